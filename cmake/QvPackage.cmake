@@ -1,0 +1,74 @@
+# Helpers shared by every package: one library target per package, its tests and its benchmarks.
+
+set(QV_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+file(MAKE_DIRECTORY ${QV_TEST_HOME}/Documents ${QV_TEST_HOME}/Downloads ${QV_TEST_HOME}/.config)
+
+function(qv_apply_compile_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  if(QV_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+endfunction()
+
+if(QV_SANITIZE)
+  add_compile_options(-fsanitize=${QV_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${QV_SANITIZE})
+endif()
+
+# qv_add_package_library(pkg_x SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# Creates the library pkg_x with the alias qv::x (the name without its "pkg_" prefix).
+function(qv_add_package_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  string(REGEX REPLACE "^pkg_" "" short ${name})
+  add_library(qv::${short} ALIAS ${name})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  qv_apply_compile_options(${name})
+  if(QV_TEST_LABEL)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
+endfunction()
+
+# qv_add_package_tests(pkg_x SOURCES ... [LIBS ...] [LABELS ...] [NO_QT])
+# One GoogleTest executable pkg_x_tests. By default its main() builds a QApplication on the
+# offscreen platform (qv::test_support); NO_QT uses GoogleTest's own main. Tests run with a
+# private HOME that holds Documents and Downloads, never the machine's own.
+function(qv_add_package_tests name)
+  cmake_parse_arguments(ARG "NO_QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(QV_TEST_LABEL AND NOT QV_TEST_LABEL IN_LIST ARG_LABELS)
+    return()
+  endif()
+  set(target ${name}_tests)
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${name} ${ARG_LIBS} GTest::gtest GTest::gmock)
+  if(ARG_NO_QT)
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  else()
+    target_link_libraries(${target} PRIVATE qv::test_support)
+  endif()
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+                                               ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_compile_definitions(${target} PRIVATE
+                             QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  qv_apply_compile_options(${target})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      LABELS "${name};${ARG_LABELS}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${QV_TEST_HOME};XDG_CONFIG_HOME=${QV_TEST_HOME}/.config;XDG_DATA_HOME=${QV_TEST_HOME}/.local/share;LC_ALL=C.UTF-8")
+endfunction()
+
+# qv_add_package_bench(name SOURCES ... [LIBS ...]): a benchmark or timed tool under bench/.
+function(qv_add_package_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT QV_BUILD_BENCHMARKS OR QV_TEST_LABEL)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  qv_apply_compile_options(${name})
+endfunction()

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace qv {
+
+// What a finished program left behind.
+struct QVProcessResult
+{
+    bool started = false; // false when the program could not be started at all
+    bool timedOut = false; // true when a given timeout ran out and the program was killed
+    int exitCode = -1;
+    QString stdOut;
+    QString stdErr;
+    QString errorText; // the platform's reason when the program did not start or crashed
+};
+
+// Runs programs with an argument list, never through a shell. Behind an interface so that tests
+// and callers can put fakes in its place.
+class QVProcessRunner
+{
+public:
+    virtual ~QVProcessRunner() = default;
+
+    // Runs `program` with `arguments` to its end and blocks the calling thread meanwhile.
+    // `timeoutMs` < 0 waits as long as the program runs: there is no hidden time limit.
+    // An empty `workingDirectory` keeps the caller's. Never throws for a failing program; the
+    // result tells what happened.
+    virtual QVProcessResult run(const QString &program, const QStringList &arguments,
+                                const QString &workingDirectory = {}, int timeoutMs = -1)
+        = 0;
+
+    // The process-wide runner over QProcess, unless replaced with setDefault.
+    static QVProcessRunner &defaultRunner();
+
+    // Replaces the default runner (tests); nullptr restores the QProcess runner.
+    static void setDefault(std::shared_ptr<QVProcessRunner> runner);
+};
+
+// The QProcess implementation.
+class QVQProcessRunner : public QVProcessRunner
+{
+public:
+    QVProcessResult run(const QString &program, const QStringList &arguments,
+                        const QString &workingDirectory = {}, int timeoutMs = -1) override;
+};
+
+} // namespace qv

@@ -1,0 +1,76 @@
+#include <pkg_core/qv_process_runner.h>
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QProcess>
+
+namespace qv {
+
+namespace {
+
+QMutex &runnerMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<QVProcessRunner> &replacement()
+{
+    static std::shared_ptr<QVProcessRunner> runner;
+    return runner;
+}
+
+} // namespace
+
+QVProcessRunner &QVProcessRunner::defaultRunner()
+{
+    {
+        QMutexLocker lock(&runnerMutex());
+        if (auto runner = replacement()) {
+            return *runner;
+        }
+    }
+    static QVQProcessRunner processRunner;
+    return processRunner;
+}
+
+void QVProcessRunner::setDefault(std::shared_ptr<QVProcessRunner> runner)
+{
+    QMutexLocker lock(&runnerMutex());
+    replacement() = std::move(runner);
+}
+
+QVProcessResult QVQProcessRunner::run(const QString &program, const QStringList &arguments,
+                                      const QString &workingDirectory, int timeoutMs)
+{
+    QVProcessResult result;
+    QProcess process;
+    if (!workingDirectory.isEmpty()) {
+        process.setWorkingDirectory(workingDirectory);
+    }
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        result.errorText = process.errorString();
+        return result;
+    }
+    result.started = true;
+    // QProcess::waitForFinished defaults to 30 seconds; pass the caller's limit or none at all.
+    if (!process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs)) {
+        if (process.state() != QProcess::NotRunning) {
+            result.timedOut = true;
+            process.kill();
+            process.waitForFinished(-1);
+        }
+    }
+    result.stdOut = QString::fromUtf8(process.readAllStandardOutput());
+    result.stdErr = QString::fromUtf8(process.readAllStandardError());
+    if (process.exitStatus() == QProcess::CrashExit) {
+        result.errorText = process.errorString();
+    }
+    result.exitCode = process.exitCode();
+    return result;
+}
+
+} // namespace qv

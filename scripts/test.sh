@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs every test: the whole suite, then the tests
+# labelled "sanitize" under AddressSanitizer and UndefinedBehaviorSanitizer and the tests
+# labelled "tsan" under ThreadSanitizer. Tests run with a private HOME and private settings.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/setup.sh"
+
+jobs="$(nproc)"
+export CTEST_OUTPUT_ON_FAILURE=1
+
+echo "== build and test"
+bash "$root/scripts/build.sh" "$root/build"
+ctest --test-dir "$root/build" -j "$jobs" --timeout 600 --no-tests=error
+
+echo "== address and undefined-behaviour sanitizers"
+bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug \
+  -DQV_SANITIZE=address,undefined -DQV_TEST_LABEL=sanitize
+ctest --test-dir "$root/build-asan" -j "$jobs" --timeout 900 -L sanitize --no-tests=ignore
+
+echo "== thread sanitizer"
+bash "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug \
+  -DQV_SANITIZE=thread -DQV_TEST_LABEL=tsan
+TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" \
+  ctest --test-dir "$root/build-tsan" -j "$jobs" --timeout 900 -L tsan --no-tests=ignore

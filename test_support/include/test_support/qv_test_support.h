@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace qv::test {
+
+// Delivers pending events and microtasks of the calling thread until none is left.
+void drainAll();
+
+// Runs the event loop until `done` holds or `timeoutMs` has passed; returns whether it holds.
+// For waiting on another thread or a process, never as a fixed sleep.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 30000);
+
+// A fresh temporary folder for one test; removed when the object goes.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    const QString &path() const { return m_path; }
+
+    // path() + "/" + name
+    QString file(const QString &name) const;
+
+private:
+    QString m_path;
+};
+
+} // namespace qv::test
