@@ -1,5 +1,6 @@
 #include <korv_briefing_to_vyr_briefing/briefing_conversions.h>
 
+#include <pkg_core/qv_exceptions.h>
 #include <test_support/qv_test_support.h>
 
 #include <QDir>
@@ -265,8 +266,8 @@ TEST(VariableBriefing, BadCountEndsTheConversionNamingRowAndCell)
         try {
             convertVariableBriefing(QStringLiteral("/in/a_korv.xlsx"), rows, recorder.reporter());
             FAIL() << "expected a number-format error";
-        } catch (const BriefingNumberFormatException &error) {
-            const QString message = QString::fromUtf8(error.what());
+        } catch (const FormatException &error) {
+            const QString message = error.message();
             EXPECT_TRUE(message.startsWith(QStringLiteral("Row 3, cell ")
                                            + QLatin1String(c.cell)))
                 << error.what();
@@ -284,10 +285,8 @@ TEST(VariableBriefing, TooFewCellsEndTheConversionAtTheFirstDataRow)
     try {
         convertVariableBriefing(QStringLiteral("/in/a_korv.xlsx"), rows, recorder.reporter());
         FAIL() << "expected a missing-cell error";
-    } catch (const BriefingNumberFormatException &) {
-        FAIL() << "a missing cell is not a number-format error";
-    } catch (const BriefingCellException &error) {
-        EXPECT_EQ(std::string(error.what()), "Row 2 has 12 cells: cell M2 (column 13) is missing.");
+    } catch (const RangeError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Row 2 has 12 cells: cell M2 (column 13) is missing."));
     }
     EXPECT_EQ(recorder.lines.size(), 1);
 }
@@ -475,9 +474,9 @@ TEST(StaticBriefing, MissingCellsFailBeforeAnythingOfTheRowHappens)
         try {
             convertStaticBriefing(input, rows, recorder.reporter());
             FAIL() << "expected a missing-cell error";
-        } catch (const BriefingCellException &error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Row 3 has 10 cells: cell K3 (column 11) is missing.");
+        } catch (const RangeError &error) {
+            EXPECT_EQ(error.message(),
+                      QStringLiteral("Row 3 has 10 cells: cell K3 (column 11) is missing."));
         }
         EXPECT_EQ(recorder.lines.size(), 3);
         EXPECT_EQ(contentOf(media + QStringLiteral("/0001_a.pdf")), "a");
@@ -488,7 +487,7 @@ TEST(StaticBriefing, MissingCellsFailBeforeAnythingOfTheRowHappens)
         const BriefingRows rows{header(3), {"", "", ""}};
         Recorder recorder;
         EXPECT_THROW(convertStaticBriefing(input, rows, recorder.reporter()),
-                     BriefingCellException);
+                     RangeError);
         EXPECT_TRUE(recorder.lines.isEmpty());
     }
 }

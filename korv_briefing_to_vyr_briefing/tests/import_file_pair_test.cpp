@@ -1,5 +1,6 @@
 #include <korv_briefing_to_vyr_briefing/import_file_pair.h>
 
+#include <pkg_core/qv_exceptions.h>
 #include <test_support/qv_test_support.h>
 
 #include <QDir>
@@ -108,9 +109,9 @@ TEST(ImportFilePair, UnwritableFolderFailsNamingTheFile)
     try {
         writeImportFilePair(input, pair);
         FAIL() << "expected a write error";
-    } catch (const std::runtime_error &error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("wk12_korv_ZPT.tsv")))
-            << error.what();
+    } catch (const FileSystemException &error) {
+        EXPECT_EQ(error.path(), dir.file(QStringLiteral("missing/wk12_korv_ZPT.tsv")));
+        EXPECT_TRUE(error.toString().contains(QStringLiteral("wk12_korv_ZPT.tsv")));
     }
     EXPECT_FALSE(QDir(dir.file(QStringLiteral("missing"))).exists());
 }

@@ -19,13 +19,6 @@ struct BriefingReporter
     std::function<void(const QString &)> error;
 };
 
-// A count cell that does not hold a whole number.
-class BriefingNumberFormatException : public BriefingCellException
-{
-public:
-    using BriefingCellException::BriefingCellException;
-};
-
 // True when the input's name (the last segment of its path), lower-cased, starts with
 // "briefing": such inputs are static briefings, all others variable ones.
 bool isStaticBriefing(const QString &inputFile);
@@ -51,8 +44,9 @@ QString briefingDescriptionPart(const QString &text);
 QString briefingStoreTypes(const QString &inputFile);
 
 // Converts the rows of a variable briefing's first sheet (row 0 being the header) into the
-// import file pair. Reports each data row before converting it. Throws BriefingCellException or
-// BriefingNumberFormatException at the first row that cannot be converted; nothing is kept then.
+// import file pair. Reports each data row before converting it. Throws FormatException (a count
+// cell that is not a whole number) or RangeError (a missing cell), naming row and cell, at the
+// first row that cannot be converted; nothing is kept then.
 ImportFilePair convertVariableBriefing(const QString &inputFile, const BriefingRows &rows,
                                        const BriefingReporter &reporter);
 
@@ -68,14 +62,14 @@ QString briefingMediaFolder(const QString &inputFile);
 // Gives the PDF "<media name>.pdf" in the media folder the item name. Sends "File renamed to: "
 // with the new path, or "PDF file not found: " with the media name when there is no such file.
 // Renames nothing and sends an error line when a name would leave the media folder or when a
-// file of the item name already exists there. Throws std::runtime_error when the file system
+// file of the item name already exists there. Throws FileSystemException when the file system
 // refuses the rename.
 void renameBriefingMedia(const QString &mediaFolder, const QString &mediaName,
                          const QString &itemName, const BriefingReporter &reporter);
 
 // Converts the rows of a static briefing's first sheet into the import file pair, renaming each
-// kept row's PDF in the media folder beside the input as it goes. Throws BriefingCellException at
-// the first row that lacks a cell; PDFs of earlier rows stay renamed.
+// kept row's PDF in the media folder beside the input as it goes. Throws RangeError at the first
+// row that lacks a cell; PDFs of earlier rows stay renamed.
 ImportFilePair convertStaticBriefing(const QString &inputFile, const BriefingRows &rows,
                                      const BriefingReporter &reporter);
 

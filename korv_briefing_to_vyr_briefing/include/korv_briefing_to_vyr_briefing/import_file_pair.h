@@ -4,7 +4,6 @@
 
 #include <initializer_list>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,20 +16,12 @@ using BriefingRow = std::vector<std::string>;
 // The rows of a briefing's first sheet; row 0 is the header row, which no conversion reads.
 using BriefingRows = std::vector<BriefingRow>;
 
-// A cell that a conversion needs is missing from its row, or holds no usable value. The message
-// names the row (as numbered in the sheet, header row 1) and the cell (column letter and row).
-class BriefingCellException : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The cell's address as a workbook shows it: column letters and row number, "L5" for cell index
 // 11 of sheet row index 4.
 QString briefingCellName(std::size_t rowIndex, std::size_t cellIndex);
 
-// The cell text at `cellIndex` of the sheet row at `rowIndex`; throws BriefingCellException
-// naming row and cell when the row is shorter.
+// The cell text at `cellIndex` of the sheet row at `rowIndex`; throws RangeError naming the row
+// (numbered as in the sheet, header row 1) and the cell when the row is shorter.
 const std::string &briefingCell(const BriefingRows &rows, std::size_t rowIndex,
                                 std::size_t cellIndex);
 
@@ -103,7 +94,7 @@ struct ImportFilePaths
 ImportFilePaths importFilePaths(const QString &inputFile);
 
 // Writes the items file and then the specs file as UTF-8 without byte-order mark, replacing files
-// of those names. Throws std::runtime_error naming the file when one cannot be written; a
+// of those names. Throws FileSystemException naming the file when one cannot be written; a
 // previous file of that name is then left as it was.
 ImportFilePaths writeImportFilePair(const QString &inputFile, const ImportFilePair &pair);
 

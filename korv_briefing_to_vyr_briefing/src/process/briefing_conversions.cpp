@@ -2,6 +2,8 @@
 
 #include "briefing_paths_p.h"
 
+#include <pkg_core/qv_exceptions.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -362,14 +364,13 @@ ImportFilePair convertVariableBriefing(const QString &inputFile, const BriefingR
             const std::string &count = cell(kind.countCell);
             const std::optional<std::int64_t> amount = parseWholeNumber(count);
             if (!amount) {
-                throw BriefingNumberFormatException(
+                throw FormatException(
                     QStringLiteral("Row %1, cell %2 (column %3): the count '%4' is not a whole "
                                    "number.")
                         .arg(r + 1)
                         .arg(briefingCellName(r, kind.countCell))
                         .arg(kind.countCell + 1)
-                        .arg(QString::fromStdString(count))
-                        .toStdString());
+                        .arg(QString::fromStdString(count)));
             }
             if (*amount <= 0) {
                 continue;
@@ -472,9 +473,8 @@ void renameBriefingMedia(const QString &mediaFolder, const QString &mediaName,
     // QFile::rename never replaces an existing file, so a file that appears meanwhile is kept too.
     QFile file(source);
     if (!file.rename(target)) {
-        throw std::runtime_error(QStringLiteral("Cannot rename '%1' to '%2': %3")
-                                     .arg(source, target, file.errorString())
-                                     .toStdString());
+        throw FileSystemException(QStringLiteral("Cannot rename the PDF to '%1'").arg(target),
+                                  source, file.errorString());
     }
     reporter.text(QStringLiteral("File renamed to: ") + target);
 }

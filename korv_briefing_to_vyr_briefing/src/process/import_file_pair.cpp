@@ -2,6 +2,8 @@
 
 #include "briefing_paths_p.h"
 
+#include <pkg_core/qv_exceptions.h>
+
 #include <QSaveFile>
 
 #include <array>
@@ -63,14 +65,14 @@ void writeFile(const QString &path, const std::string &bytes)
     // half-written import file behind.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw std::runtime_error(
-            QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()).toStdString());
+        throw FileSystemException(QStringLiteral("Cannot write the import file"), path,
+                                  file.errorString());
     }
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size()))
             != static_cast<qint64>(bytes.size())
         || !file.commit()) {
-        throw std::runtime_error(
-            QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()).toStdString());
+        throw FileSystemException(QStringLiteral("Cannot write the import file"), path,
+                                  file.errorString());
     }
 }
 
@@ -93,13 +95,11 @@ const std::string &briefingCell(const BriefingRows &rows, std::size_t rowIndex,
 {
     const BriefingRow &row = rows.at(rowIndex);
     if (cellIndex >= row.size()) {
-        throw BriefingCellException(
-            QStringLiteral("Row %1 has %2 cells: cell %3 (column %4) is missing.")
-                .arg(rowIndex + 1)
-                .arg(row.size())
-                .arg(briefingCellName(rowIndex, cellIndex))
-                .arg(cellIndex + 1)
-                .toStdString());
+        throw RangeError(QStringLiteral("Row %1 has %2 cells: cell %3 (column %4) is missing.")
+                             .arg(rowIndex + 1)
+                             .arg(row.size())
+                             .arg(briefingCellName(rowIndex, cellIndex))
+                             .arg(cellIndex + 1));
     }
     return row[cellIndex];
 }
