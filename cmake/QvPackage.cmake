@@ -57,21 +57,18 @@ function(qv_add_package_tests name)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)
-  # gtest_discover_tests quotes each element of PROPERTIES on its own, so a list value (several
-  # labels, several environment variables) would lose all but its first element. A second
-  # include file, read after the discovered tests, sets the list-valued properties instead.
-  set(labels "${name}")
-  list(APPEND labels ${ARG_LABELS})
-  set(environment
-      "QT_QPA_PLATFORM=offscreen" "HOME=${QV_TEST_HOME}" "XDG_CONFIG_HOME=${QV_TEST_HOME}/.config"
-      "XDG_DATA_HOME=${QV_TEST_HOME}/.local/share" "LC_ALL=C.UTF-8")
+  # gtest_discover_tests flattens list-valued PROPERTIES (a second label or environment entry
+  # would become a property name), so the labels and the environment are set by a file that
+  # ctest includes after the discovered tests, on the list of their names.
+  set(labels ${name} ${ARG_LABELS})
+  set(environment "QT_QPA_PLATFORM=offscreen;HOME=${QV_TEST_HOME};XDG_CONFIG_HOME=${QV_TEST_HOME}/.config;XDG_DATA_HOME=${QV_TEST_HOME}/.local/share;LC_ALL=C.UTF-8")
   set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
   file(WRITE ${properties_file}
-       "foreach(qv_test IN LISTS ${target}_TESTS)\n"
-       "  set_tests_properties(\"\${qv_test}\" PROPERTIES\n"
-       "    LABELS \"${labels}\"\n"
-       "    ENVIRONMENT \"${environment}\")\n"
-       "endforeach()\n")
+    "if(${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES\n"
+    "    LABELS \"${labels}\"\n"
+    "    ENVIRONMENT \"${environment}\")\n"
+    "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
 
