@@ -8,6 +8,7 @@
 #include <pkg_core_ui/qv_log_info.h>
 #include <pkg_local_services/qv_spreadsheet_service.h>
 #include <pkg_simple_runner/background_worker.h>
+#include <pkg_simple_runner/form_parameters_provider.h>
 #include <pkg_simple_runner/receive_port.h>
 #include <pkg_simple_runner/worker.h>
 #include <pkg_spreadsheet/qv_spreadsheet.h>
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
 
