@@ -45,16 +45,7 @@ void AbstractService::ensureReady() const
     }
 }
 
-void AbstractService::trace(const char *method, const QString &message) const
-{
-    const auto &log = logger();
-    if (log.isLoggable(QVLevel::Info)) {
-        log.info(m_className + QLatin1Char('.') + QLatin1String(method) + QLatin1Char('(')
-                 + message + QLatin1Char(')'));
-    }
-}
-
-void AbstractService::error(const char *method, const QString &message) const
+void AbstractService::errorAs(const char *method, const QString &message) const
 {
     const auto &log = logger();
     if (log.isLoggable(QVLevel::Severe)) {

@@ -41,11 +41,11 @@ bool BrewService::isPresent()
 bool BrewService::hasOutdatedFormulae()
 {
     ensureReady();
-    trace("hasOutdatedFormulae", QStringLiteral("[PROCESS] ") + m_executablePath + QStringLiteral(" outdated"));
+    trace(logger(), QStringLiteral("[PROCESS] ") + m_executablePath + QStringLiteral(" outdated"));
     const auto result = QVProcessRunner::defaultRunner().run(m_executablePath, {QStringLiteral("outdated")});
     QStringList lines = result.stdOut.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (!lines.isEmpty()) {
-        trace("hasOutdatedFormulae", QStringLiteral("Outdated: ") + lines.join(QStringLiteral(", ")));
+        trace(logger(), QStringLiteral("Outdated: ") + lines.join(QStringLiteral(", ")));
     }
     return !lines.isEmpty();
 }

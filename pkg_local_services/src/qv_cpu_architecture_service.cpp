@@ -47,7 +47,7 @@ CpuArchitecture CpuArchitectureService::getCpuArchitecture()
         return m_architecture;
     }
     m_architecture = CpuArchitecture::unknown;
-    trace("getCpuArchitecture", QStringLiteral("[PROCESS] ") + m_executablePath + QStringLiteral(" -m"));
+    trace(logger(), QStringLiteral("[PROCESS] ") + m_executablePath + QStringLiteral(" -m"));
     const auto result = QVProcessRunner::defaultRunner().run(m_executablePath, {QStringLiteral("-m")});
     if (!result.started || result.exitCode != 0) {
         return CpuArchitecture::unknown;
@@ -58,7 +58,7 @@ CpuArchitecture CpuArchitectureService::getCpuArchitecture()
     } else if (out.contains(QStringLiteral("arm64"))) {
         m_architecture = CpuArchitecture::arm64;
     } else {
-        error("getCpuArchitecture", QStringLiteral("Unhandled CPU architecture: ") + out);
+        error(logger(), QStringLiteral("Unhandled CPU architecture: ") + out);
     }
     return m_architecture;
 }

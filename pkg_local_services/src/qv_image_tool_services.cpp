@@ -2,10 +2,10 @@
 #include <pkg_local_services/qv_image_tool_services.h>
 #include <pkg_local_services/qv_local_service_not_present_exception.h>
 
-#include "qv_semantic_version_p.h"
 #include "qv_thread_instance_p.h"
 
 #include <pkg_core/qv_process_runner.h>
+#include <pkg_core/qv_version.h>
 
 #include <QFile>
 
@@ -48,7 +48,7 @@ bool ImageMagickToolService::isPresent()
         throw LocalServiceNotPresentException(kInstallHint);
     }
     if (isImageMagick7(m_executablePath)) {
-        error("isPresent", QStringLiteral("[WARNING] ImageMagick 7 detected"));
+        errorAs("isPresent", QStringLiteral("[WARNING] ImageMagick 7 detected"));
         m_executablePath = QVExecutableLookup::standard(kMagick);
     }
     m_presence = !m_executablePath.isEmpty() && QFile::exists(m_executablePath)
@@ -100,7 +100,7 @@ bool MuPdfOrImageMagickService::isPresent()
         const auto at = text.indexOf(marker);
         if (at >= 0) {
             const QString version = text.mid(at + marker.size()).trimmed();
-            if (detail::versionLowerThan(version, 1, 24, 0)) {
+            if (QVVersion::parse(version) < QVVersion::parse(kMinimumMuPdfVersion)) {
                 m_muPdfPath.clear();
             }
         }
@@ -109,7 +109,7 @@ bool MuPdfOrImageMagickService::isPresent()
         throw LocalServiceNotPresentException(kInstallHint);
     }
     if (!m_imageMagickPath.isEmpty() && isImageMagick7(m_imageMagickPath)) {
-        error("isPresent", QStringLiteral("[WARNING] ImageMagick 7 detected"));
+        errorAs("isPresent", QStringLiteral("[WARNING] ImageMagick 7 detected"));
         m_imageMagickPath = QVExecutableLookup::standard(kMagick);
     }
     const bool present = (!m_muPdfPath.isEmpty() && QFile::exists(m_muPdfPath))

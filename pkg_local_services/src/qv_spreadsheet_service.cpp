@@ -108,16 +108,16 @@ QString SpreadsheetService::convert(const QString &file)
     const QFileInfo input(file);
     QFile source(input.absoluteFilePath());
     if (!source.open(QIODevice::ReadOnly)) {
-        throw SpreadsheetConversionException(QStringLiteral("Cannot read '%1': %2.")
-                                                 .arg(input.absoluteFilePath(), source.errorString()));
+        throw FileSystemException(QStringLiteral("Cannot open file"), input.absoluteFilePath(),
+                                  source.errorString());
     }
     const QByteArray bytes = source.readAll();
     source.close();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
-        throw SpreadsheetConversionException(
-            QStringLiteral("'%1' is not valid UTF-8 text.").arg(input.absoluteFilePath()));
+        throw FileSystemException(QStringLiteral("Failed to decode data using encoding 'utf-8'"),
+                                  input.absoluteFilePath());
     }
 
     QString formats;
@@ -132,9 +132,8 @@ QString SpreadsheetService::convert(const QString &file)
     if (QFile::exists(workbook)) {
         QFile stale(workbook);
         if (!stale.remove()) {
-            throw SpreadsheetConversionException(
-                QStringLiteral("Cannot remove the earlier workbook '%1' before converting: %2.")
-                    .arg(workbook, stale.errorString()));
+            throw FileSystemException(QStringLiteral("Cannot delete the earlier workbook"),
+                                      workbook, stale.errorString());
         }
     }
 
@@ -149,15 +148,14 @@ QString SpreadsheetService::convert(const QString &file)
               << QStringLiteral("--convert-to") << QStringLiteral("xlsx") << importFilter(formats)
               << input.absoluteFilePath();
 
-    trace("_convert",
-          QStringLiteral("[PROCESS] ") + (QStringList{m_executablePath} + arguments).join(QLatin1Char(' ')));
+    trace(logger(), QStringLiteral("[PROCESS] ") + (QStringList{m_executablePath} + arguments).join(QLatin1Char(' ')));
     const QVProcessResult result
         = QVProcessRunner::defaultRunner().run(m_executablePath, arguments, folder);
     if (!result.stdOut.trimmed().isEmpty()) {
-        trace("_convert", result.stdOut);
+        trace(logger(), result.stdOut);
     }
     if (!result.stdErr.trimmed().isEmpty()) {
-        error("_convert", result.stdErr);
+        error(logger(), result.stdErr);
     }
 
     if (!QFile::exists(workbook)) {
@@ -176,7 +174,7 @@ QString SpreadsheetService::convert(const QString &file)
         if (!printed.isEmpty()) {
             message += QLatin1Char('\n') + printed.join(QLatin1Char('\n'));
         }
-        error("_convert", message);
+        error(logger(), message);
         throw SpreadsheetConversionException(message);
     }
     return workbook;

@@ -151,14 +151,14 @@ void SqlQueryService::start(const SqlApplicationPorts &port, std::function<void(
     QObject::connect(process, &QProcess::readyReadStandardOutput, &m_context, [this, process, outDecoder] {
         const QString chunk = outDecoder->decode(process->readAllStandardOutput());
         m_output += chunk;
-        trace("start", chunk);
+        trace(logger(), chunk);
     });
     QObject::connect(process, &QProcess::readyReadStandardError, &m_context, [this, process, errDecoder] {
         const QString chunk = errDecoder->decode(process->readAllStandardError());
         m_output += chunk;
-        trace("start", chunk);
+        trace(logger(), chunk);
     });
-    trace("start", QStringLiteral("[PROCESS] ") + m_executablePath + QLatin1Char(' ') + m_programPath
+    trace(logger(), QStringLiteral("[PROCESS] ") + m_executablePath + QLatin1Char(' ') + m_programPath
               + QLatin1Char(' ') + QString::number(port.port()));
     process->start();
 
@@ -179,7 +179,7 @@ void SqlQueryService::start(const SqlApplicationPorts &port, std::function<void(
             return;
         }
         if (process->state() != QProcess::Running) {
-            error("start", QStringLiteral("The SQL socket program is not running: ")
+            error(logger(), QStringLiteral("The SQL socket program is not running: ")
                                + process->errorString() + QLatin1Char(' ') + m_output.trimmed());
             m_process.reset();
             if (done) {
@@ -207,7 +207,7 @@ void SqlQueryService::stop(std::function<void()> done)
     if (process->state() == QProcess::Running) {
         process->terminate();
     } else {
-        error("stop", QStringLiteral("SqlQueryService could not be killed..."));
+        error(logger(), QStringLiteral("SqlQueryService could not be killed..."));
     }
     // The program had the wait to end on its own; one that ignored the signal is killed when
     // its QProcess goes.

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -99,7 +98,7 @@ TEST_F(LocalServicesTest, AFailureOtherThanAMissingToolLeavesRequireAtOnce)
     writeProgram(own(), QStringLiteral("mutool"), QStringLiteral("echo 'mutool version one'"));
     EXPECT_THROW(LocalServices::require({LocalService::spreadsheet, LocalService::fileToPreview,
                                          LocalService::xmlValidator}),
-                 std::invalid_argument);
+                 qv::FormatException);
 }
 
 TEST_F(LocalServicesTest, EachThreadHasItsOwnInstanceAndCachedPresence)

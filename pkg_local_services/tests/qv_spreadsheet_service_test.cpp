@@ -131,11 +131,11 @@ TEST_F(SpreadsheetServiceTest, TracesTheCommandAndLogsWhatTheSuitePrintsOnErrorO
         + input;
     EXPECT_EQ(m_log,
               (QStringList{
-                  QStringLiteral("INFO SpreadsheetService: SpreadsheetService._convert([PROCESS] ")
+                  QStringLiteral("INFO SpreadsheetService: SpreadsheetService.convert([PROCESS] ")
                       + command + QLatin1Char(')'),
-                  QStringLiteral("INFO SpreadsheetService: SpreadsheetService._convert(convert ")
+                  QStringLiteral("INFO SpreadsheetService: SpreadsheetService.convert(convert ")
                       + input + QStringLiteral("\n)"),
-                  QStringLiteral("SEVERE SpreadsheetService: SpreadsheetService._convert(font warning\n)"),
+                  QStringLiteral("SEVERE SpreadsheetService: SpreadsheetService.convert(font warning\n)"),
               }));
 }
 
@@ -171,8 +171,8 @@ TEST_F(SpreadsheetServiceTest, UnreadableOrNonUtf8InputDoesNotRunTheSuite)
     ASSERT_TRUE(service.isPresent());
     const QString latin1 = m_dir.file(QStringLiteral("latin1.tsv"));
     writeFile(latin1, "caf\xe9\tx\n");
-    EXPECT_THROW(service.toXLSX(latin1), SpreadsheetConversionException);
-    EXPECT_THROW(service.toXLSX(m_dir.file(QStringLiteral("missing.tsv"))), SpreadsheetConversionException);
+    EXPECT_THROW(service.toXLSX(latin1), qv::FileSystemException);
+    EXPECT_THROW(service.toXLSX(m_dir.file(QStringLiteral("missing.tsv"))), qv::FileSystemException);
     EXPECT_FALSE(QFile::exists(suite + QStringLiteral(".args")));
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <pkg_core/qv_tracer_mixin.h>
+
 #include <QString>
 
 #include <functional>
 
 namespace qv {
-
-class QVLogger;
 
 // The cached answer of a presence check.
 enum class QVPresence { unchecked, present, absent };
@@ -15,7 +15,7 @@ enum class QVPresence { unchecked, present, absent };
 // logger named like the class, the readiness test of every operation and the traces. Each
 // concrete service has one instance per thread (the window and the background worker each have
 // their own, with their own cached presence), reached through its static instance().
-class AbstractService
+class AbstractService : public QVTracerMixin
 {
 public:
     virtual ~AbstractService() = default;
@@ -49,11 +49,9 @@ protected:
     // check and "<class> is not available." after a check that found the tool absent.
     void ensureReady() const;
 
-    // Logs at INFO "<class>.<method>(<message>)" when INFO is loggable.
-    void trace(const char *method, const QString &message) const;
-
-    // Logs at SEVERE "<class>.<method>(<message>)" when SEVERE is loggable.
-    void error(const char *method, const QString &message) const;
+    // The error line "<class>.<method>(<message>)" for code shared by several services, where
+    // the tracer would name the shared class instead of the service.
+    void errorAs(const char *method, const QString &message) const;
 
     QVPresence m_presence = QVPresence::unchecked;
     QString m_executablePath;

@@ -1,26 +1,23 @@
 #pragma once
 
-#include <QString>
+#include <pkg_core/qv_exceptions.h>
 
-#include <stdexcept>
+#include <QString>
 
 namespace qv {
 
 // Raised for a local tool that is missing (its install hint, or the joined hints of
 // LocalServices::require) and for an operation on a service that is not ready.
-class LocalServiceNotPresentException : public std::runtime_error
+// Its text form is the message alone, which is what the user reads.
+class LocalServiceNotPresentException : public QVException
 {
 public:
-    explicit LocalServiceNotPresentException(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
+    explicit LocalServiceNotPresentException(QString message)
+        : QVException(std::move(message))
     {
     }
 
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    QString toString() const override { return message(); }
 };
 
 } // namespace qv

@@ -1,28 +1,22 @@
 #pragma once
 
+#include <pkg_core/qv_exceptions.h>
 #include <pkg_local_services/qv_abstract_service.h>
 
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
-
 namespace qv {
 
-// Raised when a tab-separated file cannot be read, or when the office suite leaves no workbook.
-class SpreadsheetConversionException : public std::runtime_error
+// Raised when the office suite leaves no workbook; the message carries what it printed. Its text
+// form is that of a plain exception: "Exception: " followed by the message.
+class SpreadsheetConversionException : public Exception
 {
 public:
-    explicit SpreadsheetConversionException(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
+    explicit SpreadsheetConversionException(QString message)
+        : Exception(std::move(message))
     {
     }
-
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
 };
 
 // The office suite ("soffice"): converts a tab-separated file into an xlsx workbook beside it,
@@ -44,10 +38,11 @@ public:
 
     // Converts `file` (a tab-separated UTF-8 file) into the workbook of the same path with the
     // extension "xlsx" and answers that path. Blocks until the office suite has finished.
-    // Throws LocalServiceNotPresentException when the service is not ready, and
-    // SpreadsheetConversionException when the file cannot be read or is not UTF-8 (nothing runs),
-    // or when no workbook appears (the message carries what the office suite printed). A stale
-    // workbook of the target name is removed before the suite runs.
+    // Throws LocalServiceNotPresentException when the service is not ready, FileSystemException
+    // when the file cannot be read or is not UTF-8 (nothing runs), and
+    // SpreadsheetConversionException when no workbook appears (the message carries what the
+    // office suite printed). A stale workbook of the target name is removed before the suite
+    // runs; FileSystemException when that fails.
     QString toXLSX(const QString &file);
 
     // The office suite's column-format list for a first line of `columns` fields:
