@@ -56,10 +56,25 @@ function(qv_add_package_tests name)
   qv_apply_compile_options(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      LABELS "${name};${ARG_LABELS}"
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${QV_TEST_HOME};XDG_CONFIG_HOME=${QV_TEST_HOME}/.config;XDG_DATA_HOME=${QV_TEST_HOME}/.local/share;LC_ALL=C.UTF-8")
+    DISCOVERY_TIMEOUT 60)
+  # Labels and environment are lists, which gtest_discover_tests' PROPERTIES would flatten into
+  # separate property names; they are set by a file of our own that ctest reads after the
+  # discovered tests, over the list of their names.
+  set(labels ${name} ${ARG_LABELS})
+  set(environment
+      QT_QPA_PLATFORM=offscreen
+      HOME=${QV_TEST_HOME}
+      XDG_CONFIG_HOME=${QV_TEST_HOME}/.config
+      XDG_DATA_HOME=${QV_TEST_HOME}/.local/share
+      LC_ALL=C.UTF-8)
+  set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
+  file(WRITE ${properties_file}
+    "if(${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES\n"
+    "    LABELS \"${labels}\"\n"
+    "    ENVIRONMENT \"${environment}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
 
 # qv_add_package_bench(name SOURCES ... [LIBS ...]): a benchmark or timed tool under bench/.

@@ -446,7 +446,7 @@ TEST(ColorRegistry, ConcurrentFirstReadsBuildEachTableOnce)
 TEST(ColorComparators, CompareSortNamesWithoutRegardToCase)
 {
     const auto entry = [](const char *sortName) {
-        return ColorEntry(QStringLiteral("000000"), QLatin1String(sortName), QStringLiteral("x"));
+        return ColorEntry(QStringLiteral("000000"), QString::fromUtf8(sortName), QStringLiteral("x"));
     };
     struct Case
     {
@@ -460,6 +460,8 @@ TEST(ColorComparators, CompareSortNamesWithoutRegardToCase)
         {"AliceBlue", "antiquewhite", -1}, {"Black 2 U", "Black U", -1},
         {"Cool Gray 1 C", "Cool Gray 10 C", -1}, {"Cool Gray 10 C", "Cool Gray 2 C", -1},
         {"abc", "ab", 1},                 {"7771 U", "Black 2 U", -1},
+        {"\u00C9a", "\u00E9b", -1},       {"\u00C9", "f", 1}, // beyond ASCII: Unicode lower case
+        {"\u00C4", "\u00E4", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);

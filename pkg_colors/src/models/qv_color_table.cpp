@@ -31,8 +31,31 @@ void sortList(ColorList &list, ColorComparator comparator)
     });
 }
 
+bool isAscii(const QString &s)
+{
+    return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
+// Both texts lower-cased, then compared code unit by code unit. The tables' sort names are
+// ASCII, whose lower case is one code unit each, so they are compared without building the
+// lower-cased copies; building the tables at start-up sorts with this tens of thousands of times.
 int compareLowered(const QString &a, const QString &b)
 {
+    if (isAscii(a) && isAscii(b)) {
+        const qsizetype n = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t ca = asciiLower(a.at(i).unicode());
+            const char16_t cb = asciiLower(b.at(i).unicode());
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+        }
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    }
     const int c = QString::compare(a.toLower(), b.toLower(), Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
