@@ -57,16 +57,11 @@ function(qv_add_package_tests name)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)
-  # Labels and environment are lists, which gtest_discover_tests' PROPERTIES would flatten into
-  # separate property names; they are set by a file of our own that ctest reads after the
-  # discovered tests, over the list of their names.
+  # gtest_discover_tests flattens list-valued PROPERTIES (a second label or environment entry
+  # would become a property name), so the labels and the environment are set by a file that
+  # ctest includes after the discovered tests, on the list of their names.
   set(labels ${name} ${ARG_LABELS})
-  set(environment
-      QT_QPA_PLATFORM=offscreen
-      HOME=${QV_TEST_HOME}
-      XDG_CONFIG_HOME=${QV_TEST_HOME}/.config
-      XDG_DATA_HOME=${QV_TEST_HOME}/.local/share
-      LC_ALL=C.UTF-8)
+  set(environment "QT_QPA_PLATFORM=offscreen;HOME=${QV_TEST_HOME};XDG_CONFIG_HOME=${QV_TEST_HOME}/.config;XDG_DATA_HOME=${QV_TEST_HOME}/.local/share;LC_ALL=C.UTF-8")
   set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
   file(WRITE ${properties_file}
     "if(${target}_TESTS)\n"

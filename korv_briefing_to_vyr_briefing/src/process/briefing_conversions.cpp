@@ -1,0 +1,552 @@
+#include <korv_briefing_to_vyr_briefing/briefing_conversions.h>
+
+#include "briefing_paths_p.h"
+
+#include <pkg_core/qv_exceptions.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <limits>
+
+namespace qv {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// White space as the sheet trims it: U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680,
+// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000 and U+FEFF.
+bool isWhiteSpace(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
+        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F
+        || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+// Decodes the UTF-8 code point at `i` and advances `i`; malformed bytes count as one code point
+// that is not white space.
+char32_t nextCodePoint(std::string_view text, std::size_t &i)
+{
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                                                              : (lead >> 3) == 0x1E ? 4
+                                                                                     : 0;
+    if (length == 0 || i + length > text.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char next = byte(i + k);
+        if ((next & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    i += length;
+    return c;
+}
+
+std::string_view trimWhiteSpace(std::string_view text)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t next = start;
+        if (!isWhiteSpace(nextCodePoint(text, next))) {
+            break;
+        }
+        start = next;
+    }
+    text.remove_prefix(start);
+    // Trailing white space: step back over continuation bytes to the last code point.
+    while (!text.empty()) {
+        std::size_t begin = text.size() - 1;
+        while (begin > 0 && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) {
+            --begin;
+        }
+        std::size_t at = begin;
+        if (!isWhiteSpace(nextCodePoint(text, at)) || at != text.size()) {
+            break;
+        }
+        text.remove_suffix(text.size() - begin);
+    }
+    return text;
+}
+
+bool isBlank(std::string_view text)
+{
+    return trimWhiteSpace(text).empty();
+}
+
+void replaceAll(std::string &text, std::string_view from, std::string_view to)
+{
+    std::size_t at = 0;
+    while ((at = text.find(from, at)) != std::string::npos) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+}
+
+// --- variable briefings ---
+
+struct VariableKind
+{
+    std::size_t countCell;
+    std::string_view kindName;
+    std::string_view templateName;
+    std::string_view nameWord;
+    std::string_view size;
+    std::string_view material;
+    std::string_view finishing;
+};
+
+// Size, material and finishing are fixed per kind here; the wobbler is punched, unlike the kind
+// table's cut wobblers of static briefings.
+constexpr std::array<VariableKind, 3> kVariableKinds{{
+    {11, "Schapkaart"sv, "TP_KORV_001"sv, "_schapkrt_"sv, "130x78"sv, "250 grs hv silk mc"sv,
+     "Schoonsnijden"sv},
+    {12, "OTC kaart"sv, "TP_KORV_002"sv, "_otckrt_"sv, "80x78"sv, "250 grs hv silk mc"sv,
+     "Schoonsnijden"sv},
+    {13, "Wobbler"sv, "TP_KORV_003"sv, "_wobbler_"sv, "90x90"sv, "300 grs 1zijdig sulfaat"sv,
+     "Stansen"sv},
+}};
+
+constexpr std::array<std::string_view, 27> kVariableItemKeys{
+    "tp_faskel_panel"sv,
+    "tp_faskel_panel_extra"sv,
+    "pdflib_block_template"sv,
+    "name"sv,
+    "campaignItemDescription"sv,
+    "tp_heading"sv,
+    "tp_heading_artikel"sv,
+    "tp_platte_tekst"sv,
+    "tp_van_prijs"sv,
+    "tp_voor_prijs"sv,
+    "tp_actiepanel"sv,
+    "tp_actiepanel_extra"sv,
+    "tp_gift"sv,
+    "tp_disclaimer"sv,
+    "tp_looptijd"sv,
+    "campaignItemOrderAmount"sv,
+    "active"sv,
+    "campaignItemOrder"sv,
+    "campaignItemOrderAmountMaximum"sv,
+    "campaignItemOrderAmountMinimum"sv,
+    "campaignItemOrderAmountFixed"sv,
+    "sortCampaign"sv,
+    "sortItem"sv,
+    "campaignItemKind"sv,
+    "campaignWinkeltypes"sv,
+    "production_output"sv,
+    // The last column has its key and header the other way round in the media manager's layout.
+    "Template Type"sv,
+};
+
+constexpr std::array<std::string_view, 27> kVariableItemHeaders{
+    "Faskel panel"sv,
+    "Faskel panel extra"sv,
+    "Template"sv,
+    "Naam"sv,
+    "Omschrijving"sv,
+    "HeadingMerk"sv,
+    "HeadingDeelassortimentArtikel"sv,
+    "Platte tekst"sv,
+    "Van prijs"sv,
+    "Voor prijs"sv,
+    "Actiepanel 1"sv,
+    "Actiepanel 2"sv,
+    "Gift"sv,
+    "Disclaimer"sv,
+    "Looptijd"sv,
+    "Aantal"sv,
+    "Actief"sv,
+    "Bestellen"sv,
+    "Maximum"sv,
+    "Minimum"sv,
+    "Vast aantal"sv,
+    "Sorteer Campagne"sv,
+    "Sorteer item"sv,
+    "Soort"sv,
+    "Type winkel"sv,
+    "Production"sv,
+    "fileType"sv,
+};
+
+// Accented letters U+00C0..U+00FF and their plain letters; 0 where the table has no entry.
+constexpr std::array<char16_t, 64> kDiacritics = [] {
+    std::array<char16_t, 64> table{};
+    const auto set = [&table](std::u16string_view letters, char16_t plain) {
+        for (char16_t letter : letters) {
+            table[letter - 0xC0] = plain;
+        }
+    };
+    set(u"\u00E1\u00E0\u00E2\u00E4\u00E3\u00E5", u'a');
+    set(u"\u00E9\u00E8\u00EA\u00EB", u'e');
+    set(u"\u00ED\u00EC\u00EE\u00EF", u'i');
+    set(u"\u00F3\u00F2\u00F4\u00F6\u00F5", u'o');
+    set(u"\u00FA\u00F9\u00FB\u00FC", u'u');
+    set(u"\u00FD\u00FF", u'y');
+    set(u"\u00F1", u'n');
+    set(u"\u00E7", u'c');
+    set(u"\u00C1\u00C0\u00C2\u00C4\u00C3\u00C5", u'A');
+    set(u"\u00C9\u00C8\u00CA\u00CB", u'E');
+    set(u"\u00CD\u00CC\u00CE\u00CF", u'I');
+    set(u"\u00D3\u00D2\u00D4\u00D6\u00D5", u'O');
+    set(u"\u00DA\u00D9\u00DB\u00DC", u'U');
+    set(u"\u00DD", u'Y');
+    set(u"\u00D1", u'N');
+    set(u"\u00C7", u'C');
+    return table;
+}();
+
+// --- static briefings ---
+
+constexpr std::array<std::string_view, 12> kStaticItemKeys{
+    "name"sv,
+    "active"sv,
+    "campaignItemOrder"sv,
+    "campaignItemOrderAmountFixed"sv,
+    "campaignItemOrderAmount"sv,
+    "campaignItemOrderAmountMinimum"sv,
+    "campaignItemOrderAmountMaximum"sv,
+    "sortCampaign"sv,
+    "sortItem"sv,
+    "campaignItemKind"sv,
+    "campaignItemDescription"sv,
+    "campaignWinkeltypes"sv,
+};
+
+constexpr std::array<std::string_view, 12> kStaticItemHeaders{
+    "Naam"sv,    "Actief"sv,  "Bestellen"sv,        "Vast aantal"sv,  "Aantal"sv, "Minimum"sv,
+    "Maximum"sv, "Sorteer Campagne"sv, "Sorteer item"sv, "Soort"sv, "Omschrijving"sv,
+    "Type winkel"sv,
+};
+
+constexpr std::string_view kAllStoreTypes = "KORV,FRIMLE,GLIMRA"sv;
+
+// A name from the workbook that is used as one file name inside the media folder: it must not
+// reach another folder.
+bool staysInFolder(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QChar(u'\0')) && name != QLatin1String(".")
+        && name != QLatin1String("..");
+}
+
+} // namespace
+
+bool isStaticBriefing(const QString &inputFile)
+{
+    return briefing_paths::fileName(inputFile).toLower().startsWith(QLatin1String("briefing"));
+}
+
+std::optional<std::int64_t> parseWholeNumber(std::string_view text)
+{
+    text = trimWhiteSpace(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        // Hexadecimal literals may use all 64 bits, as two's complement.
+        text.remove_prefix(2);
+        std::uint64_t value = 0;
+        for (char c : text) {
+            int digit = c >= '0' && c <= '9' ? c - '0'
+                : c >= 'a' && c <= 'f'       ? c - 'a' + 10
+                : c >= 'A' && c <= 'F'       ? c - 'A' + 10
+                                             : -1;
+            if (digit < 0 || value > (std::numeric_limits<std::uint64_t>::max() >> 4)) {
+                return std::nullopt;
+            }
+            value = (value << 4) | static_cast<std::uint64_t>(digit);
+        }
+        const auto signedValue = static_cast<std::int64_t>(value);
+        return negative ? static_cast<std::int64_t>(0 - value) : signedValue;
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    // Accumulated negatively so that the smallest 64-bit number is accepted too.
+    std::int64_t value = 0;
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        const int digit = c - '0';
+        if (value < (lowest + digit) / 10) {
+            return std::nullopt;
+        }
+        value = value * 10 - digit;
+    }
+    if (negative) {
+        return value;
+    }
+    if (value == lowest) {
+        return std::nullopt;
+    }
+    return -value;
+}
+
+QString removeDiacritics(const QString &text)
+{
+    QString result = text;
+    for (QChar &unit : result) {
+        const char16_t c = unit.unicode();
+        if (c >= 0xC0 && c <= 0xFF && kDiacritics[c - 0xC0] != 0) {
+            unit = QChar(kDiacritics[c - 0xC0]);
+        }
+    }
+    return result;
+}
+
+QString briefingDescriptionPart(const QString &text)
+{
+    QString part = removeDiacritics(text).toLower();
+    part.replace(QLatin1Char(' '), QLatin1Char('_'));
+    part.remove(QLatin1Char(','));
+    part.remove(QLatin1Char('\''));
+    part.remove(QLatin1Char('.'));
+    return part.left(15);
+}
+
+QString briefingStoreTypes(const QString &inputFile)
+{
+    const QString code
+        = briefing_paths::beforeLast(briefing_paths::afterLast(briefing_paths::fileName(inputFile),
+                                                               QStringLiteral("_")),
+                                     QStringLiteral("."))
+              .toLower();
+    if (code == QLatin1String("korv")) {
+        return QString::fromLatin1(kAllStoreTypes);
+    }
+    if (code == QLatin1String("aspkorv")) {
+        return QStringLiteral("ASPKORV");
+    }
+    return {};
+}
+
+ImportFilePair convertVariableBriefing(const QString &inputFile, const BriefingRows &rows,
+                                       const BriefingReporter &reporter)
+{
+    const std::string storeTypes = briefingStoreTypes(inputFile).toStdString();
+    std::string storeTypesInName = storeTypes;
+    replaceAll(storeTypesInName, ","sv, "-"sv);
+    const std::string filePrefix
+        = briefing_paths::beforeFirst(briefing_paths::fileName(inputFile), QStringLiteral("_"))
+              .toStdString();
+
+    ImportFilePair pair;
+    pair.items.addLine(kVariableItemKeys);
+    pair.items.addLine(kVariableItemHeaders);
+    startSpecsFile(pair.specs);
+
+    std::string itemName;
+    std::string specsName;
+    std::string period;
+    long long rowCounter = 1;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        reporter.text(briefingRowReport(rows[r]));
+        const auto cell = [&rows, r](std::size_t index) -> const std::string & {
+            return briefingCell(rows, r, index);
+        };
+        const std::string itemNumber = std::to_string(rowCounter + 1000);
+        const std::string description
+            = briefingDescriptionPart(QString::fromStdString(cell(1))).toStdString();
+
+        for (const VariableKind &kind : kVariableKinds) {
+            const std::string &count = cell(kind.countCell);
+            const std::optional<std::int64_t> amount = parseWholeNumber(count);
+            if (!amount) {
+                throw FormatException(
+                    QStringLiteral("Row %1, cell %2 (column %3): the count '%4' is not a whole "
+                                   "number.")
+                        .arg(r + 1)
+                        .arg(briefingCellName(r, kind.countCell))
+                        .arg(kind.countCell + 1)
+                        .arg(QString::fromStdString(count)));
+            }
+            if (*amount <= 0) {
+                continue;
+            }
+            itemName.clear();
+            itemName.append(itemNumber)
+                .append(kind.nameWord)
+                .append(description)
+                .append("_")
+                .append(storeTypesInName)
+                .append("_")
+                .append(filePrefix)
+                .append("_EZ");
+            period = cell(10);
+            replaceAll(period, "&hrt;"sv, " "sv);
+            const std::string_view kindCode = findBriefingKind(kind.kindName)->kind;
+            pair.items.addLine({
+                "Blocks/Parts/faskel_panel"sv,
+                "Blocks/Parts/faskel_panel_extra"sv,
+                kind.templateName,
+                itemName,
+                cell(1),
+                cell(1),
+                cell(2),
+                cell(3),
+                cell(4),
+                cell(5),
+                cell(6),
+                cell(7),
+                cell(8),
+                cell(9),
+                period,
+                count,
+                "ja"sv,
+                "ja"sv,
+                ""sv,
+                ""sv,
+                "nee"sv,
+                "Folder"sv,
+                kind.kindName,
+                kindCode,
+                storeTypes,
+                "digitaal"sv,
+                "blocks"sv,
+            });
+            specsName.assign(itemName).append(".pdf");
+            pair.specs.addLine({
+                specsName,
+                kind.kindName,
+                storeTypes,
+                "digitaal"sv,
+                kind.size,
+                kind.material,
+                kind.finishing,
+                "4/0"sv,
+                "ez"sv,
+                "qvp"sv,
+            });
+        }
+        ++rowCounter;
+    }
+    return pair;
+}
+
+QString staticItemName(const QString &cell1, const QString &cell3)
+{
+    return cell1.rightJustified(4, QLatin1Char('0')) + QLatin1Char('_') + cell3
+        + QStringLiteral(".pdf");
+}
+
+QString briefingMediaFolder(const QString &inputFile)
+{
+    return briefing_paths::beforeLast(inputFile, QStringLiteral("/")) + QStringLiteral("/media");
+}
+
+void renameBriefingMedia(const QString &mediaFolder, const QString &mediaName,
+                         const QString &itemName, const BriefingReporter &reporter)
+{
+    for (const QString &name : {mediaName, itemName}) {
+        if (!staysInFolder(name)) {
+            reporter.error(QStringLiteral("Error: PDF not renamed: the name '%1' would leave the "
+                                          "media folder '%2'.")
+                               .arg(name, mediaFolder));
+            return;
+        }
+    }
+    const QString source = mediaFolder + QLatin1Char('/') + mediaName + QStringLiteral(".pdf");
+    if (!QFileInfo(source).isFile()) {
+        reporter.text(QStringLiteral("PDF file not found: ") + mediaName);
+        return;
+    }
+    const QString target = mediaFolder + QLatin1Char('/') + itemName;
+    const QFileInfo existing(target);
+    if (existing.exists() || existing.isSymLink()) {
+        reporter.error(QStringLiteral("Error: PDF not renamed: '%1' already exists; '%2' and '%1' "
+                                      "are left as they are.")
+                           .arg(target, source));
+        return;
+    }
+    // QFile::rename never replaces an existing file, so a file that appears meanwhile is kept too.
+    QFile file(source);
+    if (!file.rename(target)) {
+        throw FileSystemException(QStringLiteral("Cannot rename the PDF to '%1'").arg(target),
+                                  source, file.errorString());
+    }
+    reporter.text(QStringLiteral("File renamed to: ") + target);
+}
+
+ImportFilePair convertStaticBriefing(const QString &inputFile, const BriefingRows &rows,
+                                     const BriefingReporter &reporter)
+{
+    // The filter runs over every data row before the first one is converted.
+    std::vector<std::size_t> kept;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        bool filled = false;
+        for (std::size_t c = 0; c < 4; ++c) {
+            filled = !isBlank(briefingCell(rows, r, c)) || filled;
+        }
+        if (filled) {
+            kept.push_back(r);
+        }
+    }
+
+    const QString mediaFolder = briefingMediaFolder(inputFile);
+    ImportFilePair pair;
+    pair.items.addLine(kStaticItemKeys);
+    pair.items.addLine(kStaticItemHeaders);
+    startSpecsFile(pair.specs);
+
+    for (std::size_t r : kept) {
+        reporter.text(briefingRowReport(rows[r]));
+        const auto cell = [&rows, r](std::size_t index) -> const std::string & {
+            return briefingCell(rows, r, index);
+        };
+        const QString mediaName = QString::fromStdString(cell(3));
+        const QString itemNameText = staticItemName(QString::fromStdString(cell(1)), mediaName);
+        const std::string itemName = itemNameText.toStdString();
+
+        const std::string &amount = cell(10);
+        const std::string &kindName = cell(4);
+        const BriefingKind *kind = findBriefingKind(kindName);
+        pair.items.addLine({
+            itemName,
+            "ja"sv,
+            "ja"sv,
+            ""sv,
+            amount,
+            ""sv,
+            ""sv,
+            "Folder"sv,
+            kindName,
+            kind ? kind->kind : std::string_view(kindName),
+            cell(5),
+            kAllStoreTypes,
+        });
+
+        renameBriefingMedia(mediaFolder, mediaName, itemNameText, reporter);
+
+        std::string size = cell(7);
+        replaceAll(size, "mm"sv, ""sv);
+        replaceAll(size, " "sv, ""sv);
+        const std::string &printing = cell(9);
+        pair.specs.addLine({
+            itemName,
+            kindName,
+            kAllStoreTypes,
+            kind ? kind->production : ""sv,
+            size,
+            kind ? kind->material : ""sv,
+            kind ? kind->afwerking : ""sv,
+            printing,
+            printing == "4/0" ? "ez"sv : "dzzb"sv,
+            "qvp"sv,
+        });
+    }
+    return pair;
+}
+
+} // namespace qv

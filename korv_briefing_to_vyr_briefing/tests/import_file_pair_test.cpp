@@ -1,0 +1,130 @@
+#include <korv_briefing_to_vyr_briefing/import_file_pair.h>
+
+#include <pkg_core/qv_exceptions.h>
+#include <test_support/qv_test_support.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+TEST(ImportFilePair, NamesThePairAfterTheInputInItsFolder)
+{
+    static const struct
+    {
+        const char *input;
+        const char *items;
+        const char *specs;
+    } cases[] = {
+        {"/data/campagne/briefing wk12.xlsx", "/data/campagne/briefing wk12_ZPT.tsv",
+         "/data/campagne/briefing wk12_ZPT_SPECS.tsv"},
+        {"/d/a.b.xlsx", "/d/a.b_ZPT.tsv", "/d/a.b_ZPT_SPECS.tsv"},
+        {"/d/noext", "/d/noext_ZPT.tsv", "/d/noext_ZPT_SPECS.tsv"},
+        {"/d//x.xlsx", "/d/x_ZPT.tsv", "/d/x_ZPT_SPECS.tsv"},
+        {"/x.xlsx", "/x_ZPT.tsv", "/x_ZPT_SPECS.tsv"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        const ImportFilePaths paths = importFilePaths(QString::fromUtf8(c.input));
+        EXPECT_EQ(paths.items, QString::fromUtf8(c.items));
+        EXPECT_EQ(paths.specs, QString::fromUtf8(c.specs));
+    }
+}
+
+TEST(ImportFilePair, KindTableHoldsTheTwelveKindsInOrder)
+{
+    const auto table = briefingKindTable();
+    ASSERT_EQ(table.size(), 12u);
+    const char *names[] = {"Schapkaart",  "OTC kaart",   "Wobbler",     "Wobblers",
+                           "A4 kaart",    "A5 kaart",    "A1 poster",   "Plafondflap",
+                           "Plafondbord", "Raamsticker", "Schapstrook", "Winkelinstructie"};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].name, names[i]);
+    }
+    const BriefingKind *flap = findBriefingKind("Plafondflap");
+    ASSERT_NE(flap, nullptr);
+    EXPECT_EQ(flap->material, "300 grs 2zijdig sulfaat");
+    EXPECT_EQ(flap->afwerking, "Schoonsnijden, rillen");
+    EXPECT_EQ(flap->production, "offset");
+    EXPECT_EQ(flap->kind, "rvt_sm_plafondflappen");
+    EXPECT_EQ(findBriefingKind("Schapstrook")->kind, "rvt_sm_raamsticker");
+    EXPECT_EQ(findBriefingKind("schapkaart"), nullptr);
+    EXPECT_EQ(findBriefingKind("Schapkaart "), nullptr);
+}
+
+TEST(ImportFilePair, SpecsFileStartsWithKeysAndHeaders)
+{
+    TsvText specs;
+    startSpecsFile(specs);
+    EXPECT_EQ(specs.bytes(),
+              "name\tsortItem\tcampaignWinkeltypes\tcampaignProductionOutputType\t"
+              "campaignProductionSize\tcampaignProductionMaterial\tcampaignProductionFinishing\t"
+              "campaignProductionPrinting\tcampaignProductionEzDZ\tcampaignProductionProducer\n"
+              "Naam\tSorteer item\tType winkel\tProduction\tFormaat\tMateriaal\tAfwerking\t"
+              "Uitvoering\tEZDZ\tProducent");
+    EXPECT_EQ(specs.lineCount(), 2u);
+}
+
+TEST(ImportFilePair, RowReportJoinsEveryCell)
+{
+    EXPECT_EQ(briefingRowReport({"a", "", "c&hrt;d", "é"}), QStringLiteral("Row: a, , c&hrt;d, é"));
+    EXPECT_EQ(briefingRowReport({}), QStringLiteral("Row: "));
+}
+
+TEST(ImportFilePair, WritesUtf8WithoutBomOrFinalLineFeedAndReplacesOldFiles)
+{
+    test::TempDir dir;
+    const QString input = dir.file(QStringLiteral("wk12_korv.xlsx"));
+    QFile old(dir.file(QStringLiteral("wk12_korv_ZPT.tsv")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older and much longer file that must disappear entirely\n");
+    old.close();
+
+    ImportFilePair pair;
+    pair.items.addLine({"k1", "k2"});
+    pair.items.addLine({"Crème", ""});
+    startSpecsFile(pair.specs);
+    const ImportFilePaths paths = writeImportFilePair(input, pair);
+
+    EXPECT_EQ(readAll(paths.items), QByteArray("k1\tk2\nCr\xC3\xA8me\t"));
+    EXPECT_EQ(readAll(paths.specs), QByteArray::fromStdString(pair.specs.bytes()));
+    EXPECT_FALSE(readAll(paths.specs).endsWith('\n'));
+}
+
+TEST(ImportFilePair, UnwritableFolderFailsNamingTheFile)
+{
+    test::TempDir dir;
+    const QString input = dir.file(QStringLiteral("missing/wk12_korv.xlsx"));
+    ImportFilePair pair;
+    try {
+        writeImportFilePair(input, pair);
+        FAIL() << "expected a write error";
+    } catch (const FileSystemException &error) {
+        EXPECT_EQ(error.path(), dir.file(QStringLiteral("missing/wk12_korv_ZPT.tsv")));
+        EXPECT_TRUE(error.toString().contains(QStringLiteral("wk12_korv_ZPT.tsv")));
+    }
+    EXPECT_FALSE(QDir(dir.file(QStringLiteral("missing"))).exists());
+}
+
+TEST(ImportFilePair, CellNamesUseColumnLetters)
+{
+    EXPECT_EQ(briefingCellName(0, 0), QStringLiteral("A1"));
+    EXPECT_EQ(briefingCellName(4, 11), QStringLiteral("L5"));
+    EXPECT_EQ(briefingCellName(9, 25), QStringLiteral("Z10"));
+    EXPECT_EQ(briefingCellName(1, 26), QStringLiteral("AA2"));
+    EXPECT_EQ(briefingCellName(1, 701), QStringLiteral("ZZ2"));
+    EXPECT_EQ(briefingCellName(1, 702), QStringLiteral("AAA2"));
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,183 @@
+#include <pkg_local_services/qv_executable_lookup.h>
+#include <pkg_local_services/qv_spreadsheet_service.h>
+
+#include "qv_thread_instance_p.h"
+
+#include <pkg_core/qv_process_runner.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringDecoder>
+
+namespace qv {
+
+const QString SpreadsheetService::kExecutable = QStringLiteral("soffice");
+const QString SpreadsheetService::kInstallHint
+    = QStringLiteral("Use 'brew install --cask libreoffice' to install LibreOffice.");
+
+namespace {
+
+QMutex &settingsMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QString &userInstallation()
+{
+    static QString url;
+    return url;
+}
+
+// The first line of a text, as a line splitter that ends lines at "\n", "\r\n" or "\r" sees it;
+// nullopt for a text without lines (an empty file).
+std::optional<QString> firstLine(const QString &text)
+{
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end) != QLatin1Char('\n') && text.at(end) != QLatin1Char('\r')) {
+        ++end;
+    }
+    return text.left(end);
+}
+
+// The workbook path: the input's folder, its name less the last extension, and ".xlsx".
+QString workbookPathFor(const QFileInfo &input)
+{
+    QString name = input.fileName();
+    const auto dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        name.truncate(dot);
+    }
+    QString folder = input.absolutePath();
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + name
+        + QStringLiteral(".xlsx");
+}
+
+} // namespace
+
+SpreadsheetService &SpreadsheetService::instance()
+{
+    return detail::threadInstance<SpreadsheetService>();
+}
+
+SpreadsheetService::SpreadsheetService()
+    : AbstractService(QStringLiteral("SpreadsheetService"))
+{
+}
+
+bool SpreadsheetService::isPresent()
+{
+    return standardPresenceCheck(kExecutable, kInstallHint, &QVExecutableLookup::standard);
+}
+
+QString SpreadsheetService::toXLSX(const QString &file)
+{
+    return convert(file);
+}
+
+QString SpreadsheetService::columnFormats(int columns)
+{
+    QStringList pairs;
+    for (int column = 1; column <= columns; ++column) {
+        pairs.append(QString::number(column) + QStringLiteral("/2"));
+    }
+    return pairs.join(QLatin1Char('/'));
+}
+
+QString SpreadsheetService::importFilter(const QString &formats)
+{
+    // The quotes belong to the argument itself: no shell runs in between.
+    return QStringLiteral("--infilter=\"csv:9,,76,1,") + formats + QLatin1Char('"');
+}
+
+void SpreadsheetService::setUserInstallation(const QString &fileUrl)
+{
+    QMutexLocker lock(&settingsMutex());
+    userInstallation() = fileUrl;
+}
+
+QString SpreadsheetService::convert(const QString &file)
+{
+    ensureReady();
+
+    const QFileInfo input(file);
+    QFile source(input.absoluteFilePath());
+    if (!source.open(QIODevice::ReadOnly)) {
+        throw FileSystemException(QStringLiteral("Cannot open file"), input.absoluteFilePath(),
+                                  source.errorString());
+    }
+    const QByteArray bytes = source.readAll();
+    source.close();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        throw FileSystemException(QStringLiteral("Failed to decode data using encoding 'utf-8'"),
+                                  input.absoluteFilePath());
+    }
+
+    QString formats;
+    if (const auto line = firstLine(text)) {
+        formats = columnFormats(int(line->count(QLatin1Char('\t'))) + 1);
+    }
+
+    const QString workbook = workbookPathFor(input);
+    const QString folder = QFileInfo(workbook).absolutePath();
+
+    // A workbook left by an earlier run would make a failed conversion look like a success.
+    if (QFile::exists(workbook)) {
+        QFile stale(workbook);
+        if (!stale.remove()) {
+            throw FileSystemException(QStringLiteral("Cannot delete the earlier workbook"),
+                                      workbook, stale.errorString());
+        }
+    }
+
+    QStringList arguments;
+    {
+        QMutexLocker lock(&settingsMutex());
+        if (!userInstallation().isEmpty()) {
+            arguments << QStringLiteral("-env:UserInstallation=") + userInstallation();
+        }
+    }
+    arguments << QStringLiteral("--calc") << QStringLiteral("--headless")
+              << QStringLiteral("--convert-to") << QStringLiteral("xlsx") << importFilter(formats)
+              << input.absoluteFilePath();
+
+    trace(logger(), QStringLiteral("[PROCESS] ") + (QStringList{m_executablePath} + arguments).join(QLatin1Char(' ')));
+    const QVProcessResult result
+        = QVProcessRunner::defaultRunner().run(m_executablePath, arguments, folder);
+    if (!result.stdOut.trimmed().isEmpty()) {
+        trace(logger(), result.stdOut);
+    }
+    if (!result.stdErr.trimmed().isEmpty()) {
+        error(logger(), result.stdErr);
+    }
+
+    if (!QFile::exists(workbook)) {
+        QStringList printed;
+        if (!result.started) {
+            printed << QStringLiteral("The office suite could not be started: ") + result.errorText;
+        }
+        if (!result.stdOut.trimmed().isEmpty()) {
+            printed << result.stdOut.trimmed();
+        }
+        if (!result.stdErr.trimmed().isEmpty()) {
+            printed << result.stdErr.trimmed();
+        }
+        QString message = QStringLiteral("The office suite did not convert '%1': no workbook '%2' appeared.")
+                              .arg(input.absoluteFilePath(), workbook);
+        if (!printed.isEmpty()) {
+            message += QLatin1Char('\n') + printed.join(QLatin1Char('\n'));
+        }
+        error(logger(), message);
+        throw SpreadsheetConversionException(message);
+    }
+    return workbook;
+}
+
+} // namespace qv

@@ -1,0 +1,232 @@
+#include "qv_fake_programs.h"
+
+#include <pkg_local_services/qv_local_service_not_present_exception.h>
+#include <pkg_local_services/qv_spreadsheet_service.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+namespace {
+
+using qv::LocalServiceNotPresentException;
+using qv::SpreadsheetConversionException;
+using qv::SpreadsheetService;
+using qv::test::readLines;
+using qv::test::recordingBody;
+using qv::test::writeProgram;
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// A fake suite that records its arguments and writes a workbook beside its last argument.
+const QString kWritesWorkbook = QStringLiteral(
+    "for a; do last=$a; done\nprintf 'PK' > \"${last%.*}.xlsx\"\necho \"convert $last\"");
+
+class SpreadsheetServiceTest : public qv::test::FakeProgramsTest
+{
+};
+
+TEST_F(SpreadsheetServiceTest, OperationsRaiseUntilTheSuiteIsFoundPresent)
+{
+    auto &service = SpreadsheetService::instance();
+    try {
+        service.toXLSX(m_dir.file(QStringLiteral("a.tsv")));
+        FAIL() << "no exception";
+    } catch (const LocalServiceNotPresentException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("SpreadsheetService is not initialized."));
+    }
+
+    try {
+        service.isPresent();
+        FAIL() << "no exception";
+    } catch (const LocalServiceNotPresentException &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Use 'brew install --cask libreoffice' to install LibreOffice."));
+    }
+    // The absent answer is cached: no second raise, and the suite is not looked for again.
+    writeProgram(fixed(), QStringLiteral("soffice"), recordingBody());
+    EXPECT_FALSE(service.isPresent());
+    try {
+        service.toXLSX(m_dir.file(QStringLiteral("a.tsv")));
+        FAIL() << "no exception";
+    } catch (const LocalServiceNotPresentException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("SpreadsheetService is not available."));
+    }
+}
+
+TEST_F(SpreadsheetServiceTest, FixedFoldersWinOverTheProcessSearchPath)
+{
+    writeProgram(own(), QStringLiteral("soffice"), recordingBody());
+    const QString fixedSuite = writeProgram(fixed(), QStringLiteral("soffice"), recordingBody());
+    auto &service = SpreadsheetService::instance();
+    EXPECT_TRUE(service.isPresent());
+    EXPECT_EQ(service.executablePath(), fixedSuite);
+}
+
+TEST_F(SpreadsheetServiceTest, RunsTheSuiteWithTextColumnsForTheFirstLine)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        QString formats;
+    };
+    QStringList pairs27;
+    for (int i = 1; i <= 27; ++i) {
+        pairs27 << QStringLiteral("%1/2").arg(i);
+    }
+    const Case cases[] = {
+        {"three columns", "a\tb\tc\n1\t2\t3\n", QStringLiteral("1/2/2/2/3/2")},
+        {"no tab is one column", "abc\n", QStringLiteral("1/2")},
+        {"trailing tab adds a column", "a\tb\t\nx\n", QStringLiteral("1/2/2/2/3/2")},
+        {"only the first line counts", "a\r\nb\tc\td\n", QStringLiteral("1/2")},
+        {"27 columns", QByteArray(26, '\t') + "\n", pairs27.join(QLatin1Char('/'))},
+        {"empty file", "", QString()},
+    };
+
+    const QString suite = writeProgram(fixed(), QStringLiteral("soffice"), recordingBody(kWritesWorkbook));
+    auto &service = SpreadsheetService::instance();
+    ASSERT_TRUE(service.isPresent());
+
+    const QString folder = m_dir.file(QStringLiteral("my briefings"));
+    QDir().mkpath(folder);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = folder + QStringLiteral("/week 12_ZPT.tsv");
+        writeFile(input, c.content);
+        const QString answer = service.toXLSX(input);
+        EXPECT_EQ(answer, folder + QStringLiteral("/week 12_ZPT.xlsx"));
+        const QStringList expected{QStringLiteral("--calc"),
+                                   QStringLiteral("--headless"),
+                                   QStringLiteral("--convert-to"),
+                                   QStringLiteral("xlsx"),
+                                   QStringLiteral("--infilter=\"csv:9,,76,1,") + c.formats + QLatin1Char('"'),
+                                   input};
+        EXPECT_EQ(readLines(suite + QStringLiteral(".args")), expected);
+        EXPECT_EQ(readLines(suite + QStringLiteral(".pwd")), QStringList{folder});
+    }
+}
+
+TEST_F(SpreadsheetServiceTest, TracesTheCommandAndLogsWhatTheSuitePrintsOnErrorOutput)
+{
+    const QString suite = writeProgram(fixed(), QStringLiteral("soffice"),
+                                       kWritesWorkbook + QStringLiteral("\necho 'font warning' >&2"));
+    auto &service = SpreadsheetService::instance();
+    ASSERT_TRUE(service.isPresent());
+    const QString input = m_dir.file(QStringLiteral("a.tsv"));
+    writeFile(input, "x\ty\n");
+    captureLog();
+    service.toXLSX(input);
+
+    const QString command = suite + QStringLiteral(" --calc --headless --convert-to xlsx "
+                                                   "--infilter=\"csv:9,,76,1,1/2/2/2\" ")
+        + input;
+    EXPECT_EQ(m_log,
+              (QStringList{
+                  QStringLiteral("INFO SpreadsheetService: SpreadsheetService.convert([PROCESS] ")
+                      + command + QLatin1Char(')'),
+                  QStringLiteral("INFO SpreadsheetService: SpreadsheetService.convert(convert ")
+                      + input + QStringLiteral("\n)"),
+                  QStringLiteral("SEVERE SpreadsheetService: SpreadsheetService.convert(font warning\n)"),
+              }));
+}
+
+TEST_F(SpreadsheetServiceTest, NoWorkbookIsAnErrorCarryingWhatTheSuitePrinted)
+{
+    writeProgram(fixed(), QStringLiteral("soffice"),
+                 QStringLiteral("echo 'Error: source file could not be loaded' >&2"));
+    auto &service = SpreadsheetService::instance();
+    ASSERT_TRUE(service.isPresent());
+    const QString input = m_dir.file(QStringLiteral("a.tsv"));
+    const QString stale = m_dir.file(QStringLiteral("a.xlsx"));
+    writeFile(input, "x\n");
+    writeFile(stale, "old workbook of last week");
+    try {
+        service.toXLSX(input);
+        FAIL() << "no exception";
+    } catch (const SpreadsheetConversionException &e) {
+        EXPECT_TRUE(e.message().contains(stale)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Error: source file could not be loaded")));
+    }
+    // The stale workbook cannot pass for this run's result.
+    EXPECT_FALSE(QFile::exists(stale));
+    // The input is untouched.
+    QFile in(input);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), QByteArray("x\n"));
+}
+
+TEST_F(SpreadsheetServiceTest, UnreadableOrNonUtf8InputDoesNotRunTheSuite)
+{
+    const QString suite = writeProgram(fixed(), QStringLiteral("soffice"), recordingBody(kWritesWorkbook));
+    auto &service = SpreadsheetService::instance();
+    ASSERT_TRUE(service.isPresent());
+    const QString latin1 = m_dir.file(QStringLiteral("latin1.tsv"));
+    writeFile(latin1, "caf\xe9\tx\n");
+    EXPECT_THROW(service.toXLSX(latin1), qv::FileSystemException);
+    EXPECT_THROW(service.toXLSX(m_dir.file(QStringLiteral("missing.tsv"))), qv::FileSystemException);
+    EXPECT_FALSE(QFile::exists(suite + QStringLiteral(".args")));
+}
+
+QByteArray zipEntry(const QString &archive, const char *name)
+{
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
+    if (!zip) {
+        return {};
+    }
+    QByteArray bytes;
+    zip_stat_t stat;
+    if (zip_stat(zip, name, 0, &stat) == 0) {
+        if (zip_file_t *file = zip_fopen(zip, name, 0)) {
+            bytes.resize(qsizetype(stat.size));
+            const auto read = zip_fread(file, bytes.data(), stat.size);
+            bytes.resize(read < 0 ? 0 : qsizetype(read));
+            zip_fclose(file);
+        }
+    }
+    zip_close(zip);
+    return bytes;
+}
+
+// The real office suite, as installed by the set-up script. Slow (the suite starts afresh with a
+// private profile, so that parallel runs do not clash).
+TEST(SpreadsheetServiceReal, ConvertsATabSeparatedFileKeepingTextCellsAsText)
+{
+    qv::test::TempDir dir;
+    qv::LocalServices::resetThreadInstances();
+    SpreadsheetService::setUserInstallation(QStringLiteral("file://") + dir.file(QStringLiteral("profile")));
+    auto &service = SpreadsheetService::instance();
+    ASSERT_TRUE(service.isPresent()) << "the office suite is installed by scripts/setup.sh";
+
+    const QString input = dir.file(QStringLiteral("campaign_ZPT.tsv"));
+    writeFile(input, "Code\tDate\tAmount\n007\t1/2/2026\t3.50\n");
+    const QString workbook = service.toXLSX(input);
+    SpreadsheetService::setUserInstallation({});
+    qv::LocalServices::resetThreadInstances();
+
+    EXPECT_EQ(workbook, dir.file(QStringLiteral("campaign_ZPT.xlsx")));
+    ASSERT_TRUE(QFileInfo(workbook).isFile());
+    const QByteArray strings = zipEntry(workbook, "xl/sharedStrings.xml");
+    const QByteArray sheet = zipEntry(workbook, "xl/worksheets/sheet1.xml");
+    ASSERT_FALSE(sheet.isEmpty());
+    // Every cell, numbers and dates included, is a shared text.
+    for (const char *text : {">007<", ">1/2/2026<", ">3.50<", ">Code<"}) {
+        EXPECT_TRUE(strings.contains(text)) << text;
+    }
+    for (const char *cell : {"A2", "B2", "C2"}) {
+        const QRegularExpression textCell(QStringLiteral("<c r=\"%1\"[^>]* t=\"s\"").arg(QLatin1String(cell)));
+        EXPECT_TRUE(textCell.match(QString::fromUtf8(sheet)).hasMatch()) << cell;
+    }
+    EXPECT_FALSE(sheet.contains("<v>7</v>"));
+}
+
+} // namespace

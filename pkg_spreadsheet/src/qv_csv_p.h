@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// Settings of the delimited-text parser: one separator, one text delimiter, and whether a quoted
+// field that is open at the end of a line continues on the next one.
+class CSV
+{
+public:
+    using Row = std::vector<std::string>;
+
+    CSV(char separator, char textDelimiter, bool multiLine)
+        : m_separator(separator)
+        , m_textDelimiter(textDelimiter)
+        , m_multiLine(multiLine)
+    {
+    }
+
+    static const CSV &comma();     // ",", double quote, multi-line
+    static const CSV &semicolon(); // ";", double quote, single-line
+    static const CSV &tab();       // tab, U+001B, single-line
+
+    // The rows of the lines, in order. Throws SpreadsheetError "Invalid row!" or
+    // "incomplete or invalid last row".
+    std::vector<Row> parseLines(const std::vector<std::string> &lines) const;
+
+    // The cells of one row, or nullopt when a quoted field is still open (the row is
+    // incomplete). Throws SpreadsheetError "Invalid row!".
+    std::optional<Row> parseIncompleteRow(std::string_view text) const;
+
+private:
+    char m_separator;
+    char m_textDelimiter;
+    bool m_multiLine;
+};
+
+// Splits text into lines at "\n", "\r" and "\r\n"; nothing after a final terminator is a line.
+std::vector<std::string> splitLines(std::string_view text);
+
+} // namespace qv

@@ -1,0 +1,142 @@
+#include "qv_csv_p.h"
+#include "qv_spreadsheet_decoder_p.h"
+#include "qv_text_p.h"
+
+#include <pkg_spreadsheet/qv_spreadsheet.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace qv {
+
+namespace {
+
+const char *const kSupportedExtensions[] = {"xlsx", "xlsm", "ods", "csv", "tsv"};
+
+std::string lowerExtension(const std::filesystem::path &file)
+{
+    return text::toLowerAscii(text::fileExtension(file.string()));
+}
+
+std::string readAllBytes(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw SpreadsheetError("Cannot read file '" + file.string() + "': " + std::strerror(errno));
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw SpreadsheetError("Cannot read file '" + file.string() + "': " + std::strerror(errno));
+    return bytes;
+}
+
+} // namespace
+
+Spreadsheet::Spreadsheet(std::filesystem::path file)
+    : m_file(std::move(file))
+{
+    const std::string extension = lowerExtension(m_file);
+    const auto supported = getSupportedFileExtensions();
+    if (std::find(supported.begin(), supported.end(), extension) == supported.end())
+        throw SpreadsheetError("Unhandled format '." + extension + "'.");
+}
+
+std::vector<std::string> Spreadsheet::getSupportedFileExtensions()
+{
+    return {std::begin(kSupportedExtensions), std::end(kSupportedExtensions)};
+}
+
+Spreadsheet &Spreadsheet::readSync()
+{
+    const std::string extension = lowerExtension(m_file);
+    if (extension == "xlsx" || extension == "xlsm" || extension == "ods")
+        _parseWithSpreadsheetDecoder(m_file);
+    else
+        _parseWithCsv(m_file);
+    return *this;
+}
+
+void Spreadsheet::read(const std::function<void(Spreadsheet &)> &onRead,
+                       const std::function<void(std::exception_ptr)> &onError)
+{
+    try {
+        readSync();
+    } catch (...) {
+        onError(std::current_exception());
+        return;
+    }
+    onRead(*this);
+}
+
+std::vector<std::string> Spreadsheet::getSheets() const
+{
+    return m_sheets.keys();
+}
+
+const Sheet &Spreadsheet::getSheet(const std::string &name) const
+{
+    const Sheet *sheet = m_sheets.find(name);
+    return sheet ? *sheet : Sheet::zero();
+}
+
+const Sheet &Spreadsheet::getFirstSheet() const
+{
+    return m_sheets.empty() ? Sheet::zero() : m_sheets.begin()->second;
+}
+
+void Spreadsheet::putSheet(const std::string &name, Sheet sheet)
+{
+    m_sheets.set(name, std::move(sheet));
+}
+
+void Spreadsheet::_parseWithSpreadsheetDecoder(const std::filesystem::path &file)
+{
+    std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeBytes(readAllBytes(file));
+    // Every table is converted before any sheet is stored, so that a failure leaves the
+    // spreadsheet as it was.
+    std::vector<std::pair<std::string, Sheet>> sheets;
+    for (auto &entry : decoder->tables())
+        sheets.emplace_back(entry.first, SpreadsheetDecoder::toSheet(entry.second));
+    decoder.reset();
+    for (auto &entry : sheets)
+        putSheet(entry.first, std::move(entry.second));
+}
+
+void Spreadsheet::_parseWithCsv(const std::filesystem::path &file)
+{
+    const std::string bytes = readAllBytes(file);
+    std::vector<std::string> lines;
+    if (text::isValidUtf8(bytes)) {
+        std::string_view content(bytes);
+        if (content.size() >= 3 && content.substr(0, 3) == "\xEF\xBB\xBF")
+            content.remove_prefix(3);
+        lines = splitLines(content);
+    } else {
+        lines = splitLines(text::latin1ToUtf8(bytes));
+    }
+
+    std::vector<CSV::Row> rows;
+    if (text::toLowerAscii(text::fileExtension(file.string())) == "tsv") {
+        rows = CSV::tab().parseLines(lines);
+    } else {
+        auto needsAnotherTry = [](const std::vector<CSV::Row> &result) {
+            return result.empty() || result.front().size() == 1;
+        };
+        rows = CSV::comma().parseLines(lines);
+        if (needsAnotherTry(rows)) {
+            rows = CSV::semicolon().parseLines(lines);
+            if (needsAnotherTry(rows))
+                rows = CSV::tab().parseLines(lines);
+        }
+    }
+
+    std::vector<Sheet::StyleRow> style;
+    style.reserve(rows.size());
+    for (const CSV::Row &row : rows)
+        style.emplace_back(row.size(), Style::defaultStyle());
+    putSheet("Sheet1", Sheet(std::move(rows), std::move(style)));
+}
+
+} // namespace qv

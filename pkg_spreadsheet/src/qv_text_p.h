@@ -1,0 +1,57 @@
+#pragma once
+
+// Small UTF-8 text helpers of the spreadsheet reader.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::text {
+
+// Offset of the first byte that does not belong to a valid UTF-8 sequence (overlong forms,
+// surrogates and code points above U+10FFFF are invalid), or npos when all of it is valid.
+// With allowTruncatedEnd, a sequence cut off by the end of the text counts as valid.
+std::size_t findInvalidUtf8(std::string_view text, bool allowTruncatedEnd = false);
+inline bool isValidUtf8(std::string_view text) { return findInvalidUtf8(text) == std::string_view::npos; }
+
+// Each byte taken as the code point of the same number (ISO 8859-1), encoded as UTF-8.
+std::string latin1ToUtf8(std::string_view bytes);
+
+void appendUtf8(std::string &out, std::uint32_t codePoint);
+
+// The code point starting at pos (advancing pos); assumes valid UTF-8.
+std::uint32_t decodeAt(std::string_view text, std::size_t &pos);
+
+// ASCII letters lower-cased, everything else unchanged.
+std::string toLowerAscii(std::string_view text);
+
+// The characters that trimming removes: U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680,
+// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000, U+FEFF.
+bool isTrimmedSpace(std::uint32_t codePoint);
+std::string_view trim(std::string_view text);
+// Only ASCII white space (blank, tab, line feed, carriage return, form feed, vertical tab).
+std::string_view trimAscii(std::string_view text);
+
+// The last segment of a path: split at a backslash when the path holds one, else at "/".
+std::string fileName(std::string_view path);
+// The text after the last "." of the file name; "" without a "." or when it ends in ".".
+std::string fileExtension(std::string_view path);
+
+// An optional "+" or "-" and one or more decimal digits, the whole text.
+bool isInteger(std::string_view text);
+// The integer of such a text; nullopt when the text is not one or does not fit 64 bits.
+std::optional<std::int64_t> parseInteger(std::string_view text);
+// A decimal floating-point text (optional sign, digits, point, exponent); nullopt otherwise.
+std::optional<double> parseDouble(std::string_view text);
+
+// The shortest text that reads back as the same double: plain decimals with at least one digit
+// after the point between 1e-6 and 1e21, exponent form outside ("1e+21", "1.5e-7"), "NaN",
+// "Infinity", "-Infinity", "0.0", "-0.0".
+std::string formatDouble(double value);
+
+// Replaces every occurrence of from by to.
+void replaceAll(std::string &text, std::string_view from, std::string_view to);
+
+} // namespace qv::text

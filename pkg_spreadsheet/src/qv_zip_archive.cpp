@@ -1,0 +1,143 @@
+#include "qv_zip_archive_p.h"
+
+#include <pkg_spreadsheet/qv_spreadsheet_error.h>
+
+#include <zip.h>
+
+namespace qv {
+
+namespace {
+
+std::string zipErrorText(zip_error_t *error)
+{
+    const char *text = zip_error_strerror(error);
+    return text ? text : "unknown error";
+}
+
+} // namespace
+
+ZipArchive::ZipArchive(std::string bytes)
+    : m_bytes(std::move(bytes))
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(m_bytes.data(), m_bytes.size(), 0, &error);
+    if (!source) {
+        std::string text = zipErrorText(&error);
+        zip_error_fini(&error);
+        throw SpreadsheetError("The file is not a readable zip archive: " + text);
+    }
+    m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!m_zip) {
+        zip_source_free(source);
+        std::string text = zipErrorText(&error);
+        zip_error_fini(&error);
+        throw SpreadsheetError("The file is not a readable zip archive: " + text);
+    }
+    zip_error_fini(&error);
+}
+
+ZipArchive::~ZipArchive()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+std::optional<std::uint64_t> ZipArchive::indexOf(const std::string &path) const
+{
+    const zip_int64_t index = zip_name_locate(m_zip, path.c_str(), ZIP_FL_ENC_RAW);
+    if (index < 0) {
+        // Names stored in the archive's legacy code page are also looked up as text.
+        const zip_int64_t guessed = zip_name_locate(m_zip, path.c_str(), 0);
+        if (guessed < 0)
+            return std::nullopt;
+        return static_cast<std::uint64_t>(guessed);
+    }
+    return static_cast<std::uint64_t>(index);
+}
+
+bool ZipArchive::contains(const std::string &path) const
+{
+    return indexOf(path).has_value();
+}
+
+void ZipArchive::count(std::uint64_t bytes, const std::string &path)
+{
+    m_inflated += bytes;
+    if (m_inflated > limits::kMaxArchiveInflatedBytes)
+        throw SpreadsheetError("The archive inflates to more than "
+                               + std::to_string(limits::kMaxArchiveInflatedBytes >> 20)
+                               + " MB (reached in '" + path + "'); it is refused as unsafe");
+}
+
+std::unique_ptr<ZipArchive::Stream> ZipArchive::open(const std::string &path, std::uint64_t maxBytes)
+{
+    const auto index = indexOf(path);
+    if (!index)
+        return nullptr;
+    zip_file_t *file = zip_fopen_index(m_zip, *index, 0);
+    if (!file) {
+        zip_error_t *error = zip_get_error(m_zip);
+        throw SpreadsheetError("Cannot inflate '" + path + "' of the archive: " + zipErrorText(error));
+    }
+    return std::unique_ptr<Stream>(new Stream(*this, file, path, maxBytes));
+}
+
+std::optional<std::string> ZipArchive::read(const std::string &path, std::uint64_t maxBytes)
+{
+    auto stream = open(path, maxBytes);
+    if (!stream)
+        return std::nullopt;
+    std::string bytes;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    // The declared size only sizes the first allocation, never beyond the bound.
+    if (zip_stat(m_zip, path.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+        bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(stat.size, maxBytes) + 1));
+    std::size_t chunk = 1 << 16;
+    for (;;) {
+        const std::size_t old = bytes.size();
+        bytes.resize(old + chunk);
+        const std::size_t got = stream->read(bytes.data() + old, chunk);
+        bytes.resize(old + got);
+        if (got == 0)
+            break;
+        if (chunk < (1u << 22))
+            chunk *= 2;
+    }
+    return bytes;
+}
+
+ZipArchive::Stream::Stream(ZipArchive &archive, zip_file *file, std::string path, std::uint64_t maxBytes)
+    : m_archive(archive)
+    , m_file(file)
+    , m_path(std::move(path))
+    , m_maxBytes(maxBytes)
+{
+}
+
+ZipArchive::Stream::~Stream()
+{
+    zip_fclose(m_file);
+}
+
+std::size_t ZipArchive::Stream::read(char *buffer, std::size_t size)
+{
+    // Ask for one byte more than the bound allows, to tell "exactly at the bound" from "beyond".
+    const std::uint64_t room = m_maxBytes - m_read + 1;
+    if (size > room)
+        size = static_cast<std::size_t>(room);
+    const zip_int64_t got = zip_fread(m_file, buffer, size);
+    if (got < 0)
+        throw SpreadsheetError("Cannot inflate '" + m_path + "' of the archive: "
+                               + zipErrorText(zip_file_get_error(m_file)));
+    m_read += static_cast<std::uint64_t>(got);
+    if (m_read > m_maxBytes)
+        throw SpreadsheetError("The part '" + m_path + "' inflates to more than "
+                               + std::to_string(m_maxBytes >> 20)
+                               + " MB; the archive is refused as unsafe");
+    m_archive.count(static_cast<std::uint64_t>(got), m_path);
+    return static_cast<std::size_t>(got);
+}
+
+} // namespace qv

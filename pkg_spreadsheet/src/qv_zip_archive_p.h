@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct zip;
+struct zip_file;
+
+namespace qv {
+
+// Bounds that keep a hostile archive from exhausting memory; far above any real briefing.
+namespace limits {
+// Inflated size of one part that is parsed as a whole document (workbook, styles, ...).
+inline constexpr std::uint64_t kMaxDocumentPartBytes = 256ULL << 20;
+// Inflated size of one part that is read in pieces (worksheets).
+inline constexpr std::uint64_t kMaxStreamedPartBytes = 2ULL << 30;
+// Inflated bytes of all parts of one archive together.
+inline constexpr std::uint64_t kMaxArchiveInflatedBytes = 4ULL << 30;
+// Cells and rows that one workbook may write out (repeats and gaps included).
+inline constexpr std::uint64_t kMaxCells = 30'000'000;
+} // namespace limits
+
+// A zip archive held in memory, read with libzip: entries by exact path, inflated whole or in
+// pieces, every read counted against the bounds above.
+class ZipArchive
+{
+public:
+    // Throws SpreadsheetError when the bytes are not a zip archive.
+    explicit ZipArchive(std::string bytes);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive &) = delete;
+    ZipArchive &operator=(const ZipArchive &) = delete;
+
+    bool contains(const std::string &path) const;
+
+    // The inflated bytes of the entry, or nullopt when there is none. Throws SpreadsheetError
+    // for a corrupt entry or one beyond maxBytes.
+    std::optional<std::string> read(const std::string &path,
+                                    std::uint64_t maxBytes = limits::kMaxDocumentPartBytes);
+
+    // An entry inflated in pieces.
+    class Stream
+    {
+    public:
+        ~Stream();
+        Stream(const Stream &) = delete;
+        Stream &operator=(const Stream &) = delete;
+        // Up to size inflated bytes into buffer; 0 at the end. Throws SpreadsheetError.
+        std::size_t read(char *buffer, std::size_t size);
+
+    private:
+        friend class ZipArchive;
+        Stream(ZipArchive &archive, zip_file *file, std::string path, std::uint64_t maxBytes);
+        ZipArchive &m_archive;
+        zip_file *m_file;
+        std::string m_path;
+        std::uint64_t m_maxBytes;
+        std::uint64_t m_read = 0;
+    };
+
+    // A stream over the entry, or nullptr when there is none.
+    std::unique_ptr<Stream> open(const std::string &path,
+                                 std::uint64_t maxBytes = limits::kMaxStreamedPartBytes);
+
+private:
+    std::optional<std::uint64_t> indexOf(const std::string &path) const;
+    void count(std::uint64_t bytes, const std::string &path);
+
+    std::string m_bytes;
+    zip *m_zip = nullptr;
+    std::uint64_t m_inflated = 0;
+};
+
+} // namespace qv
