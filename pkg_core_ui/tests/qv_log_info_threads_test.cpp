@@ -3,11 +3,10 @@
 #include <pkg_core_ui/qv_log_info.h>
 
 #include <QSet>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -20,18 +19,18 @@ TEST(QVLogInfoThreads, EntriesAndPathsFromSeveralThreads)
     constexpr int kThreads = 4;
     constexpr int kPerThread = 200;
     std::vector<std::vector<qv::QVLogInfo>> made(kThreads);
-    std::vector<std::unique_ptr<QThread>> threads;
+    // std::thread, whose join the thread sanitizer sees (Qt is not instrumented).
+    std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back(QThread::create([&made, t] {
+        threads.emplace_back([&made, t] {
             for (int i = 0; i < kPerThread; ++i) {
                 made[t].emplace_back(qv::FileExtension::changeExtension(
                     QStringLiteral("/x/in%1.xlsx").arg(i), QStringLiteral("log")));
             }
-        }));
-        threads.back()->start();
+        });
     }
     for (auto &thread : threads) {
-        ASSERT_TRUE(thread->wait());
+        thread.join();
     }
     QSet<QString> ids;
     for (const auto &list : made) {
