@@ -140,6 +140,12 @@ TEST(ColorTable, EveryTableHasItsSizeOrderAndUniqueNamesAndHexValues)
         EXPECT_EQ(static_cast<size_t>(names.size()), c.size);
         EXPECT_EQ(static_cast<size_t>(sortNames.size()), c.size);
         EXPECT_EQ(static_cast<size_t>(hexes.size()), c.size);
+        // A sort name is never the look-up name of another entry.
+        for (const ColorEntry &entry : table.colors()) {
+            const auto it = table.name2hex().constFind(entry.sortName());
+            EXPECT_TRUE(it == table.name2hex().constEnd() || entry.sortName() == entry.name())
+                << entry.sortName().toStdString();
+        }
     }
 }
 
@@ -223,8 +229,13 @@ TEST(ColorTable, NamedAndRalTablesHoldExactlyTheirNames)
     const QStringList named = namesOf(qv::p_named());
     EXPECT_EQ(named.front(), QStringLiteral("AliceBlue"));
     EXPECT_EQ(named.back(), QStringLiteral("YellowGreen"));
-    for (const ColorEntry &entry : qv::p_named().colors())
+    for (const ColorEntry &entry : qv::p_named().colors()) {
         EXPECT_EQ(entry.sortName(), entry.name());
+        EXPECT_FALSE(entry.name().contains(QLatin1Char(' ')));
+        // The database values of gold1 and gray30 belong to other tables.
+        EXPECT_NE(entry.hex(), QStringLiteral("FFD700"));
+        EXPECT_NE(entry.hex(), QStringLiteral("4D4D4D"));
+    }
     // X11 names that have another name for the same value are left out.
     for (const char *absent : {"gray0", "gray100", "gray41", "gray96", "DarkBlue", "blue3", "gold",
                                "DarkGray", "magenta1"})
