@@ -11,7 +11,8 @@
 // XML (raw deflate data taken from the archive), and the reader (Spreadsheet::readSync, then the
 // first sheet written as tab-separated UTF-8), each in a fresh child process so that the peak
 // memory of the reader is its own. It prints rows per second, MB of XML per second, the ratio to
-// inflate-only and the peak memory as a multiple of the inflated sheet XML.
+// inflate-only and the peak memory as a multiple of the inflated sheet XML. Both wall-clock and
+// CPU time are given: on a loaded machine the CPU-time ratio is the steadier figure.
 
 #include "qv_workbook_writer.h"
 
@@ -21,6 +22,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -122,7 +124,7 @@ std::string generate(long rows)
 }
 
 // Bare zlib inflate of the entry's raw deflate data; returns the inflated size.
-std::uint64_t inflateOnly(const std::string &file, const std::string &entry, double &elapsed)
+std::uint64_t inflateOnly(const std::string &file, const std::string &entry, double &elapsed, double &cpu)
 {
     int error = 0;
     zip_t *archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
@@ -138,6 +140,8 @@ std::uint64_t inflateOnly(const std::string &file, const std::string &entry, dou
     zip_close(archive);
 
     const auto start = Clock::now();
+    timespec cpuStart{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
     z_stream stream{};
     inflateInit2(&stream, -MAX_WBITS);
     stream.next_in = reinterpret_cast<Bytef *>(compressed.data());
@@ -153,6 +157,9 @@ std::uint64_t inflateOnly(const std::string &file, const std::string &entry, dou
     }
     inflateEnd(&stream);
     elapsed = seconds(start);
+    timespec cpuEnd{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
+    cpu = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) + static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
     if (status != Z_STREAM_END)
         throw std::runtime_error("inflate failed");
     return total;
@@ -183,7 +190,7 @@ int readCommand(const std::string &file)
 }
 
 // Runs the reader in a child process writing to /dev/null; gives its time and peak memory.
-bool measureReader(const std::string &file, double &elapsed, long &peakKb)
+bool measureReader(const std::string &file, double &elapsed, double &cpu, long &peakKb)
 {
     const auto start = Clock::now();
     const pid_t child = fork();
@@ -202,6 +209,8 @@ bool measureReader(const std::string &file, double &elapsed, long &peakKb)
     rusage usage{};
     wait4(child, &status, 0, &usage);
     elapsed = seconds(start);
+    cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     peakKb = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -210,8 +219,9 @@ int benchmark(const std::vector<long> &sizes)
 {
     const auto folder = std::filesystem::temp_directory_path() / ("qv_spreadsheet_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    std::printf("%10s %10s %10s %12s %10s %10s %12s %8s %10s %8s\n", "rows", "file MB", "XML MB", "inflate s",
-                "read s", "ratio", "rows/s", "XML MB/s", "peak MB", "peak/XML");
+    std::printf("%8s %8s %8s | %9s %9s %7s | %9s %9s %7s | %9s %9s | %8s %8s\n", "rows", "file MB", "XML MB",
+                "inflate s", "read s", "ratio", "inflate", "read cpu", "ratio", "rows/s", "XML MB/s", "peak MB",
+                "peak/XML");
     int result = 0;
     for (long rows : sizes) {
         const std::string file = (folder / ("bench_" + std::to_string(rows) + ".xlsx")).string();
@@ -220,18 +230,20 @@ int benchmark(const std::vector<long> &sizes)
             std::ofstream(file, std::ios::binary) << bytes;
         }
         double inflateSeconds = 0;
-        const std::uint64_t xmlBytes = inflateOnly(file, "xl/worksheets/sheet1.xml", inflateSeconds);
+        double inflateCpu = 0;
+        const std::uint64_t xmlBytes = inflateOnly(file, "xl/worksheets/sheet1.xml", inflateSeconds, inflateCpu);
         double readSeconds = 0;
+        double readCpu = 0;
         long peakKb = 0;
-        if (!measureReader(file, readSeconds, peakKb)) {
+        if (!measureReader(file, readSeconds, readCpu, peakKb)) {
             result = 1;
             continue;
         }
         const double xmlMb = static_cast<double>(xmlBytes) / 1e6;
-        std::printf("%10ld %10.1f %10.1f %12.3f %10.3f %10.2f %12.0f %8.1f %10.1f %8.2f\n", rows,
-                    static_cast<double>(std::filesystem::file_size(file)) / 1e6, xmlMb, inflateSeconds,
-                    readSeconds, readSeconds / inflateSeconds, static_cast<double>(rows) / readSeconds,
-                    xmlMb / readSeconds, static_cast<double>(peakKb) / 1024.0,
+        std::printf("%8ld %8.1f %8.1f | %9.3f %9.3f %7.1f | %9.3f %9.3f %7.1f | %9.0f %9.1f | %8.1f %8.2f\n", rows,
+                    static_cast<double>(std::filesystem::file_size(file)) / 1e6, xmlMb, inflateSeconds, readSeconds,
+                    readSeconds / inflateSeconds, inflateCpu, readCpu, readCpu / inflateCpu,
+                    static_cast<double>(rows) / readSeconds, xmlMb / readSeconds, static_cast<double>(peakKb) / 1024.0,
                     static_cast<double>(peakKb) * 1024.0 / static_cast<double>(xmlBytes));
         std::fflush(stdout);
         std::filesystem::remove(file);
