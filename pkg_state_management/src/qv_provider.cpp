@@ -34,6 +34,9 @@ QVProviderElement::~QVProviderElement() = default;
 
 void QVProviderElement::setChild(QWidget *child)
 {
+    if (child && child == m_child) {
+        return;
+    }
     QWidget *old = m_child;
     m_child = child ? child : emptyBox();
     m_layout->addWidget(m_child);
