@@ -357,6 +357,17 @@ ImportFilePair convertVariableBriefing(const QString &inputFile, const BriefingR
               .toStdString();
 
     ImportFilePair pair;
+    // A row's item lines repeat its texts twice over beside about 300 bytes of fixed values and
+    // names; sized for one and a half items per row, the texts grow without being copied over
+    // and over.
+    std::size_t cellBytes = 0;
+    for (const BriefingRow &row : rows) {
+        for (const std::string &cell : row) {
+            cellBytes += cell.size();
+        }
+    }
+    pair.items.reserve(3 * cellBytes + 450 * rows.size() + 4096);
+    pair.specs.reserve(300 * rows.size() + 4096);
     pair.items.addLine(kVariableItemKeys);
     pair.items.addLine(kVariableItemHeaders);
     startSpecsFile(pair.specs);
