@@ -6,10 +6,11 @@
 //   qv_spreadsheet_bench generate N OUT  writes a generated workbook of N rows
 //   qv_spreadsheet_bench FILE            reads FILE and writes its first sheet to stdout exactly as
 //                                        Sheet::toString() gives it; timing on stderr
+//   qv_spreadsheet_bench --read-quiet FILE  the same without timing (the measured child process)
 //
 // For each workbook it measures, in the same run: bare zlib inflate of the first worksheet's
 // XML (raw deflate data taken from the archive), and the reader (Spreadsheet::readSync, then the
-// first sheet written as tab-separated UTF-8), each in a fresh child process so that the peak
+// first sheet written as tab-separated UTF-8), each in a fresh process (fork and exec) so that the peak
 // memory of the reader is its own. It prints rows per second, MB of XML per second, the ratio to
 // inflate-only and the peak memory as a multiple of the inflated sheet XML. Both wall-clock and
 // CPU time are given: on a loaded machine the CPU-time ratio is the steadier figure.
@@ -21,6 +22,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,6 +178,21 @@ std::size_t readFirstSheet(const std::string &file, std::FILE *out)
     return spreadsheet.getFirstSheet().data.size();
 }
 
+// The reader run by measureReader(): the sheet to stdout, errors only on stderr.
+constexpr const char *kQuietRead = "--read-quiet";
+
+int quietReadCommand(const std::string &file)
+{
+    try {
+        readFirstSheet(file, stdout);
+        std::fflush(stdout);
+        return 0;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "Error: %s\n", error.what());
+        return 1;
+    }
+}
+
 int readCommand(const std::string &file)
 {
     try {
@@ -195,15 +213,15 @@ bool measureReader(const std::string &file, double &elapsed, double &cpu, long &
     const auto start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        std::FILE *null = std::fopen("/dev/null", "w");
-        try {
-            readFirstSheet(file, null);
-        } catch (const std::exception &error) {
-            std::fprintf(stderr, "Error: %s\n", error.what());
+        // A fresh image: a forked child would inherit this process's heap (the generated workbook
+        // was built in it), paying copy-on-write faults and counting its pages as its own.
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0)
             _exit(1);
-        }
-        std::fclose(null);
-        _exit(0);
+        close(null);
+        execl("/proc/self/exe", "qv_spreadsheet_bench", kQuietRead, file.c_str(), static_cast<char *>(nullptr));
+        std::fprintf(stderr, "Error: cannot run the reader: %s\n", std::strerror(errno));
+        _exit(1);
     }
     int status = 0;
     rusage usage{};
@@ -262,6 +280,8 @@ int main(int argc, char **argv)
         std::ofstream(args[2], std::ios::binary) << bytes;
         return 0;
     }
+    if (args.size() == 2 && args[0] == kQuietRead)
+        return quietReadCommand(args[1]);
     if (args.empty())
         return benchmark({1000, 50000, 500000});
     std::vector<long> sizes;
