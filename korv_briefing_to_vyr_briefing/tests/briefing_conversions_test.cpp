@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "support/qstring_printer.h"
+
 #include <gtest/gtest.h>
 
 namespace qv {

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "support/qstring_printer.h"
+
 #include <gtest/gtest.h>
 
 namespace qv {

@@ -1,4 +1,5 @@
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_core/qv_stack_trace.h>
 
 namespace qv {
 
@@ -30,6 +31,12 @@ QString NotImplementedException::toString() const
 QString FormatException::toString() const
 {
     return QStringLiteral("FormatException: ") + message();
+}
+
+RangeError::RangeError(QString message)
+    : QVException(std::move(message))
+{
+    setStackTrace(currentStackTrace(1));
 }
 
 QString RangeError::toString() const

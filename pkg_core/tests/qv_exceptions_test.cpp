@@ -1,5 +1,7 @@
 #include <pkg_core/qv_exceptions.h>
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -41,6 +43,31 @@ TEST(QVException, TextOfAnyCaughtException)
         QStringLiteral("NotImplementedException: message=null"));
     EXPECT_EQ(textOf([] { throw std::runtime_error("boom"); }), QStringLiteral("boom"));
     EXPECT_EQ(textOf([] { throw 5; }), QStringLiteral("Unknown exception"));
+}
+
+} // namespace
+
+// External linkage, so that the stack trace can name it.
+[[gnu::noinline]] void throwRangeError()
+{
+    throw qv::RangeError(QStringLiteral("r"));
+}
+
+namespace {
+
+TEST(QVException, ErrorsCarryTheirCallStack)
+{
+    try {
+        throwRangeError();
+        FAIL() << "no exception";
+    } catch (const qv::RangeError &e) {
+        const QStringList lines = e.stackTrace().split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("#0      ")));
+        EXPECT_TRUE(e.stackTrace().contains(QStringLiteral("throwRangeError")))
+            << e.stackTrace().toStdString();
+    }
+    EXPECT_TRUE(qv::Exception(QStringLiteral("x")).stackTrace().isEmpty());
 }
 
 } // namespace

@@ -90,13 +90,10 @@ SpreadsheetTable &SpreadsheetDecoder::newTable(const std::string &name)
     return *_tables.find(name);
 }
 
-void SpreadsheetDecoder::chargeCells(std::uint64_t count, const std::string &where)
+void SpreadsheetDecoder::refuseCells(const std::string &where)
 {
-    m_cellsWritten += count;
-    if (count > limits::kMaxCells || m_cellsWritten > limits::kMaxCells)
-        throw SpreadsheetError("The workbook writes out more than "
-                               + std::to_string(limits::kMaxCells) + " cells (reached at " + where
-                               + "); it is refused as unsafe");
+    throw SpreadsheetError("The workbook writes out more than " + std::to_string(limits::kMaxCells)
+                           + " cells (reached at " + where + "); it is refused as unsafe");
 }
 
 void SpreadsheetDecoder::_normalizeTable(SpreadsheetTable &table, const std::string &name)

@@ -80,8 +80,16 @@ protected:
     void _normalizeTable(SpreadsheetTable &table, const std::string &name);
     // Enters a new empty table under the name (a table of that name keeps its place).
     SpreadsheetTable &newTable(const std::string &name);
-    // Counts cells or rows about to be written out against the workbook's bound.
-    void chargeCells(std::uint64_t count, const std::string &where);
+    // Counts cells or rows about to be written out against the workbook's bound; where() names
+    // the place for the error and is only called beyond the bound.
+    template<typename Where>
+    void chargeCells(std::uint64_t count, const Where &where)
+    {
+        m_cellsWritten += count;
+        if (count > limits::kMaxCells || m_cellsWritten > limits::kMaxCells)
+            refuseCells(where());
+    }
+    [[noreturn]] static void refuseCells(const std::string &where);
 
     std::unique_ptr<ZipArchive> _archive;
     OrderedMap<SpreadsheetTable> _tables;

@@ -1,13 +1,634 @@
 #include "qv_xlsx_decoder_p.h"
 
+#include "qv_local_time_p.h"
+#include "qv_text_p.h"
+#include "qv_xml_document_p.h"
+#include "qv_xml_scanner_p.h"
+
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
+#include <cmath>
+
 namespace qv {
+
+namespace {
+
+const char *const kRelationshipsNamespace
+    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char *const kStylesType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+const char *const kWorksheetType
+    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+const char *const kSharedStringsType
+    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
+
+// The default indexed colour palette of SpreadsheetML, indices 0 to 63.
+const char *const kDefaultPalette[64] = {
+    "FF000000", "FFFFFFFF", "FFFF0000", "FF00FF00", "FF0000FF", "FFFFFF00", "FFFF00FF", "FF00FFFF",
+    "FF000000", "FFFFFFFF", "FFFF0000", "FF00FF00", "FF0000FF", "FFFFFF00", "FFFF00FF", "FF00FFFF",
+    "FF800000", "FF008000", "FF000080", "FF808000", "FF800080", "FF008080", "FFC0C0C0", "FF808080",
+    "FF9999FF", "FF993366", "FFFFFFCC", "FFCCFFFF", "FF660066", "FFFF8080", "FF0066CC", "FFCCCCFF",
+    "FF000080", "FFFF00FF", "FFFFFF00", "FF00FFFF", "FF800080", "FF800000", "FF008080", "FF0000FF",
+    "FF00CCFF", "FFCCFFFF", "FFCCFFCC", "FFFFFF99", "FF99CCFF", "FFFF99CC", "FFCC99FF", "FFFFCC99",
+    "FF3366FF", "FF33CCCC", "FF99CC00", "FFFFCC00", "FFFF9900", "FFFF6600", "FF666699", "FF969696",
+    "FF003366", "FF339966", "FF003300", "FF333300", "FF993300", "FF993366", "FF333399", "FF333333",
+};
+
+constexpr std::int64_t kColumnSaturation = std::int64_t(1) << 40;
+
+// The attribute's text, or "null" when it is missing.
+std::string textOrNull(const pugi::xml_attribute &attribute)
+{
+    return attribute ? std::string(attribute.value()) : std::string("null");
+}
+
+std::optional<std::string> readPart(ZipArchive &archive, const std::string &path, pugi::xml_document &document)
+{
+    std::optional<std::string> bytes = archive.read(path);
+    if (!bytes)
+        return std::nullopt;
+    xml::load(document, *bytes, path);
+    return bytes; // the document refers into these bytes
+}
+
+std::int64_t integerOrFail(std::string_view value, const std::string &what)
+{
+    const auto number = text::parseInteger(value);
+    if (!number)
+        throw SpreadsheetError(what + " '" + std::string(value) + "' is not an integer");
+    return *number;
+}
+
+CellValue readNumber(std::string_view raw, const std::string &where)
+{
+    if (const auto integer = text::parseInteger(raw))
+        return *integer;
+    if (const auto number = text::parseDouble(raw))
+        return *number;
+    throw SpreadsheetError("The value '" + std::string(raw) + "' of " + where + " is not a number");
+}
+
+// The elapsed milliseconds of a serial date: v x 24 x 3600 x 1000, truncated towards zero.
+std::int64_t serialMilliseconds(std::string_view raw, const std::string &where)
+{
+    const CellValue number = readNumber(raw, where);
+    // Beyond some 270,000 years either way a date cannot be written.
+    constexpr double kLimit = 8.64e15;
+    if (const auto *integer = std::get_if<std::int64_t>(&number)) {
+        if (*integer > 100'000'000 || *integer < -100'000'000)
+            throw SpreadsheetError("The date serial '" + std::string(raw) + "' of " + where + " is out of range");
+        return *integer * 24 * 3600 * 1000;
+    }
+    const double ms = std::get<double>(number) * 24 * 3600 * 1000;
+    if (!std::isfinite(ms) || ms > kLimit || ms < -kLimit)
+        throw SpreadsheetError("The date serial '" + std::string(raw) + "' of " + where + " is out of range");
+    return static_cast<std::int64_t>(std::trunc(ms));
+}
+
+std::string dateText(std::string_view raw, const std::string &where)
+{
+    return localtime::isoText(localtime::addToLocalMidnight(1899, 12, 30, serialMilliseconds(raw, where)), false);
+}
+
+std::string timeText(std::string_view raw, const std::string &where)
+{
+    const localtime::DateTime value = localtime::addToLocalMidnight(0, 1, 1, serialMilliseconds(raw, where));
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", value.hour, value.minute, value.second);
+    return buffer;
+}
+
+bool isTimeCode(const std::string &code)
+{
+    return code.size() == 8 && code[0] == 'h' && code[1] == 'h' && code[2] == ':' && code[3] == 'm'
+        && code[4] == 'm' && code[5] == ':' && code[6] == 's' && code[7] == 's';
+}
+
+NumberDisplay displayById(std::int64_t id)
+{
+    if ((id >= 14 && id <= 17) || id == 22)
+        return NumberDisplay::Date;
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+        return NumberDisplay::Time;
+    return NumberDisplay::Number;
+}
+
+} // namespace
+
+std::int64_t lettersToNumeric(std::string_view letters)
+{
+    std::int64_t sum = 0;
+    std::int64_t weight = 1;
+    for (std::size_t i = letters.size(); i-- > 0;) {
+        const char c = letters[i];
+        std::int64_t value = 1;
+        if (c >= 'A' && c <= 'Z')
+            value = c - 'A' + 1;
+        else if (c >= 'a' && c <= 'z')
+            value = c - 'a' + 1;
+        sum += value * weight;
+        // Far beyond the last column the number only has to stay too large.
+        if (sum >= kColumnSaturation || weight >= kColumnSaturation / 26)
+            return kColumnSaturation;
+        weight *= 26;
+    }
+    return sum;
+}
+
+std::pair<std::int64_t, std::int64_t> cellCoordsFromCellId(std::string_view reference)
+{
+    std::string letters;
+    std::size_t pos = 0;
+    while (pos < reference.size()) {
+        const std::uint32_t cp = text::decodeAt(reference, pos);
+        if (cp >= 'A' && cp <= 'Z')
+            letters.push_back(static_cast<char>(cp));
+        else if (cp >= 'a' && cp <= 'z')
+            letters.push_back(static_cast<char>(cp - 'a' + 'A'));
+    }
+    // The row starts after as many characters as there are letters (letters come first).
+    std::size_t start = 0;
+    for (std::size_t k = 0; k < letters.size() && start < reference.size(); ++k)
+        text::decodeAt(reference, start);
+    const auto row = text::parseInteger(letters.size() <= reference.size() ? reference.substr(start) : std::string_view());
+    if (!row)
+        throw SpreadsheetError("The cell reference '" + std::string(reference) + "' has no row number");
+    return {lettersToNumeric(letters), *row};
+}
 
 XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive)
     : SpreadsheetDecoder(std::move(archive))
 {
-    throw SpreadsheetError("The xlsx reader is not available yet");
+    _parseRelations();
+    _parseStyles();
+    _parseSharedStrings();
+    _parseContent();
+}
+
+void XlsxDecoder::_parseRelations()
+{
+    pugi::xml_document document;
+    const std::string path = "xl/_rels/workbook.xml.rels";
+    const auto bytes = readPart(*_archive, path, document);
+    if (!bytes)
+        return;
+    for (const pugi::xml_node &relationship : xml::descendants(document, "Relationship")) {
+        const std::string_view type = relationship.attribute("Type").value();
+        const pugi::xml_attribute target = relationship.attribute("Target");
+        if (relationship.attribute("Type") && type == kStylesType) {
+            _stylesTarget = textOrNull(target);
+        } else if (relationship.attribute("Type") && type == kWorksheetType) {
+            const pugi::xml_attribute id = relationship.attribute("Id");
+            if (!id || !target)
+                throw SpreadsheetError("A worksheet relationship in '" + path + "' has no "
+                                       + (id ? "Target" : "Id"));
+            _worksheetTargets[id.value()] = target.value();
+        } else if (relationship.attribute("Type") && type == kSharedStringsType) {
+            _sharedStringsTarget = textOrNull(target);
+        }
+    }
+}
+
+// The styles part, parsed once for the number formats, the palette, the pattern fills and the
+// cell style definitions, in that order.
+void XlsxDecoder::_parseStyles()
+{
+    pugi::xml_document document;
+    const std::string path = "xl/" + _stylesTarget.value_or("null");
+    const auto bytes = readPart(*_archive, path, document);
+
+    if (bytes) {
+        // Number format of each cell format.
+        const pugi::xml_node cellXfs = xml::firstDescendant(document, "cellXfs");
+        if (!cellXfs)
+            throw SpreadsheetError("The styles part '" + path + "' has no cellXfs");
+        for (const pugi::xml_node &xf : xml::children(cellXfs, "xf")) {
+            const pugi::xml_attribute id = xf.attribute("numFmtId");
+            _numFormats.push_back(id ? integerOrFail(id.value(), "The numFmtId of a cell format in '" + path + "'") : 0);
+        }
+        // Custom number formats.
+        const pugi::xml_node numFmts = xml::firstDescendant(document, "numFmts");
+        if (numFmts) {
+            for (const pugi::xml_node &numFmt : xml::children(numFmts, "numFmt")) {
+                const pugi::xml_attribute id = numFmt.attribute("numFmtId");
+                if (!id)
+                    continue;
+                _customNumFormats[integerOrFail(id.value(), "The numFmtId of a number format in '" + path + "'")]
+                    = textOrNull(numFmt.attribute("formatCode"));
+            }
+        }
+        // Indexed colour palette.
+        const pugi::xml_node indexedColors = xml::firstDescendant(document, "indexedColors");
+        if (indexedColors) {
+            for (const pugi::xml_node &rgbColor : xml::children(indexedColors, "rgbColor"))
+                _indexedColors.push_back(textOrNull(rgbColor.attribute("rgb")));
+        }
+    }
+    if (_indexedColors.size() < 64) {
+        std::vector<std::string> palette(std::begin(kDefaultPalette), std::end(kDefaultPalette));
+        if (!_indexedColors.empty())
+            palette.insert(palette.end(), _indexedColors.begin(), _indexedColors.end());
+        _indexedColors = std::move(palette);
+    }
+
+    if (bytes) {
+        // Background entries of the pattern fills.
+        for (const pugi::xml_node &patternFill : xml::descendants(document, "patternFill")) {
+            if (!patternFill.first_child()) {
+                _fillBackgrounds.push_back(textOrNull(patternFill.attribute("patternType")));
+                continue;
+            }
+            for (const pugi::xml_node &bgColor : xml::children(patternFill, "bgColor")) {
+                const std::string rgb = textOrNull(bgColor.attribute("rgb"));
+                const std::string indexed = textOrNull(bgColor.attribute("indexed"));
+                if (rgb != "null" || indexed == "null") {
+                    _fillBackgrounds.push_back(rgb);
+                    continue;
+                }
+                const auto index = text::parseInteger(indexed);
+                if (index && *index >= 0 && static_cast<std::uint64_t>(*index) < _indexedColors.size())
+                    _fillBackgrounds.push_back(_indexedColors[static_cast<std::size_t>(*index)]);
+                else
+                    _fillBackgrounds.push_back(indexed);
+            }
+        }
+        // One cell style per cell format, when the part has cell style formats.
+        if (xml::firstDescendant(document, "cellStyleXfs")) {
+            const pugi::xml_node cellXfs = xml::firstDescendant(document, "cellXfs");
+            for (const pugi::xml_node &xf : xml::children(cellXfs, "xf")) {
+                std::int64_t fill = 0;
+                if (const pugi::xml_attribute fillId = xf.attribute("fillId")) {
+                    const std::string_view trimmed = text::trim(fillId.value());
+                    if (const auto number = text::parseInteger(trimmed))
+                        fill = *number;
+                    else
+                        fill = text::toLowerAscii(trimmed) == "true" ? 1 : 0;
+                }
+                if (fill < 0)
+                    throw SpreadsheetError("The fillId '" + std::string(xf.attribute("fillId").value())
+                                           + "' of a cell format in '" + path + "' is negative");
+                const auto index = static_cast<std::uint64_t>(fill);
+                std::string background = index < _fillBackgrounds.size()
+                    ? _fillBackgrounds[static_cast<std::size_t>(index)]
+                    : index < _indexedColors.size() ? _indexedColors[static_cast<std::size_t>(index)]
+                                                    : std::string("FFFFFFFF");
+                if (background == "none" || background.empty() || text::isInteger(background))
+                    background = "FFFFFFFF";
+                _cellStyleDefinitions.push_back(std::make_unique<CellStyle>("FF000000", std::move(background)));
+            }
+        }
+    }
+
+    // How each cell format shows a number, decided once here rather than for every cell.
+    m_displays.reserve(_numFormats.size());
+    for (const std::int64_t id : _numFormats) {
+        NumberDisplay display = displayById(id);
+        const auto custom = _customNumFormats.find(id);
+        if (custom != _customNumFormats.end()) {
+            const std::string &code = custom->second;
+            if (code == "General")
+                display = NumberDisplay::Number;
+            else if (code == "0.0")
+                display = NumberDisplay::WholeOrFraction;
+            else if (code == "@")
+                display = NumberDisplay::Text;
+            else if (code == "dd/mm/yy" || code == "dd/mm/yyyy")
+                display = NumberDisplay::Date;
+            else if (isTimeCode(code))
+                display = NumberDisplay::Time;
+            else if (code.find("#0") != std::string::npos)
+                display = NumberDisplay::Number;
+        }
+        m_displays.push_back(display);
+    }
+}
+
+void XlsxDecoder::_parseSharedStrings()
+{
+    const std::string path = "xl/" + _sharedStringsTarget.value_or("null");
+    auto stream = _archive->open(path, limits::kMaxStreamedPartBytes);
+    if (!stream)
+        return;
+    // Read in pieces like a worksheet: a workbook of many distinct texts has a large table.
+    XmlScanner scanner([&stream](char *buffer, std::size_t size) { return stream->read(buffer, size); }, path);
+    // Every si at any depth gives one entry: the texts of the t elements inside it, in the
+    // order in which they start. Open si and t elements are kept on stacks, so that nesting,
+    // however odd, keeps that order.
+    struct Open
+    {
+        std::size_t depth;
+        std::size_t index; // si: first piece and entry; t: its piece
+        std::size_t entry;
+    };
+    std::vector<Open> openSi;
+    std::vector<Open> openT;
+    std::vector<std::string> pieces;
+    for (;;) {
+        const XmlScanner::Event event = scanner.next();
+        if (event == XmlScanner::Event::End)
+            break;
+        const std::size_t depth = scanner.depth();
+        if (event == XmlScanner::Event::StartElement) {
+            if (scanner.name() == "si") {
+                openSi.push_back({depth, pieces.size(), _sharedStrings.size()});
+                _sharedStrings.emplace_back();
+            } else if (!openSi.empty() && scanner.name() == "t") {
+                openT.push_back({depth, pieces.size(), 0});
+                pieces.emplace_back();
+            }
+        } else if (event == XmlScanner::Event::Text) {
+            if (!openT.empty() && openT.back().depth == depth)
+                pieces[openT.back().index] += scanner.text();
+        } else if (event == XmlScanner::Event::EndElement) {
+            if (!openT.empty() && openT.back().depth == depth + 1 && scanner.name() == "t") {
+                openT.pop_back();
+            } else if (!openSi.empty() && openSi.back().depth == depth + 1) {
+                std::string &entry = _sharedStrings[openSi.back().entry];
+                for (std::size_t k = openSi.back().index; k < pieces.size(); ++k)
+                    entry += pieces[k];
+                openSi.pop_back();
+                if (openSi.empty())
+                    pieces.clear();
+            }
+        }
+    }
+}
+
+void XlsxDecoder::_parseContent()
+{
+    pugi::xml_document document;
+    const std::string path = "xl/workbook.xml";
+    const auto bytes = readPart(*_archive, path, document);
+    if (!bytes)
+        throw SpreadsheetError("The workbook has no part 'xl/workbook.xml'");
+    for (const pugi::xml_node &sheet : xml::descendants(document, "sheet")) {
+        const pugi::xml_attribute nameAttribute = sheet.attribute("name");
+        if (!nameAttribute)
+            throw SpreadsheetError("A sheet in '" + path + "' has no name");
+        const std::string name(text::trim(nameAttribute.value()));
+        const pugi::xml_attribute id = xml::attributeNs(sheet, kRelationshipsNamespace, "id");
+        const auto target = id ? _worksheetTargets.find(id.value()) : _worksheetTargets.end();
+        if (target == _worksheetTargets.end())
+            throw SpreadsheetError("The sheet '" + name + "' has no worksheet relationship"
+                                   + (id ? " '" + std::string(id.value()) + "'" : std::string()));
+        _parseTable(name, target->second);
+    }
+}
+
+NumberDisplay XlsxDecoder::numberDisplay(std::int64_t styleIndex) const
+{
+    return m_displays[static_cast<std::size_t>(styleIndex)];
+}
+
+namespace {
+
+// What one c element carried, collected while it streams past.
+struct CellData
+{
+    bool hasReference = false;
+    std::string reference;
+    bool hasType = false;
+    std::string type;
+    bool hasStyle = false;
+    std::string style;
+    bool hasChildren = false;
+    bool hasValue = false;   // a first v child was seen
+    std::string value;       // its text
+    bool hasInline = false;  // a first t descendant was seen
+    std::string inlineText;  // its text
+
+    void clear()
+    {
+        hasReference = hasType = hasStyle = hasChildren = hasValue = hasInline = false;
+        reference.clear();
+        type.clear();
+        style.clear();
+        value.clear();
+        inlineText.clear();
+    }
+};
+
+} // namespace
+
+void XlsxDecoder::_parseTable(const std::string &name, const std::string &target)
+{
+    SpreadsheetTable &table = newTable(name);
+    const std::string path = !target.empty() && target.front() == '/' ? target.substr(1) : "xl/" + target;
+    auto stream = _archive->open(path, limits::kMaxStreamedPartBytes);
+    if (!stream)
+        throw SpreadsheetError("The worksheet part '" + path + "' of the sheet '" + name + "' is missing");
+    XmlScanner scanner([&stream](char *buffer, std::size_t size) { return stream->read(buffer, size); }, path);
+    const std::string where = "the sheet '" + name + "' ('" + path + "')";
+
+    // Depths: 1 worksheet, 2 sheetData, 3 row, 4 c, 5 and more inside the cell.
+    bool sheetDataSeen = false;
+    bool inSheetData = false;
+    bool inRow = false;
+    bool inCell = false;
+    bool rootChecked = false;
+    std::size_t valueDepth = 0;   // depth of the first v while it is open
+    std::size_t inlineDepth = 0;  // depth of the first t while it is open
+    bool rowHasNumber = false;
+    std::string rowNumberText;
+    std::vector<CellValue> values;
+    std::vector<const CellStyle *> styles;
+    CellData cell;
+
+    auto cellWhere = [&]() { return "the cell '" + cell.reference + "' of " + where; };
+
+    auto finishCell = [&]() {
+        if (!cell.hasReference)
+            throw SpreadsheetError("A cell without a reference (r) in " + where);
+        std::int64_t column;
+        try {
+            column = cellCoordsFromCellId(cell.reference).first;
+        } catch (const SpreadsheetError &error) {
+            throw SpreadsheetError(std::string(error.what()) + " in " + where);
+        }
+        if (static_cast<std::int64_t>(values.size()) < column - 1) {
+            const std::uint64_t gap = static_cast<std::uint64_t>(column - 1) - values.size();
+            chargeCells(gap, cellWhere);
+            values.resize(values.size() + gap);
+            styles.resize(styles.size() + gap, nullptr);
+        }
+        if (!cell.hasChildren)
+            return;
+
+        CellValue value;
+        auto requireValue = [&]() -> const std::string & {
+            if (!cell.hasValue)
+                throw SpreadsheetError("The cell '" + cell.reference + "' of " + where + " has no value (v)");
+            return cell.value;
+        };
+        if (cell.hasType && cell.type == "s") {
+            const std::string &raw = requireValue();
+            const auto index = text::parseInteger(raw);
+            if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= _sharedStrings.size())
+                throw SpreadsheetError("The shared string index '" + raw + "' of " + cellWhere()
+                                       + " is out of range (" + std::to_string(_sharedStrings.size())
+                                       + " shared strings)");
+            value = _sharedStrings[static_cast<std::size_t>(*index)];
+        } else if (cell.hasType && cell.type == "b") {
+            value = requireValue() == "1";
+        } else if (cell.hasType && (cell.type == "e" || cell.type == "str")) {
+            value = requireValue();
+        } else if (cell.hasType && cell.type == "inlineStr") {
+            if (!cell.hasInline)
+                throw SpreadsheetError("The inline string cell '" + cell.reference + "' of " + where + " has no text (t)");
+            value = cell.inlineText;
+        } else {
+            const std::string &raw = requireValue();
+            if (!cell.hasStyle) {
+                value = readNumber(raw, cellWhere());
+            } else {
+                const std::int64_t s = integerOrFail(cell.style, "The style index of " + cellWhere());
+                if (s < 0 || static_cast<std::uint64_t>(s) >= _numFormats.size())
+                    throw SpreadsheetError("The style index '" + cell.style + "' of " + cellWhere()
+                                           + " has no cell format (" + std::to_string(_numFormats.size())
+                                           + " cell formats)");
+                switch (numberDisplay(s)) {
+                case NumberDisplay::Number:
+                    value = readNumber(raw, cellWhere());
+                    break;
+                case NumberDisplay::WholeOrFraction: {
+                    const auto number = text::parseDouble(raw);
+                    if (!number)
+                        throw SpreadsheetError("The value '" + raw + "' of " + cellWhere() + " is not a number");
+                    const std::string form = text::formatDouble(*number);
+                    if (form.size() >= 2 && form.compare(form.size() - 2, 2, ".0") == 0)
+                        value = form.substr(0, form.rfind('.'));
+                    else
+                        value = *number;
+                    break;
+                }
+                case NumberDisplay::Text:
+                    value = raw;
+                    break;
+                case NumberDisplay::Date:
+                    value = dateText(raw, cellWhere());
+                    break;
+                case NumberDisplay::Time:
+                    value = timeText(raw, cellWhere());
+                    break;
+                }
+            }
+        }
+        chargeCells(1, cellWhere);
+        values.push_back(std::move(value));
+
+        // The cell's style entry.
+        std::int64_t styleIndex = -1;
+        if (cell.hasStyle)
+            styleIndex = integerOrFail(cell.style, "The style index of " + cellWhere());
+        if (styleIndex < 0)
+            styles.push_back(&CellStyle::defaultStyle());
+        else if (static_cast<std::uint64_t>(styleIndex) < _cellStyleDefinitions.size())
+            styles.push_back(_cellStyleDefinitions[static_cast<std::size_t>(styleIndex)].get());
+
+        _countFilledColumn(table, values, values.back());
+    };
+
+    auto finishRow = [&]() {
+        if (!rowHasNumber)
+            throw SpreadsheetError("A row without a number (r) in " + where);
+        const std::int64_t number = integerOrFail(rowNumberText, "The row number of a row in " + where);
+        const bool empty = _isEmptyRow(values);
+        if (!empty && number - 1 > 0 && table.rows.size() < static_cast<std::uint64_t>(number - 1)) {
+            const std::uint64_t gap = static_cast<std::uint64_t>(number - 1) - table.rows.size();
+            chargeCells(gap, [&] { return "row " + rowNumberText + " of " + where; });
+            table.rows.resize(table.rows.size() + gap);
+            table.cellStyles.resize(table.cellStyles.size() + gap);
+        }
+        chargeCells(1, [&] { return "row " + rowNumberText + " of " + where; });
+        if (!empty) {
+            table.rows.push_back(std::move(values));
+            table.cellStyles.push_back(std::move(styles));
+        } else {
+            table.rows.emplace_back();
+            table.cellStyles.emplace_back();
+        }
+        values = {};
+        styles = {};
+        _countFilledRow(table, table.rows.back());
+    };
+
+    for (;;) {
+        const XmlScanner::Event event = scanner.next();
+        if (event == XmlScanner::Event::End)
+            break;
+        const std::size_t depth = scanner.depth();
+        if (inCell && (event != XmlScanner::Event::EndElement || depth >= 4)) {
+            // Inside a c element: any node is a child node of it (or of one of them).
+            cell.hasChildren = true;
+            if (event == XmlScanner::Event::StartElement) {
+                if (depth == 5 && !cell.hasValue && scanner.name() == "v") {
+                    cell.hasValue = true;
+                    valueDepth = depth;
+                }
+                if (!cell.hasInline && scanner.name() == "t") {
+                    cell.hasInline = true;
+                    inlineDepth = depth;
+                }
+            } else if (event == XmlScanner::Event::Text) {
+                if (valueDepth != 0 && depth == valueDepth)
+                    cell.value += scanner.text();
+                if (inlineDepth != 0 && depth == inlineDepth)
+                    cell.inlineText += scanner.text();
+            } else if (event == XmlScanner::Event::EndElement) {
+                if (valueDepth != 0 && depth + 1 == valueDepth)
+                    valueDepth = 0;
+                if (inlineDepth != 0 && depth + 1 == inlineDepth)
+                    inlineDepth = 0;
+            }
+            continue;
+        }
+        if (event == XmlScanner::Event::StartElement) {
+            if (!rootChecked) {
+                rootChecked = true;
+                if (scanner.name() != "worksheet")
+                    throw SpreadsheetError("The worksheet part '" + path + "' of the sheet '" + name
+                                           + "' has no worksheet element");
+                continue;
+            }
+            if (depth == 2 && !sheetDataSeen && scanner.name() == "sheetData") {
+                sheetDataSeen = true;
+                inSheetData = true;
+            } else if (depth == 3 && inSheetData && scanner.name() == "row") {
+                inRow = true;
+                const auto r = scanner.attribute("r");
+                rowHasNumber = r.has_value();
+                rowNumberText.assign(r.value_or(std::string_view()));
+            } else if (depth == 4 && inRow && scanner.name() == "c") {
+                inCell = true;
+                cell.clear();
+                if (const auto r = scanner.attribute("r")) {
+                    cell.hasReference = true;
+                    cell.reference.assign(*r);
+                }
+                if (const auto t = scanner.attribute("t")) {
+                    cell.hasType = true;
+                    cell.type.assign(*t);
+                }
+                if (const auto s = scanner.attribute("s")) {
+                    cell.hasStyle = true;
+                    cell.style.assign(*s);
+                }
+            }
+        } else if (event == XmlScanner::Event::EndElement) {
+            if (inCell && depth == 3) {
+                inCell = false;
+                valueDepth = inlineDepth = 0;
+                finishCell();
+            } else if (inRow && depth == 2) {
+                inRow = false;
+                finishRow();
+            } else if (inSheetData && depth == 1) {
+                inSheetData = false;
+            }
+        }
+    }
+    if (!sheetDataSeen)
+        throw SpreadsheetError("The worksheet part '" + path + "' of the sheet '" + name + "' has no sheetData element");
+    _normalizeTable(table, name);
 }
 
 } // namespace qv

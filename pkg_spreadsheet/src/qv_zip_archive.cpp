@@ -19,6 +19,8 @@ std::string zipErrorText(zip_error_t *error)
 ZipArchive::ZipArchive(std::string bytes)
     : m_bytes(std::move(bytes))
 {
+    if (m_bytes.empty())
+        throw SpreadsheetError("The file is not a readable zip archive: it is empty");
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *source = zip_source_buffer_create(m_bytes.data(), m_bytes.size(), 0, &error);

@@ -81,14 +81,12 @@ public:
     QString toString() const override;
 };
 
-// An index or count outside its allowed range; a fault of the caller. Text form
-// "RangeError: " followed by the message.
+// An index or count outside its allowed range; a fault of the caller, so it carries the call
+// stack of the throw site. Text form "RangeError: " followed by the message.
 class RangeError : public QVException
 {
 public:
-    explicit RangeError(QString message)
-        : QVException(std::move(message))
-    { }
+    explicit RangeError(QString message);
 
     bool isError() const override { return true; }
 

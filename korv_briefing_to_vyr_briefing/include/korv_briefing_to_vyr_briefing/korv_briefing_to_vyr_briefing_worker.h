@@ -1,0 +1,69 @@
+#pragma once
+
+#include <korv_briefing_to_vyr_briefing/briefing_conversions.h>
+#include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker_parameters.h>
+
+#include <memory>
+
+class QWidget;
+
+namespace qv {
+
+class FormParametersProvider;
+struct Worker;
+
+// The briefing job of one run, on the background worker: converts the input briefing into the
+// import file pair beside it and reports through the run's port.
+class KorvBriefingToVyrBriefingWorker
+{
+public:
+    explicit KorvBriefingToVyrBriefingWorker(KorvBriefingToVyrBriefingWorkerParameters parameters)
+        : m_parameters(std::move(parameters))
+    {
+    }
+
+    const KorvBriefingToVyrBriefingWorkerParameters &parameters() const { return m_parameters; }
+
+    // Runs the static conversion for inputs whose name starts with "briefing" (any case), the
+    // variable one otherwise; then sends the registration of an abort port and
+    // "perform work on File: '<path>'". A failing conversion throws and sends neither.
+    void run();
+
+    // The variable conversion: reads the input's first sheet, reports each data row, writes the
+    // pair and converts it into workbooks. Throws at the first bad row, writing nothing.
+    void generateBriefingVariables();
+
+    // The static conversion: as the variable one, renaming each kept row's PDF in the media
+    // folder beside the input.
+    void generateBriefingStatics();
+
+    // Gives the PDF of the media name its item name in the media folder, reporting the outcome.
+    void renameInputFile(const QString &mediaName, const QString &itemName);
+
+    // Whether the written pair is handed to the office suite (the default). The command-line
+    // tool turns it off to run without the suite.
+    void setConvertWorkbooks(bool convert) { m_convertWorkbooks = convert; }
+
+private:
+    BriefingReporter reporter() const;
+    void writeAndConvert(const ImportFilePair &pair);
+
+    KorvBriefingToVyrBriefingWorkerParameters m_parameters;
+    bool m_convertWorkbooks = true;
+};
+
+// The worker callback: runs the job with the copied parameters, which must be the
+// application's (std::bad_cast otherwise).
+void korv_briefing_to_vyr_briefingWorkerCallback(const WorkerParameters &parameters);
+
+// The parameters callback, on the window side: the base's send port and texts with the form's
+// input file. Throws std::invalid_argument when the form holds no file.
+std::unique_ptr<WorkerParameters>
+korv_briefing_to_vyr_briefingWorkerParametersCallback(QWidget *context,
+                                                      FormParametersProvider &form,
+                                                      const WorkerParameters &base);
+
+// The application's two callbacks for the shell.
+Worker korvBriefingToVyrBriefingWorker();
+
+} // namespace qv

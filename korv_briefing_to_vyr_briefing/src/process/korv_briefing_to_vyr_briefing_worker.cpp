@@ -1,0 +1,112 @@
+#include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
+
+#include <pkg_local_services/qv_spreadsheet_service.h>
+#include <pkg_simple_runner/form_parameters_provider.h>
+#include <pkg_simple_runner/receive_port.h>
+#include <pkg_simple_runner/register_event.h>
+#include <pkg_simple_runner/send_port_extension.h>
+#include <pkg_simple_runner/worker.h>
+#include <pkg_spreadsheet/qv_spreadsheet.h>
+
+#include <QFile>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace qv {
+
+namespace {
+
+Spreadsheet readBriefing(const QString &file)
+{
+    Spreadsheet spreadsheet(std::filesystem::path(QFile::encodeName(file).toStdString()));
+    spreadsheet.readSync();
+    return spreadsheet;
+}
+
+} // namespace
+
+BriefingReporter KorvBriefingToVyrBriefingWorker::reporter() const
+{
+    const SendPort port = m_parameters.sendPort();
+    return {[port](const QString &text) { port.send(text); },
+            [port](const QString &text) { SendPortExtension::sendError(port, text); }};
+}
+
+void KorvBriefingToVyrBriefingWorker::run()
+{
+    // Opened for the registration only: the job is never interrupted, so nothing reads it.
+    ReceivePort abortPort;
+    const QString &file = m_parameters.file();
+    if (isStaticBriefing(file)) {
+        generateBriefingStatics();
+    } else {
+        generateBriefingVariables();
+    }
+    m_parameters.sendPort().send(RegisterEvent{abortPort.sendPort()});
+    m_parameters.sendPort().send(QStringLiteral("perform work on File: '") + file
+                                 + QLatin1Char('\''));
+    abortPort.close();
+}
+
+void KorvBriefingToVyrBriefingWorker::generateBriefingVariables()
+{
+    const Spreadsheet spreadsheet = readBriefing(m_parameters.file());
+    writeAndConvert(convertVariableBriefing(m_parameters.file(), spreadsheet.getFirstSheet().data,
+                                            reporter()));
+}
+
+void KorvBriefingToVyrBriefingWorker::generateBriefingStatics()
+{
+    const Spreadsheet spreadsheet = readBriefing(m_parameters.file());
+    writeAndConvert(convertStaticBriefing(m_parameters.file(), spreadsheet.getFirstSheet().data,
+                                          reporter()));
+}
+
+void KorvBriefingToVyrBriefingWorker::renameInputFile(const QString &mediaName,
+                                                      const QString &itemName)
+{
+    renameBriefingMedia(briefingMediaFolder(m_parameters.file()), mediaName, itemName,
+                        reporter());
+}
+
+void KorvBriefingToVyrBriefingWorker::writeAndConvert(const ImportFilePair &pair)
+{
+    const ImportFilePaths paths = writeImportFilePair(m_parameters.file(), pair);
+    if (!m_convertWorkbooks) {
+        return;
+    }
+    // The worker has its own service instance: its first check looks for the suite anew and
+    // throws the install hint when it is missing, after the pair was written.
+    SpreadsheetService &service = SpreadsheetService::instance();
+    if (service.isPresent()) {
+        service.toXLSX(paths.items);
+        service.toXLSX(paths.specs);
+    }
+}
+
+void korv_briefing_to_vyr_briefingWorkerCallback(const WorkerParameters &parameters)
+{
+    KorvBriefingToVyrBriefingWorker job(
+        dynamic_cast<const KorvBriefingToVyrBriefingWorkerParameters &>(parameters));
+    job.run();
+}
+
+std::unique_ptr<WorkerParameters>
+korv_briefing_to_vyr_briefingWorkerParametersCallback(QWidget * /*context*/,
+                                                      FormParametersProvider &form,
+                                                      const WorkerParameters &base)
+{
+    if (!form.file()) {
+        throw std::invalid_argument("The briefing form holds no input file.");
+    }
+    return std::make_unique<KorvBriefingToVyrBriefingWorkerParameters>(base, *form.file());
+}
+
+Worker korvBriefingToVyrBriefingWorker()
+{
+    return Worker{&korv_briefing_to_vyr_briefingWorkerCallback,
+                  &korv_briefing_to_vyr_briefingWorkerParametersCallback};
+}
+
+} // namespace qv

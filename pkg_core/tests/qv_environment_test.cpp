@@ -1,0 +1,140 @@
+#include "qv_env_guard.h"
+
+#include <pkg_core/qv_build_version.h>
+#include <pkg_core/qv_environment.h>
+#include <pkg_core/qv_exceptions.h>
+#include <pkg_core/qv_logging_setup.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <test_support/qv_test_support.h>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A folder tree a/b/c in a temporary folder, with the working folder in a/b/c.
+class StringFromEnvironmentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(m_root.path()).mkpath(s("a/b/c")));
+        m_old = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_root.file(s("a/b/c"))));
+    }
+
+    void TearDown() override { QDir::setCurrent(m_old); }
+
+    void write(const char *folder, const char *content)
+    {
+        QFile f(m_root.file(s(folder) + s("/app_qv.env")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    static QString lookUp() { return qv::stringFromEnvironment(s("app_qv.env")); }
+
+    qv::test::EnvGuard m_env { "PUBLISH_TO" };
+    qv::test::TempDir m_root;
+    QString m_old;
+};
+
+TEST_F(StringFromEnvironmentTest, NearestFileWins)
+{
+    write("a", "PUBLISH_TO=https://a.example");
+    EXPECT_EQ(lookUp(), s("https://a.example"));
+    write("a/b/c", "# comment\nexport PUBLISH_TO=\"https://c.example/base\"\n");
+    EXPECT_EQ(lookUp(), s("https://c.example/base"));
+}
+
+TEST_F(StringFromEnvironmentTest, WithoutFileOnlyTheBuildCounts)
+{
+    qputenv("PUBLISH_TO", "https://env.example");
+    EXPECT_EQ(lookUp(), qv::buildTimePublishTo());
+}
+
+TEST_F(StringFromEnvironmentTest, FileLinesOverEnvironment)
+{
+    qputenv("PUBLISH_TO", "https://env.example");
+    write("a", "OTHER=1\n");
+    EXPECT_EQ(lookUp(), s("https://env.example"));
+    write("a", "PUBLISH_TO=\n");
+    EXPECT_EQ(lookUp(), qv::buildTimePublishTo()); // set empty in the file hides the environment
+    write("a", "OTHER=1\r\n\r\nPUBLISH_TO=http://file.example:8080\r\n");
+    EXPECT_EQ(lookUp(), s("http://file.example:8080"));
+    qunsetenv("PUBLISH_TO");
+    write("a", "OTHER=1\n");
+    EXPECT_EQ(lookUp(), qv::buildTimePublishTo());
+}
+
+TEST_F(StringFromEnvironmentTest, JsonObject)
+{
+    write("a", "  {\"PUBLISH_TO\": \"https://json.example\"}\n");
+    EXPECT_EQ(lookUp(), s("https://json.example"));
+    // An object without the key falls through to the lines over the environment.
+    qputenv("PUBLISH_TO", "https://env.example");
+    write("a", "{\"OTHER\": 1}");
+    EXPECT_EQ(lookUp(), s("https://env.example"));
+    write("a", "{\"PUBLISH_TO\": }");
+    EXPECT_THROW(lookUp(), qv::FormatException);
+}
+
+TEST_F(StringFromEnvironmentTest, OnlyAbsoluteHttpAddressesAreTaken)
+{
+    static const char *const kRefused[] = { "file:///etc/passwd", "javascript:alert(1)",
+        "ftp://host.example", "/api", "host.example", "http://", "https:///path",
+        "http://exa mple.com" };
+    for (const char *value : kRefused) {
+        SCOPED_TRACE(value);
+        EXPECT_FALSE(qv::isAcceptedPublishTo(s(value)));
+        // Refused in the file: as if the file did not set it, so the environment counts.
+        qputenv("PUBLISH_TO", "https://env.example");
+        write("a", (std::string("PUBLISH_TO=") + value).c_str());
+        EXPECT_EQ(lookUp(), s("https://env.example"));
+        write("a", (std::string("{\"PUBLISH_TO\": \"") + value + "\"}").c_str());
+        EXPECT_EQ(lookUp(), s("https://env.example"));
+        // Refused in the environment: the build's value.
+        qputenv("PUBLISH_TO", value);
+        write("a", "OTHER=1");
+        EXPECT_EQ(lookUp(), qv::buildTimePublishTo());
+    }
+    EXPECT_TRUE(qv::isAcceptedPublishTo(qv::buildTimePublishTo()));
+    EXPECT_TRUE(qv::isAcceptedPublishTo(s("https://packages.example:8443/base")));
+}
+
+TEST(QVBuildVersion, FallbackAndVersionNumber)
+{
+    const auto fallback = qv::QVBuildVersion::fallback();
+    EXPECT_EQ(fallback.packageName(), s("unknown"));
+    EXPECT_EQ(fallback.build(), s("Build 1970-01-01 - 00:00:00"));
+    EXPECT_EQ(fallback.revision(), s("Revision 0"));
+    EXPECT_EQ(fallback.versionNumber(), s("0.0.0"));
+    const qv::QVBuildVersion app(s("korv_briefing_to_vyr_briefing"),
+        s("Build 2026-09-29 - 04:21:08"), s("Revision 49193"), s("Version 0.0.15"));
+    EXPECT_EQ(app.versionNumber(), s("0.0.15"));
+}
+
+TEST(QVLoggingSetup, RecordsReachDebugPrinterExceptLogViewer)
+{
+    QStringList printed;
+    qv::setDebugPrinter([&](const QString &line) { printed << line; });
+    qv::configureLogging();
+    qv::configureLogging(); // once only
+    qv::QVLogger::get(s("QVPaths")).warning(s("w"));
+    qv::QVLogger::get(s("QVLogViewer")).severe(s("hidden"));
+    qv::QVLogger::get(s("Colors")).info(s("below root level"));
+    qv::setDebugPrinter(nullptr);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed[0].startsWith(s("WARNING: ")));
+    EXPECT_TRUE(printed[0].endsWith(s(": QVPaths:w")));
+    EXPECT_EQ(printed[0].size(), QString(s("WARNING: 2026-09-29 04:21:08.123: QVPaths:w")).size());
+}
+
+} // namespace

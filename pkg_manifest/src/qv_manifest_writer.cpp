@@ -1,0 +1,238 @@
+#include "qv_yaml_writer_p.h"
+
+#include <pkg_manifest/qv_manifest.h>
+
+#include <QRegularExpression>
+
+namespace qv {
+
+namespace yaml_writer {
+
+namespace {
+
+QString pad(int indent)
+{
+    return QString(indent, QLatin1Char(' '));
+}
+
+bool isWhitespace(QChar c)
+{
+    return c.isSpace();
+}
+
+bool isControl(QChar c)
+{
+    return (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
+        || c.unicode() == 0x7f;
+}
+
+QString doubleQuoted(const QString &text)
+{
+    QString quoted = QStringLiteral("\"");
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\\':
+            quoted += QStringLiteral("\\\\");
+            break;
+        case '"':
+            quoted += QStringLiteral("\\\"");
+            break;
+        case '\n':
+            quoted += QStringLiteral("\\n");
+            break;
+        case '\r':
+            quoted += QStringLiteral("\\r");
+            break;
+        default:
+            if (isControl(c)) {
+                quoted += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            } else {
+                quoted += c;
+            }
+        }
+    }
+    return quoted + QLatin1Char('"');
+}
+
+// A written scalar: its first line, the further lines of a literal block, and whether the
+// writer quoted it.
+struct Scalar
+{
+    QString head;
+    QStringList blockLines;
+    bool quoted = false;
+};
+
+// A literal block reads back exactly unless its content starts with a blank or a line break
+// (the reader would take that as the block's indentation).
+bool fitsLiteralBlock(const QString &text)
+{
+    return text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
+        && !text.startsWith(QLatin1Char(' ')) && !text.startsWith(QLatin1Char('\n'));
+}
+
+Scalar textScalar(const QString &text)
+{
+    if (text.isEmpty()) {
+        return Scalar{QStringLiteral("\"\""), {}, true};
+    }
+    if (fitsLiteralBlock(text)) {
+        QString content = text;
+        QString header = QStringLiteral("|-");
+        if (content.endsWith(QLatin1Char('\n'))) {
+            content.chop(1);
+            // More than one final line break: keep them all, or the reader drops all but one.
+            header = content.endsWith(QLatin1Char('\n')) ? QStringLiteral("|+") : QStringLiteral("|");
+        }
+        return Scalar{header, content.split(QLatin1Char('\n')), false};
+    }
+    if (needsQuotes(text)) {
+        return Scalar{doubleQuoted(text), {}, true};
+    }
+    return Scalar{text, {}, false};
+}
+
+Scalar scalar(const QVManifestValue &value)
+{
+    switch (value.type()) {
+    case QVManifestValue::Type::Text:
+        return textScalar(value.toText());
+    case QVManifestValue::Type::List:
+        return Scalar{QStringLiteral("[]"), {}, false};
+    case QVManifestValue::Type::Map:
+        return Scalar{QStringLiteral("{}"), {}, false};
+    default:
+        return Scalar{value.textForm(), {}, false};
+    }
+}
+
+bool isBlock(const QVManifestValue &value)
+{
+    return (value.isMap() && !value.toMap().isEmpty()) || (value.isList() && !value.toList().empty());
+}
+
+void writeList(const QVManifestList &list, int indent, std::vector<Line> &out);
+
+void writeMap(const QVManifestMap &map, int indent, std::vector<Line> &out)
+{
+    for (const QVManifestMapEntry &entry : map) {
+        if (isBlock(entry.value)) {
+            out.push_back(Line{pad(indent) + entry.key + QLatin1Char(':'), false});
+            if (entry.value.isMap()) {
+                writeMap(entry.value.toMap(), indent + 2, out);
+            } else {
+                writeList(entry.value.toList(), indent + 2, out);
+            }
+            continue;
+        }
+        const Scalar written = scalar(entry.value);
+        out.push_back(Line{pad(indent) + entry.key + QStringLiteral(": ") + written.head, written.quoted});
+        for (const QString &line : written.blockLines) {
+            out.push_back(Line{line.isEmpty() ? QString() : pad(indent + 2) + line, false});
+        }
+    }
+}
+
+void writeList(const QVManifestList &list, int indent, std::vector<Line> &out)
+{
+    for (const QVManifestValue &item : list) {
+        if (isBlock(item)) {
+            // The item's lines are written two blanks in; its first line then takes the hyphen.
+            const std::size_t first = out.size();
+            if (item.isMap()) {
+                writeMap(item.toMap(), indent + 2, out);
+            } else {
+                writeList(item.toList(), indent + 2, out);
+            }
+            out[first].text = pad(indent) + QStringLiteral("- ") + out[first].text.mid(indent + 2);
+            continue;
+        }
+        const Scalar written = scalar(item);
+        out.push_back(Line{pad(indent) + QStringLiteral("- ") + written.head, written.quoted});
+        for (const QString &line : written.blockLines) {
+            out.push_back(Line{line.isEmpty() ? QString() : pad(indent + 2) + line, false});
+        }
+    }
+}
+
+} // namespace
+
+bool needsQuotes(const QString &text)
+{
+    static const QStringList reserved{QStringLiteral("true"), QStringLiteral("false"),
+        QStringLiteral("null"), QStringLiteral("~"), QStringLiteral("?"), QStringLiteral(":"),
+        QStringLiteral("-")};
+    static const QString leadingIndicators = QStringLiteral("{}[]>,&*#|%@");
+    static const QRegularExpression number(QStringLiteral("\\A-?([0-9]+(\\.[0-9]+)?|\\.[0-9]+)\\z"));
+    static const QRegularExpression colonAtEnd(QStringLiteral(":\\s*\\z"));
+    static const QRegularExpression colonInside(QStringLiteral(":\\s+\\S"));
+    static const QRegularExpression comment(QStringLiteral("\\s#"));
+
+    if (text.isEmpty() || reserved.contains(text)) {
+        return true;
+    }
+    if (isWhitespace(text.front()) || isWhitespace(text.back())) {
+        return true;
+    }
+    if (text.contains(QLatin1Char('\r')) || std::any_of(text.begin(), text.end(), isControl)) {
+        return true;
+    }
+    if (leadingIndicators.contains(text.front())) {
+        return true;
+    }
+    if (text.startsWith(QLatin1String("- ")) || text.startsWith(QLatin1String("? "))) {
+        return true;
+    }
+    return number.match(text).hasMatch() || colonAtEnd.match(text).hasMatch()
+        || colonInside.match(text).hasMatch() || comment.match(text).hasMatch();
+}
+
+std::vector<Line> write(const QVManifestMap &map)
+{
+    std::vector<Line> out;
+    if (map.isEmpty()) {
+        out.push_back(Line{QStringLiteral("{}"), false});
+        return out;
+    }
+    writeMap(map, 0, out);
+    return out;
+}
+
+QString removeQuotes(const QString &line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && line.at(end - 1).isSpace()) {
+        --end;
+    }
+    if (end == 0) {
+        return line;
+    }
+    const QChar quote = line.at(end - 1);
+    if (quote != QLatin1Char('"') && quote != QLatin1Char('\'')) {
+        return line;
+    }
+    const qsizetype first = line.indexOf(quote);
+    const QString prefix = line.left(first);
+    const QString quoted = first < end - 1 ? line.mid(first + 1, end - 1 - (first + 1)) : QString();
+    if (quoted.startsWith(QLatin1Char('>')) || quoted.contains(QLatin1Char('"'))
+        || quoted.contains(QLatin1Char('\''))) {
+        return line;
+    }
+    return prefix + quoted;
+}
+
+} // namespace yaml_writer
+
+QString QVManifest::toString() const
+{
+    QString text;
+    for (const yaml_writer::Line &line : yaml_writer::write(toJson())) {
+        // Only quotes that the writer added are candidates: quotes that are part of a plain
+        // text or of a literal block belong to the value and stay.
+        text += line.endsWithWriterQuotes ? yaml_writer::removeQuotes(line.text) : line.text;
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+} // namespace qv

@@ -1,0 +1,51 @@
+#include <pkg_rate_limit/qv_debounce.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qv {
+namespace {
+
+class QVDebounceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { QVDebounce::setTimerSource(&m_timers); }
+
+    void TearDown() override { QVDebounce::setTimerSource(nullptr); }
+
+    QVManualTimerSource m_timers;
+    int m_object = 0;
+};
+
+TEST_F(QVDebounceTest, LaterCallWithTheSameKeyRestartsTheDelay)
+{
+    std::vector<int> calls;
+    const QVDebounce::Key key { &m_object, QStringLiteral("scroll") };
+    QVDebounce::debounce(key, 150, [&] { calls.push_back(1); });
+    m_timers.advance(100);
+    QVDebounce::debounce(key, 150, [&] { calls.push_back(2); });
+    m_timers.advance(149);
+    EXPECT_TRUE(calls.empty());
+    m_timers.advance(1);
+    EXPECT_EQ(calls, (std::vector<int> { 2 }));
+    EXPECT_FALSE(QVDebounce::isPending(key));
+}
+
+TEST_F(QVDebounceTest, KeysAreIndependentAndCancelDropsOnlyItsOwn)
+{
+    std::vector<int> calls;
+    int other = 0;
+    QVDebounce::debounce({ &m_object, QStringLiteral("a") }, 10, [&] { calls.push_back(1); });
+    QVDebounce::debounce({ &m_object, QStringLiteral("b") }, 10, [&] { calls.push_back(2); });
+    QVDebounce::debounce({ &other, QStringLiteral("a") }, 10, [&] { calls.push_back(3); });
+    QVDebounce::cancel({ &m_object, QStringLiteral("b") });
+    QVDebounce::cancel({ &m_object, QStringLiteral("never") });
+    EXPECT_EQ(QVDebounce::pendingCount(), 2);
+    m_timers.advance(10);
+    EXPECT_EQ(calls, (std::vector<int> { 1, 3 }));
+    EXPECT_EQ(m_timers.activeCount(), 0);
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,108 @@
+#include "qv_xml_document_p.h"
+
+#include "qv_text_p.h"
+
+#include <pkg_spreadsheet/qv_spreadsheet_error.h>
+
+#include <cstring>
+
+namespace qv::xml {
+
+void load(pugi::xml_document &document, std::string &bytes, const std::string &part)
+{
+    const std::size_t bad = text::findInvalidUtf8(bytes);
+    if (bad != std::string::npos)
+        throw SpreadsheetError("The part '" + part + "' is not valid UTF-8 (at byte "
+                               + std::to_string(bad) + ")");
+    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments
+        | pugi::parse_pi | pugi::parse_declaration | pugi::parse_doctype;
+    const pugi::xml_parse_result result
+        = document.load_buffer_inplace(bytes.data(), bytes.size(), options, pugi::encoding_utf8);
+    std::size_t roots = 0;
+    for (const pugi::xml_node &child : document.children()) {
+        if (child.type() == pugi::node_element)
+            ++roots;
+    }
+    if (!result) {
+        if (result.status == pugi::status_no_document_element)
+            throw SpreadsheetError("The part '" + part
+                                   + "' is not well-formed XML: Expected a single root element");
+        throw SpreadsheetError("The part '" + part + "' is not well-formed XML: "
+                               + result.description() + " (at byte "
+                               + std::to_string(result.offset) + ")");
+    }
+    if (roots != 1)
+        throw SpreadsheetError("The part '" + part
+                               + "' is not well-formed XML: Expected a single root element");
+}
+
+std::vector<pugi::xml_node> descendants(const pugi::xml_node &node, const char *name)
+{
+    std::vector<pugi::xml_node> result;
+    // Pre-order walk without recursion, so that deep nesting cannot exhaust the stack.
+    pugi::xml_node current = node.first_child();
+    while (current) {
+        if (current.type() == pugi::node_element && std::strcmp(current.name(), name) == 0)
+            result.push_back(current);
+        if (current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        while (current && !current.next_sibling() && current != node)
+            current = current.parent();
+        if (!current || current == node)
+            break;
+        current = current.next_sibling();
+    }
+    return result;
+}
+
+pugi::xml_node firstDescendant(const pugi::xml_node &node, const char *name)
+{
+    pugi::xml_node current = node.first_child();
+    while (current) {
+        if (current.type() == pugi::node_element && std::strcmp(current.name(), name) == 0)
+            return current;
+        if (current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        while (current && !current.next_sibling() && current != node)
+            current = current.parent();
+        if (!current || current == node)
+            break;
+        current = current.next_sibling();
+    }
+    return {};
+}
+
+std::vector<pugi::xml_node> children(const pugi::xml_node &node, const char *name)
+{
+    std::vector<pugi::xml_node> result;
+    for (pugi::xml_node child = node.child(name); child; child = child.next_sibling(name))
+        result.push_back(child);
+    return result;
+}
+
+pugi::xml_attribute attributeNs(const pugi::xml_node &node, std::string_view uri,
+                                std::string_view localName)
+{
+    for (pugi::xml_attribute attribute : node.attributes()) {
+        const std::string_view name = attribute.name();
+        const std::size_t colon = name.find(':');
+        if (colon == std::string_view::npos || name.substr(colon + 1) != localName)
+            continue;
+        const std::string declaration = "xmlns:" + std::string(name.substr(0, colon));
+        for (pugi::xml_node scope = node; scope; scope = scope.parent()) {
+            pugi::xml_attribute bound = scope.attribute(declaration.c_str());
+            if (bound) {
+                if (uri == bound.value())
+                    return attribute;
+                break;
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace qv::xml

@@ -1,0 +1,486 @@
+#include "qv_xml_scanner_p.h"
+
+#include "qv_text_p.h"
+
+#include <pkg_spreadsheet/qv_spreadsheet_error.h>
+
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 18;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isNameStart(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+}
+
+bool isNameChar(char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// Bytes at the end that start a UTF-8 sequence the buffer does not yet hold whole.
+std::size_t incompleteTail(const char *data, std::size_t size)
+{
+    for (std::size_t k = 1; k <= 3 && k <= size; ++k) {
+        const auto b = static_cast<unsigned char>(data[size - k]);
+        if ((b & 0xC0) == 0x80)
+            continue;
+        if (b < 0xC0)
+            return 0;
+        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        return length > k ? k : 0;
+    }
+    return 0;
+}
+
+bool isXmlChar(std::uint32_t cp)
+{
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF)
+        || (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+} // namespace
+
+XmlScanner::XmlScanner(std::function<std::size_t(char *, std::size_t)> source, std::string part)
+    : m_source(std::move(source))
+    , m_part(std::move(part))
+{
+}
+
+void XmlScanner::fail(const std::string &what) const
+{
+    throw SpreadsheetError("The part '" + m_part + "' is not well-formed XML: " + what + " (at byte "
+                           + std::to_string(m_nodeOffset) + ")");
+}
+
+// Reads more bytes; false at the end of the source. Grows the buffer so that a node of any
+// length is found in a number of reads logarithmic in its length.
+bool XmlScanner::fill()
+{
+    if (m_eof)
+        return false;
+    if (m_pos > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
+        m_consumed += m_pos;
+        m_end -= m_pos;
+        m_validated -= m_pos;
+        m_pos = 0;
+    }
+    const std::size_t want = std::max(kChunk, m_end);
+    if (m_buffer.size() < m_end + want)
+        m_buffer.resize(m_end + want);
+    std::size_t got = 0;
+    while (got == 0) {
+        got = m_source(m_buffer.data() + m_end, m_buffer.size() - m_end);
+        if (got == 0) {
+            m_eof = true;
+            break;
+        }
+    }
+    m_end += got;
+    const std::size_t tail = m_eof ? 0 : incompleteTail(m_buffer.data() + m_validated, m_end - m_validated);
+    const std::string_view fresh(m_buffer.data() + m_validated, m_end - tail - m_validated);
+    const std::size_t bad = text::findInvalidUtf8(fresh);
+    if (bad != std::string_view::npos) {
+        m_nodeOffset = m_consumed + m_validated + bad;
+        fail("the text is not valid UTF-8");
+    }
+    m_validated = m_end - tail;
+    return got > 0;
+}
+
+// Offset (from m_pos) of the needle at or after from, reading more as needed; npos at the end.
+std::size_t XmlScanner::find(std::string_view needle, std::size_t from)
+{
+    for (;;) {
+        if (from + needle.size() <= available()) {
+            const std::string_view view(m_buffer.data() + m_pos, available());
+            const std::size_t at = view.find(needle, from);
+            if (at != std::string_view::npos)
+                return at;
+            from = available() - needle.size() + 1;
+        }
+        if (!fill())
+            return std::string_view::npos;
+    }
+}
+
+void XmlScanner::pushName(std::string_view name)
+{
+    m_nameStarts.push_back(m_names.size());
+    m_names.append(name);
+}
+
+std::string_view XmlScanner::topName() const
+{
+    return std::string_view(m_names).substr(m_nameStarts.back());
+}
+
+void XmlScanner::popName()
+{
+    m_names.resize(m_nameStarts.back());
+    m_nameStarts.pop_back();
+}
+
+std::optional<std::string_view> XmlScanner::attribute(std::string_view qualifiedName)
+{
+    for (std::size_t i = 0; i < m_attributeCount; ++i) {
+        Attribute &attribute = m_attributes[i];
+        if (attribute.name != qualifiedName)
+            continue;
+        if (!attribute.decoded) {
+            attribute.value.clear();
+            decodeInto(attribute.raw, attribute.value, true);
+            attribute.decoded = true;
+        }
+        return std::string_view(attribute.value);
+    }
+    return std::nullopt;
+}
+
+XmlScanner::Event XmlScanner::next()
+{
+    if (m_pendingEnd) {
+        m_pendingEnd = false;
+        m_endName.assign(topName());
+        popName();
+        m_name = m_endName;
+        m_depth = m_nameStarts.size();
+        return Event::EndElement;
+    }
+    for (;;) {
+        m_attributeCount = 0;
+        if (available() == 0 && !fill()) {
+            m_nodeOffset = m_consumed + m_pos;
+            if (!m_rootSeen)
+                fail("the document has no root element");
+            if (!m_nameStarts.empty())
+                fail("the element '" + std::string(topName()) + "' is not closed");
+            return Event::End;
+        }
+        m_nodeOffset = m_consumed + m_pos;
+        if (m_buffer[m_pos] != '<') {
+            const Event event = textNode();
+            if (m_nameStarts.empty())
+                continue; // white space around the root element
+            return event;
+        }
+        if (available() < 2 && !fill())
+            fail("the document ends inside a tag");
+        const char second = m_buffer[m_pos + 1];
+        if (second == '/')
+            return endTag();
+        if (second == '?' || second == '!') {
+            const Event event = markup();
+            if (event == Event::End)
+                continue;
+            return event;
+        }
+        return startTag();
+    }
+}
+
+XmlScanner::Event XmlScanner::textNode()
+{
+    std::size_t end = find("<", 0);
+    if (end == std::string_view::npos)
+        end = available();
+    const std::string_view raw(m_buffer.data() + m_pos, end);
+    if (m_nameStarts.empty()) {
+        for (char c : raw) {
+            if (!isSpace(c))
+                fail(m_rootSeen ? "text after the root element" : "text before the root element");
+        }
+        m_pos += end;
+        return Event::Text;
+    }
+    m_text.clear();
+    decodeInto(raw, m_text, false);
+    m_pos += end;
+    m_depth = m_nameStarts.size();
+    return Event::Text;
+}
+
+// Comments, processing instructions, CDATA sections and the document type declaration. Returns
+// End for a node that is not handed out (the document type declaration).
+XmlScanner::Event XmlScanner::markup()
+{
+    m_depth = m_nameStarts.size();
+    auto startsWith = [this](std::string_view prefix) {
+        while (available() < prefix.size()) {
+            if (!fill())
+                return false;
+        }
+        return std::string_view(m_buffer.data() + m_pos, prefix.size()) == prefix;
+    };
+    if (m_buffer[m_pos + 1] == '?') {
+        const std::size_t end = find("?>", 2);
+        if (end == std::string_view::npos)
+            fail("a processing instruction is not closed");
+        if (end == 2 || !isNameStart(m_buffer[m_pos + 2]))
+            fail("a processing instruction has no target");
+        m_pos += end + 2;
+        return Event::ProcessingInstruction;
+    }
+    if (startsWith("<!--")) {
+        const std::size_t end = find("-->", 4);
+        if (end == std::string_view::npos)
+            fail("a comment is not closed");
+        m_pos += end + 3;
+        return Event::Comment;
+    }
+    if (startsWith("<![CDATA[")) {
+        if (m_nameStarts.empty())
+            fail("character data outside the root element");
+        const std::size_t end = find("]]>", 9);
+        if (end == std::string_view::npos)
+            fail("a CDATA section is not closed");
+        m_pos += end + 3;
+        return Event::CData;
+    }
+    if (startsWith("<!DOCTYPE")) {
+        if (m_rootSeen)
+            fail("a document type declaration after the root element");
+        skipDoctype();
+        return Event::End;
+    }
+    fail("unknown markup after '<!'");
+}
+
+void XmlScanner::skipDoctype()
+{
+    // Up to the closing '>', over an internal subset in brackets and quoted literals.
+    std::size_t i = 9;
+    int brackets = 0;
+    char quote = 0;
+    for (;;) {
+        if (i >= available() && !fill())
+            fail("the document type declaration is not closed");
+        if (i >= available())
+            continue;
+        const char c = m_buffer[m_pos + i];
+        ++i;
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            ++brackets;
+        } else if (c == ']') {
+            --brackets;
+        } else if (c == '>' && brackets <= 0) {
+            m_pos += i;
+            return;
+        }
+    }
+}
+
+XmlScanner::Event XmlScanner::endTag()
+{
+    const std::size_t end = find(">", 2);
+    if (end == std::string_view::npos)
+        fail("the document ends inside an end tag");
+    std::string_view tag(m_buffer.data() + m_pos + 2, end - 2);
+    while (!tag.empty() && isSpace(tag.back()))
+        tag.remove_suffix(1);
+    if (tag.empty() || !isNameStart(tag.front()))
+        fail("an end tag without a name");
+    for (char c : tag) {
+        if (!isNameChar(c))
+            fail("an end tag with an invalid name");
+    }
+    if (m_nameStarts.empty())
+        fail("the end tag '" + std::string(tag) + "' closes no element");
+    if (topName() != tag)
+        fail("the end tag '" + std::string(tag) + "' does not match '" + std::string(topName()) + "'");
+    m_depth = m_nameStarts.size() - 1;
+    popName();
+    m_name = tag;
+    m_pos += end + 1;
+    return Event::EndElement;
+}
+
+XmlScanner::Event XmlScanner::startTag()
+{
+    // Find the end of the tag, outside quoted attribute values.
+    std::size_t i = 1;
+    char quote = 0;
+    for (;;) {
+        if (i >= available()) {
+            if (!fill())
+                fail("the document ends inside a tag");
+            continue;
+        }
+        const char *data = m_buffer.data() + m_pos;
+        const std::size_t size = available();
+        while (i < size) {
+            const char c = data[i];
+            if (quote) {
+                const void *hit = std::memchr(data + i, quote, size - i);
+                if (!hit) {
+                    i = size;
+                    break;
+                }
+                i = static_cast<std::size_t>(static_cast<const char *>(hit) - data) + 1;
+                quote = 0;
+                continue;
+            }
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
+            ++i;
+        }
+        if (i < size)
+            break;
+    }
+    const std::size_t tagEnd = i; // position of '>'
+    const char *data = m_buffer.data() + m_pos;
+    std::size_t p = 1;
+    if (!isNameStart(data[p]))
+        fail("a tag without a valid name");
+    while (p < tagEnd && isNameChar(data[p]))
+        ++p;
+    m_name = std::string_view(data + 1, p - 1);
+    if (m_nameStarts.empty() && m_rootSeen)
+        fail("a second root element '" + std::string(m_name) + "'");
+
+    bool selfClosing = false;
+    for (;;) {
+        const std::size_t before = p;
+        while (p < tagEnd && isSpace(data[p]))
+            ++p;
+        if (p == tagEnd)
+            break;
+        if (data[p] == '/') {
+            if (p + 1 != tagEnd)
+                fail("'/' inside the tag '" + std::string(m_name) + "'");
+            selfClosing = true;
+            break;
+        }
+        if (p == before || !isNameStart(data[p]))
+            fail("an invalid attribute in the tag '" + std::string(m_name) + "'");
+        const std::size_t nameStart = p;
+        while (p < tagEnd && isNameChar(data[p]))
+            ++p;
+        const std::string_view attributeName(data + nameStart, p - nameStart);
+        while (p < tagEnd && isSpace(data[p]))
+            ++p;
+        if (p >= tagEnd || data[p] != '=')
+            fail("the attribute '" + std::string(attributeName) + "' has no value");
+        ++p;
+        while (p < tagEnd && isSpace(data[p]))
+            ++p;
+        if (p >= tagEnd || (data[p] != '"' && data[p] != '\''))
+            fail("the value of the attribute '" + std::string(attributeName) + "' is not quoted");
+        const char q = data[p];
+        const std::size_t valueStart = p + 1;
+        const void *close = std::memchr(data + valueStart, q, tagEnd - valueStart);
+        if (!close)
+            fail("the value of the attribute '" + std::string(attributeName) + "' is not closed");
+        const std::size_t valueEnd = static_cast<std::size_t>(static_cast<const char *>(close) - data);
+        const std::string_view raw(data + valueStart, valueEnd - valueStart);
+        if (raw.find('<') != std::string_view::npos)
+            fail("'<' in the value of the attribute '" + std::string(attributeName) + "'");
+        for (std::size_t k = 0; k < m_attributeCount; ++k) {
+            if (m_attributes[k].name == attributeName)
+                fail("the attribute '" + std::string(attributeName) + "' is given twice");
+        }
+        if (m_attributes.size() <= m_attributeCount)
+            m_attributes.emplace_back();
+        Attribute &attribute = m_attributes[m_attributeCount++];
+        attribute.name = attributeName;
+        attribute.raw = raw;
+        attribute.decoded = false;
+        p = valueEnd + 1;
+    }
+
+    m_rootSeen = true;
+    pushName(m_name);
+    m_depth = m_nameStarts.size();
+    m_pendingEnd = selfClosing;
+    m_pos += tagEnd + 1;
+    return Event::StartElement;
+}
+
+void XmlScanner::decodeInto(std::string_view raw, std::string &out, bool attribute)
+{
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        std::size_t next = i;
+        while (next < raw.size() && raw[next] != '&' && raw[next] != '\r'
+               && !(attribute && (raw[next] == '\n' || raw[next] == '\t')))
+            ++next;
+        out.append(raw.data() + i, next - i);
+        i = next;
+        if (i == raw.size())
+            break;
+        const char c = raw[i];
+        if (c == '\r') {
+            // A line end is one line feed; in an attribute value every white-space character is
+            // one blank.
+            out.push_back(attribute ? ' ' : '\n');
+            i += (i + 1 < raw.size() && raw[i + 1] == '\n') ? 2 : 1;
+            continue;
+        }
+        if (c == '\n' || c == '\t') {
+            out.push_back(' ');
+            ++i;
+            continue;
+        }
+        const std::size_t semicolon = raw.find(';', i);
+        if (semicolon == std::string_view::npos || semicolon - i > 12)
+            fail("an '&' that starts no entity");
+        const std::string_view entity = raw.substr(i + 1, semicolon - i - 1);
+        if (entity == "lt") {
+            out.push_back('<');
+        } else if (entity == "gt") {
+            out.push_back('>');
+        } else if (entity == "amp") {
+            out.push_back('&');
+        } else if (entity == "apos") {
+            out.push_back('\'');
+        } else if (entity == "quot") {
+            out.push_back('"');
+        } else if (entity.size() >= 2 && entity[0] == '#') {
+            const bool hex = entity[1] == 'x';
+            const std::string_view digits = entity.substr(hex ? 2 : 1);
+            if (digits.empty())
+                fail("an empty character reference");
+            std::uint32_t cp = 0;
+            for (char d : digits) {
+                int value;
+                if (d >= '0' && d <= '9')
+                    value = d - '0';
+                else if (hex && d >= 'a' && d <= 'f')
+                    value = d - 'a' + 10;
+                else if (hex && d >= 'A' && d <= 'F')
+                    value = d - 'A' + 10;
+                else
+                    fail("an invalid character reference '&" + std::string(entity) + ";'");
+                cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(value);
+                if (cp > 0x10FFFF)
+                    fail("a character reference beyond Unicode");
+            }
+            if (!isXmlChar(cp))
+                fail("a character reference to a character XML does not allow");
+            text::appendUtf8(out, cp);
+        } else {
+            fail("the unknown entity '&" + std::string(entity) + ";'");
+        }
+        i = semicolon + 1;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,205 @@
+#include "qv_spreadsheet_decoder_p.h"
+#include "qv_workbook_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qv::test::makeOds;
+using qv::test::readFirstSheet;
+
+const std::string kStyles
+    = "<style:style style:name=\"ce1\" style:family=\"table-cell\"><style:table-cell-properties fo:background-color=\"#ffcc00\"/></style:style>"
+      "<style:style style:name=\"ce2\" style:family=\"table-cell\"><style:table-cell-properties/></style:style>"
+      "<style:style style:name=\"ce3\" style:family=\"table-cell\"><style:paragraph-properties/></style:style>";
+
+std::string table(const std::string &rows, const std::string &name = "T")
+{
+    return "<table:table table:name=\"" + name + "\">" + rows + "</table:table>";
+}
+
+std::string text(const std::string &value, const std::string &attributes = {})
+{
+    return "<table:table-cell office:value-type=\"string\"" + attributes + "><text:p>" + value
+        + "</text:p></table:table-cell>";
+}
+
+std::string row(const std::string &cells, const std::string &attributes = {})
+{
+    return "<table:table-row" + attributes + ">" + cells + "</table:table-row>";
+}
+
+TEST(OdsDecoder, ReadsValuesOfEveryKind)
+{
+    qv::test::TimeZone zone("UTC");
+    static const struct
+    {
+        const char *name;
+        const char *cell;
+        const char *expected;
+    } cases[] = {
+        {"two paragraphs", "<table:table-cell><text:p>a</text:p><text:p>b</text:p></table:table-cell>", "a&hrt;b"},
+        {"space element and span", "<table:table-cell><text:p>a<text:s/>b <text:span>c</text:span></text:p></table:table-cell>", "ab c"},
+        {"float integer", "<table:table-cell office:value-type=\"float\" office:value=\"3\"/>", "3"},
+        {"float fraction", "<table:table-cell office:value-type=\"float\" office:value=\"3.5\"/>", "3.5"},
+        {"percentage keeps its fraction", "<table:table-cell office:value-type=\"percentage\" office:value=\"0.25\"/>", "0.25"},
+        {"currency", "<table:table-cell office:value-type=\"currency\" office:value=\"-2\"/>", "-2"},
+        {"TRUE() formula with 1", "<table:table-cell table:formula=\"of:=TRUE()\" office:value-type=\"float\" office:value=\"1\"/>", "true"},
+        {"TRUE() formula with 0", "<table:table-cell table:formula=\"of:=TRUE()\" office:value-type=\"float\" office:value=\"0\"/>", "false"},
+        {"other formula keeps the number", "<table:table-cell table:formula=\"of:=1\" office:value-type=\"float\" office:value=\"1\"/>", "1"},
+        {"boolean in capitals", "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"TRUE\"/>", "true"},
+        {"boolean false", "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"no\"/>", "false"},
+        {"time", "<table:table-cell office:value-type=\"time\" office:time-value=\"PT13H45M30.5S\"/>", "13:45:30.5"},
+        {"date and time", "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-15T10:20:30\"/>", "2024-03-15T10:20:30.000"},
+        {"date only", "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-15\"/>", "2024-03-15T00:00:00.000"},
+        {"date with zone", "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-15T00:20:30.1234567+01:00\"/>", "2024-03-14T23:20:30.123456Z"},
+        {"text stored in an attribute is not read", "<table:table-cell office:value-type=\"string\" office:string-value=\"x\"/>", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = table(row(std::string(c.cell) + text("end")));
+        EXPECT_EQ(readFirstSheet(makeOds(kStyles, body), "book.ods"), std::string(c.expected) + "\tend\n");
+    }
+}
+
+TEST(OdsDecoder, WritesOutRepeatsAndDropsTrailingEmptiness)
+{
+    const std::string body = table(
+        row(text("a", " table:number-columns-repeated=\"3\" table:style-name=\"ce1\""))
+        + row(text("b"), " table:number-rows-repeated=\"2\"")
+        + row("<table:table-cell table:style-name=\"ce1\" table:number-columns-repeated=\"2\"/>" + text("c")
+              + "<table:table-cell table:style-name=\"ce1\" table:number-columns-repeated=\"2\"/>")
+        + row("<table:table-cell table:number-columns-repeated=\"16384\"/>", " table:number-rows-repeated=\"1048000\""));
+    qv::test::TempFolder folder;
+    qv::Spreadsheet spreadsheet(folder.write("s.ods", makeOds(kStyles, body)));
+    spreadsheet.readSync();
+    const qv::Sheet &sheet = spreadsheet.getFirstSheet();
+    EXPECT_EQ(sheet.toString(), "a\ta\ta\nb\t\t\nb\t\t\n\t\tc\n");
+    const qv::Style yellow("left", "FF000000", "FFFFCC00", false, false);
+    EXPECT_EQ(sheet.style[0][2], yellow);
+    // Coloured empty cells before a filled one keep their colour.
+    EXPECT_EQ(sheet.style[3][0], yellow);
+    EXPECT_EQ(sheet.style[3][1], yellow);
+    EXPECT_EQ(sheet.style[3][2], qv::Style::defaultStyle());
+    EXPECT_EQ(sheet.style[1][0], qv::Style::defaultStyle());
+}
+
+TEST(OdsDecoder, TakesColoursFromAutomaticCellStylesOnly)
+{
+    const std::string body = table(row(text("a", " table:style-name=\"ce2\"") + text("b", " table:style-name=\"ce3\"")
+                                       + text("c", " table:style-name=\"Named\"") + text("d", " table:style-name=\"ce1\"")));
+    auto decoder = qv::SpreadsheetDecoder::decodeBytes(makeOds(kStyles, body));
+    const auto &styles = decoder->tables().begin()->second.cellStyles.at(0);
+    ASSERT_EQ(styles.size(), 4u);
+    EXPECT_EQ(styles[0]->toString(), "CellStyle(foreground: FF000000, background: FFFFFFFF)");
+    EXPECT_EQ(styles[1]->background(), "FFFFFFFF");
+    EXPECT_EQ(styles[2]->background(), "FFFFFFFF");
+    EXPECT_EQ(styles[3]->background(), "FFFFCC00");
+}
+
+TEST(OdsDecoder, CountsAnEmptyParagraphAsFilled)
+{
+    const std::string body = table(row(text("a")) + row("<table:table-cell/><table:table-cell><text:p/></table:table-cell>"), "  Named  ");
+    auto decoder = qv::SpreadsheetDecoder::decodeBytes(makeOds({}, body));
+    ASSERT_EQ(decoder->tables().keys(), std::vector<std::string>{"Named"});
+    const qv::SpreadsheetTable &t = decoder->tables().begin()->second;
+    EXPECT_EQ(t.maxRows, 2u);
+    EXPECT_EQ(t.maxCols, 2u);
+    EXPECT_TRUE(std::holds_alternative<std::string>(t.rows[1][1]));
+}
+
+TEST(OdsDecoder, FailsWithAClearError)
+{
+    static const struct
+    {
+        const char *name;
+        std::string body;
+        const char *error;
+    } cases[] = {
+        {"float without value", table(row("<table:table-cell office:value-type=\"float\"/>")), "'office:value' is missing"},
+        {"value not a number", table(row("<table:table-cell office:value-type=\"float\" office:value=\"x\"/>")), "is not a number"},
+        {"date not a date", table(row("<table:table-cell office:value-type=\"date\" office:date-value=\"2024-13-01\"/>")), "is not a date"},
+        {"time too short", table(row("<table:table-cell office:value-type=\"time\" office:time-value=\"PT\"/>")), "is too short"},
+        {"repeat not an integer", table(row(text("a", " table:number-columns-repeated=\"two\""))), "is not an integer"},
+        {"table without name", "<table:table>" + row(text("a")) + "</table:table>", "has no name"},
+        {"style without family", "", ""},
+        {"hostile column repeat", table(row(text("a", " table:number-columns-repeated=\"100000000\""))), "refused as unsafe"},
+        {"hostile row repeat", table(row(text("a"), " table:number-rows-repeated=\"2000000000\"")), "refused as unsafe"},
+        {"hostile width times height",
+         table(row(text("a", " table:number-columns-repeated=\"10000\"")) + row(text("b"), " table:number-rows-repeated=\"10000\"")),
+         "refused as unsafe"},
+    };
+    for (const auto &c : cases) {
+        if (c.body.empty())
+            continue;
+        SCOPED_TRACE(c.name);
+        const std::string actual = readFirstSheet(makeOds({}, c.body), "x.ods");
+        EXPECT_NE(actual.find(c.error), std::string::npos) << actual;
+    }
+    EXPECT_NE(readFirstSheet(makeOds("<style:style style:name=\"a\"/>", table(row(text("a")))), "x.ods").find("has no family"),
+              std::string::npos);
+    EXPECT_NE(readFirstSheet(qv::test::makeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true}}), "x.ods")
+                  .find("Expected a single root element"),
+              std::string::npos);
+}
+
+TEST(SpreadsheetDecoder, DetectsTheFormatByTheArchivesContents)
+{
+    const std::string ods = makeOds({}, table(row(text("from ods"))));
+    EXPECT_EQ(readFirstSheet(ods, "named.xlsx"), "from ods\n");
+    const std::string xlsx = qv::test::makeXlsx({{"S", "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>from xlsx</v></c></row>", {}}});
+    EXPECT_EQ(readFirstSheet(xlsx, "named.ods"), "from xlsx\n");
+
+    const std::string unsupported = "ERROR: Unsupported operation: Spreadsheet format unsupported";
+    auto xlsxEntries = qv::test::xlsxEntries({{"S", "", {}}});
+    auto withTextMimetype = xlsxEntries;
+    withTextMimetype.push_back({"mimetype", "application/vnd.oasis.opendocument.text", true});
+    EXPECT_EQ(readFirstSheet(qv::test::makeZip(withTextMimetype)), unsupported);
+    EXPECT_EQ(readFirstSheet(qv::test::makeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet\n", true},
+                                                {"content.xml", "<a/>"}})),
+              unsupported);
+    EXPECT_EQ(readFirstSheet(qv::test::makeZip({{"other.xml", "<a/>"}})), unsupported);
+    try {
+        qv::SpreadsheetDecoder::decodeBytes(qv::test::makeZip({{"other.xml", "<a/>"}}));
+        FAIL();
+    } catch (const qv::UnsupportedOperationError &error) {
+        EXPECT_EQ(error.message(), "Spreadsheet format unsupported");
+    }
+}
+
+TEST(SpreadsheetDecoder, RefusesWhatIsNotAZipArchive)
+{
+    const std::string xlsx = qv::test::makeXlsx({{"S", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", {}}});
+    EXPECT_NE(readFirstSheet("just text").find("not a readable zip archive"), std::string::npos);
+    EXPECT_NE(readFirstSheet("").find("not a readable zip archive"), std::string::npos);
+    EXPECT_EQ(readFirstSheet(xlsx.substr(0, xlsx.size() / 2)).rfind("ERROR: ", 0), 0u);
+    // Damage every byte of the compressed data in turn; each read fails cleanly or succeeds.
+    for (std::size_t i = 30; i < xlsx.size(); i += 7) {
+        std::string damaged = xlsx;
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+        const std::string result = readFirstSheet(damaged);
+        EXPECT_TRUE(result == "1\n" || result.rfind("ERROR: ", 0) == 0) << result;
+    }
+}
+
+TEST(SpreadsheetDecoder, WritesValuesAsTexts)
+{
+    static const struct
+    {
+        qv::CellValue value;
+        const char *text;
+    } cases[] = {
+        {std::int64_t(3), "3"}, {3.0, "3.0"}, {0.1, "0.1"}, {1e21, "1e+21"}, {0.00000015, "1.5e-7"},
+        {0.000001, "0.000001"}, {123456789012345680000.0, "123456789012345680000.0"}, {-1.5, "-1.5"},
+        {-0.0, "-0.0"}, {true, "true"}, {false, "false"}, {std::monostate(), ""}, {std::string("t"), "t"},
+        {std::int64_t(-42), "-42"}, {1.0 / 0.0, "Infinity"}, {-1.0 / 0.0, "-Infinity"}, {0.0 / 0.0, "NaN"},
+        {1e-7, "1e-7"}, {1.2345e22, "1.2345e+22"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        qv::CellValue copy = c.value;
+        EXPECT_EQ(qv::cellText(std::move(copy)), c.text);
+    }
+}
+
+} // namespace

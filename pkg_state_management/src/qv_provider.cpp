@@ -1,0 +1,84 @@
+#include <pkg_state_management/qv_provider.h>
+
+#include <pkg_core/qv_logger.h>
+
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace qv {
+
+namespace {
+
+QWidget *emptyBox()
+{
+    auto *box = new QWidget;
+    box->setFixedSize(0, 0);
+    return box;
+}
+
+} // namespace
+
+QVProviderElement::QVProviderElement(std::type_index type, QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+    , m_type(type)
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    setChild(nullptr);
+}
+
+QVProviderElement::~QVProviderElement() = default;
+
+void QVProviderElement::setChild(QWidget *child)
+{
+    QWidget *old = m_child;
+    m_child = child ? child : emptyBox();
+    m_layout->addWidget(m_child);
+    if (old && old != m_child) {
+        m_layout->removeWidget(old);
+        delete old;
+    }
+}
+
+QVProviderElement *QVProviderElement::find(const QWidget *context, std::type_index type)
+{
+    for (const QWidget *w = context; w; w = w->parentWidget()) {
+        auto *element = dynamic_cast<const QVProviderElement *>(w);
+        if (element && element->m_providing && element->m_type == type) {
+            return const_cast<QVProviderElement *>(element);
+        }
+    }
+    return nullptr;
+}
+
+void QVProviderElement::deleteChildWidgets()
+{
+    m_child = nullptr;
+    const auto children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children) {
+        delete child;
+    }
+}
+
+void QVProviderElement::disposeProvided(QVChangeNotifier *notifier, bool &disposed)
+{
+    if (disposed) {
+        QVLogger::get(QStringLiteral("QVProvider")).severe(QStringLiteral("Already disposed"));
+        return;
+    }
+    disposed = true;
+    if (!notifier) {
+        return;
+    }
+    try {
+        notifier->dispose();
+    } catch (const std::exception &e) {
+        QVLogger::get(QStringLiteral("QVProvider")).severe(QString::fromUtf8(e.what()));
+    } catch (...) {
+        QVLogger::get(QStringLiteral("QVProvider")).severe(QStringLiteral("unknown exception"));
+    }
+}
+
+} // namespace qv

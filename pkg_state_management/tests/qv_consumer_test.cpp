@@ -1,0 +1,302 @@
+#include "qv_state_test_types.h"
+
+#include <pkg_core/qv_microtask_queue.h>
+#include <pkg_state_management/qv_consumer.h>
+#include <pkg_state_management/qv_consumer_2.h>
+#include <pkg_state_management/qv_selector.h>
+#include <pkg_state_management/wrappers/qv_future_wrapper.h>
+#include <test_support/qv_test_support.h>
+
+#include <QLabel>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+template <class T>
+QVProviderOptions<T> make(std::shared_ptr<T> value, bool disposeValue = true)
+{
+    return { .create = [value](QWidget *) { return value; }, .disposeValue = disposeValue };
+}
+
+QLabel *label(const QString &text)
+{
+    return new QLabel(text);
+}
+
+struct BusyTree
+{
+    std::shared_ptr<BusyProvider> busy = std::make_shared<BusyProvider>();
+    QWidget root;
+    QVProvider<BusyProvider> *provider = new QVProvider<BusyProvider>(make(busy), &root);
+
+    QWidget *host() const { return provider->child(); }
+};
+
+QString textOf(const QVConsumerElement *element)
+{
+    auto *shown = qobject_cast<QLabel *>(element->child());
+    return shown ? shown->text() : QString();
+}
+
+TEST(QVConsumer, SeveralNotificationsInOneTurnRebuildOnce)
+{
+    BusyTree tree;
+    auto *consumer = new QVConsumer<BusyProvider>(
+        [](QWidget *, const std::shared_ptr<BusyProvider> &busy, QWidget *child) {
+            EXPECT_EQ(child, nullptr);
+            return label(QString::number(busy->counter()));
+        },
+        tree.host());
+    EXPECT_EQ(consumer->buildCount(), 1);
+    EXPECT_EQ(textOf(consumer), QStringLiteral("0"));
+    QPointer<QWidget> firstChild = consumer->child();
+
+    const auto queued = MicrotaskQueue::current().size();
+    tree.busy->bump();
+    tree.busy->bump();
+    tree.busy->bump();
+    EXPECT_EQ(consumer->changeCount(), 3);
+    // Three counted changes, one drain microtask; nothing rebuilt yet.
+    EXPECT_EQ(MicrotaskQueue::current().size(), queued + 1);
+    EXPECT_EQ(consumer->buildCount(), 1);
+
+    test::drainAll();
+    EXPECT_EQ(consumer->buildCount(), 2);
+    EXPECT_EQ(textOf(consumer), QStringLiteral("3"));
+    EXPECT_TRUE(firstChild.isNull());
+}
+
+TEST(QVConsumer, ConsumerRemovedBeforeTheDrainDoesNothing)
+{
+    BusyTree tree;
+    int builds = 0;
+    auto *consumer = new QVConsumer<BusyProvider>(
+        [&](QWidget *, const std::shared_ptr<BusyProvider> &, QWidget *) {
+            ++builds;
+            return label(QString());
+        },
+        tree.host());
+    tree.busy->bump();
+    delete consumer;
+    EXPECT_EQ(tree.busy->listenerCount(), 0);
+    EXPECT_NO_THROW(test::drainAll());
+    EXPECT_EQ(builds, 1);
+}
+
+TEST(QVConsumer, MissingProviderFailsWithTheWatchText)
+{
+    QWidget root;
+    try {
+        QVConsumer<BusyProvider>(
+            [](QWidget *, const std::shared_ptr<BusyProvider> &, QWidget *) { return label({}); },
+            &root);
+        FAIL() << "no error";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "Provider not found: BusyProvider");
+    }
+}
+
+TEST(QVConsumer, BuilderThatReturnsNothingFails)
+{
+    BusyTree tree;
+    EXPECT_THROW(QVConsumer<BusyProvider>(
+                     [](QWidget *, const std::shared_ptr<BusyProvider> &, QWidget *) {
+                         return static_cast<QWidget *>(nullptr);
+                     },
+                     tree.host()),
+                 std::logic_error);
+}
+
+TEST(QVConsumer, GoesWithTheTreeAndReleasesItsListenerFirst)
+{
+    auto busy = std::make_shared<BusyProvider>();
+    int listenersWhenDisposed = -1;
+    {
+        QWidget root;
+        auto *provider = new QVProvider<BusyProvider>(make(busy, false), &root);
+        new QVConsumer<BusyProvider>(
+            [](QWidget *, const std::shared_ptr<BusyProvider> &, QWidget *) { return label({}); },
+            provider->child());
+        EXPECT_EQ(busy->listenerCount(), 1);
+        QObject::connect(provider, &QObject::destroyed,
+                         [&] { listenersWhenDisposed = busy->listenerCount(); });
+    }
+    EXPECT_EQ(listenersWhenDisposed, 0);
+    EXPECT_FALSE(busy->isDisposed());
+    busy->bump();
+    EXPECT_NO_THROW(test::drainAll());
+}
+
+TEST(QVConsumer, PlainValueIsShownAndRebuiltOnlyWhenAnotherOneIsFound)
+{
+    QWidget root;
+    auto first = std::make_shared<FeedbackData>(FeedbackData { QStringLiteral("a@b") });
+    auto second = std::make_shared<FeedbackData>(FeedbackData { QStringLiteral("c@d") });
+    auto *outer = new QVProvider<FeedbackData>(make(first), &root);
+    auto *other = new QVProvider<FeedbackData>(make(second), &root);
+    auto *consumer = new QVConsumer<FeedbackData>(
+        [](QWidget *, const std::shared_ptr<FeedbackData> &data, QWidget *) {
+            return label(data->sender);
+        },
+        outer->child());
+    EXPECT_EQ(textOf(consumer), QStringLiteral("a@b"));
+
+    consumer->setParent(other->child());
+    test::drainAll();
+    EXPECT_EQ(textOf(consumer), QStringLiteral("c@d"));
+    EXPECT_EQ(consumer->buildCount(), 2);
+
+    // Moving under a provider of the same value does not rebuild.
+    auto *same = new QVProvider<FeedbackData>(make(second), &root);
+    consumer->setParent(same->child());
+    test::drainAll();
+    EXPECT_EQ(consumer->buildCount(), 2);
+}
+
+TEST(QVConsumer, MadeWithoutParentBuildsOnceInserted)
+{
+    BusyTree tree;
+    auto *consumer = new QVConsumer<BusyProvider>(
+        [](QWidget *, const std::shared_ptr<BusyProvider> &, QWidget *) { return label({}); });
+    EXPECT_EQ(consumer->buildCount(), 0);
+    consumer->setParent(tree.host());
+    EXPECT_EQ(consumer->buildCount(), 1);
+    EXPECT_EQ(tree.busy->listenerCount(), 1);
+}
+
+TEST(QVConsumer2, NewFirstValueReleasesAndResubscribesBoth)
+{
+    QWidget root;
+    auto busyA = std::make_shared<BusyProvider>();
+    auto busyB = std::make_shared<BusyProvider>();
+    auto form = std::make_shared<FormParametersProvider>();
+    auto *formProvider = new QVProvider<FormParametersProvider>(make(form), &root);
+    auto *a = new QVProvider<BusyProvider>(make(busyA), formProvider->child());
+    auto *b = new QVProvider<BusyProvider>(make(busyB), formProvider->child());
+    auto *consumer = new QVConsumer2<BusyProvider, FormParametersProvider>(
+        [](QWidget *, const std::shared_ptr<BusyProvider> &busy,
+           const std::shared_ptr<FormParametersProvider> &, QWidget *) {
+            return label(QString::number(busy->counter()));
+        },
+        a->child());
+    EXPECT_EQ(busyA->listenerCount(), 1);
+    EXPECT_EQ(form->listenerCount(), 1);
+
+    busyB->bump();
+    consumer->setParent(b->child());
+    EXPECT_EQ(busyA->listenerCount(), 0);
+    EXPECT_EQ(busyB->listenerCount(), 1);
+    EXPECT_EQ(form->listenerCount(), 1);
+    test::drainAll();
+    EXPECT_EQ(textOf(consumer), QStringLiteral("1"));
+
+    // Either value rebuilds it.
+    const int builds = consumer->buildCount();
+    form->notifyListeners();
+    test::drainAll();
+    EXPECT_EQ(consumer->buildCount(), builds + 1);
+}
+
+TEST(QVSelector, RebuildsOnlyWhenTheSelectedValueChanges)
+{
+    BusyTree tree;
+    auto *selector = new QVSelector<BusyProvider, bool>(
+        [](const std::shared_ptr<BusyProvider> &busy) { return busy->isBusy(); },
+        [](QWidget *, const std::shared_ptr<BusyProvider> &, const bool &busy, QWidget *) {
+            return label(busy ? QStringLiteral("busy") : QStringLiteral("idle"));
+        },
+        tree.host());
+    EXPECT_EQ(textOf(selector), QStringLiteral("idle"));
+
+    const auto queued = MicrotaskQueue::current().size();
+    tree.busy->bump();
+    tree.busy->setBusy(false);
+    EXPECT_EQ(MicrotaskQueue::current().size(), queued);
+    EXPECT_EQ(selector->changeCount(), 0);
+
+    tree.busy->setBusy(true);
+    tree.busy->bump();
+    test::drainAll();
+    EXPECT_EQ(selector->changeCount(), 1);
+    EXPECT_EQ(selector->buildCount(), 2);
+    EXPECT_EQ(textOf(selector), QStringLiteral("busy"));
+
+    tree.busy->setBusy(false);
+    tree.busy->setBusy(true);
+    test::drainAll();
+    EXPECT_EQ(selector->changeCount(), 3);
+    EXPECT_EQ(selector->buildCount(), 3);
+}
+
+TEST(QVSelector, NothingBuiltShowsAnEmptyBoxOfZeroSize)
+{
+    BusyTree tree;
+    auto *selector = new QVSelector<BusyProvider, bool>(
+        [](const std::shared_ptr<BusyProvider> &busy) { return busy->isBusy(); },
+        [](QWidget *, const std::shared_ptr<BusyProvider> &, const bool &,
+           QWidget *) -> QWidget * { return nullptr; },
+        tree.host());
+    ASSERT_NE(selector->child(), nullptr);
+    EXPECT_EQ(selector->child()->maximumSize(), QSize(0, 0));
+}
+
+TEST(futureWrapper, RunsEveryCallbackOnceInOrderAndLogsAFailureWithoutStopping)
+{
+    LogCapture log;
+    std::vector<int> runs;
+    futureWrapper([&] {
+        runs.push_back(1);
+        futureWrapper([&] { runs.push_back(4); });
+    });
+    futureWrapper([] { throw std::runtime_error("callback failed"); });
+    futureWrapper([&] { runs.push_back(3); });
+    test::drainAll();
+    EXPECT_EQ(runs, (std::vector<int> { 1, 3, 4 }));
+    const auto records = log.of(QStringLiteral("futureWrapper"));
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].level, QVLevel::Severe);
+    EXPECT_EQ(records[0].message, QStringLiteral("futureWrapper callback threw"));
+    EXPECT_EQ(records[0].error, QStringLiteral("callback failed"));
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// The example of docs/architecture.md, as written there.
+class Counter : public qv::QVChangeNotifier
+{
+public:
+    int value = 0;
+
+    void increment()
+    {
+        ++value;
+        notifyListeners();
+    }
+};
+
+TEST(QVConsumer, DocumentedExampleShowsTheNewValueAfterTheTurn)
+{
+    QWidget window;
+    auto *page = new qv::QVProvider<Counter>(
+        { .create = [](QWidget *) { return std::make_shared<Counter>(); }, .disposeValue = true },
+        &window);
+    auto *consumer = new qv::QVConsumer<Counter>(
+        [](QWidget *, const std::shared_ptr<Counter> &c, QWidget *) {
+            return new QLabel(QString::number(c->value));
+        },
+        page->child());
+    qv::QVProvider<Counter>::of(page->child())->increment();
+    EXPECT_EQ(textOf(consumer), QStringLiteral("0"));
+    test::drainAll();
+    EXPECT_EQ(textOf(consumer), QStringLiteral("1"));
+}
+
+} // namespace
+} // namespace qv
