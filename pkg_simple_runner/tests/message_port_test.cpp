@@ -240,9 +240,7 @@ TEST(SendPortExtension, SendExceptionSendsAnEventOnlyForWhatCanGiveAStack)
     for (bool withStack : { true, false }) {
         const auto events = sent([withStack](const SendPort &port) {
             RangeError error(QStringLiteral("bad index"));
-            if (withStack) {
-                error.setStackTrace(QStringLiteral("#0 x"));
-            }
+            error.setStackTrace(withStack ? QStringLiteral("#0 x") : QString());
             SendPortExtension::sendException(port, std::make_exception_ptr(error));
         });
         ASSERT_EQ(events.size(), 1);
