@@ -167,6 +167,20 @@ TEST(VariableBriefing, OtcCardsAndStoreCodesShapeTheNames)
     }
 }
 
+TEST(VariableBriefing, DescriptionCutInsideASurrogatePairIsWrittenAsReplacementCharacter)
+{
+    // Fourteen letters and an emoji: the cut after 15 UTF-16 units keeps half of the emoji.
+    const BriefingRows rows{header(14),
+                            {"", "abcdefghijklmn\U0001F600", "", "", "", "", "", "", "", "", "",
+                             "1", "0", "0"}};
+    Recorder recorder;
+    const ImportFilePair pair
+        = convertVariableBriefing(QStringLiteral("/in/a_b.xlsx"), rows, recorder.reporter());
+    EXPECT_NE(pair.specs.bytes().find("1001_schapkrt_abcdefghijklmn\xEF\xBF\xBD__a_EZ.pdf\t"),
+              std::string::npos);
+    EXPECT_NE(pair.items.bytes().find("\tabcdefghijklmn\U0001F600\t"), std::string::npos);
+}
+
 TEST(VariableBriefing, RowCounterAdvancesOnEveryDataRow)
 {
     BriefingRows rows{header(14)};

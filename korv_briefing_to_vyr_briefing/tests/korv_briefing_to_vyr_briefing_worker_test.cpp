@@ -6,11 +6,10 @@
 
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core_ui/qv_log_info.h>
+#include <pkg_local_services/qv_executable_lookup.h>
 #include <pkg_local_services/qv_spreadsheet_service.h>
 #include <pkg_simple_runner/background_worker.h>
-#include <pkg_simple_runner/form_parameters_provider.h>
 #include <pkg_simple_runner/receive_port.h>
-#include <pkg_simple_runner/worker.h>
 #include <pkg_spreadsheet/qv_spreadsheet.h>
 #include <test_support/qv_test_support.h>
 
@@ -25,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -76,13 +76,9 @@ protected:
             }
         });
         const WorkerParameters base(port.sendPort(), std::make_shared<SimpleRunnerTextEn>());
-        const Worker worker = korvBriefingToVyrBriefingWorker();
-        FormStub form;
-        form.setFile(input);
-        const std::unique_ptr<WorkerParameters> parameters
-            = worker.parametersCallback(nullptr, form, base);
+        const KorvBriefingToVyrBriefingWorkerParameters parameters(base, input);
         BackgroundWorker::instance().run(
-            worker.workerCallback, *parameters, [&done] { done = true; },
+            &korv_briefing_to_vyr_briefingWorkerCallback, parameters, [&done] { done = true; },
             [&done, &result](const WorkerFailure &failure) {
                 result.failure = failure;
                 done = true;
@@ -92,16 +88,6 @@ protected:
         port.close();
         return result;
     }
-
-    struct FormStub : FormParametersProvider
-    {
-        std::unique_ptr<FormParametersProvider> create() const override
-        {
-            return std::make_unique<FormStub>();
-        }
-
-        bool doValidate(QWidget *) override { return file().has_value(); }
-    };
 
     static QTemporaryDir *s_profile;
     test::TempDir m_dir;
@@ -337,6 +323,111 @@ TEST_F(BriefingJob, UnreadableWorkbookFailsTheRun)
     EXPECT_TRUE(run.failure->text.contains(QStringLiteral("Unhandled format '.xls'.")))
         << run.failure->text.toStdString();
     EXPECT_TRUE(run.texts.isEmpty());
+}
+
+// The office suite's service keeps its presence answer per thread. These cases need a fresh
+// answer, so they run the worker callback on a thread of their own, as the background worker
+// would, with the service's search path pointing at a folder of fake programs.
+class BriefingJobOfficeSuite : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QVExecutableLookup::setSearchPaths(QVSearchPaths{m_bin.path(), m_bin.path(), QString()});
+    }
+
+    void TearDown() override { QVExecutableLookup::setSearchPaths(std::nullopt); }
+
+    RunResult runOnOwnThread(const QString &input)
+    {
+        ReceivePort port;
+        const WorkerParameters base(port.sendPort(), std::make_shared<SimpleRunnerTextEn>());
+        const KorvBriefingToVyrBriefingWorkerParameters parameters(base, input);
+        RunResult result;
+        std::thread worker([&parameters, &result] {
+            try {
+                korv_briefing_to_vyr_briefingWorkerCallback(parameters);
+            } catch (...) {
+                result.failure = WorkerFailure::fromCurrentException();
+            }
+        });
+        worker.join();
+        while (std::optional<PortMessage> message = port.tryReceive()) {
+            if (const QString *text = message->get<QString>()) {
+                result.texts << *text;
+            } else if (message->get<RegisterEvent>()) {
+                result.texts << QStringLiteral("<register>");
+            } else {
+                result.texts << QStringLiteral("<other>");
+            }
+        }
+        return result;
+    }
+
+    QString writeBriefing()
+    {
+        const QString input = m_dir.file(QStringLiteral("wk1_korv.xlsx"));
+        test::writeBriefingWorkbook(
+            QFile::encodeName(input).toStdString(),
+            {{"Nr", "Merk", "", "", "", "", "", "", "", "", "", "S", "O", "W"},
+             {"1", "Kaas", "", "", "", "", "", "", "", "", "", "1", "0", "0"}},
+            {11, 12, 13});
+        return input;
+    }
+
+    test::TempDir m_bin;
+    test::TempDir m_dir;
+};
+
+TEST_F(BriefingJobOfficeSuite, MissingSuiteFailsTheFirstJobAfterWritingThePair)
+{
+    const QString input = writeBriefing();
+    const QString items = m_dir.file(QStringLiteral("wk1_korv_ZPT.tsv"));
+    const QString specs = m_dir.file(QStringLiteral("wk1_korv_ZPT_SPECS.tsv"));
+
+    // Both runs share one thread, as they would on the background worker.
+    ReceivePort port;
+    const WorkerParameters base(port.sendPort(), std::make_shared<SimpleRunnerTextEn>());
+    const KorvBriefingToVyrBriefingWorkerParameters parameters(base, input);
+    std::optional<WorkerFailure> firstFailure;
+    bool secondPassed = false;
+    std::thread worker([&] {
+        try {
+            korv_briefing_to_vyr_briefingWorkerCallback(parameters);
+        } catch (...) {
+            firstFailure = WorkerFailure::fromCurrentException();
+        }
+        QFile::remove(items);
+        korv_briefing_to_vyr_briefingWorkerCallback(parameters);
+        secondPassed = true;
+    });
+    worker.join();
+
+    ASSERT_TRUE(firstFailure);
+    EXPECT_EQ(firstFailure->message,
+              QStringLiteral("Use 'brew install --cask libreoffice' to install LibreOffice."));
+    EXPECT_TRUE(secondPassed);
+    EXPECT_TRUE(QFileInfo::exists(items));
+    EXPECT_TRUE(QFileInfo::exists(specs));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.file(QStringLiteral("wk1_korv_ZPT.xlsx"))));
+}
+
+TEST_F(BriefingJobOfficeSuite, FailedWorkbookConversionFailsTheRun)
+{
+    QFile fake(m_bin.file(QStringLiteral("soffice")));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/sh\necho 'Error: source file could not be loaded' >&2\nexit 1\n");
+    fake.close();
+    fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const RunResult run = runOnOwnThread(writeBriefing());
+    ASSERT_TRUE(run.failure);
+    EXPECT_TRUE(run.failure->text.contains(QStringLiteral("wk1_korv_ZPT")))
+        << run.failure->text.toStdString();
+    // The rows were reported, but the run did not complete: no registration, no closing text.
+    EXPECT_EQ(run.texts,
+              QStringList{QStringLiteral("Row: 1, Kaas, , , , , , , , , , 1, 0, 0")});
+    EXPECT_TRUE(QFileInfo::exists(m_dir.file(QStringLiteral("wk1_korv_ZPT.tsv"))));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core_ui/qv_flux_store_trigger_extension.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
+#include <pkg_rate_limit/qv_store_rate_limit.h>
 
 #include <QFile>
 
@@ -8,20 +9,10 @@
 
 namespace qv {
 
-namespace {
-
-// The change stream's stage between trigger() and the subscribers. The log store is meant to
-// sit behind a rate limiter (a throttler over a debouncer, both 100 ms, leading and trailing);
-// nothing in the system subscribes to this stream, so the plain stream serves until then.
-QVStore::Transformer changeStreamTransformer()
-{
-    return {};
-}
-
-} // namespace
-
+// Changes are announced through a throttler over a debouncer (100 ms, leading and trailing).
+// Views follow the actions themselves, so the change stream has no subscriber in the system.
 QVLogViewerStore::QVLogViewerStore()
-    : QVStore(changeStreamTransformer())
+    : QVStore(logStoreRateLimit())
 {
     triggerOnActionV2(*this, m_actions.add, [this](const QVLogInfo &entry) { doAdd(entry); });
     triggerOnActionV2(*this, m_actions.clear, [this] { doClear(); });

@@ -49,8 +49,6 @@ TEST(QVLogViewerStore, AddReachesItemsInCallOrderBeforeLaterListeners)
         EXPECT_EQ(store.items().last().id(), entry.id());
         seenByViewer << entry.message();
     });
-    int changes = 0;
-    store.listen([&](qv::QVStore &) { ++changes; });
     auto first = store.actions().add(QVLogInfo(QStringLiteral("a")));
     store.actions().add(QVLogInfo(QStringLiteral("b")));
     EXPECT_TRUE(store.items().isEmpty()); // nothing is delivered before the call returns
@@ -63,7 +61,6 @@ TEST(QVLogViewerStore, AddReachesItemsInCallOrderBeforeLaterListeners)
     EXPECT_TRUE(reached);
     EXPECT_EQ(messages(store.items()), QStringList({ "a", "b" }));
     EXPECT_EQ(seenByViewer, QStringList({ "a", "b" }));
-    EXPECT_EQ(changes, 2); // one trigger per payload
 
     store.actions().clear();
     store.actions().add(QVLogInfo(QStringLiteral("c")));
@@ -237,6 +234,26 @@ TEST(QVFormattersMixin, FormatTimestampInLocalTime)
         qunsetenv("TZ");
     }
     tzset();
+}
+
+} // namespace
+
+namespace {
+
+TEST(QVLogViewerStore, ChangeAnnouncementsAreRateLimited)
+{
+    QVLogViewerStore store;
+    int changes = 0;
+    store.listen([&](qv::QVStore &) { ++changes; });
+    for (int i = 0; i < 20; ++i) {
+        store.actions().add(QVLogInfo(QString::number(i)));
+    }
+    drain();
+    EXPECT_EQ(store.items().size(), 20);
+    // A burst of twenty triggers is announced at its start and once more after the window.
+    ASSERT_TRUE(qv::test::waitUntil([&] { return changes >= 2; }, 10000));
+    qv::test::drainAll();
+    EXPECT_LE(changes, 3);
 }
 
 } // namespace

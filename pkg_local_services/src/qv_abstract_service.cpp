@@ -1,7 +1,6 @@
+#include <pkg_core/qv_logger.h>
 #include <pkg_local_services/qv_abstract_service.h>
 #include <pkg_local_services/qv_local_service_not_present_exception.h>
-
-#include <pkg_core/qv_logger.h>
 
 #include <QFile>
 
@@ -9,16 +8,14 @@ namespace qv {
 
 AbstractService::AbstractService(QString className)
     : m_className(std::move(className))
-{
-}
+{ }
 
 const QVLogger &AbstractService::logger() const
 {
     return QVLogger::get(m_className);
 }
 
-bool AbstractService::standardPresenceCheck(
-    const QString &executable, const QString &installHint,
+bool AbstractService::standardPresenceCheck(const QString &executable, const QString &installHint,
     const std::function<QString(const QString &)> &lookup)
 {
     if (m_presence != QVPresence::unchecked) {
@@ -50,7 +47,7 @@ void AbstractService::errorAs(const char *method, const QString &message) const
     const auto &log = logger();
     if (log.isLoggable(QVLevel::Severe)) {
         log.severe(m_className + QLatin1Char('.') + QLatin1String(method) + QLatin1Char('(')
-                   + message + QLatin1Char(')'));
+            + message + QLatin1Char(')'));
     }
 }
 

@@ -1,14 +1,14 @@
-#include <pkg_local_services/qv_cpu_architecture_service.h>
-#include <pkg_local_services/qv_executable_lookup.h>
-
 #include "qv_thread_instance_p.h"
 
 #include <pkg_core/qv_process_runner.h>
+#include <pkg_local_services/qv_cpu_architecture_service.h>
+#include <pkg_local_services/qv_executable_lookup.h>
 
 namespace qv {
 
 const QString CpuArchitectureService::kExecutable = QStringLiteral("uname");
-const QString CpuArchitectureService::kInstallHint = QStringLiteral("Use 'brew install uname' to install.");
+const QString CpuArchitectureService::kInstallHint =
+    QStringLiteral("Use 'brew install uname' to install.");
 
 QString toString(CpuArchitecture architecture)
 {
@@ -32,8 +32,7 @@ CpuArchitectureService &CpuArchitectureService::instance()
 
 CpuArchitectureService::CpuArchitectureService()
     : AbstractService(QStringLiteral("CpuArchitectureService"))
-{
-}
+{ }
 
 bool CpuArchitectureService::isPresent()
 {
@@ -48,7 +47,8 @@ CpuArchitecture CpuArchitectureService::getCpuArchitecture()
     }
     m_architecture = CpuArchitecture::unknown;
     trace(logger(), QStringLiteral("[PROCESS] ") + m_executablePath + QStringLiteral(" -m"));
-    const auto result = QVProcessRunner::defaultRunner().run(m_executablePath, {QStringLiteral("-m")});
+    const auto result =
+        QVProcessRunner::defaultRunner().run(m_executablePath, { QStringLiteral("-m") });
     if (!result.started || result.exitCode != 0) {
         return CpuArchitecture::unknown;
     }

@@ -1,13 +1,13 @@
+#include "qv_thread_instance_p.h"
+
 #include <pkg_local_services/qv_crash_service.h>
 #include <pkg_local_services/qv_local_service_not_present_exception.h>
 
-#include "qv_thread_instance_p.h"
-
 namespace qv {
 
-const QString CrashService::kMessage = QStringLiteral(
-    "Crash service should always throw the first time.\n"
-    "Look here: https://en.wikipedia.org/wiki/Crash_(computing)");
+const QString CrashService::kMessage =
+    QStringLiteral("Crash service should always throw the first time.\n"
+                   "Look here: https://en.wikipedia.org/wiki/Crash_(computing)");
 
 CrashService &CrashService::instance()
 {
@@ -16,8 +16,7 @@ CrashService &CrashService::instance()
 
 CrashService::CrashService()
     : AbstractService(QStringLiteral("CrashService"))
-{
-}
+{ }
 
 bool CrashService::isPresent()
 {

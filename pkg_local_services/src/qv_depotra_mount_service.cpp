@@ -1,7 +1,7 @@
+#include "qv_thread_instance_p.h"
+
 #include <pkg_local_services/qv_depotra_mount_service.h>
 #include <pkg_local_services/qv_local_service_not_present_exception.h>
-
-#include "qv_thread_instance_p.h"
 
 #include <QDir>
 
@@ -17,8 +17,7 @@ DepotraMountService &DepotraMountService::instance()
 DepotraMountService::DepotraMountService(QString volumeFolder)
     : AbstractService(QStringLiteral("DepotraMountService"))
     , m_volumeFolder(std::move(volumeFolder))
-{
-}
+{ }
 
 bool DepotraMountService::isPresent()
 {

@@ -7,9 +7,10 @@
 
 namespace qv {
 
-const QString QVExecutableLookup::kFixedSearchPath
-    = QStringLiteral("/usr/local/bin:/opt/homebrew/bin:/home/linuxbrew/.linuxbrew/bin");
-const QString QVExecutableLookup::kBrewSearchPath = QStringLiteral("/usr/local/bin:/opt/homebrew/bin");
+const QString QVExecutableLookup::kFixedSearchPath =
+    QStringLiteral("/usr/local/bin:/opt/homebrew/bin:/home/linuxbrew/.linuxbrew/bin");
+const QString QVExecutableLookup::kBrewSearchPath =
+    QStringLiteral("/usr/local/bin:/opt/homebrew/bin");
 
 namespace {
 
@@ -45,7 +46,7 @@ QVSearchPaths QVExecutableLookup::searchPaths()
             return *replacedPaths();
         }
     }
-    return QVSearchPaths{kFixedSearchPath, kBrewSearchPath, std::nullopt};
+    return QVSearchPaths { kFixedSearchPath, kBrewSearchPath, std::nullopt };
 }
 
 void QVExecutableLookup::setSearchPaths(std::optional<QVSearchPaths> paths)
@@ -75,8 +76,8 @@ QString QVExecutableLookup::find(const QString &name, const QStringList &folders
         return {};
     }
     for (const auto &folder : folders) {
-        QString candidate = folder.endsWith(QLatin1Char('/')) ? folder + name
-                                                              : folder + QLatin1Char('/') + name;
+        QString candidate =
+            folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
         QFileInfo info(candidate);
         if (info.isFile() && info.isExecutable()) {
             return candidate;
@@ -88,8 +89,8 @@ QString QVExecutableLookup::find(const QString &name, const QStringList &folders
 QStringList QVExecutableLookup::processFolders()
 {
     auto paths = searchPaths();
-    return folders(paths.processSearchPath ? *paths.processSearchPath
-                                           : qEnvironmentVariable("PATH"));
+    return folders(
+        paths.processSearchPath ? *paths.processSearchPath : qEnvironmentVariable("PATH"));
 }
 
 QString QVExecutableLookup::standard(const QString &name)

@@ -1,18 +1,17 @@
-#include <pkg_local_services/qv_executable_lookup.h>
-#include <pkg_local_services/qv_image_tool_services.h>
-#include <pkg_local_services/qv_local_service_not_present_exception.h>
-
 #include "qv_thread_instance_p.h"
 
 #include <pkg_core/qv_process_runner.h>
 #include <pkg_core/qv_version.h>
+#include <pkg_local_services/qv_executable_lookup.h>
+#include <pkg_local_services/qv_image_tool_services.h>
+#include <pkg_local_services/qv_local_service_not_present_exception.h>
 
 #include <QFile>
 
 namespace qv {
 
-const QString ImageMagickToolService::kInstallHint
-    = QStringLiteral("Use 'brew install imagemagick' to install ImageMagick.");
+const QString ImageMagickToolService::kInstallHint =
+    QStringLiteral("Use 'brew install imagemagick' to install ImageMagick.");
 const QString MuPdfOrImageMagickService::kInstallHint = QStringLiteral(
     "Use 'brew install mupdf-tools ffmpeg imagemagick' to install MuPDF, ffmpeg and ImageMagick.");
 const QString MuPdfOrImageMagickService::kMinimumMuPdfVersion = QStringLiteral("1.24.0");
@@ -26,7 +25,8 @@ const QString kMuTool = QStringLiteral("mutool");
 // ImageMagick 7 keeps "convert" only as a deprecated alias of "magick".
 bool isImageMagick7(const QString &convertPath)
 {
-    const auto result = QVProcessRunner::defaultRunner().run(convertPath, {QStringLiteral("--version")});
+    const auto result =
+        QVProcessRunner::defaultRunner().run(convertPath, { QStringLiteral("--version") });
     return result.stdOut.contains(QStringLiteral("ImageMagick 7"));
 }
 
@@ -34,8 +34,7 @@ bool isImageMagick7(const QString &convertPath)
 
 ImageMagickToolService::ImageMagickToolService(QString className)
     : AbstractService(std::move(className))
-{
-}
+{ }
 
 bool ImageMagickToolService::isPresent()
 {
@@ -64,8 +63,7 @@ PdfToJpgService &PdfToJpgService::instance()
 
 PdfToJpgService::PdfToJpgService()
     : ImageMagickToolService(QStringLiteral("PdfToJpgService"))
-{
-}
+{ }
 
 PdfToPngService &PdfToPngService::instance()
 {
@@ -74,13 +72,11 @@ PdfToPngService &PdfToPngService::instance()
 
 PdfToPngService::PdfToPngService()
     : ImageMagickToolService(QStringLiteral("PdfToPngService"))
-{
-}
+{ }
 
 MuPdfOrImageMagickService::MuPdfOrImageMagickService(QString className)
     : AbstractService(std::move(className))
-{
-}
+{ }
 
 bool MuPdfOrImageMagickService::isPresent()
 {
@@ -93,7 +89,7 @@ bool MuPdfOrImageMagickService::isPresent()
 
     if (!m_muPdfPath.isEmpty()) {
         const auto result = QVProcessRunner::defaultRunner().run(
-            m_muPdfPath, {QStringLiteral("draw"), QStringLiteral("-v")});
+            m_muPdfPath, { QStringLiteral("draw"), QStringLiteral("-v") });
         QString text = result.stdOut + result.stdErr;
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QString marker = QStringLiteral(" version ");
@@ -125,8 +121,7 @@ FileToPreviewService &FileToPreviewService::instance()
 
 FileToPreviewService::FileToPreviewService()
     : MuPdfOrImageMagickService(QStringLiteral("FileToPreviewService"))
-{
-}
+{ }
 
 FileToThumbnailService &FileToThumbnailService::instance()
 {
@@ -135,7 +130,6 @@ FileToThumbnailService &FileToThumbnailService::instance()
 
 FileToThumbnailService::FileToThumbnailService()
     : MuPdfOrImageMagickService(QStringLiteral("FileToThumbnailService"))
-{
-}
+{ }
 
 } // namespace qv

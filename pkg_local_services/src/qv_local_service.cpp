@@ -7,10 +7,26 @@ namespace qv {
 namespace {
 
 constexpr std::array kNames = {
-    "brew",         "cpuArchitecture", "crash",      "exif",           "fileToPreview",
-    "fileToThumbnail", "fontInfo",     "imageInfo",  "imagesToMovie",  "depotraMount",
-    "pdfCustomColors", "pdfInfo",      "pdfToJpg",   "pdfToPng",       "pdfToText",
-    "pdfSplit",     "pngOptimize",     "removeBackground", "spreadsheet", "sqlQuery",
+    "brew",
+    "cpuArchitecture",
+    "crash",
+    "exif",
+    "fileToPreview",
+    "fileToThumbnail",
+    "fontInfo",
+    "imageInfo",
+    "imagesToMovie",
+    "depotraMount",
+    "pdfCustomColors",
+    "pdfInfo",
+    "pdfToJpg",
+    "pdfToPng",
+    "pdfToText",
+    "pdfSplit",
+    "pngOptimize",
+    "removeBackground",
+    "spreadsheet",
+    "sqlQuery",
     "xmlValidator",
 };
 

@@ -1,3 +1,5 @@
+#include "qv_thread_instance_p.h"
+
 #include <pkg_local_services/qv_brew_service.h>
 #include <pkg_local_services/qv_cpu_architecture_service.h>
 #include <pkg_local_services/qv_crash_service.h>
@@ -8,8 +10,6 @@
 #include <pkg_local_services/qv_spreadsheet_service.h>
 #include <pkg_local_services/qv_sql_query_service.h>
 #include <pkg_local_services/qv_standard_tool_services.h>
-
-#include "qv_thread_instance_p.h"
 
 #include <QStringList>
 

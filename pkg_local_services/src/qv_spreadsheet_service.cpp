@@ -1,9 +1,8 @@
-#include <pkg_local_services/qv_executable_lookup.h>
-#include <pkg_local_services/qv_spreadsheet_service.h>
-
 #include "qv_thread_instance_p.h"
 
 #include <pkg_core/qv_process_runner.h>
+#include <pkg_local_services/qv_executable_lookup.h>
+#include <pkg_local_services/qv_spreadsheet_service.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +13,8 @@
 namespace qv {
 
 const QString SpreadsheetService::kExecutable = QStringLiteral("soffice");
-const QString SpreadsheetService::kInstallHint
-    = QStringLiteral("Use 'brew install --cask libreoffice' to install LibreOffice.");
+const QString SpreadsheetService::kInstallHint =
+    QStringLiteral("Use 'brew install --cask libreoffice' to install LibreOffice.");
 
 namespace {
 
@@ -39,7 +38,8 @@ std::optional<QString> firstLine(const QString &text)
         return std::nullopt;
     }
     qsizetype end = 0;
-    while (end < text.size() && text.at(end) != QLatin1Char('\n') && text.at(end) != QLatin1Char('\r')) {
+    while (end < text.size() && text.at(end) != QLatin1Char('\n')
+        && text.at(end) != QLatin1Char('\r')) {
         ++end;
     }
     return text.left(end);
@@ -67,8 +67,7 @@ SpreadsheetService &SpreadsheetService::instance()
 
 SpreadsheetService::SpreadsheetService()
     : AbstractService(QStringLiteral("SpreadsheetService"))
-{
-}
+{ }
 
 bool SpreadsheetService::isPresent()
 {
@@ -108,8 +107,8 @@ QString SpreadsheetService::convert(const QString &file)
     const QFileInfo input(file);
     QFile source(input.absoluteFilePath());
     if (!source.open(QIODevice::ReadOnly)) {
-        throw FileSystemException(QStringLiteral("Cannot open file"), input.absoluteFilePath(),
-                                  source.errorString());
+        throw FileSystemException(
+            QStringLiteral("Cannot open file"), input.absoluteFilePath(), source.errorString());
     }
     const QByteArray bytes = source.readAll();
     source.close();
@@ -117,7 +116,7 @@ QString SpreadsheetService::convert(const QString &file)
     const QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
         throw FileSystemException(QStringLiteral("Failed to decode data using encoding 'utf-8'"),
-                                  input.absoluteFilePath());
+            input.absoluteFilePath());
     }
 
     QString formats;
@@ -133,7 +132,7 @@ QString SpreadsheetService::convert(const QString &file)
         QFile stale(workbook);
         if (!stale.remove()) {
             throw FileSystemException(QStringLiteral("Cannot delete the earlier workbook"),
-                                      workbook, stale.errorString());
+                workbook, stale.errorString());
         }
     }
 
@@ -148,9 +147,11 @@ QString SpreadsheetService::convert(const QString &file)
               << QStringLiteral("--convert-to") << QStringLiteral("xlsx") << importFilter(formats)
               << input.absoluteFilePath();
 
-    trace(logger(), QStringLiteral("[PROCESS] ") + (QStringList{m_executablePath} + arguments).join(QLatin1Char(' ')));
-    const QVProcessResult result
-        = QVProcessRunner::defaultRunner().run(m_executablePath, arguments, folder);
+    trace(logger(),
+        QStringLiteral("[PROCESS] ")
+            + (QStringList { m_executablePath } + arguments).join(QLatin1Char(' ')));
+    const QVProcessResult result =
+        QVProcessRunner::defaultRunner().run(m_executablePath, arguments, folder);
     if (!result.stdOut.trimmed().isEmpty()) {
         trace(logger(), result.stdOut);
     }
@@ -169,8 +170,9 @@ QString SpreadsheetService::convert(const QString &file)
         if (!result.stdErr.trimmed().isEmpty()) {
             printed << result.stdErr.trimmed();
         }
-        QString message = QStringLiteral("The office suite did not convert '%1': no workbook '%2' appeared.")
-                              .arg(input.absoluteFilePath(), workbook);
+        QString message =
+            QStringLiteral("The office suite did not convert '%1': no workbook '%2' appeared.")
+                .arg(input.absoluteFilePath(), workbook);
         if (!printed.isEmpty()) {
             message += QLatin1Char('\n') + printed.join(QLatin1Char('\n'));
         }

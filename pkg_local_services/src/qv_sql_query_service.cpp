@@ -1,8 +1,8 @@
+#include "qv_thread_instance_p.h"
+
 #include <pkg_local_services/qv_executable_lookup.h>
 #include <pkg_local_services/qv_local_service_not_present_exception.h>
 #include <pkg_local_services/qv_sql_query_service.h>
-
-#include "qv_thread_instance_p.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +30,8 @@ const QString kMacLayout = QStringLiteral(
 
 QString layoutFolder(const QString &executableFolder, const QString &relative)
 {
-    QString path = executableFolder + QLatin1Char('/') + QString(relative).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString path = executableFolder + QLatin1Char('/')
+        + QString(relative).replace(QLatin1Char('\\'), QLatin1Char('/'));
     return path.replace(QStringLiteral("//"), QStringLiteral("/"));
 }
 
@@ -48,24 +49,22 @@ SqlQueryService &SqlQueryService::instance()
 }
 
 SqlQueryService::SqlQueryService()
-    : SqlQueryService(Options{})
-{
-}
+    : SqlQueryService(Options {})
+{ }
 
 SqlQueryService::SqlQueryService(Options options)
     : AbstractService(QStringLiteral("SqlQueryService"))
     , m_options(std::move(options))
-{
-}
+{ }
 
 // The held QProcess kills its program when it goes, so none outlives the service.
 SqlQueryService::~SqlQueryService() = default;
 
-QString SqlQueryService::findBinFolder(const QString &executableFolder,
-                                       const std::optional<QString> &socketConnectionFolder)
+QString SqlQueryService::findBinFolder(
+    const QString &executableFolder, const std::optional<QString> &socketConnectionFolder)
 {
     QString folder;
-    for (const auto &layout : {kWindowsLayout, kMacLayout}) {
+    for (const auto &layout : { kWindowsLayout, kMacLayout }) {
         const QString candidate = layoutFolder(executableFolder, layout);
         if (QFileInfo(candidate).isDir()) {
             folder = candidate;
@@ -73,7 +72,8 @@ QString SqlQueryService::findBinFolder(const QString &executableFolder,
         }
     }
     // Only an absolute folder may supply the program, never the working folder.
-    if (folder.isEmpty() && socketConnectionFolder && QDir::isAbsolutePath(*socketConnectionFolder)) {
+    if (folder.isEmpty() && socketConnectionFolder
+        && QDir::isAbsolutePath(*socketConnectionFolder)) {
         folder = *socketConnectionFolder;
     }
     if (folder.endsWith(QLatin1Char('/'))) {
@@ -101,12 +101,12 @@ bool SqlQueryService::isPresent()
     const auto socketConnectionFolder = m_options.socketConnectionFolder
         ? m_options.socketConnectionFolder
         : (qEnvironmentVariableIsSet("PKG_SQL_SOCKET_CONNECTION")
-               ? std::optional<QString>(qEnvironmentVariable("PKG_SQL_SOCKET_CONNECTION"))
-               : std::nullopt);
+                ? std::optional<QString>(qEnvironmentVariable("PKG_SQL_SOCKET_CONNECTION"))
+                : std::nullopt);
     const QString binFolder = findBinFolder(executableFolder, socketConnectionFolder);
     m_programPath = binFolder.isEmpty() ? QString() : binFolder + kProgram;
     m_presence = !m_programPath.isEmpty() && QFileInfo(m_programPath).isFile() ? QVPresence::present
-                                                                              : QVPresence::absent;
+                                                                               : QVPresence::absent;
     return m_presence == QVPresence::present;
 }
 
@@ -144,22 +144,25 @@ void SqlQueryService::start(const SqlApplicationPorts &port, std::function<void(
     m_process = std::make_unique<QProcess>();
     QProcess *process = m_process.get();
     process->setProgram(m_executablePath);
-    process->setArguments({m_programPath, QString::number(port.port())});
+    process->setArguments({ m_programPath, QString::number(port.port()) });
     // One decoder per stream, so that a character split between two chunks stays whole.
     auto outDecoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
     auto errDecoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
-    QObject::connect(process, &QProcess::readyReadStandardOutput, &m_context, [this, process, outDecoder] {
-        const QString chunk = outDecoder->decode(process->readAllStandardOutput());
-        m_output += chunk;
-        trace(logger(), chunk);
-    });
-    QObject::connect(process, &QProcess::readyReadStandardError, &m_context, [this, process, errDecoder] {
-        const QString chunk = errDecoder->decode(process->readAllStandardError());
-        m_output += chunk;
-        trace(logger(), chunk);
-    });
-    trace(logger(), QStringLiteral("[PROCESS] ") + m_executablePath + QLatin1Char(' ') + m_programPath
-              + QLatin1Char(' ') + QString::number(port.port()));
+    QObject::connect(
+        process, &QProcess::readyReadStandardOutput, &m_context, [this, process, outDecoder] {
+            const QString chunk = outDecoder->decode(process->readAllStandardOutput());
+            m_output += chunk;
+            trace(logger(), chunk);
+        });
+    QObject::connect(
+        process, &QProcess::readyReadStandardError, &m_context, [this, process, errDecoder] {
+            const QString chunk = errDecoder->decode(process->readAllStandardError());
+            m_output += chunk;
+            trace(logger(), chunk);
+        });
+    trace(logger(),
+        QStringLiteral("[PROCESS] ") + m_executablePath + QLatin1Char(' ') + m_programPath
+            + QLatin1Char(' ') + QString::number(port.port()));
     process->start();
 
     wait([this, attempt, process, done = std::move(done)] {
@@ -179,8 +182,9 @@ void SqlQueryService::start(const SqlApplicationPorts &port, std::function<void(
             return;
         }
         if (process->state() != QProcess::Running) {
-            error(logger(), QStringLiteral("The SQL socket program is not running: ")
-                               + process->errorString() + QLatin1Char(' ') + m_output.trimmed());
+            error(logger(),
+                QStringLiteral("The SQL socket program is not running: ") + process->errorString()
+                    + QLatin1Char(' ') + m_output.trimmed());
             m_process.reset();
             if (done) {
                 done(-1);
@@ -196,15 +200,16 @@ void SqlQueryService::start(const SqlApplicationPorts &port, std::function<void(
 void SqlQueryService::stop(std::function<void()> done)
 {
     ensureReady();
-    if (processId() == -1) {
-        m_process.reset();
+    if (!m_process) {
         if (done) {
             done();
         }
         return;
     }
+    // Only the process this service started and still holds gets the signal: a bare process id
+    // could by now belong to another program.
     std::shared_ptr<QProcess> process(m_process.release());
-    if (process->state() == QProcess::Running) {
+    if (process->state() != QProcess::NotRunning) {
         process->terminate();
     } else {
         error(logger(), QStringLiteral("SqlQueryService could not be killed..."));

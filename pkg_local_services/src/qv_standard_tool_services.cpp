@@ -1,27 +1,27 @@
+#include "qv_thread_instance_p.h"
+
 #include <pkg_local_services/qv_executable_lookup.h>
 #include <pkg_local_services/qv_standard_tool_services.h>
 
-#include "qv_thread_instance_p.h"
-
 namespace qv {
 
-StandardToolService::StandardToolService(QString className, QString executable,
-                                         QString installHint, Search search)
+StandardToolService::StandardToolService(
+    QString className, QString executable, QString installHint, Search search)
     : AbstractService(std::move(className))
     , m_executable(std::move(executable))
     , m_installHint(std::move(installHint))
     , m_search(search)
-{
-}
+{ }
 
 bool StandardToolService::isPresent()
 {
     return standardPresenceCheck(m_executable, m_installHint,
-                                 m_search == Search::ownFirst ? &QVExecutableLookup::ownFirst
-                                                              : &QVExecutableLookup::standard);
+        m_search == Search::ownFirst ? &QVExecutableLookup::ownFirst
+                                     : &QVExecutableLookup::standard);
 }
 
-const QString XmlValidatorService::kInstallHint = QStringLiteral("Use 'brew install libxml2' to install XML toolkit.");
+const QString XmlValidatorService::kInstallHint =
+    QStringLiteral("Use 'brew install libxml2' to install XML toolkit.");
 
 XmlValidatorService &XmlValidatorService::instance()
 {
@@ -29,12 +29,12 @@ XmlValidatorService &XmlValidatorService::instance()
 }
 
 XmlValidatorService::XmlValidatorService()
-    : StandardToolService(QStringLiteral("XmlValidatorService"), QStringLiteral("xmllint"), kInstallHint,
-                          Search::standard)
-{
-}
+    : StandardToolService(QStringLiteral("XmlValidatorService"), QStringLiteral("xmllint"),
+        kInstallHint, Search::standard)
+{ }
 
-const QString ExifService::kInstallHint = QStringLiteral("https://exiftool.org\nUse 'brew install exiftool' to install Exiftool.");
+const QString ExifService::kInstallHint =
+    QStringLiteral("https://exiftool.org\nUse 'brew install exiftool' to install Exiftool.");
 
 ExifService &ExifService::instance()
 {
@@ -42,12 +42,12 @@ ExifService &ExifService::instance()
 }
 
 ExifService::ExifService()
-    : StandardToolService(QStringLiteral("ExifService"), QStringLiteral("exiftool"), kInstallHint,
-                          Search::standard)
-{
-}
+    : StandardToolService(
+        QStringLiteral("ExifService"), QStringLiteral("exiftool"), kInstallHint, Search::standard)
+{ }
 
-const QString FontInfoService::kInstallHint = QStringLiteral("Use 'brew install fontconfig' to install font query utility.");
+const QString FontInfoService::kInstallHint =
+    QStringLiteral("Use 'brew install fontconfig' to install font query utility.");
 
 FontInfoService &FontInfoService::instance()
 {
@@ -55,12 +55,12 @@ FontInfoService &FontInfoService::instance()
 }
 
 FontInfoService::FontInfoService()
-    : StandardToolService(QStringLiteral("FontInfoService"), QStringLiteral("fc-query"), kInstallHint,
-                          Search::standard)
-{
-}
+    : StandardToolService(QStringLiteral("FontInfoService"), QStringLiteral("fc-query"),
+        kInstallHint, Search::standard)
+{ }
 
-const QString ImageInfoService::kInstallHint = QStringLiteral("Use 'brew install imagemagick' to install ImageMagick.");
+const QString ImageInfoService::kInstallHint =
+    QStringLiteral("Use 'brew install imagemagick' to install ImageMagick.");
 
 ImageInfoService &ImageInfoService::instance()
 {
@@ -68,12 +68,12 @@ ImageInfoService &ImageInfoService::instance()
 }
 
 ImageInfoService::ImageInfoService()
-    : StandardToolService(QStringLiteral("ImageInfoService"), QStringLiteral("identify"), kInstallHint,
-                          Search::standard)
-{
-}
+    : StandardToolService(QStringLiteral("ImageInfoService"), QStringLiteral("identify"),
+        kInstallHint, Search::standard)
+{ }
 
-const QString ImagesToMovieService::kInstallHint = QStringLiteral("Use 'brew install ffmpeg to install ffmpeg.");
+const QString ImagesToMovieService::kInstallHint =
+    QStringLiteral("Use 'brew install ffmpeg to install ffmpeg.");
 
 ImagesToMovieService &ImagesToMovieService::instance()
 {
@@ -81,12 +81,12 @@ ImagesToMovieService &ImagesToMovieService::instance()
 }
 
 ImagesToMovieService::ImagesToMovieService()
-    : StandardToolService(QStringLiteral("ImagesToMovieService"), QStringLiteral("ffmpeg"), kInstallHint,
-                          Search::ownFirst)
-{
-}
+    : StandardToolService(QStringLiteral("ImagesToMovieService"), QStringLiteral("ffmpeg"),
+        kInstallHint, Search::ownFirst)
+{ }
 
-const QString PdfCustomColorsService::kInstallHint = QStringLiteral("Use 'brew install poppler' to install Poppler PDF utilities.");
+const QString PdfCustomColorsService::kInstallHint =
+    QStringLiteral("Use 'brew install poppler' to install Poppler PDF utilities.");
 
 PdfCustomColorsService &PdfCustomColorsService::instance()
 {
@@ -94,12 +94,12 @@ PdfCustomColorsService &PdfCustomColorsService::instance()
 }
 
 PdfCustomColorsService::PdfCustomColorsService()
-    : StandardToolService(QStringLiteral("PdfCustomColorsService"), QStringLiteral("pdftops"), kInstallHint,
-                          Search::standard)
-{
-}
+    : StandardToolService(QStringLiteral("PdfCustomColorsService"), QStringLiteral("pdftops"),
+        kInstallHint, Search::standard)
+{ }
 
-const QString PdfInfoService::kInstallHint = QStringLiteral("Use 'brew install poppler' to install Poppler PDF utilities.");
+const QString PdfInfoService::kInstallHint =
+    QStringLiteral("Use 'brew install poppler' to install Poppler PDF utilities.");
 
 PdfInfoService &PdfInfoService::instance()
 {
@@ -107,12 +107,12 @@ PdfInfoService &PdfInfoService::instance()
 }
 
 PdfInfoService::PdfInfoService()
-    : StandardToolService(QStringLiteral("PdfInfoService"), QStringLiteral("pdfinfo"), kInstallHint,
-                          Search::standard)
-{
-}
+    : StandardToolService(
+        QStringLiteral("PdfInfoService"), QStringLiteral("pdfinfo"), kInstallHint, Search::standard)
+{ }
 
-const QString PdfSplitService::kInstallHint = QStringLiteral("Use 'brew install poppler' to install Poppler PDF utilities.");
+const QString PdfSplitService::kInstallHint =
+    QStringLiteral("Use 'brew install poppler' to install Poppler PDF utilities.");
 
 PdfSplitService &PdfSplitService::instance()
 {
@@ -120,12 +120,12 @@ PdfSplitService &PdfSplitService::instance()
 }
 
 PdfSplitService::PdfSplitService()
-    : StandardToolService(QStringLiteral("PdfSplitService"), QStringLiteral("pdfseparate"), kInstallHint,
-                          Search::standard)
-{
-}
+    : StandardToolService(QStringLiteral("PdfSplitService"), QStringLiteral("pdfseparate"),
+        kInstallHint, Search::standard)
+{ }
 
-const QString PdfToTextService::kInstallHint = QStringLiteral("Use 'brew install poppler' to install Poppler PDF utilities.");
+const QString PdfToTextService::kInstallHint =
+    QStringLiteral("Use 'brew install poppler' to install Poppler PDF utilities.");
 
 PdfToTextService &PdfToTextService::instance()
 {
@@ -133,12 +133,12 @@ PdfToTextService &PdfToTextService::instance()
 }
 
 PdfToTextService::PdfToTextService()
-    : StandardToolService(QStringLiteral("PdfToTextService"), QStringLiteral("pdftotext"), kInstallHint,
-                          Search::standard)
-{
-}
+    : StandardToolService(QStringLiteral("PdfToTextService"), QStringLiteral("pdftotext"),
+        kInstallHint, Search::standard)
+{ }
 
-const QString PngOptimizeService::kInstallHint = QStringLiteral("Use 'brew install pngquant' to install PNG image optimizing utility.");
+const QString PngOptimizeService::kInstallHint =
+    QStringLiteral("Use 'brew install pngquant' to install PNG image optimizing utility.");
 
 PngOptimizeService &PngOptimizeService::instance()
 {
@@ -146,12 +146,13 @@ PngOptimizeService &PngOptimizeService::instance()
 }
 
 PngOptimizeService::PngOptimizeService()
-    : StandardToolService(QStringLiteral("PngOptimizeService"), QStringLiteral("pngquant"), kInstallHint,
-                          Search::standard)
-{
-}
+    : StandardToolService(QStringLiteral("PngOptimizeService"), QStringLiteral("pngquant"),
+        kInstallHint, Search::standard)
+{ }
 
-const QString RemoveBackgroundService::kInstallHint = QStringLiteral("https://github.com/danielgatis/rembg\nUse 'pip install rembg[cli]' to install rembg,\nor 'pip install rembg[gpu,cli]' to install rembg with CUDA support.");
+const QString RemoveBackgroundService::kInstallHint =
+    QStringLiteral("https://github.com/danielgatis/rembg\nUse 'pip install rembg[cli]' to install "
+                   "rembg,\nor 'pip install rembg[gpu,cli]' to install rembg with CUDA support.");
 
 RemoveBackgroundService &RemoveBackgroundService::instance()
 {
@@ -159,9 +160,8 @@ RemoveBackgroundService &RemoveBackgroundService::instance()
 }
 
 RemoveBackgroundService::RemoveBackgroundService()
-    : StandardToolService(QStringLiteral("RemoveBackgroundService"), QStringLiteral("rembg"), kInstallHint,
-                          Search::standard)
-{
-}
+    : StandardToolService(QStringLiteral("RemoveBackgroundService"), QStringLiteral("rembg"),
+        kInstallHint, Search::standard)
+{ }
 
 } // namespace qv

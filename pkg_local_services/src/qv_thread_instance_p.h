@@ -11,8 +11,7 @@ namespace qv::detail {
 quint64 &threadGeneration();
 
 // The calling thread's lazily created instance of T.
-template <class T>
-T &threadInstance()
+template <class T> T &threadInstance()
 {
     thread_local std::unique_ptr<T> instance;
     thread_local quint64 generation = 0;

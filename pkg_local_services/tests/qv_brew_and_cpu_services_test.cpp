@@ -38,7 +38,7 @@ TEST_F(BrewServiceTest, AMissingPackageManagerRaisesOnEveryCheck)
     const QString hint = QStringLiteral("https://brew.sh\nUse the instructions to install.");
     EXPECT_EQ(failure([&] { service.isPresent(); }), hint);
     EXPECT_EQ(failure([&] { service.hasOutdatedFormulae(); }),
-              QStringLiteral("BrewService is not initialized."));
+        QStringLiteral("BrewService is not initialized."));
     // Installed while the program runs: the next check finds it.
     writeProgram(own(), QStringLiteral("brew"), QString());
     EXPECT_TRUE(service.isPresent());
@@ -53,26 +53,30 @@ TEST_F(BrewServiceTest, ListsOutdatedPackagesOnePerLine)
         bool outdated;
         QStringList traces;
     };
+
     const Case cases[] = {
-        {"nothing", QString(), false, {}},
-        {"only empty lines", QStringLiteral("printf '\\n\\n'"), false, {}},
-        {"two packages", QStringLiteral("printf 'node\\n\\npython@3.12\\n'"), true,
-         {QStringLiteral("INFO BrewService: BrewService.hasOutdatedFormulae(Outdated: node, python@3.12)")}},
+        { "nothing", QString(), false, {} },
+        { "only empty lines", QStringLiteral("printf '\\n\\n'"), false, {} },
+        { "two packages", QStringLiteral("printf 'node\\n\\npython@3.12\\n'"), true,
+            { QStringLiteral("INFO BrewService: BrewService.hasOutdatedFormulae(Outdated: node, "
+                             "python@3.12)") } },
     };
     captureLog();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         qv::LocalServices::resetThreadInstances();
-        const QString brewPath = writeProgram(brew(), QStringLiteral("brew"), recordingBody(c.output));
+        const QString brewPath =
+            writeProgram(brew(), QStringLiteral("brew"), recordingBody(c.output));
         auto &service = BrewService::instance();
         ASSERT_TRUE(service.isPresent());
         m_log.clear();
         EXPECT_EQ(service.hasOutdatedFormulae(), c.outdated);
-        EXPECT_EQ(readLines(brewPath + QStringLiteral(".args")), QStringList{QStringLiteral("outdated")});
-        const QStringList expected = QStringList{QStringLiteral(
-                                         "INFO BrewService: BrewService.hasOutdatedFormulae([PROCESS] ")
-                                                                 + brewPath + QStringLiteral(" outdated)")}
-            + c.traces;
+        EXPECT_EQ(readLines(brewPath + QStringLiteral(".args")),
+            QStringList { QStringLiteral("outdated") });
+        const QStringList expected = QStringList {
+            QStringLiteral("INFO BrewService: BrewService.hasOutdatedFormulae([PROCESS] ")
+            + brewPath + QStringLiteral(" outdated)")
+        } + c.traces;
         EXPECT_EQ(m_log, expected);
     }
 }
@@ -90,12 +94,13 @@ TEST_F(CpuArchitectureServiceTest, ReadsTheArchitectureOnce)
         CpuArchitecture architecture;
         bool errorLine;
     };
+
     const Case cases[] = {
-        {"arm64", QStringLiteral("echo arm64"), CpuArchitecture::arm64, false},
-        {"x86_64", QStringLiteral("printf x86_64"), CpuArchitecture::x86_64, false},
-        {"x64-based", QStringLiteral("echo 'x64-based PC'"), CpuArchitecture::x86_64, false},
-        {"32-bit", QStringLiteral("echo i686"), CpuArchitecture::unknown, true},
-        {"failing", QStringLiteral("echo arm64; exit 1"), CpuArchitecture::unknown, false},
+        { "arm64", QStringLiteral("echo arm64"), CpuArchitecture::arm64, false },
+        { "x86_64", QStringLiteral("printf x86_64"), CpuArchitecture::x86_64, false },
+        { "x64-based", QStringLiteral("echo 'x64-based PC'"), CpuArchitecture::x86_64, false },
+        { "32-bit", QStringLiteral("echo i686"), CpuArchitecture::unknown, true },
+        { "failing", QStringLiteral("echo arm64; exit 1"), CpuArchitecture::unknown, false },
     };
     captureLog();
     for (const auto &c : cases) {
@@ -103,7 +108,7 @@ TEST_F(CpuArchitectureServiceTest, ReadsTheArchitectureOnce)
         qv::LocalServices::resetThreadInstances();
         // Counts its runs in "<program>.runs".
         const QString uname = writeProgram(own(), QStringLiteral("uname"),
-                                           QStringLiteral("echo run >> \"$0.runs\"\n") + recordingBody(c.body));
+            QStringLiteral("echo run >> \"$0.runs\"\n") + recordingBody(c.body));
         QFile::remove(uname + QStringLiteral(".runs"));
         auto &service = CpuArchitectureService::instance();
         ASSERT_TRUE(service.isPresent());
@@ -111,8 +116,9 @@ TEST_F(CpuArchitectureServiceTest, ReadsTheArchitectureOnce)
         EXPECT_EQ(service.getCpuArchitecture(), c.architecture);
         EXPECT_EQ(service.getCpuArchitecture(), c.architecture);
         EXPECT_EQ(readLines(uname + QStringLiteral(".runs")).size(), 1);
-        EXPECT_EQ(readLines(uname + QStringLiteral(".args")), QStringList{QStringLiteral("-m")});
-        EXPECT_EQ(m_log.filter(QStringLiteral("Unhandled CPU architecture: ")).size(), c.errorLine ? 1 : 0);
+        EXPECT_EQ(readLines(uname + QStringLiteral(".args")), QStringList { QStringLiteral("-m") });
+        EXPECT_EQ(m_log.filter(QStringLiteral("Unhandled CPU architecture: ")).size(),
+            c.errorLine ? 1 : 0);
     }
     EXPECT_EQ(qv::toString(CpuArchitecture::arm64), QStringLiteral("CpuArchitecture.arm64"));
 }
@@ -121,11 +127,12 @@ TEST_F(CpuArchitectureServiceTest, AMissingUnameRaisesOnceThenIsUnavailable)
 {
     auto &service = CpuArchitectureService::instance();
     EXPECT_EQ(failure([&] { service.getCpuArchitecture(); }),
-              QStringLiteral("CpuArchitectureService is not initialized."));
-    EXPECT_EQ(failure([&] { service.isPresent(); }), QStringLiteral("Use 'brew install uname' to install."));
+        QStringLiteral("CpuArchitectureService is not initialized."));
+    EXPECT_EQ(failure([&] { service.isPresent(); }),
+        QStringLiteral("Use 'brew install uname' to install."));
     EXPECT_FALSE(service.isPresent());
     EXPECT_EQ(failure([&] { service.getCpuArchitecture(); }),
-              QStringLiteral("CpuArchitectureService is not available."));
+        QStringLiteral("CpuArchitectureService is not available."));
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include <pkg_core/qv_logger.h>
 #include <pkg_local_services/qv_executable_lookup.h>
 #include <pkg_local_services/qv_local_services.h>
-#include <test_support/qv_test_support.h>
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <test_support/qv_test_support.h>
 
 // Readable QString values in test failures.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -40,7 +40,8 @@ inline QString writeProgram(const QString &folder, const QString &name, const QS
 // folder in "<program>.pwd".
 inline QString recordingBody(const QString &then = {})
 {
-    return QStringLiteral("for a; do printf '%s\\n' \"$a\"; done > \"$0.args\"\npwd > \"$0.pwd\"\n") + then;
+    return QStringLiteral("for a; do printf '%s\\n' \"$a\"; done > \"$0.args\"\npwd > \"$0.pwd\"\n")
+        + then;
 }
 
 inline QStringList readLines(const QString &path)
@@ -63,7 +64,7 @@ class FakeProgramsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QVExecutableLookup::setSearchPaths(QVSearchPaths{fixed(), brew(), own()});
+        QVExecutableLookup::setSearchPaths(QVSearchPaths { fixed(), brew(), own() });
         LocalServices::resetThreadInstances();
     }
 

@@ -22,8 +22,10 @@ using qv::LocalServices;
 using qv::QVExecutableLookup;
 using qv::test::writeProgram;
 
-const QString kOfficeHint = QStringLiteral("Use 'brew install --cask libreoffice' to install LibreOffice.");
-const QString kPopplerHint = QStringLiteral("Use 'brew install poppler' to install Poppler PDF utilities.");
+const QString kOfficeHint =
+    QStringLiteral("Use 'brew install --cask libreoffice' to install LibreOffice.");
+const QString kPopplerHint =
+    QStringLiteral("Use 'brew install poppler' to install Poppler PDF utilities.");
 const QString kXmlHint = QStringLiteral("Use 'brew install libxml2' to install XML toolkit.");
 
 // The message of the exception that require throws, or "<none>" when it answers true.
@@ -49,25 +51,29 @@ TEST_F(LocalServicesTest, RequireJoinsTheHintsOfMissingToolsEachLineOnce)
         QList<LocalService> services;
         QString message;
     };
+
     const Case cases[] = {
-        {"nothing required", {}, QStringLiteral("<none>")},
-        {"one missing tool", {LocalService::spreadsheet}, kOfficeHint + QLatin1Char('\n')},
-        {"two missing tools", {LocalService::spreadsheet, LocalService::xmlValidator},
-         kOfficeHint + QStringLiteral("\n\n") + kXmlHint},
-        {"a shared hint stands once", {LocalService::pdfInfo, LocalService::pdfToText},
-         kPopplerHint + QLatin1Char('\n')},
-        {"the same tool twice", {LocalService::spreadsheet, LocalService::spreadsheet},
-         kOfficeHint + QLatin1Char('\n')},
+        { "nothing required", {}, QStringLiteral("<none>") },
+        { "one missing tool", { LocalService::spreadsheet }, kOfficeHint + QLatin1Char('\n') },
+        { "two missing tools", { LocalService::spreadsheet, LocalService::xmlValidator },
+            kOfficeHint + QStringLiteral("\n\n") + kXmlHint },
+        { "a shared hint stands once", { LocalService::pdfInfo, LocalService::pdfToText },
+            kPopplerHint + QLatin1Char('\n') },
+        { "the same tool twice", { LocalService::spreadsheet, LocalService::spreadsheet },
+            kOfficeHint + QLatin1Char('\n') },
         // Only the first empty line survives.
-        {"hints of several lines keep their lines in place",
-         {LocalService::exif, LocalService::pdfSplit, LocalService::removeBackground},
-         QStringLiteral("https://exiftool.org\nUse 'brew install exiftool' to install Exiftool.\n\n")
-             + kPopplerHint
-             + QStringLiteral("\nhttps://github.com/danielgatis/rembg\n"
-                              "Use 'pip install rembg[cli]' to install rembg,\n"
-                              "or 'pip install rembg[gpu,cli]' to install rembg with CUDA support.")},
-        {"a present tool adds nothing", {LocalService::cpuArchitecture, LocalService::xmlValidator},
-         kXmlHint + QLatin1Char('\n')},
+        { "hints of several lines keep their lines in place",
+            { LocalService::exif, LocalService::pdfSplit, LocalService::removeBackground },
+            QStringLiteral(
+                "https://exiftool.org\nUse 'brew install exiftool' to install Exiftool.\n\n")
+                + kPopplerHint
+                + QStringLiteral(
+                    "\nhttps://github.com/danielgatis/rembg\n"
+                    "Use 'pip install rembg[cli]' to install rembg,\n"
+                    "or 'pip install rembg[gpu,cli]' to install rembg with CUDA support.") },
+        { "a present tool adds nothing",
+            { LocalService::cpuArchitecture, LocalService::xmlValidator },
+            kXmlHint + QLatin1Char('\n') },
     };
     writeProgram(own(), QStringLiteral("uname"), QStringLiteral("echo x86_64"));
     for (const auto &c : cases) {
@@ -79,8 +85,8 @@ TEST_F(LocalServicesTest, RequireJoinsTheHintsOfMissingToolsEachLineOnce)
 
 TEST_F(LocalServicesTest, AStandardServiceRaisesOnlyOnItsFirstCheck)
 {
-    EXPECT_EQ(requireMessage({LocalService::pdfInfo}), kPopplerHint + QLatin1Char('\n'));
-    EXPECT_EQ(requireMessage({LocalService::pdfInfo}), QStringLiteral("<none>"));
+    EXPECT_EQ(requireMessage({ LocalService::pdfInfo }), kPopplerHint + QLatin1Char('\n'));
+    EXPECT_EQ(requireMessage({ LocalService::pdfInfo }), QStringLiteral("<none>"));
     EXPECT_FALSE(LocalServices::service(LocalService::pdfInfo).isPresent());
 }
 
@@ -88,17 +94,17 @@ TEST_F(LocalServicesTest, TheCrashServiceFailsOnceAThread)
 {
     const QString message = QStringLiteral("Crash service should always throw the first time.\n"
                                            "Look here: ");
-    EXPECT_TRUE(requireMessage({LocalService::crash}).startsWith(message));
-    EXPECT_EQ(requireMessage({LocalService::crash}), QStringLiteral("<none>"));
+    EXPECT_TRUE(requireMessage({ LocalService::crash }).startsWith(message));
+    EXPECT_EQ(requireMessage({ LocalService::crash }), QStringLiteral("<none>"));
 }
 
 TEST_F(LocalServicesTest, AFailureOtherThanAMissingToolLeavesRequireAtOnce)
 {
     // A MuPDF whose version text is no version.
     writeProgram(own(), QStringLiteral("mutool"), QStringLiteral("echo 'mutool version one'"));
-    EXPECT_THROW(LocalServices::require({LocalService::spreadsheet, LocalService::fileToPreview,
-                                         LocalService::xmlValidator}),
-                 qv::FormatException);
+    EXPECT_THROW(LocalServices::require({ LocalService::spreadsheet, LocalService::fileToPreview,
+                     LocalService::xmlValidator }),
+        qv::FormatException);
 }
 
 TEST_F(LocalServicesTest, EachThreadHasItsOwnInstanceAndCachedPresence)
@@ -146,40 +152,43 @@ TEST_F(LocalServicesTest, EveryPresenceOnlyToolHasItsExecutableAndHint)
         const char *executable;
         QString hint;
     };
-    const QString imageMagick = QStringLiteral("Use 'brew install imagemagick' to install ImageMagick.");
+
+    const QString imageMagick =
+        QStringLiteral("Use 'brew install imagemagick' to install ImageMagick.");
     const Case cases[] = {
-        {LocalService::xmlValidator, "XmlValidatorService", "xmllint", kXmlHint},
-        {LocalService::fontInfo, "FontInfoService", "fc-query",
-         QStringLiteral("Use 'brew install fontconfig' to install font query utility.")},
-        {LocalService::imageInfo, "ImageInfoService", "identify", imageMagick},
-        {LocalService::imagesToMovie, "ImagesToMovieService", "ffmpeg",
-         QStringLiteral("Use 'brew install ffmpeg to install ffmpeg.")},
-        {LocalService::pdfCustomColors, "PdfCustomColorsService", "pdftops", kPopplerHint},
-        {LocalService::pdfInfo, "PdfInfoService", "pdfinfo", kPopplerHint},
-        {LocalService::pdfSplit, "PdfSplitService", "pdfseparate", kPopplerHint},
-        {LocalService::pdfToText, "PdfToTextService", "pdftotext", kPopplerHint},
-        {LocalService::pngOptimize, "PngOptimizeService", "pngquant",
-         QStringLiteral("Use 'brew install pngquant' to install PNG image optimizing utility.")},
-        {LocalService::pdfToJpg, "PdfToJpgService", "convert", imageMagick},
-        {LocalService::pdfToPng, "PdfToPngService", "convert", imageMagick},
-        {LocalService::fileToPreview, "FileToPreviewService", "convert",
-         QStringLiteral("Use 'brew install mupdf-tools ffmpeg imagemagick' to install MuPDF, "
-                        "ffmpeg and ImageMagick.")},
-        {LocalService::fileToThumbnail, "FileToThumbnailService", "mutool",
-         QStringLiteral("Use 'brew install mupdf-tools ffmpeg imagemagick' to install MuPDF, "
-                        "ffmpeg and ImageMagick.")},
+        { LocalService::xmlValidator, "XmlValidatorService", "xmllint", kXmlHint },
+        { LocalService::fontInfo, "FontInfoService", "fc-query",
+            QStringLiteral("Use 'brew install fontconfig' to install font query utility.") },
+        { LocalService::imageInfo, "ImageInfoService", "identify", imageMagick },
+        { LocalService::imagesToMovie, "ImagesToMovieService", "ffmpeg",
+            QStringLiteral("Use 'brew install ffmpeg to install ffmpeg.") },
+        { LocalService::pdfCustomColors, "PdfCustomColorsService", "pdftops", kPopplerHint },
+        { LocalService::pdfInfo, "PdfInfoService", "pdfinfo", kPopplerHint },
+        { LocalService::pdfSplit, "PdfSplitService", "pdfseparate", kPopplerHint },
+        { LocalService::pdfToText, "PdfToTextService", "pdftotext", kPopplerHint },
+        { LocalService::pngOptimize, "PngOptimizeService", "pngquant",
+            QStringLiteral(
+                "Use 'brew install pngquant' to install PNG image optimizing utility.") },
+        { LocalService::pdfToJpg, "PdfToJpgService", "convert", imageMagick },
+        { LocalService::pdfToPng, "PdfToPngService", "convert", imageMagick },
+        { LocalService::fileToPreview, "FileToPreviewService", "convert",
+            QStringLiteral("Use 'brew install mupdf-tools ffmpeg imagemagick' to install MuPDF, "
+                           "ffmpeg and ImageMagick.") },
+        { LocalService::fileToThumbnail, "FileToThumbnailService", "mutool",
+            QStringLiteral("Use 'brew install mupdf-tools ffmpeg imagemagick' to install MuPDF, "
+                           "ffmpeg and ImageMagick.") },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.className);
         QDir(fixed()).removeRecursively();
         LocalServices::resetThreadInstances();
         EXPECT_EQ(LocalServices::service(c.kind).className(), QLatin1String(c.className));
-        EXPECT_EQ(requireMessage({c.kind}), c.hint + QLatin1Char('\n'));
+        EXPECT_EQ(requireMessage({ c.kind }), c.hint + QLatin1Char('\n'));
 
         writeProgram(fixed(), QLatin1String(c.executable),
-                     QStringLiteral("echo 'ImageMagick 6.9.11 mutool version 1.24.0'"));
+            QStringLiteral("echo 'ImageMagick 6.9.11 mutool version 1.24.0'"));
         LocalServices::resetThreadInstances();
-        EXPECT_EQ(requireMessage({c.kind}), QStringLiteral("<none>"));
+        EXPECT_EQ(requireMessage({ c.kind }), QStringLiteral("<none>"));
         EXPECT_TRUE(LocalServices::service(c.kind).isPresent());
     }
 }
@@ -192,20 +201,20 @@ TEST_F(LocalServicesTest, LookUpSkipsRelativeFoldersAndNonExecutableFiles)
     writeProgram(work + QStringLiteral("/bin"), QStringLiteral("xmllint"), QString());
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(work));
-    QVExecutableLookup::setSearchPaths(qv::QVSearchPaths{QStringLiteral(":.:bin:"),
-                                                         QStringLiteral("."), QStringLiteral("::.")});
+    QVExecutableLookup::setSearchPaths(qv::QVSearchPaths {
+        QStringLiteral(":.:bin:"), QStringLiteral("."), QStringLiteral("::.") });
     const QString found = QVExecutableLookup::standard(QStringLiteral("xmllint"));
     QDir::setCurrent(previous);
     EXPECT_EQ(found, QString());
     EXPECT_EQ(QVExecutableLookup::folders(QStringLiteral(":/a:.:b:/a:/c/")),
-              (QStringList{QStringLiteral("/a"), QStringLiteral("/c/")}));
+        (QStringList { QStringLiteral("/a"), QStringLiteral("/c/") }));
 
     QFile plain(fixed() + QStringLiteral("/pdfinfo"));
     QDir().mkpath(fixed());
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     const QString executable = writeProgram(own(), QStringLiteral("pdfinfo"), QString());
-    QVExecutableLookup::setSearchPaths(qv::QVSearchPaths{fixed(), brew(), own()});
+    QVExecutableLookup::setSearchPaths(qv::QVSearchPaths { fixed(), brew(), own() });
     EXPECT_EQ(QVExecutableLookup::standard(QStringLiteral("pdfinfo")), executable);
 }
 
@@ -246,14 +255,18 @@ TEST_F(LocalServicesTest, MuPdfCountsFromVersion1_24)
         bool present; // false: the check raises the hint
         bool muPdfKept;
     };
+
     const Case cases[] = {
-        {"MuPDF 1.23 alone", QStringLiteral("echo 'mutool version 1.23.10'"), false, false, false},
-        {"MuPDF 1.24.0 alone", QStringLiteral("echo 'mutool version 1.24.0'"), false, true, true},
-        {"version on error output", QStringLiteral("echo 'mutool version 1.25.2' >&2"), false, true, true},
-        {"a release candidate of 1.24.0 is older", QStringLiteral("echo 'mutool version 1.24.0-rc1'"),
-         false, false, false},
-        {"MuPDF 1.23 with ImageMagick", QStringLiteral("echo 'mutool version 1.23.10'"), true, true, false},
-        {"ImageMagick alone", QString(), true, true, false},
+        { "MuPDF 1.23 alone", QStringLiteral("echo 'mutool version 1.23.10'"), false, false,
+            false },
+        { "MuPDF 1.24.0 alone", QStringLiteral("echo 'mutool version 1.24.0'"), false, true, true },
+        { "version on error output", QStringLiteral("echo 'mutool version 1.25.2' >&2"), false,
+            true, true },
+        { "a release candidate of 1.24.0 is older",
+            QStringLiteral("echo 'mutool version 1.24.0-rc1'"), false, false, false },
+        { "MuPDF 1.23 with ImageMagick", QStringLiteral("echo 'mutool version 1.23.10'"), true,
+            true, false },
+        { "ImageMagick alone", QString(), true, true, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,7 +276,8 @@ TEST_F(LocalServicesTest, MuPdfCountsFromVersion1_24)
             writeProgram(own(), QStringLiteral("mutool"), c.mutoolOutput);
         }
         if (c.withConvert) {
-            writeProgram(own(), QStringLiteral("convert"), QStringLiteral("echo 'Version: ImageMagick 6.9.12'"));
+            writeProgram(own(), QStringLiteral("convert"),
+                QStringLiteral("echo 'Version: ImageMagick 6.9.12'"));
         }
         auto &service = qv::FileToPreviewService::instance();
         if (c.present) {

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
 #include <zip.h>
 
 namespace {
@@ -49,7 +50,7 @@ TEST_F(SpreadsheetServiceTest, OperationsRaiseUntilTheSuiteIsFoundPresent)
         FAIL() << "no exception";
     } catch (const LocalServiceNotPresentException &e) {
         EXPECT_EQ(e.message(),
-                  QStringLiteral("Use 'brew install --cask libreoffice' to install LibreOffice."));
+            QStringLiteral("Use 'brew install --cask libreoffice' to install LibreOffice."));
     }
     // The absent answer is cached: no second raise, and the suite is not looked for again.
     writeProgram(fixed(), QStringLiteral("soffice"), recordingBody());
@@ -79,20 +80,22 @@ TEST_F(SpreadsheetServiceTest, RunsTheSuiteWithTextColumnsForTheFirstLine)
         QByteArray content;
         QString formats;
     };
+
     QStringList pairs27;
     for (int i = 1; i <= 27; ++i) {
         pairs27 << QStringLiteral("%1/2").arg(i);
     }
     const Case cases[] = {
-        {"three columns", "a\tb\tc\n1\t2\t3\n", QStringLiteral("1/2/2/2/3/2")},
-        {"no tab is one column", "abc\n", QStringLiteral("1/2")},
-        {"trailing tab adds a column", "a\tb\t\nx\n", QStringLiteral("1/2/2/2/3/2")},
-        {"only the first line counts", "a\r\nb\tc\td\n", QStringLiteral("1/2")},
-        {"27 columns", QByteArray(26, '\t') + "\n", pairs27.join(QLatin1Char('/'))},
-        {"empty file", "", QString()},
+        { "three columns", "a\tb\tc\n1\t2\t3\n", QStringLiteral("1/2/2/2/3/2") },
+        { "no tab is one column", "abc\n", QStringLiteral("1/2") },
+        { "trailing tab adds a column", "a\tb\t\nx\n", QStringLiteral("1/2/2/2/3/2") },
+        { "only the first line counts", "a\r\nb\tc\td\n", QStringLiteral("1/2") },
+        { "27 columns", QByteArray(26, '\t') + "\n", pairs27.join(QLatin1Char('/')) },
+        { "empty file", "", QString() },
     };
 
-    const QString suite = writeProgram(fixed(), QStringLiteral("soffice"), recordingBody(kWritesWorkbook));
+    const QString suite =
+        writeProgram(fixed(), QStringLiteral("soffice"), recordingBody(kWritesWorkbook));
     auto &service = SpreadsheetService::instance();
     ASSERT_TRUE(service.isPresent());
 
@@ -104,21 +107,18 @@ TEST_F(SpreadsheetServiceTest, RunsTheSuiteWithTextColumnsForTheFirstLine)
         writeFile(input, c.content);
         const QString answer = service.toXLSX(input);
         EXPECT_EQ(answer, folder + QStringLiteral("/week 12_ZPT.xlsx"));
-        const QStringList expected{QStringLiteral("--calc"),
-                                   QStringLiteral("--headless"),
-                                   QStringLiteral("--convert-to"),
-                                   QStringLiteral("xlsx"),
-                                   QStringLiteral("--infilter=\"csv:9,,76,1,") + c.formats + QLatin1Char('"'),
-                                   input};
+        const QStringList expected { QStringLiteral("--calc"), QStringLiteral("--headless"),
+            QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+            QStringLiteral("--infilter=\"csv:9,,76,1,") + c.formats + QLatin1Char('"'), input };
         EXPECT_EQ(readLines(suite + QStringLiteral(".args")), expected);
-        EXPECT_EQ(readLines(suite + QStringLiteral(".pwd")), QStringList{folder});
+        EXPECT_EQ(readLines(suite + QStringLiteral(".pwd")), QStringList { folder });
     }
 }
 
 TEST_F(SpreadsheetServiceTest, TracesTheCommandAndLogsWhatTheSuitePrintsOnErrorOutput)
 {
     const QString suite = writeProgram(fixed(), QStringLiteral("soffice"),
-                                       kWritesWorkbook + QStringLiteral("\necho 'font warning' >&2"));
+        kWritesWorkbook + QStringLiteral("\necho 'font warning' >&2"));
     auto &service = SpreadsheetService::instance();
     ASSERT_TRUE(service.isPresent());
     const QString input = m_dir.file(QStringLiteral("a.tsv"));
@@ -126,23 +126,24 @@ TEST_F(SpreadsheetServiceTest, TracesTheCommandAndLogsWhatTheSuitePrintsOnErrorO
     captureLog();
     service.toXLSX(input);
 
-    const QString command = suite + QStringLiteral(" --calc --headless --convert-to xlsx "
-                                                   "--infilter=\"csv:9,,76,1,1/2/2/2\" ")
+    const QString command = suite
+        + QStringLiteral(" --calc --headless --convert-to xlsx "
+                         "--infilter=\"csv:9,,76,1,1/2/2/2\" ")
         + input;
     EXPECT_EQ(m_log,
-              (QStringList{
-                  QStringLiteral("INFO SpreadsheetService: SpreadsheetService.convert([PROCESS] ")
-                      + command + QLatin1Char(')'),
-                  QStringLiteral("INFO SpreadsheetService: SpreadsheetService.convert(convert ")
-                      + input + QStringLiteral("\n)"),
-                  QStringLiteral("SEVERE SpreadsheetService: SpreadsheetService.convert(font warning\n)"),
-              }));
+        (QStringList {
+            QStringLiteral("INFO SpreadsheetService: SpreadsheetService.convert([PROCESS] ")
+                + command + QLatin1Char(')'),
+            QStringLiteral("INFO SpreadsheetService: SpreadsheetService.convert(convert ") + input
+                + QStringLiteral("\n)"),
+            QStringLiteral("SEVERE SpreadsheetService: SpreadsheetService.convert(font warning\n)"),
+        }));
 }
 
 TEST_F(SpreadsheetServiceTest, NoWorkbookIsAnErrorCarryingWhatTheSuitePrinted)
 {
     writeProgram(fixed(), QStringLiteral("soffice"),
-                 QStringLiteral("echo 'Error: source file could not be loaded' >&2"));
+        QStringLiteral("echo 'Error: source file could not be loaded' >&2"));
     auto &service = SpreadsheetService::instance();
     ASSERT_TRUE(service.isPresent());
     const QString input = m_dir.file(QStringLiteral("a.tsv"));
@@ -166,13 +167,15 @@ TEST_F(SpreadsheetServiceTest, NoWorkbookIsAnErrorCarryingWhatTheSuitePrinted)
 
 TEST_F(SpreadsheetServiceTest, UnreadableOrNonUtf8InputDoesNotRunTheSuite)
 {
-    const QString suite = writeProgram(fixed(), QStringLiteral("soffice"), recordingBody(kWritesWorkbook));
+    const QString suite =
+        writeProgram(fixed(), QStringLiteral("soffice"), recordingBody(kWritesWorkbook));
     auto &service = SpreadsheetService::instance();
     ASSERT_TRUE(service.isPresent());
     const QString latin1 = m_dir.file(QStringLiteral("latin1.tsv"));
     writeFile(latin1, "caf\xe9\tx\n");
     EXPECT_THROW(service.toXLSX(latin1), qv::FileSystemException);
-    EXPECT_THROW(service.toXLSX(m_dir.file(QStringLiteral("missing.tsv"))), qv::FileSystemException);
+    EXPECT_THROW(
+        service.toXLSX(m_dir.file(QStringLiteral("missing.tsv"))), qv::FileSystemException);
     EXPECT_FALSE(QFile::exists(suite + QStringLiteral(".args")));
 }
 
@@ -203,7 +206,8 @@ TEST(SpreadsheetServiceReal, ConvertsATabSeparatedFileKeepingTextCellsAsText)
 {
     qv::test::TempDir dir;
     qv::LocalServices::resetThreadInstances();
-    SpreadsheetService::setUserInstallation(QStringLiteral("file://") + dir.file(QStringLiteral("profile")));
+    SpreadsheetService::setUserInstallation(
+        QStringLiteral("file://") + dir.file(QStringLiteral("profile")));
     auto &service = SpreadsheetService::instance();
     ASSERT_TRUE(service.isPresent()) << "the office suite is installed by scripts/setup.sh";
 
@@ -219,11 +223,12 @@ TEST(SpreadsheetServiceReal, ConvertsATabSeparatedFileKeepingTextCellsAsText)
     const QByteArray sheet = zipEntry(workbook, "xl/worksheets/sheet1.xml");
     ASSERT_FALSE(sheet.isEmpty());
     // Every cell, numbers and dates included, is a shared text.
-    for (const char *text : {">007<", ">1/2/2026<", ">3.50<", ">Code<"}) {
+    for (const char *text : { ">007<", ">1/2/2026<", ">3.50<", ">Code<" }) {
         EXPECT_TRUE(strings.contains(text)) << text;
     }
-    for (const char *cell : {"A2", "B2", "C2"}) {
-        const QRegularExpression textCell(QStringLiteral("<c r=\"%1\"[^>]* t=\"s\"").arg(QLatin1String(cell)));
+    for (const char *cell : { "A2", "B2", "C2" }) {
+        const QRegularExpression textCell(
+            QStringLiteral("<c r=\"%1\"[^>]* t=\"s\"").arg(QLatin1String(cell)));
         EXPECT_TRUE(textCell.match(QString::fromUtf8(sheet)).hasMatch()) << cell;
     }
     EXPECT_FALSE(sheet.contains("<v>7</v>"));

@@ -27,7 +27,9 @@ struct ManualDelay
 
     SqlQueryService::Delay delay()
     {
-        return [this](int ms, std::function<void()> then) { pending.emplace_back(ms, std::move(then)); };
+        return [this](int ms, std::function<void()> then) {
+            pending.emplace_back(ms, std::move(then));
+        };
     }
 
     void fire()
@@ -46,8 +48,7 @@ QString runtimeBody(const QString &says)
 {
     return QStringLiteral("for a; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
                           "trap 'echo terminated > \"$0.terminated\"; exit 0' TERM\n")
-        + says
-        + QStringLiteral("\nwhile :; do sleep 1 & wait $!; done");
+        + says + QStringLiteral("\nwhile :; do sleep 1 & wait $!; done");
 }
 
 class SqlQueryServiceTest : public qv::test::FakeProgramsTest
@@ -57,9 +58,8 @@ protected:
     SqlQueryService &service()
     {
         if (!m_service) {
-            m_service.emplace(SqlQueryService::Options{m_dir.file(QStringLiteral("app")),
-                                                       programFolder() + QLatin1Char('/'),
-                                                       m_delay.delay()});
+            m_service.emplace(SqlQueryService::Options { m_dir.file(QStringLiteral("app")),
+                programFolder() + QLatin1Char('/'), m_delay.delay() });
         }
         return *m_service;
     }
@@ -101,13 +101,14 @@ protected:
 
 TEST_F(SqlQueryServiceTest, StartsOnTheApplicationsPortAndStopsTheProgramItStarted)
 {
-    startWith(runtimeBody(QStringLiteral("echo 'Listening on port '$2")), QStringLiteral("Listening"));
+    startWith(
+        runtimeBody(QStringLiteral("echo 'Listening on port '$2")), QStringLiteral("Listening"));
     ASSERT_TRUE(m_answer.has_value());
     EXPECT_GT(*m_answer, 0);
     EXPECT_EQ(service().processId(), *m_answer);
     EXPECT_EQ(readLines(m_mono + QStringLiteral(".args")),
-              (QStringList{programFolder() + QStringLiteral("/bin/macos/Querlink.exe"),
-                           QStringLiteral("10980")}));
+        (QStringList { programFolder() + QStringLiteral("/bin/macos/Querlink.exe"),
+            QStringLiteral("10980") }));
 
     bool stopped = false;
     service().stop([&] { stopped = true; });
@@ -120,14 +121,22 @@ TEST_F(SqlQueryServiceTest, StartsOnTheApplicationsPortAndStopsTheProgramItStart
 
 TEST_F(SqlQueryServiceTest, AProgramThatFindsItsPortTakenIsStoppedAndStartAnswersMinusOne)
 {
-    for (const auto *says : {"Address already in use", "Unhandled: System.Net.Sockets.SocketException"}) {
+    // The first on standard error, the second on standard output.
+    const std::pair<const char *, const char *> cases[] = {
+        { "Address already in use", " >&2" },
+        { "Unhandled: System.Net.Sockets.SocketException", "" },
+    };
+    for (const auto &[says, stream] : cases) {
         SCOPED_TRACE(says);
         m_service.reset();
         QFile::remove(m_dir.file(QStringLiteral("fixed/mono.terminated")));
-        startWith(runtimeBody(QStringLiteral("echo '%1' >&2").arg(QLatin1String(says))),
-                  QLatin1String(says));
+        startWith(
+            runtimeBody(
+                QStringLiteral("echo '%1'%2").arg(QLatin1String(says), QLatin1String(stream))),
+            QLatin1String(says));
         EXPECT_FALSE(m_answer.has_value()); // the stop's wait is still running
-        EXPECT_TRUE(waitUntil([&] { return QFile::exists(m_mono + QStringLiteral(".terminated")); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return QFile::exists(m_mono + QStringLiteral(".terminated")); }));
         m_delay.fire();
         EXPECT_EQ(m_answer, std::optional<qint64>(-1));
         EXPECT_EQ(service().processId(), -1);
@@ -137,8 +146,8 @@ TEST_F(SqlQueryServiceTest, AProgramThatFindsItsPortTakenIsStoppedAndStartAnswer
 
 TEST_F(SqlQueryServiceTest, AProgramThatEndsWithinTheWaitDidNotStart)
 {
-    m_mono = writeProgram(fixed(), QStringLiteral("mono"),
-                          QStringLiteral("echo 'Cannot open assembly'; exit 3"));
+    m_mono = writeProgram(
+        fixed(), QStringLiteral("mono"), QStringLiteral("echo 'Cannot open assembly'; exit 3"));
     installProgram();
     ASSERT_TRUE(service().isPresent());
     service().start(SqlApplicationPorts::example, [this](qint64 pid) { m_answer = pid; });
@@ -147,6 +156,23 @@ TEST_F(SqlQueryServiceTest, AProgramThatEndsWithinTheWaitDidNotStart)
     m_delay.fire();
     EXPECT_EQ(m_answer, std::optional<qint64>(-1));
     EXPECT_TRUE(m_delay.pending.empty());
+}
+
+TEST_F(SqlQueryServiceTest, StoppingAProgramThatEndedOnItsOwnWritesTheErrorLine)
+{
+    startWith(QStringLiteral("echo ready\nwhile [ ! -e \"$0.quit\" ]; do sleep 0.1; done"),
+        QStringLiteral("ready"));
+    ASSERT_GT(m_answer.value_or(-1), 0);
+    QFile quit(m_mono + QStringLiteral(".quit"));
+    ASSERT_TRUE(quit.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(waitUntil([&] { return service().processId() == -1; }));
+
+    captureLog();
+    bool stopped = false;
+    service().stop([&] { stopped = true; });
+    m_delay.fire();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(m_log.filter(QStringLiteral("SqlQueryService could not be killed...")).size(), 1);
 }
 
 TEST_F(SqlQueryServiceTest, OperationsNeedAPresentRuntimeAndProgram)
@@ -159,10 +185,11 @@ TEST_F(SqlQueryServiceTest, OperationsNeedAPresentRuntimeAndProgram)
         }
         return QStringLiteral("<none>");
     };
-    EXPECT_EQ(failure([&] { service().stop(); }), QStringLiteral("SqlQueryService is not initialized."));
+    EXPECT_EQ(
+        failure([&] { service().stop(); }), QStringLiteral("SqlQueryService is not initialized."));
     EXPECT_EQ(failure([&] { service().isPresent(); }),
-              QStringLiteral("Go to 'https://www.mono-project.com/download/stable/' and follow the "
-                             "directions to install the Mono .NET framework."));
+        QStringLiteral("Go to 'https://www.mono-project.com/download/stable/' and follow the "
+                       "directions to install the Mono .NET framework."));
     EXPECT_FALSE(service().isPresent());
 
     // The runtime without the socket program: absent, without raising.
@@ -170,7 +197,7 @@ TEST_F(SqlQueryServiceTest, OperationsNeedAPresentRuntimeAndProgram)
     writeProgram(fixed(), QStringLiteral("mono"), QString());
     EXPECT_FALSE(service().isPresent());
     EXPECT_EQ(failure([&] { service().start(SqlApplicationPorts::example, {}); }),
-              QStringLiteral("SqlQueryService is not available."));
+        QStringLiteral("SqlQueryService is not available."));
 
     // Both present: stop without a start does nothing and finishes at once.
     m_service.reset();
@@ -186,9 +213,9 @@ TEST(SqlQueryServiceFolders, FindsTheProgramFolderOnlyInAbsoluteFolders)
 {
     qv::test::TempDir dir;
     const QString exe = dir.file(QStringLiteral("bundle/Contents/MacOS"));
-    const QString mac = dir.file(
-        QStringLiteral("bundle/Contents/MacOS/../Frameworks/App.framework/Resources/assets/packages/"
-                       "pkg_sql_socket_connection"));
+    const QString mac = dir.file(QStringLiteral(
+        "bundle/Contents/MacOS/../Frameworks/App.framework/Resources/assets/packages/"
+        "pkg_sql_socket_connection"));
     const QString windows = exe + QStringLiteral("/data/assets/packages/pkg_sql_socket_connection");
     QDir().mkpath(exe);
 
@@ -196,7 +223,7 @@ TEST(SqlQueryServiceFolders, FindsTheProgramFolderOnlyInAbsoluteFolders)
     EXPECT_EQ(SqlQueryService::findBinFolder(exe, QStringLiteral(".")), QString());
     EXPECT_EQ(SqlQueryService::findBinFolder(exe, QStringLiteral("relative/folder/")), QString());
     EXPECT_EQ(SqlQueryService::findBinFolder(exe, QStringLiteral("/opt/querlink/")),
-              QStringLiteral("/opt/querlink"));
+        QStringLiteral("/opt/querlink"));
 
     QDir().mkpath(mac);
     EXPECT_EQ(SqlQueryService::findBinFolder(exe, QStringLiteral("/opt/querlink")), mac);
@@ -204,7 +231,8 @@ TEST(SqlQueryServiceFolders, FindsTheProgramFolderOnlyInAbsoluteFolders)
     EXPECT_EQ(SqlQueryService::findBinFolder(exe + QLatin1Char('/'), std::nullopt), windows);
 
     EXPECT_EQ(SqlApplicationPorts::example.port(), 10980);
-    EXPECT_EQ(SqlApplicationPorts::example.toString(), QStringLiteral("SqlApplicationPorts.example"));
+    EXPECT_EQ(
+        SqlApplicationPorts::example.toString(), QStringLiteral("SqlApplicationPorts.example"));
 }
 
 } // namespace

@@ -67,8 +67,9 @@ YAML::Node entry(const YAML::Node &map, const QString &key)
     if (!map.IsMap()) {
         return YAML::Node(YAML::NodeType::Undefined);
     }
+    const std::string wanted = key.toStdString();
     for (const auto &pair : map) {
-        if (yaml_reader::isText(pair.first) && QString::fromStdString(pair.first.Scalar()) == key) {
+        if (pair.first.IsScalar() && pair.first.Scalar() == wanted && yaml_reader::isText(pair.first)) {
             return pair.second;
         }
     }
@@ -231,9 +232,10 @@ QVManifest &ManifestParse::parse(const QString &text)
             if (!yaml_reader::isText(pair.first)) {
                 continue;
             }
-            const QString key = QString::fromStdString(pair.first.Scalar());
+            // Text keys are unique (the reader refuses a repeated key), so no look-up is needed.
+            QString key = QString::fromStdString(pair.first.Scalar());
             if (!handled.contains(key)) {
-                m_manifest.unparsed.insert(key, rawValue(pair.second));
+                m_manifest.unparsed.append(std::move(key), rawValue(pair.second));
             }
         }
         return m_manifest;

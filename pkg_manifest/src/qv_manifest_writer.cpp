@@ -1,3 +1,4 @@
+#include "qv_yaml_scalar_p.h"
 #include "qv_yaml_writer_p.h"
 
 #include <pkg_manifest/qv_manifest.h>
@@ -54,26 +55,29 @@ QString doubleQuoted(const QString &text)
     return quoted + QLatin1Char('"');
 }
 
-// A written scalar: its first line, the further lines of a literal block, and whether the
-// writer quoted it.
+// A written scalar: its first line, the further lines of a literal block, and whether its quotes
+// may go again.
 struct Scalar
 {
     QString head;
     QStringList blockLines;
-    bool quoted = false;
+    bool quotesRemovable = false;
 };
 
 // A literal block reads back exactly unless its content starts with a blank or a line break
 // (the reader would take that as the block's indentation).
 bool fitsLiteralBlock(const QString &text)
 {
-    return text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
-        && !text.startsWith(QLatin1Char(' ')) && !text.startsWith(QLatin1Char('\n'));
+    return text.contains(QLatin1Char('\n')) && !text.startsWith(QLatin1Char(' '))
+        && !text.startsWith(QLatin1Char('\n')) && std::none_of(text.begin(), text.end(), isControl)
+        && !text.contains(QLatin1Char('\r'));
 }
 
 Scalar textScalar(const QString &text)
 {
     if (text.isEmpty()) {
+        // The manifest reads an empty value and an empty text alike (executables and platforms
+        // write the empty text for a missing value), so these quotes carry nothing.
         return Scalar{QStringLiteral("\"\""), {}, true};
     }
     if (fitsLiteralBlock(text)) {
@@ -87,7 +91,9 @@ Scalar textScalar(const QString &text)
         return Scalar{header, content.split(QLatin1Char('\n')), false};
     }
     if (needsQuotes(text)) {
-        return Scalar{doubleQuoted(text), {}, true};
+        // These quotes keep the text a text ("true", "42") or keep the line valid YAML
+        // ("Tool: converts", "# tag"): they stay.
+        return Scalar{doubleQuoted(text), {}, false};
     }
     return Scalar{text, {}, false};
 }
@@ -113,11 +119,17 @@ bool isBlock(const QVManifestValue &value)
 
 void writeList(const QVManifestList &list, int indent, std::vector<Line> &out);
 
+// Keys are written as they are, unless they would not read back as the same key.
+QString keyText(const QString &key)
+{
+    return needsQuotes(key) ? doubleQuoted(key) : key;
+}
+
 void writeMap(const QVManifestMap &map, int indent, std::vector<Line> &out)
 {
     for (const QVManifestMapEntry &entry : map) {
         if (isBlock(entry.value)) {
-            out.push_back(Line{pad(indent) + entry.key + QLatin1Char(':'), false});
+            out.push_back(Line{pad(indent) + keyText(entry.key) + QLatin1Char(':'), false});
             if (entry.value.isMap()) {
                 writeMap(entry.value.toMap(), indent + 2, out);
             } else {
@@ -126,7 +138,8 @@ void writeMap(const QVManifestMap &map, int indent, std::vector<Line> &out)
             continue;
         }
         const Scalar written = scalar(entry.value);
-        out.push_back(Line{pad(indent) + entry.key + QStringLiteral(": ") + written.head, written.quoted});
+        out.push_back(
+            Line{pad(indent) + keyText(entry.key) + QStringLiteral(": ") + written.head, written.quotesRemovable});
         for (const QString &line : written.blockLines) {
             out.push_back(Line{line.isEmpty() ? QString() : pad(indent + 2) + line, false});
         }
@@ -148,7 +161,9 @@ void writeList(const QVManifestList &list, int indent, std::vector<Line> &out)
             continue;
         }
         const Scalar written = scalar(item);
-        out.push_back(Line{pad(indent) + QStringLiteral("- ") + written.head, written.quoted});
+        // A list item keeps even the quotes of an empty text: without them it is a null item,
+        // which the lists of the manifest drop.
+        out.push_back(Line{pad(indent) + QStringLiteral("- ") + written.head, false});
         for (const QString &line : written.blockLines) {
             out.push_back(Line{line.isEmpty() ? QString() : pad(indent + 2) + line, false});
         }
@@ -162,7 +177,7 @@ bool needsQuotes(const QString &text)
     static const QStringList reserved{QStringLiteral("true"), QStringLiteral("false"),
         QStringLiteral("null"), QStringLiteral("~"), QStringLiteral("?"), QStringLiteral(":"),
         QStringLiteral("-")};
-    static const QString leadingIndicators = QStringLiteral("{}[]>,&*#|%@");
+    static const QString leadingIndicators = QStringLiteral("{}[]>,&*#|%@!'\"`");
     static const QRegularExpression number(QStringLiteral("\\A-?([0-9]+(\\.[0-9]+)?|\\.[0-9]+)\\z"));
     static const QRegularExpression colonAtEnd(QStringLiteral(":\\s*\\z"));
     static const QRegularExpression colonInside(QStringLiteral(":\\s+\\S"));
@@ -183,8 +198,12 @@ bool needsQuotes(const QString &text)
     if (text.startsWith(QLatin1String("- ")) || text.startsWith(QLatin1String("? "))) {
         return true;
     }
-    return number.match(text).hasMatch() || colonAtEnd.match(text).hasMatch()
-        || colonInside.match(text).hasMatch() || comment.match(text).hasMatch();
+    if (number.match(text).hasMatch() || colonAtEnd.match(text).hasMatch()
+        || colonInside.match(text).hasMatch() || comment.match(text).hasMatch()) {
+        return true;
+    }
+    const QVManifestValue plain = yaml_reader::resolvePlainScalar(text);
+    return !plain.isText() || plain.toText() != text;
 }
 
 std::vector<Line> write(const QVManifestMap &map)
@@ -227,9 +246,10 @@ QString QVManifest::toString() const
 {
     QString text;
     for (const yaml_writer::Line &line : yaml_writer::write(toJson())) {
-        // Only quotes that the writer added are candidates: quotes that are part of a plain
-        // text or of a literal block belong to the value and stay.
-        text += line.endsWithWriterQuotes ? yaml_writer::removeQuotes(line.text) : line.text;
+        // Only quotes that the writer added and that the value does not need are removed:
+        // quotes inside a plain text or a literal block are part of the value, and quotes that
+        // keep a text a text or the line valid YAML are what make it read back the same.
+        text += line.quotesRemovable ? yaml_writer::removeQuotes(line.text) : line.text;
         text += QLatin1Char('\n');
     }
     return text;

@@ -1,4 +1,5 @@
 #include "qv_manifest_parse_p.h"
+#include "qv_yaml_scalar_p.h"
 
 #include <QRegularExpression>
 
@@ -98,23 +99,6 @@ std::optional<QVManifestValue> integerOf(const QString &text)
     return std::nullopt;
 }
 
-QVManifestValue resolvePlain(const QString &text)
-{
-    if (isNullText(text)) {
-        return QVManifestValue();
-    }
-    if (const std::optional<bool> flag = flagOf(text)) {
-        return *flag;
-    }
-    if (std::optional<QVManifestValue> number = integerOf(text)) {
-        return *number;
-    }
-    if (const std::optional<double> real = realOf(text)) {
-        return *real;
-    }
-    return text;
-}
-
 [[noreturn]] void badTag(const YAML::Node &node, const QString &kind)
 {
     throw FormatException(QStringLiteral("A scalar tagged as %1 does not hold one%2.")
@@ -126,7 +110,7 @@ QVManifestValue resolveScalar(const YAML::Node &node)
     const QString text = QString::fromStdString(node.Scalar());
     const std::string &tag = node.Tag();
     if (tag == "?") {
-        return resolvePlain(text);
+        return resolvePlainScalar(text);
     }
     if (tag == kIntTag) {
         if (std::optional<QVManifestValue> number = integerOf(text)) {
@@ -204,6 +188,23 @@ void check(const YAML::Node &node, qint64 &count, int depth)
 }
 
 } // namespace
+
+QVManifestValue resolvePlainScalar(const QString &text)
+{
+    if (isNullText(text)) {
+        return QVManifestValue();
+    }
+    if (const std::optional<bool> flag = flagOf(text)) {
+        return *flag;
+    }
+    if (std::optional<QVManifestValue> number = integerOf(text)) {
+        return *number;
+    }
+    if (const std::optional<double> real = realOf(text)) {
+        return *real;
+    }
+    return text;
+}
 
 YAML::Node load(const QString &text)
 {

@@ -8,18 +8,23 @@
 
 namespace qv::yaml_writer {
 
-// One written line, and whether its last token is a text that the writer put in double quotes.
+// One written line, and whether it ends with quotes that the writer added and that the value
+// does not need.
 struct Line
 {
     QString text;
-    bool endsWithWriterQuotes = false;
+    bool quotesRemovable = false;
 };
 
 // Writes the map as block-style YAML with an indent of two blanks, texts plain unless they need
 // double quotes, texts with line breaks as literal blocks. An empty map is the single line {}.
 std::vector<Line> write(const QVManifestMap &map);
 
-// Whether the writer puts the text in double quotes.
+// Whether the writer puts the text in double quotes: exactly true, false, null, ~, ?, : or -;
+// leading or trailing whitespace; a carriage return or another control character; a first
+// character of { } [ ] > , & * # | % @ ! ' " or `; a number; a start of "- " or "? "; a colon at
+// the end or followed by whitespace and more; whitespace followed by "#"; and any other text that
+// a reader would not read back as this same text (True, 1e3, 0x1F, .inf, an empty text).
 bool needsQuotes(const QString &text);
 
 // The quote-removal rule for one line: a line whose trimmed text ends with a quote loses the

@@ -1,6 +1,8 @@
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_manifest/qv_manifest.h>
 
+#include "qv_manifest_test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace qv {

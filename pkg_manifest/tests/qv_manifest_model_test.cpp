@@ -1,5 +1,7 @@
 #include <pkg_manifest/qv_manifest.h>
 
+#include "qv_manifest_test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace qv {

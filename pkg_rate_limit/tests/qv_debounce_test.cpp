@@ -49,3 +49,26 @@ TEST_F(QVDebounceTest, KeysAreIndependentAndCancelDropsOnlyItsOwn)
 
 } // namespace
 } // namespace qv
+
+#include <test_support/qv_test_support.h>
+
+namespace qv {
+namespace {
+
+TEST(QVTimerSource, SystemTimerFiresOnTheEventLoopUnlessCancelled)
+{
+    auto &timers = QVTimerSource::system();
+    bool cancelledFired = false;
+    bool fired = false;
+    auto cancelled = timers.start(0, [&] { cancelledFired = true; });
+    auto timer = timers.start(5, [&] { fired = true; });
+    cancelled->cancel();
+    EXPECT_FALSE(cancelled->isActive());
+    EXPECT_TRUE(timer->isActive());
+    ASSERT_TRUE(test::waitUntil([&] { return fired; }));
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(cancelledFired);
+}
+
+} // namespace
+} // namespace qv

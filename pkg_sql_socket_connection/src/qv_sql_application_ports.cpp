@@ -7,12 +7,11 @@ const SqlApplicationPorts SqlApplicationPorts::example(QStringLiteral("example")
 SqlApplicationPorts::SqlApplicationPorts(QString name, int port)
     : m_name(std::move(name))
     , m_port(port)
-{
-}
+{ }
 
 QList<SqlApplicationPorts> SqlApplicationPorts::values()
 {
-    return {example};
+    return { example };
 }
 
 QString SqlApplicationPorts::toString() const

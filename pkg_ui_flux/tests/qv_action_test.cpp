@@ -1,4 +1,5 @@
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_core/qv_microtask_application.h>
 #include <pkg_core/qv_microtask_queue.h>
 #include <pkg_ui_flux/qv_action.h>
 
@@ -141,6 +142,42 @@ TEST(QVCompletion, ChainsStepsAndHandlesFailures)
     inner.complete();
     drain();
     EXPECT_EQ(log, QStringList({ "one", "two", "Exception: three", "after" }));
+}
+
+} // namespace
+
+namespace {
+
+TEST(QVCompletion, UnobservedFailureIsReportedNotLost)
+{
+    QStringList reported;
+    qv::setUncaughtExceptionHook([&](std::exception_ptr e) { reported << qv::exceptionText(e); });
+    {
+        qv::QVCompleter ignored;
+        ignored.fail(std::make_exception_ptr(qv::Exception(QStringLiteral("lost"))));
+        qv::QVCompleter observed;
+        observed.completion().whenDone([](std::exception_ptr) {});
+        observed.fail(std::make_exception_ptr(qv::Exception(QStringLiteral("seen"))));
+        drain();
+    }
+    qv::setUncaughtExceptionHook(nullptr);
+    EXPECT_EQ(reported, QStringList({ "Exception: lost" }));
+}
+
+TEST(QVCompletion, AllWaitsForEveryOneAndKeepsFirstFailure)
+{
+    qv::QVCompleter a;
+    qv::QVCompleter b;
+    qv::QVCompleter c;
+    auto all = qv::QVCompletion::all({ a.completion(), b.completion(), c.completion() });
+    b.fail(std::make_exception_ptr(qv::Exception(QStringLiteral("b"))));
+    a.fail(std::make_exception_ptr(qv::Exception(QStringLiteral("a"))));
+    drain();
+    EXPECT_FALSE(all.isDone());
+    c.complete();
+    drain();
+    ASSERT_TRUE(all.isFailed());
+    EXPECT_EQ(qv::exceptionText(all.error()), QStringLiteral("Exception: b"));
 }
 
 } // namespace

@@ -55,6 +55,9 @@ public:
         addLine(std::span<const std::string_view>(values.begin(), values.size()));
     }
 
+    // Makes room for `bytes` bytes in all, so that a large file is not copied while it grows.
+    void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
+
     const std::string &bytes() const { return m_bytes; }
 
     std::size_t lineCount() const { return m_lines; }

@@ -5,12 +5,7 @@
 
 #include <memory>
 
-class QWidget;
-
 namespace qv {
-
-class FormParametersProvider;
-struct Worker;
 
 // The briefing job of one run, on the background worker: converts the input briefing into the
 // import file pair beside it and reports through the run's port.
@@ -55,15 +50,5 @@ private:
 // The worker callback: runs the job with the copied parameters, which must be the
 // application's (std::bad_cast otherwise).
 void korv_briefing_to_vyr_briefingWorkerCallback(const WorkerParameters &parameters);
-
-// The parameters callback, on the window side: the base's send port and texts with the form's
-// input file. Throws std::invalid_argument when the form holds no file.
-std::unique_ptr<WorkerParameters>
-korv_briefing_to_vyr_briefingWorkerParametersCallback(QWidget *context,
-                                                      FormParametersProvider &form,
-                                                      const WorkerParameters &base);
-
-// The application's two callbacks for the shell.
-Worker korvBriefingToVyrBriefingWorker();
 
 } // namespace qv

@@ -82,6 +82,20 @@ bool isBlank(std::string_view text)
     return trimWhiteSpace(text).empty();
 }
 
+// UTF-8 of a text that may end in half a surrogate pair (the description part is cut after 15
+// UTF-16 code units): the half becomes U+FFFD, as UTF-8 has no form for it.
+std::string toUtf8(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (text[i].isSurrogate()) {
+            text[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return text.toStdString();
+}
+
 void replaceAll(std::string &text, std::string_view from, std::string_view to)
 {
     std::size_t at = 0;
@@ -343,6 +357,17 @@ ImportFilePair convertVariableBriefing(const QString &inputFile, const BriefingR
               .toStdString();
 
     ImportFilePair pair;
+    // A row's item lines repeat its texts twice over beside about 300 bytes of fixed values and
+    // names; sized for one and a half items per row, the texts grow without being copied over
+    // and over.
+    std::size_t cellBytes = 0;
+    for (const BriefingRow &row : rows) {
+        for (const std::string &cell : row) {
+            cellBytes += cell.size();
+        }
+    }
+    pair.items.reserve(3 * cellBytes + 450 * rows.size() + 4096);
+    pair.specs.reserve(300 * rows.size() + 4096);
     pair.items.addLine(kVariableItemKeys);
     pair.items.addLine(kVariableItemHeaders);
     startSpecsFile(pair.specs);
@@ -358,7 +383,7 @@ ImportFilePair convertVariableBriefing(const QString &inputFile, const BriefingR
         };
         const std::string itemNumber = std::to_string(rowCounter + 1000);
         const std::string description
-            = briefingDescriptionPart(QString::fromStdString(cell(1))).toStdString();
+            = toUtf8(briefingDescriptionPart(QString::fromStdString(cell(1))));
 
         for (const VariableKind &kind : kVariableKinds) {
             const std::string &count = cell(kind.countCell);

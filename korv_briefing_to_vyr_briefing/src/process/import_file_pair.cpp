@@ -153,7 +153,13 @@ void startSpecsFile(TsvText &specs)
 
 QString briefingRowReport(const BriefingRow &row)
 {
-    std::string text = "Row: ";
+    std::size_t size = 5;
+    for (const std::string &cell : row) {
+        size += cell.size() + 2;
+    }
+    std::string text;
+    text.reserve(size);
+    text += "Row: ";
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (i > 0) {
             text += ", ";

@@ -1,17 +1,14 @@
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
 
 #include <pkg_local_services/qv_spreadsheet_service.h>
-#include <pkg_simple_runner/form_parameters_provider.h>
 #include <pkg_simple_runner/receive_port.h>
 #include <pkg_simple_runner/register_event.h>
 #include <pkg_simple_runner/send_port_extension.h>
-#include <pkg_simple_runner/worker.h>
 #include <pkg_spreadsheet/qv_spreadsheet.h>
 
 #include <QFile>
 
 #include <filesystem>
-#include <stdexcept>
 
 namespace qv {
 
@@ -90,23 +87,6 @@ void korv_briefing_to_vyr_briefingWorkerCallback(const WorkerParameters &paramet
     KorvBriefingToVyrBriefingWorker job(
         dynamic_cast<const KorvBriefingToVyrBriefingWorkerParameters &>(parameters));
     job.run();
-}
-
-std::unique_ptr<WorkerParameters>
-korv_briefing_to_vyr_briefingWorkerParametersCallback(QWidget * /*context*/,
-                                                      FormParametersProvider &form,
-                                                      const WorkerParameters &base)
-{
-    if (!form.file()) {
-        throw std::invalid_argument("The briefing form holds no input file.");
-    }
-    return std::make_unique<KorvBriefingToVyrBriefingWorkerParameters>(base, *form.file());
-}
-
-Worker korvBriefingToVyrBriefingWorker()
-{
-    return Worker{&korv_briefing_to_vyr_briefingWorkerCallback,
-                  &korv_briefing_to_vyr_briefingWorkerParametersCallback};
 }
 
 } // namespace qv

@@ -43,7 +43,7 @@ protected:
     // with `lookup`, throw the hint when nothing is found (the cache stays absent), otherwise
     // present when a file exists at the path found.
     bool standardPresenceCheck(const QString &executable, const QString &installHint,
-                               const std::function<QString(const QString &)> &lookup);
+        const std::function<QString(const QString &)> &lookup);
 
     // Throws LocalServiceNotPresentException "<class> is not initialized." before any presence
     // check and "<class> is not available." after a check that found the tool absent.

@@ -9,7 +9,8 @@ class BrewService : public AbstractService
 {
 public:
     static const QString kExecutable; // "brew"
-    static const QString kInstallHint; // the package manager's web address, then "Use the instructions to install."
+    static const QString
+        kInstallHint; // the package manager's web address, then "Use the instructions to install."
 
     static BrewService &instance();
 

@@ -17,7 +17,8 @@ public:
 
     CrashService();
 
-    // The first call throws LocalServiceNotPresentException with kMessage; later calls answer false.
+    // The first call throws LocalServiceNotPresentException with kMessage; later calls answer
+    // false.
     bool isPresent() override;
 };
 

@@ -25,7 +25,8 @@ struct QVSearchPaths
 class QVExecutableLookup
 {
 public:
-    static const QString kFixedSearchPath; // "/usr/local/bin:/opt/homebrew/bin:/home/linuxbrew/.linuxbrew/bin"
+    static const QString
+        kFixedSearchPath; // "/usr/local/bin:/opt/homebrew/bin:/home/linuxbrew/.linuxbrew/bin"
     static const QString kBrewSearchPath; // "/usr/local/bin:/opt/homebrew/bin"
 
     // The search paths in force.

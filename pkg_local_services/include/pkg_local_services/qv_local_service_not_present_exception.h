@@ -14,8 +14,7 @@ class LocalServiceNotPresentException : public QVException
 public:
     explicit LocalServiceNotPresentException(QString message)
         : QVException(std::move(message))
-    {
-    }
+    { }
 
     QString toString() const override { return message(); }
 };

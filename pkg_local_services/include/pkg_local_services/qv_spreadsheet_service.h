@@ -15,8 +15,7 @@ class SpreadsheetConversionException : public Exception
 public:
     explicit SpreadsheetConversionException(QString message)
         : Exception(std::move(message))
-    {
-    }
+    { }
 };
 
 // The office suite ("soffice"): converts a tab-separated file into an xlsx workbook beside it,
@@ -25,7 +24,8 @@ class SpreadsheetService : public AbstractService
 {
 public:
     static const QString kExecutable; // "soffice"
-    static const QString kInstallHint; // "Use 'brew install --cask libreoffice' to install LibreOffice."
+    static const QString
+        kInstallHint; // "Use 'brew install --cask libreoffice' to install LibreOffice."
 
     // The calling thread's instance.
     static SpreadsheetService &instance();

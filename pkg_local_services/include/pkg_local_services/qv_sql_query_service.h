@@ -1,7 +1,6 @@
 #pragma once
 
 #include <pkg_local_services/qv_abstract_service.h>
-
 #include <pkg_sql_socket_connection/qv_sql_application_ports.h>
 
 #include <QObject>
@@ -74,8 +73,8 @@ public:
     // The program folder: the first existing of the two packaged layouts beside the executable
     // folder, else the PKG_SQL_SOCKET_CONNECTION folder when that is absolute, else "" (none).
     // A final "/" is dropped.
-    static QString findBinFolder(const QString &executableFolder,
-                                 const std::optional<QString> &socketConnectionFolder);
+    static QString findBinFolder(
+        const QString &executableFolder, const std::optional<QString> &socketConnectionFolder);
 
 private:
     void wait(std::function<void()> then);

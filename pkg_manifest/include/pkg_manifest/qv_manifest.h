@@ -34,8 +34,9 @@ public:
     // writer's fixed key order, followed by the unparsed keys.
     QVManifestMap toJson() const;
 
-    // The manifest as YAML text (two-blank indent), quotes that the writer added removed again
-    // where a line allows it. Ends with a line break.
+    // The manifest as YAML text: block style, two-blank indent, texts plain where they read back
+    // the same without quotes and in double quotes otherwise (the quotes of an empty map value
+    // are dropped again). Ends with a line break.
     QString toString() const;
 
     // The file name of the release's installer of that kind (a bare, relative name). The disk
