@@ -2,6 +2,8 @@
 
 #include "runner_support_p.h"
 
+#include <pkg_core/qv_file_extension.h>
+
 #include <pkg_core/qv_exceptions.h>
 
 #include <QDir>
@@ -99,7 +101,7 @@ void FormParametersProvider::setFile(const QString &path)
 QJsonObject FormParametersProvider::toJson() const
 {
     QJsonObject json;
-    json.insert(kFileKey, m_file ? QJsonValue(runner::resolvedPath(*m_file)) : QJsonValue());
+    json.insert(kFileKey, m_file ? QJsonValue(FileExtension::resolvedPath(*m_file)) : QJsonValue());
     return json;
 }
 
@@ -135,7 +137,7 @@ std::unique_ptr<FormParametersProvider> FormParametersProvider::copy() const
 
 QString FormParametersProvider::guiJsonPath(const QString &inputPath)
 {
-    return runner::changeExtension(inputPath, QStringLiteral("gui"));
+    return FileExtension::changeExtension(inputPath, QStringLiteral("gui"));
 }
 
 QString FormParametersProvider::encodeGuiJson(const QJsonObject &json,
@@ -213,7 +215,7 @@ void FormParametersProvider::doWriteToGuiJson()
 QString FormParametersProvider::toString() const
 {
     return QStringLiteral("FormParametersProvider(id: ") + m_id + QStringLiteral(", file: ")
-        + (m_file ? runner::resolvedPath(*m_file) : QStringLiteral("null")) + QLatin1Char(')');
+        + (m_file ? FileExtension::resolvedPath(*m_file) : QStringLiteral("null")) + QLatin1Char(')');
 }
 
 } // namespace qv

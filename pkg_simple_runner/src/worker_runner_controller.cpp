@@ -2,6 +2,8 @@
 
 #include "runner_support_p.h"
 
+#include <pkg_core/qv_file_extension.h>
+
 #include <pkg_simple_runner/background_worker.h>
 #include <pkg_simple_runner/busy_event.h>
 #include <pkg_simple_runner/clear_event.h>
@@ -25,19 +27,6 @@ namespace {
 // How long a completed run's port keeps listening for late messages.
 constexpr int kPortGraceMs = 5000;
 
-QString lastWord(const QString &text)
-{
-    const QStringList words = text.split(QLatin1Char(' '));
-    return words.isEmpty() ? QString() : words.last();
-}
-
-// The last segment of a path, split at its own separator.
-QString fileNameOf(const QString &path)
-{
-    const QChar separator = path.contains(QLatin1Char('\\')) ? QLatin1Char('\\') : QLatin1Char('/');
-    return path.split(separator).last();
-}
-
 } // namespace
 
 WorkerRunnerController::WorkerRunnerController(Setup setup)
@@ -49,8 +38,8 @@ WorkerRunnerController::WorkerRunnerController(Setup setup)
     if (!m_setup.bus) {
         throw std::invalid_argument("WorkerRunnerController needs the event bus");
     }
-    m_model.setAppName(m_setup.packageName);
-    m_model.setVersion(lastWord(m_setup.versionText));
+    m_model.setAppName(m_setup.buildVersion.packageName());
+    m_model.setVersion(m_setup.buildVersion.versionNumber());
     EventBus &bus = *m_setup.bus;
     m_subscriptions.push_back(bus.on<ExceptionEvent>(
         [this](const ExceptionEvent &event) { onException(event); }));
@@ -170,7 +159,7 @@ void WorkerRunnerController::showSummary(QueueProvider &queue)
         first = false;
         const auto &file = task->formParameters().file();
         m_model.addLogInfo(
-            QVLogInfo(file ? fileNameOf(*file) : QStringLiteral("--"), ErrorSeverity::ok, true));
+            QVLogInfo(file ? FileExtension::getName(*file) : QStringLiteral("--"), ErrorSeverity::ok, true));
         if (task->errors().isEmpty() && task->warnings().isEmpty()) {
             m_model.addLogInfo(QVLogInfo(QStringLiteral("ok"), ErrorSeverity::ok, false));
             continue;
@@ -216,7 +205,7 @@ void WorkerRunnerController::process(FormParametersProvider &form, QueueProvider
             throw std::invalid_argument("The parameters callback gave no worker parameters");
         }
         if (form.file()) {
-            runner::deleteIfExists(runner::changeExtension(*form.file(), QStringLiteral("log")));
+            FileExtension::deleteSyncIfExists(FileExtension::changeExtension(*form.file(), QStringLiteral("log")));
         }
         m_setup.bus->fire(BusyEvent {});
         m_setup.bus->fire(ClearEvent {});
@@ -268,7 +257,7 @@ void WorkerRunnerController::process(FormParametersProvider &form, QueueProvider
                     return;
                 }
                 const QString path
-                    = runner::changeExtension(*form.file(), QStringLiteral("log"));
+                    = FileExtension::changeExtension(*form.file(), QStringLiteral("log"));
                 // A log file that cannot be written is not reported.
                 WorkerRunnerModel::store().writeToFile(path).onError([](std::exception_ptr) {});
             });

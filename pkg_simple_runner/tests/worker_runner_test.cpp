@@ -91,6 +91,12 @@ QStringList crumbTexts(const QList<BreadCrumbItem> &crumbs)
     return result;
 }
 
+QVBuildVersion testBuildVersion()
+{
+    return QVBuildVersion(QStringLiteral("pkg_test"), QStringLiteral("Build 2026-09-29 - 04:21:08"),
+                          QStringLiteral("Revision 1"), QStringLiteral("Version 1.2.3"));
+}
+
 QString expectedHeader()
 {
     return QStringLiteral("pkg_test/1.2.3/") + PlatformUtil::username().value_or(QStringLiteral("--"))
@@ -103,8 +109,7 @@ protected:
     void SetUp() override
     {
         m_controller = std::make_unique<WorkerRunnerController>(WorkerRunnerController::Setup {
-            &m_bus, test::testWorker(), QStringLiteral("pkg_test"),
-            QStringLiteral("Version 1.2.3"), nullptr });
+            &m_bus, test::testWorker(), testBuildVersion(), nullptr });
         m_controller->setToastHandler([this](const QString &text) { m_toasts << text; });
         m_controller->setPassEndedHandler([this](bool failed) {
             ++m_passes;
@@ -441,7 +446,7 @@ TEST_F(WorkerRunner, AFailureOfTheParametersCallbackFailsTheRunBeforeTheHeader)
         throw std::runtime_error("no parameters");
     };
     m_controller = std::make_unique<WorkerRunnerController>(WorkerRunnerController::Setup {
-        &m_bus, worker, QStringLiteral("pkg_test"), QStringLiteral("Version 1.2.3"), nullptr });
+        &m_bus, worker, testBuildVersion(), nullptr });
     m_controller->setPassEndedHandler([this](bool failed) {
         ++m_passes;
         m_lastPassFailed = failed;

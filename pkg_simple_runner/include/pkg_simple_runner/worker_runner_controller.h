@@ -1,5 +1,6 @@
 #pragma once
 
+#include <pkg_core/qv_build_version.h>
 #include <pkg_simple_runner/event_bus.h>
 #include <pkg_simple_runner/exception_event.h>
 #include <pkg_simple_runner/form_parameters_provider.h>
@@ -38,8 +39,7 @@ public:
     {
         EventBus *bus = nullptr; // the root event bus; must outlive the controller
         Worker worker; // the application's callbacks
-        QString packageName; // QVBuildVersion's package name
-        QString versionText; // QVBuildVersion's version text ("Version 0.0.15")
+        QVBuildVersion buildVersion = QVBuildVersion::fallback(); // the root build version
         QWidget *context = nullptr; // handed to doValidate and the parameters callback
     };
 
