@@ -183,6 +183,12 @@ TEST(ColorTable, TablesKeepTheirListsAndAreBuiltOnce)
         SCOPED_TRACE(c.label);
         EXPECT_EQ(&c.table(), &c.table());
         EXPECT_EQ(&c.table().colors(), c.list().get());
+        // Where the sort name is the name, the entry holds one text for both.
+        for (const ColorEntry &e : c.table().colors()) {
+            if (e.sortName() == e.name()) {
+                ASSERT_EQ(e.sortName().constData(), e.name().constData());
+            }
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_core/qv_string_extension.h>
 #include <pkg_manifest/qv_manifest.h>
 
 namespace qv {
@@ -119,11 +120,8 @@ QFileInfo QVManifest::getInstallerFile(InstallerType kind, QVArchitectureProbe &
             + QLatin1Char('_') + versionText + QStringLiteral("_all.deb"));
     case InstallerType::dmg:
     case InstallerType::dmg64: {
-        QString title = required(description, kind);
         // One final point goes; a description ending in two keeps one of them.
-        if (title.endsWith(QLatin1Char('.'))) {
-            title.chop(1);
-        }
+        const QString title = StringExtension::removeTrailing(required(description, kind), QStringLiteral("."));
         const QString installer = isArm64Machine(probe) ? QStringLiteral(" Installer (arm64)-")
                                                         : QStringLiteral(" Installer-");
         return QFileInfo(title + installer + versionText + QStringLiteral(".dmg"));

@@ -125,11 +125,20 @@ QString keyText(const QString &key)
     return needsQuotes(key) ? doubleQuoted(key) : key;
 }
 
+// A reader takes a key on the line of its value only up to 1024 characters; a longer key goes on
+// a line of its own after "? ", and its value follows on the next line after ":".
+constexpr qsizetype kMaxImplicitKey = 1000;
+
 void writeMap(const QVManifestMap &map, int indent, std::vector<Line> &out)
 {
     for (const QVManifestMapEntry &entry : map) {
+        QString key = keyText(entry.key);
+        if (key.size() > kMaxImplicitKey) {
+            out.push_back(Line{pad(indent) + QStringLiteral("? ") + key, false});
+            key.clear();
+        }
         if (isBlock(entry.value)) {
-            out.push_back(Line{pad(indent) + keyText(entry.key) + QLatin1Char(':'), false});
+            out.push_back(Line{pad(indent) + key + QLatin1Char(':'), false});
             if (entry.value.isMap()) {
                 writeMap(entry.value.toMap(), indent + 2, out);
             } else {
@@ -138,8 +147,7 @@ void writeMap(const QVManifestMap &map, int indent, std::vector<Line> &out)
             continue;
         }
         const Scalar written = scalar(entry.value);
-        out.push_back(
-            Line{pad(indent) + keyText(entry.key) + QStringLiteral(": ") + written.head, written.quotesRemovable});
+        out.push_back(Line{pad(indent) + key + QStringLiteral(": ") + written.head, written.quotesRemovable});
         for (const QString &line : written.blockLines) {
             out.push_back(Line{line.isEmpty() ? QString() : pad(indent + 2) + line, false});
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pkg_manifest/qv_manifest_value.h>
+
 #include <QString>
 
 #include <ostream>
@@ -9,3 +11,17 @@ inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
 }
+
+namespace qv {
+
+inline void PrintTo(const QVManifestValue &value, std::ostream *out)
+{
+    *out << value.textForm().toStdString();
+}
+
+inline void PrintTo(const QVManifestMap &map, std::ostream *out)
+{
+    *out << QVManifestValue(map).textForm().toStdString();
+}
+
+} // namespace qv

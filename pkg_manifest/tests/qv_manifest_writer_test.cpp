@@ -1,3 +1,4 @@
+#include "qv_manifest_parse_p.h"
 #include "qv_yaml_writer_p.h"
 
 #include <pkg_manifest/qv_manifest.h>
@@ -132,13 +133,16 @@ TEST(QVManifestWriter, TextsThatNeedQuotesKeepThemAndReadBack)
 
 TEST(QVManifestWriter, RawValuesReadBack)
 {
-    const QVManifest manifest = quietParse(QStringLiteral(
-        "custom:\n"
-        "  \"1\": numeric text key\n"
-        "  \"key: with colon\": x\n"
-        "  list: [\"42\", \"\", \"true\", 42, 1.5, 1.0, -0.25, .nan, ~, [], {}, [[a, b], [c]], {x: {y: [1]}}]\n"
-        "  block: \"a\\nb\\n\"\n"
-        "  empty_list: []\n"));
+    const QVManifest manifest = quietParse(
+        QStringLiteral(
+            "custom:\n"
+            "  \"1\": numeric text key\n"
+            "  \"key: with colon\": x\n"
+            "  list: [\"42\", \"\", \"true\", 42, 1.5, 1.0, -0.25, .nan, ~, [], {}, [[a, b], [c]], {x: {y: [1]}}]\n"
+            "  block: \"a\\nb\\n\"\n"
+            "  empty_list: []\n")
+        + QStringLiteral("  ? ") + QString(1500, QLatin1Char('k')) + QStringLiteral("\n  : long key\n")
+        + QStringLiteral("  ? ") + QString(1500, QLatin1Char('m')) + QStringLiteral("\n  : [a]\n"));
     const QVManifest again = quietParse(manifest.toString());
     EXPECT_EQ(again.unparsed.find(QStringLiteral("custom"))->toMap().keys(),
         manifest.unparsed.find(QStringLiteral("custom"))->toMap().keys());
@@ -211,6 +215,72 @@ TEST(QVManifestWriter, LiteralBlocks)
     }
     EXPECT_EQ(lines.join(QLatin1Char('\n')),
         QStringLiteral("a: |-\n  one\n  two\nb: |\n  one\nc:\n  - |+\n    x\n\n    y\n"));
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// Mutates the full manifest at random (fixed seed) and checks, for every text, that the parse
+// either succeeds quietly or reports exactly its two lines, and that whatever it parsed writes
+// out to a text that reads back quietly and then keeps reading back to the same manifest.
+TEST(QVManifestWriter, MutatedManifestsParseSafelyAndWrittenOnesReadBack)
+{
+    const QByteArray original = readData("full_manifest.yaml").toUtf8();
+    static const char alphabet[] = " \n:-#\"'[]{},&*!|>%@`~?.0123456789abcdefTtrueNnull\t\\";
+    std::uint32_t seed = 20261216;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    int clean = 0;
+    int rereadable = 0;
+    for (int round = 0; round < 1200; ++round) {
+        QByteArray text = original;
+        const int edits = 1 + int(next(4));
+        for (int edit = 0; edit < edits; ++edit) {
+            const int at = int(next(std::uint32_t(text.size())));
+            const char c = alphabet[next(sizeof alphabet - 1)];
+            switch (next(3)) {
+            case 0:
+                text[at] = c;
+                break;
+            case 1:
+                text.insert(at, c);
+                break;
+            default:
+                text.remove(at, 1 + int(next(8)));
+            }
+        }
+        SCOPED_TRACE(text.toStdString());
+        testing::internal::CaptureStderr();
+        const QVManifest manifest = QVManifest::fromString(QString::fromUtf8(text));
+        const QString errors = QString::fromStdString(testing::internal::GetCapturedStderr());
+        if (!errors.isEmpty()) {
+            ASSERT_TRUE(errors.startsWith(QStringLiteral(".\n"))) << errors.toStdString();
+            ASSERT_EQ(errors.count(QLatin1Char('\n')), 2) << errors.toStdString();
+            continue;
+        }
+        ++clean;
+        // The written text is always YAML. It may still not read back as a manifest where the
+        // model cannot keep what it was given (a git address that did not parse is written as
+        // null, which the parser refuses; a font family without fonts writes an empty map, which
+        // reads back as no family); whatever reads back must then stay the same.
+        const QString written = manifest.toString();
+        ASSERT_NO_THROW(yaml_reader::load(written)) << written.toStdString();
+        testing::internal::CaptureStderr();
+        const QVManifest again = QVManifest::fromString(written);
+        if (!testing::internal::GetCapturedStderr().empty()) {
+            continue;
+        }
+        ++rereadable;
+        const QString rewritten = again.toString();
+        ASSERT_EQ(quietParse(rewritten).toJson(), again.toJson()) << rewritten.toStdString();
+    }
+    EXPECT_GT(clean, 120) << "too few mutants parsed to say anything about the writer";
+    EXPECT_GT(rereadable, clean * 9 / 10);
 }
 
 } // namespace

@@ -181,15 +181,20 @@ void OdsDecoder::_parseStyles(const pugi::xml_node &document)
         const pugi::xml_attribute background = properties.attribute("fo:background-color");
         CellStyle entry = CellStyle::defaultStyle();
         if (background) {
-            std::string colour = background.value();
-            const std::size_t hash = colour.find('#');
-            if (hash != std::string::npos)
-                colour.erase(hash, 1);
-            for (char &c : colour) {
-                if (c >= 'a' && c <= 'z')
-                    c = static_cast<char>(c - 'a' + 'A');
+            // "#" and six hexadecimal digits become an opaque colour. Anything else the format
+            // allows ("transparent") or a malformed value shows no fill of its own, so it keeps
+            // the default white rather than becoming a text that is no colour.
+            const std::string_view value = background.value();
+            const bool rgb = value.size() == 7 && value.front() == '#'
+                && value.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string_view::npos;
+            if (rgb) {
+                std::string colour(value.substr(1));
+                for (char &c : colour) {
+                    if (c >= 'a' && c <= 'z')
+                        c = static_cast<char>(c - 'a' + 'A');
+                }
+                entry = CellStyle("FF000000", "FF" + colour);
             }
-            entry = CellStyle("FF000000", "FF" + colour);
         }
         _cellStylesByName.insert_or_assign(name.value(), std::move(entry));
     }

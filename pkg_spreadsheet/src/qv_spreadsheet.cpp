@@ -26,7 +26,17 @@ std::string readAllBytes(const std::filesystem::path &file)
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw SpreadsheetError("Cannot read file '" + file.string() + "': " + std::strerror(errno));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::string bytes;
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    // Whatever a file that is still growing holds beyond the size read first.
+    bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad())
         throw SpreadsheetError("Cannot read file '" + file.string() + "': " + std::strerror(errno));
     return bytes;

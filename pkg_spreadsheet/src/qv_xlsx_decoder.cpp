@@ -50,46 +50,58 @@ std::optional<std::string> readPart(ZipArchive &archive, const std::string &path
     return bytes; // the document refers into these bytes
 }
 
-std::int64_t integerOrFail(std::string_view value, const std::string &what)
+// The error texts below are made only on failure: where() and what() build them lazily, since
+// these run for every cell.
+template<typename What>
+std::int64_t integerOrFail(std::string_view value, const What &what)
 {
     const auto number = text::parseInteger(value);
     if (!number)
-        throw SpreadsheetError(what + " '" + std::string(value) + "' is not an integer");
+        throw SpreadsheetError(what() + " '" + std::string(value) + "' is not an integer");
     return *number;
 }
 
-CellValue readNumber(std::string_view raw, const std::string &where)
+std::int64_t integerOrFail(std::string_view value, const std::string &what)
+{
+    return integerOrFail(value, [&what] { return what; });
+}
+
+template<typename Where>
+CellValue readNumber(std::string_view raw, const Where &where)
 {
     if (const auto integer = text::parseInteger(raw))
         return *integer;
     if (const auto number = text::parseDouble(raw))
         return *number;
-    throw SpreadsheetError("The value '" + std::string(raw) + "' of " + where + " is not a number");
+    throw SpreadsheetError("The value '" + std::string(raw) + "' of " + where() + " is not a number");
 }
 
 // The elapsed milliseconds of a serial date: v x 24 x 3600 x 1000, truncated towards zero.
-std::int64_t serialMilliseconds(std::string_view raw, const std::string &where)
+template<typename Where>
+std::int64_t serialMilliseconds(std::string_view raw, const Where &where)
 {
     const CellValue number = readNumber(raw, where);
     // Beyond some 270,000 years either way a date cannot be written.
     constexpr double kLimit = 8.64e15;
     if (const auto *integer = std::get_if<std::int64_t>(&number)) {
         if (*integer > 100'000'000 || *integer < -100'000'000)
-            throw SpreadsheetError("The date serial '" + std::string(raw) + "' of " + where + " is out of range");
+            throw SpreadsheetError("The date serial '" + std::string(raw) + "' of " + where() + " is out of range");
         return *integer * 24 * 3600 * 1000;
     }
     const double ms = std::get<double>(number) * 24 * 3600 * 1000;
     if (!std::isfinite(ms) || ms > kLimit || ms < -kLimit)
-        throw SpreadsheetError("The date serial '" + std::string(raw) + "' of " + where + " is out of range");
+        throw SpreadsheetError("The date serial '" + std::string(raw) + "' of " + where() + " is out of range");
     return static_cast<std::int64_t>(std::trunc(ms));
 }
 
-std::string dateText(std::string_view raw, const std::string &where)
+template<typename Where>
+std::string dateText(std::string_view raw, const Where &where)
 {
     return localtime::isoText(localtime::addToLocalMidnight(1899, 12, 30, serialMilliseconds(raw, where)), false);
 }
 
-std::string timeText(std::string_view raw, const std::string &where)
+template<typename Where>
+std::string timeText(std::string_view raw, const Where &where)
 {
     const localtime::DateTime value = localtime::addToLocalMidnight(0, 1, 1, serialMilliseconds(raw, where));
     char buffer[16];
@@ -478,16 +490,16 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         } else {
             const std::string &raw = requireValue();
             if (!cell.hasStyle) {
-                value = readNumber(raw, cellWhere());
+                value = readNumber(raw, cellWhere);
             } else {
-                const std::int64_t s = integerOrFail(cell.style, "The style index of " + cellWhere());
+                const std::int64_t s = integerOrFail(cell.style, [&] { return "The style index of " + cellWhere(); });
                 if (s < 0 || static_cast<std::uint64_t>(s) >= _numFormats.size())
                     throw SpreadsheetError("The style index '" + cell.style + "' of " + cellWhere()
                                            + " has no cell format (" + std::to_string(_numFormats.size())
                                            + " cell formats)");
                 switch (numberDisplay(s)) {
                 case NumberDisplay::Number:
-                    value = readNumber(raw, cellWhere());
+                    value = readNumber(raw, cellWhere);
                     break;
                 case NumberDisplay::WholeOrFraction: {
                     const auto number = text::parseDouble(raw);
@@ -504,10 +516,10 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
                     value = raw;
                     break;
                 case NumberDisplay::Date:
-                    value = dateText(raw, cellWhere());
+                    value = dateText(raw, cellWhere);
                     break;
                 case NumberDisplay::Time:
-                    value = timeText(raw, cellWhere());
+                    value = timeText(raw, cellWhere);
                     break;
                 }
             }
@@ -518,7 +530,7 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         // The cell's style entry.
         std::int64_t styleIndex = -1;
         if (cell.hasStyle)
-            styleIndex = integerOrFail(cell.style, "The style index of " + cellWhere());
+            styleIndex = integerOrFail(cell.style, [&] { return "The style index of " + cellWhere(); });
         if (styleIndex < 0)
             styles.push_back(&CellStyle::defaultStyle());
         else if (static_cast<std::uint64_t>(styleIndex) < _cellStyleDefinitions.size())
@@ -530,7 +542,7 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     auto finishRow = [&]() {
         if (!rowHasNumber)
             throw SpreadsheetError("A row without a number (r) in " + where);
-        const std::int64_t number = integerOrFail(rowNumberText, "The row number of a row in " + where);
+        const std::int64_t number = integerOrFail(rowNumberText, [&] { return "The row number of a row in " + where; });
         const bool empty = _isEmptyRow(values);
         if (!empty && number - 1 > 0 && table.rows.size() < static_cast<std::uint64_t>(number - 1)) {
             const std::uint64_t gap = static_cast<std::uint64_t>(number - 1) - table.rows.size();
@@ -548,6 +560,9 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         }
         values = {};
         styles = {};
+        // Rows of a sheet are mostly equally long: size the next one like the widest so far.
+        values.reserve(table.maxCols);
+        styles.reserve(table.maxCols);
         _countFilledRow(table, table.rows.back());
     };
 

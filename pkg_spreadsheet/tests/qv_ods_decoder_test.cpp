@@ -11,7 +11,8 @@ using qv::test::readFirstSheet;
 const std::string kStyles
     = "<style:style style:name=\"ce1\" style:family=\"table-cell\"><style:table-cell-properties fo:background-color=\"#ffcc00\"/></style:style>"
       "<style:style style:name=\"ce2\" style:family=\"table-cell\"><style:table-cell-properties/></style:style>"
-      "<style:style style:name=\"ce3\" style:family=\"table-cell\"><style:paragraph-properties/></style:style>";
+      "<style:style style:name=\"ce3\" style:family=\"table-cell\"><style:paragraph-properties/></style:style>"
+      "<style:style style:name=\"ce4\" style:family=\"table-cell\"><style:table-cell-properties fo:background-color=\"transparent\"/></style:style>";
 
 std::string table(const std::string &rows, const std::string &name = "T")
 {
@@ -87,14 +88,16 @@ TEST(OdsDecoder, WritesOutRepeatsAndDropsTrailingEmptiness)
 TEST(OdsDecoder, TakesColoursFromAutomaticCellStylesOnly)
 {
     const std::string body = table(row(text("a", " table:style-name=\"ce2\"") + text("b", " table:style-name=\"ce3\"")
-                                       + text("c", " table:style-name=\"Named\"") + text("d", " table:style-name=\"ce1\"")));
+                                       + text("c", " table:style-name=\"Named\"") + text("d", " table:style-name=\"ce1\"")
+                                       + text("e", " table:style-name=\"ce4\"")));
     auto decoder = qv::SpreadsheetDecoder::decodeBytes(makeOds(kStyles, body));
     const auto &styles = decoder->tables().begin()->second.cellStyles.at(0);
-    ASSERT_EQ(styles.size(), 4u);
+    ASSERT_EQ(styles.size(), 5u);
     EXPECT_EQ(styles[0]->toString(), "CellStyle(foreground: FF000000, background: FFFFFFFF)");
     EXPECT_EQ(styles[1]->background(), "FFFFFFFF");
     EXPECT_EQ(styles[2]->background(), "FFFFFFFF");
     EXPECT_EQ(styles[3]->background(), "FFFFCC00");
+    EXPECT_EQ(styles[4]->background(), "FFFFFFFF"); // transparent: no fill of its own
 }
 
 TEST(OdsDecoder, CountsAnEmptyParagraphAsFilled)

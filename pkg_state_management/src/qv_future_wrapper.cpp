@@ -1,5 +1,6 @@
 #include <pkg_state_management/wrappers/qv_future_wrapper.h>
 
+#include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_logger.h>
 #include <pkg_core/qv_microtask_queue.h>
 
@@ -29,13 +30,17 @@ void drainPending()
     for (auto &callback : batch) {
         try {
             callback();
-        } catch (const std::exception &e) {
-            QVLogger::get(QStringLiteral("futureWrapper"))
-                .severe(QStringLiteral("futureWrapper callback threw"), QString::fromUtf8(e.what()));
         } catch (...) {
+            const auto error = std::current_exception();
+            QString stack;
+            try {
+                std::rethrow_exception(error);
+            } catch (const QVException &e) {
+                stack = e.stackTrace();
+            } catch (...) {
+            }
             QVLogger::get(QStringLiteral("futureWrapper"))
-                .severe(QStringLiteral("futureWrapper callback threw"),
-                        QStringLiteral("unknown exception"));
+                .severe(QStringLiteral("futureWrapper callback threw"), exceptionText(error), stack);
         }
     }
     if (!pending.empty()) {

@@ -1,5 +1,6 @@
 #include <pkg_state_management/qv_provider.h>
 
+#include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_logger.h>
 
 #include <QVBoxLayout>
@@ -33,6 +34,9 @@ QVProviderElement::~QVProviderElement() = default;
 
 void QVProviderElement::setChild(QWidget *child)
 {
+    if (child && child == m_child) {
+        return;
+    }
     QWidget *old = m_child;
     m_child = child ? child : emptyBox();
     m_layout->addWidget(m_child);
@@ -74,10 +78,8 @@ void QVProviderElement::disposeProvided(QVChangeNotifier *notifier, bool &dispos
     }
     try {
         notifier->dispose();
-    } catch (const std::exception &e) {
-        QVLogger::get(QStringLiteral("QVProvider")).severe(QString::fromUtf8(e.what()));
     } catch (...) {
-        QVLogger::get(QStringLiteral("QVProvider")).severe(QStringLiteral("unknown exception"));
+        QVLogger::get(QStringLiteral("QVProvider")).severe(exceptionText(std::current_exception()));
     }
 }
 

@@ -94,8 +94,8 @@ TEST(QVConsumer, MissingProviderFailsWithTheWatchText)
             [](QWidget *, const std::shared_ptr<BusyProvider> &, QWidget *) { return label({}); },
             &root);
         FAIL() << "no error";
-    } catch (const std::runtime_error &e) {
-        EXPECT_STREQ(e.what(), "Provider not found: BusyProvider");
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Provider not found: BusyProvider"));
     }
 }
 

@@ -33,14 +33,14 @@ struct Tree
     Tree() { provider->setChild(middle); }
 };
 
-std::string errorOf(const std::function<void()> &call)
+QString errorOf(const std::function<void()> &call)
 {
     try {
         call();
-    } catch (const std::exception &e) {
-        return e.what();
+    } catch (const Exception &e) {
+        return e.message();
     }
-    return "no error";
+    return QStringLiteral("no plain exception");
 }
 
 TEST(QVProvider, LooksUpTheValueThroughTheParentChain)

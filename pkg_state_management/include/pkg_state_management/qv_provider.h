@@ -1,5 +1,6 @@
 #pragma once
 
+#include <pkg_core/qv_exceptions.h>
 #include <pkg_state_management/qv_change_notifier.h>
 #include <pkg_state_management/qv_type_name.h>
 
@@ -117,16 +118,15 @@ public:
 
     bool disposeValue() const { return m_disposeValue; }
 
-    // The value of the nearest provider of exactly T at or above `context`. Throws
-    // std::runtime_error "Provider <type> not found." when there is none.
+    // The value of the nearest provider of exactly T at or above `context`. Throws a plain
+    // qv::Exception with the message "Provider <type> not found." when there is none.
     static std::shared_ptr<T> of(const QWidget *context)
     {
         if (auto *provider = nearest(context)) {
             return provider->m_value;
         }
-        throw std::runtime_error(
-            (QStringLiteral("Provider ") + TypeName<T>::name() + QStringLiteral(" not found."))
-                .toStdString());
+        throw Exception(QStringLiteral("Provider ") + TypeName<T>::name()
+                        + QStringLiteral(" not found."));
     }
 
     // The value of the nearest provider of exactly T, or nullptr when there is none. Never

@@ -10,7 +10,7 @@ class ReadContext
 public:
     // The value of the nearest provider of exactly T at or above `context`, depending on it.
     // A provider whose value is empty gives the empty value; with no provider at all this
-    // throws std::runtime_error "Provider not found: <type>".
+    // throws a plain qv::Exception with the message "Provider not found: <type>".
     template <class T>
     static std::shared_ptr<T> watch(const QWidget *context)
     {
@@ -20,8 +20,7 @@ public:
         if (QVProvider<T>::nearest(context)) {
             return nullptr;
         }
-        throw std::runtime_error(
-            (QStringLiteral("Provider not found: ") + TypeName<T>::name()).toStdString());
+        throw Exception(QStringLiteral("Provider not found: ") + TypeName<T>::name());
     }
 };
 

@@ -1,0 +1,276 @@
+// Timed tool for the spreadsheet reader.
+//
+//   qv_spreadsheet_bench                 generates workbooks of 1,000, 50,000 and 500,000 rows of
+//                                        20 columns and measures each (figures on stdout)
+//   qv_spreadsheet_bench ROWS...         the same for the given row counts
+//   qv_spreadsheet_bench generate N OUT  writes a generated workbook of N rows
+//   qv_spreadsheet_bench FILE            reads FILE and writes its first sheet to stdout exactly as
+//                                        Sheet::toString() gives it; timing on stderr
+//
+// For each workbook it measures, in the same run: bare zlib inflate of the first worksheet's
+// XML (raw deflate data taken from the archive), and the reader (Spreadsheet::readSync, then the
+// first sheet written as tab-separated UTF-8), each in a fresh child process so that the peak
+// memory of the reader is its own. It prints rows per second, MB of XML per second, the ratio to
+// inflate-only and the peak memory as a multiple of the inflated sheet XML. Both wall-clock and
+// CPU time are given: on a loaded machine the CPU-time ratio is the steadier figure.
+
+#include "qv_workbook_writer.h"
+
+#include <pkg_spreadsheet/qv_spreadsheet.h>
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+std::string columnName(int column)
+{
+    std::string name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return name;
+}
+
+// A workbook like a large briefing: shared strings (repeated and unique), whole and decimal
+// numbers, a few dates and a few styled cells, 20 columns.
+std::string generate(long rows)
+{
+    const int columns = 20;
+    std::vector<std::string> strings = {"Header"};
+    std::string sharedStrings;
+    auto addString = [&](const std::string &text) {
+        sharedStrings += "<si><t>" + text + "</t></si>";
+        strings.push_back(text);
+        return strings.size() - 1;
+    };
+    strings.clear();
+    for (int c = 0; c < columns; ++c)
+        addString("Column " + std::to_string(c + 1));
+    const std::size_t firstKind = strings.size();
+    for (int k = 0; k < 200; ++k)
+        addString("Kind of item " + std::to_string(k) + " &amp; finishing");
+
+    std::string xml;
+    xml.reserve(static_cast<std::size_t>(rows) * 900 + 1000);
+    xml += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"";
+    xml += qv::test::kMainNs;
+    xml += "\"><sheetData>";
+    char buffer[160];
+    for (long r = 1; r <= rows; ++r) {
+        xml += "<row r=\"" + std::to_string(r) + "\" spans=\"1:20\">";
+        for (int c = 0; c < columns; ++c) {
+            const std::string ref = columnName(c) + std::to_string(r);
+            if (r == 1) {
+                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" t=\"s\"><v>%d</v></c>", ref.c_str(), c);
+            } else if (c < 6) {
+                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" t=\"s\"><v>%zu</v></c>", ref.c_str(),
+                              firstKind + static_cast<std::size_t>((r * 7 + c * 13) % 200));
+            } else if (c == 6) {
+                const std::size_t index = addString("Item " + std::to_string(r) + " description, 2 st.");
+                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" s=\"2\" t=\"s\"><v>%zu</v></c>", ref.c_str(), index);
+            } else if (c < 12) {
+                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\"><v>%ld</v></c>", ref.c_str(), (r * 31 + c) % 1000);
+            } else if (c < 16) {
+                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" s=\"3\"><v>%ld.%02ld</v></c>", ref.c_str(),
+                              (r * 17 + c) % 5000, (r + c) % 100);
+            } else if (c == 16) {
+                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" s=\"1\"><v>%ld</v></c>", ref.c_str(), 45000 + r % 400);
+            } else if (c == 17 && r % 10 == 0) {
+                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" s=\"4\" t=\"s\"><v>%zu</v></c>", ref.c_str(),
+                              firstKind);
+            } else if (c == 17) {
+                buffer[0] = '\0';
+            } else {
+                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" t=\"str\"><v>code %ld-%d</v></c>", ref.c_str(),
+                              r % 977, c);
+            }
+            xml += buffer;
+        }
+        xml += "</row>";
+    }
+    xml += "</sheetData></worksheet>";
+
+    const std::string styles
+        = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"#,##0.00\"/></numFmts>"
+          "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
+          "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFFFF00\"/><bgColor rgb=\"FFFFFF00\"/></patternFill></fill></fills>"
+          "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fillId=\"0\"/></cellStyleXfs>"
+          "<cellXfs count=\"5\"><xf numFmtId=\"0\" fillId=\"0\"/><xf numFmtId=\"14\" fillId=\"0\"/>"
+          "<xf numFmtId=\"0\" fillId=\"2\"/><xf numFmtId=\"164\" fillId=\"0\"/><xf numFmtId=\"49\" fillId=\"2\"/></cellXfs>";
+    auto entries = qv::test::xlsxEntries({{"Briefing", {}, xml}}, sharedStrings, styles);
+    xml.clear();
+    xml.shrink_to_fit();
+    return qv::test::makeZip(entries);
+}
+
+// Bare zlib inflate of the entry's raw deflate data; returns the inflated size.
+std::uint64_t inflateOnly(const std::string &file, const std::string &entry, double &elapsed, double &cpu)
+{
+    int error = 0;
+    zip_t *archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+    if (!archive)
+        throw std::runtime_error("cannot open " + file);
+    const zip_int64_t index = zip_name_locate(archive, entry.c_str(), 0);
+    zip_stat_t stat;
+    zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat);
+    std::string compressed(stat.comp_size, '\0');
+    zip_file_t *raw = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
+    zip_fread(raw, compressed.data(), compressed.size());
+    zip_fclose(raw);
+    zip_close(archive);
+
+    const auto start = Clock::now();
+    timespec cpuStart{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
+    z_stream stream{};
+    inflateInit2(&stream, -MAX_WBITS);
+    stream.next_in = reinterpret_cast<Bytef *>(compressed.data());
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    std::vector<unsigned char> out(1 << 18);
+    std::uint64_t total = 0;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        total += out.size() - stream.avail_out;
+    }
+    inflateEnd(&stream);
+    elapsed = seconds(start);
+    timespec cpuEnd{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
+    cpu = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) + static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
+    if (status != Z_STREAM_END)
+        throw std::runtime_error("inflate failed");
+    return total;
+}
+
+// Reads the file and writes the first sheet to out; returns its row count.
+std::size_t readFirstSheet(const std::string &file, std::FILE *out)
+{
+    qv::Spreadsheet spreadsheet(file);
+    spreadsheet.readSync();
+    const std::string text = spreadsheet.getFirstSheet().toString();
+    std::fwrite(text.data(), 1, text.size(), out);
+    return spreadsheet.getFirstSheet().data.size();
+}
+
+int readCommand(const std::string &file)
+{
+    try {
+        const auto start = Clock::now();
+        const std::size_t rows = readFirstSheet(file, stdout);
+        std::fflush(stdout);
+        std::fprintf(stderr, "read %zu rows in %.3f s\n", rows, seconds(start));
+        return 0;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "Error: %s\n", error.what());
+        return 1;
+    }
+}
+
+// Runs the reader in a child process writing to /dev/null; gives its time and peak memory.
+bool measureReader(const std::string &file, double &elapsed, double &cpu, long &peakKb)
+{
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        std::FILE *null = std::fopen("/dev/null", "w");
+        try {
+            readFirstSheet(file, null);
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "Error: %s\n", error.what());
+            _exit(1);
+        }
+        std::fclose(null);
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    elapsed = seconds(start);
+    cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    peakKb = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int benchmark(const std::vector<long> &sizes)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("qv_spreadsheet_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::printf("%8s %8s %8s | %9s %9s %7s | %9s %9s %7s | %9s %9s | %8s %8s\n", "rows", "file MB", "XML MB",
+                "inflate s", "read s", "ratio", "inflate", "read cpu", "ratio", "rows/s", "XML MB/s", "peak MB",
+                "peak/XML");
+    int result = 0;
+    for (long rows : sizes) {
+        const std::string file = (folder / ("bench_" + std::to_string(rows) + ".xlsx")).string();
+        {
+            const std::string bytes = generate(rows);
+            std::ofstream(file, std::ios::binary) << bytes;
+        }
+        double inflateSeconds = 0;
+        double inflateCpu = 0;
+        const std::uint64_t xmlBytes = inflateOnly(file, "xl/worksheets/sheet1.xml", inflateSeconds, inflateCpu);
+        double readSeconds = 0;
+        double readCpu = 0;
+        long peakKb = 0;
+        if (!measureReader(file, readSeconds, readCpu, peakKb)) {
+            result = 1;
+            continue;
+        }
+        const double xmlMb = static_cast<double>(xmlBytes) / 1e6;
+        std::printf("%8ld %8.1f %8.1f | %9.3f %9.3f %7.1f | %9.3f %9.3f %7.1f | %9.0f %9.1f | %8.1f %8.2f\n", rows,
+                    static_cast<double>(std::filesystem::file_size(file)) / 1e6, xmlMb, inflateSeconds, readSeconds,
+                    readSeconds / inflateSeconds, inflateCpu, readCpu, readCpu / inflateCpu,
+                    static_cast<double>(rows) / readSeconds, xmlMb / readSeconds, static_cast<double>(peakKb) / 1024.0,
+                    static_cast<double>(peakKb) * 1024.0 / static_cast<double>(xmlBytes));
+        std::fflush(stdout);
+        std::filesystem::remove(file);
+    }
+    std::filesystem::remove_all(folder);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "generate") {
+        const std::string bytes = generate(std::stol(args[1]));
+        std::ofstream(args[2], std::ios::binary) << bytes;
+        return 0;
+    }
+    if (args.empty())
+        return benchmark({1000, 50000, 500000});
+    std::vector<long> sizes;
+    for (const std::string &arg : args) {
+        char *end = nullptr;
+        const long value = std::strtol(arg.c_str(), &end, 10);
+        if (!end || *end != '\0' || value <= 0)
+            return readCommand(args[0]);
+        sizes.push_back(value);
+    }
+    return benchmark(sizes);
+}
