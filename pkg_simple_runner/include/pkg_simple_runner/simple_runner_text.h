@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+#include <memory>
+
+namespace qv {
+
+// The shell's user-facing words. Two language classes implement it; the class tells the
+// language, also for a copy that travelled to the background worker with the worker parameters.
+class SimpleRunnerText
+{
+public:
+    virtual ~SimpleRunnerText() = default;
+
+    virtual QString addToQueue() const = 0;
+    virtual QString tasks() const = 0;
+    virtual QString startProcessing() const = 0;
+    virtual QString abortProcessing() const = 0;
+    virtual QString ready() const = 0;
+    virtual QString error() const = 0;
+    virtual QString completedWithErrors() const = 0;
+    virtual QString completedWithWarnings() const = 0;
+    virtual QString processingIsAborted() const = 0;
+    virtual QString brewOutdated() const = 0;
+    virtual QString sqlConnectorNotStarted() const = 0;
+
+    // The language code of the class: "en" or "nl".
+    virtual QString localeName() const = 0;
+
+    // A copy of the same language class.
+    virtual std::unique_ptr<SimpleRunnerText> clone() const = 0;
+
+    // Whether the texts are the Dutch ones (decided by the class, never by a field).
+    bool isDutch() const;
+};
+
+class SimpleRunnerTextEn final : public SimpleRunnerText
+{
+public:
+    QString addToQueue() const override { return QStringLiteral("Add to queue"); }
+    QString tasks() const override { return QStringLiteral("Tasks: "); }
+    QString startProcessing() const override { return QStringLiteral("Start processing"); }
+    QString abortProcessing() const override { return QStringLiteral("Abort processing"); }
+    QString ready() const override { return QStringLiteral("Ready"); }
+    QString error() const override { return QStringLiteral("Error"); }
+    QString completedWithErrors() const override { return QStringLiteral("Completed with errors"); }
+    QString completedWithWarnings() const override
+    {
+        return QStringLiteral("Completed with warnings");
+    }
+    QString processingIsAborted() const override;
+    QString brewOutdated() const override;
+    QString sqlConnectorNotStarted() const override;
+    QString localeName() const override { return QStringLiteral("en"); }
+    std::unique_ptr<SimpleRunnerText> clone() const override;
+};
+
+class SimpleRunnerTextNl final : public SimpleRunnerText
+{
+public:
+    QString addToQueue() const override { return QStringLiteral("Taak toevoegen"); }
+    QString tasks() const override { return QStringLiteral("Taken: "); }
+    QString startProcessing() const override { return QStringLiteral("Start verwerking"); }
+    QString abortProcessing() const override { return QStringLiteral("Stop verwerking"); }
+    QString ready() const override { return QStringLiteral("Klaar"); }
+    QString error() const override { return QStringLiteral("Fout"); }
+    QString completedWithErrors() const override { return QStringLiteral("Voltooid met fouten"); }
+    QString completedWithWarnings() const override
+    {
+        return QStringLiteral("Voltooid met waarschuwingen");
+    }
+    QString processingIsAborted() const override;
+    QString brewOutdated() const override;
+    QString sqlConnectorNotStarted() const override;
+    QString localeName() const override { return QStringLiteral("nl"); }
+    std::unique_ptr<SimpleRunnerText> clone() const override;
+};
+
+// The texts for a locale: language "en" gives English, "nl" Dutch; the country plays no part.
+// Throws std::invalid_argument, whose message begins with
+// "SimpleRunnerText.delegate failed to load unsupported locale " and the locale in double
+// quotation marks, for any other language.
+std::unique_ptr<SimpleRunnerText> lookupSimpleRunnerText(const QLocale &locale);
+
+// Whether the delegate of these texts supports the locale ("en" and "nl").
+bool isSimpleRunnerTextSupported(const QLocale &locale);
+
+} // namespace qv

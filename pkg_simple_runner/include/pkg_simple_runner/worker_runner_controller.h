@@ -1,0 +1,109 @@
+#pragma once
+
+#include <pkg_core/qv_build_version.h>
+#include <pkg_simple_runner/event_bus.h>
+#include <pkg_simple_runner/exception_event.h>
+#include <pkg_simple_runner/form_parameters_provider.h>
+#include <pkg_simple_runner/port_message.h>
+#include <pkg_simple_runner/queue_provider.h>
+#include <pkg_simple_runner/simple_runner_text.h>
+#include <pkg_simple_runner/worker.h>
+#include <pkg_simple_runner/worker_failure.h>
+#include <pkg_simple_runner/worker_runner_model.h>
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QObject;
+class QWidget;
+
+namespace qv {
+
+class ReceivePort;
+
+// The run panel's controller: puts the form into the task queue and works through the queue,
+// one task at a time, on the background worker; handles the run's port, the abort and the
+// failure of a run. It needs no window: the runner page's view only shows its model and calls
+// its actions. Window thread only.
+//
+// The form and the queue passed to the actions must outlive the controller (they are root
+// providers). Destroying the controller stops listening on every port it opened; a pass under
+// way is then abandoned.
+class WorkerRunnerController
+{
+public:
+    struct Setup
+    {
+        EventBus *bus = nullptr; // the root event bus; must outlive the controller
+        Worker worker; // the application's callbacks
+        QVBuildVersion buildVersion = QVBuildVersion::fallback(); // the root build version
+        QWidget *context = nullptr; // handed to doValidate and the parameters callback
+    };
+
+    explicit WorkerRunnerController(Setup setup);
+    ~WorkerRunnerController();
+
+    WorkerRunnerController(const WorkerRunnerController &) = delete;
+    WorkerRunnerController &operator=(const WorkerRunnerController &) = delete;
+
+    WorkerRunnerModel &model() { return m_model; }
+
+    // The window's current texts (they follow the chosen language); English until set.
+    void setText(std::shared_ptr<const SimpleRunnerText> text);
+    const std::shared_ptr<const SimpleRunnerText> &text() const { return m_text; }
+
+    // Called with the message of every failure toast.
+    void setToastHandler(std::function<void(const QString &message)> handler);
+
+    // Called when a pass over the queue ends: after its summary (false), or after the failure
+    // that stopped it (true).
+    void setPassEndedHandler(std::function<void(bool failed)> handler);
+
+    // "Add to queue".
+    void queueAdd(FormParametersProvider &form, QueueProvider &queue);
+
+    // "Start processing": one step of the pass; the later steps follow as tasks of the event
+    // loop. At the end of the pass the summary replaces the log.
+    void queueProcess(FormParametersProvider &form, QueueProvider &queue);
+
+    // "Abort processing".
+    void abort(QueueProvider &queue);
+
+    // The elapsed-time text: "--" for zero or less, else h:mm:ss.ffffff.
+    static QString formattedDuration(qint64 milliseconds);
+
+    // The log entries of a text message of a run: one per line (split at line feeds, empty
+    // pieces included). A piece is an error when the whole text begins with the error word of
+    // the window's language or the piece contains it; bold when an error or when it begins
+    // with "#".
+    static QList<QVLogInfo> logEntriesOfText(const QString &text, const QString &errorWord);
+
+    // Whether a run is under way (from its start to its completion or failure).
+    bool isRunning() const { return m_running; }
+
+private:
+    using Done = std::function<void(bool failed)>;
+
+    void process(FormParametersProvider &form, QueueProvider &queue, Done done);
+    void onEvent(const PortMessage &message);
+    void onError(const WorkerFailure &failure, const SendPort &port, const SimpleRunnerText &text);
+    void onException(const ExceptionEvent &event);
+    void showSummary(QueueProvider &queue);
+    void postTask(std::function<void()> task);
+
+    Setup m_setup;
+    WorkerRunnerModel m_model;
+    std::shared_ptr<const SimpleRunnerText> m_text;
+    std::function<void(const QString &)> m_toastHandler;
+    std::function<void(bool)> m_passEndedHandler;
+    std::vector<EventBus::Subscription> m_subscriptions;
+    std::vector<std::shared_ptr<ReceivePort>> m_openPorts;
+    std::unique_ptr<QObject> m_taskContext;
+    std::shared_ptr<bool> m_alive;
+    bool m_running = false;
+};
+
+} // namespace qv

@@ -1,0 +1,221 @@
+#include <pkg_simple_runner/form_parameters_provider.h>
+
+#include "runner_support_p.h"
+
+#include <pkg_core/qv_file_extension.h>
+
+#include <pkg_core/qv_exceptions.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace qv {
+
+namespace {
+
+const QString kFileKey = QStringLiteral("file");
+const QString kPlaceholder = QStringLiteral("/<username>/");
+
+QString scalarJson(const QJsonValue &value)
+{
+    // QJsonDocument formats scalars only inside a container; take the element back out.
+    const QByteArray text = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(text.mid(1, text.size() - 2));
+}
+
+// JSON indented by two blanks per level, one member a line.
+void encode(const QJsonValue &value, int depth, QString &out)
+{
+    const QString inner(2 * (depth + 1), QLatin1Char(' '));
+    const QString outer(2 * depth, QLatin1Char(' '));
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        if (object.isEmpty()) {
+            out += QStringLiteral("{}");
+            return;
+        }
+        out += QStringLiteral("{\n");
+        bool first = true;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!first) {
+                out += QStringLiteral(",\n");
+            }
+            first = false;
+            out += inner + scalarJson(it.key()) + QStringLiteral(": ");
+            encode(it.value(), depth + 1, out);
+        }
+        out += QLatin1Char('\n') + outer + QLatin1Char('}');
+    } else if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        if (array.isEmpty()) {
+            out += QStringLiteral("[]");
+            return;
+        }
+        out += QStringLiteral("[\n");
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (i > 0) {
+                out += QStringLiteral(",\n");
+            }
+            out += inner;
+            encode(array.at(i), depth + 1, out);
+        }
+        out += QLatin1Char('\n') + outer + QLatin1Char(']');
+    } else {
+        out += scalarJson(value);
+    }
+}
+
+} // namespace
+
+FormParametersProvider::FormParametersProvider()
+    : m_id(runner::newId())
+{
+}
+
+void FormParametersProvider::setId(const QString &id)
+{
+    if (id == m_id) {
+        return;
+    }
+    m_id = id;
+    notifyListeners();
+}
+
+void FormParametersProvider::setFile(const QString &path)
+{
+    if (m_file && *m_file == path) {
+        return;
+    }
+    m_file = path;
+    readFromGuiJson();
+    notifyListeners();
+}
+
+QJsonObject FormParametersProvider::toJson() const
+{
+    QJsonObject json;
+    json.insert(kFileKey, m_file ? QJsonValue(FileExtension::resolvedPath(*m_file)) : QJsonValue());
+    return json;
+}
+
+void FormParametersProvider::fromJson(QJsonObject &json)
+{
+    const QJsonValue value = json.take(kFileKey);
+    if (value.isUndefined() || value.isNull()) {
+        m_file.reset();
+    } else if (value.isString()) {
+        m_file = value.toString();
+    } else {
+        throw std::invalid_argument(
+            "The \"file\" entry of the form parameters is neither a text nor null");
+    }
+}
+
+void FormParametersProvider::clear()
+{
+    m_id = runner::newId();
+    if (m_file) {
+        m_file.reset();
+        notifyListeners();
+    }
+}
+
+std::unique_ptr<FormParametersProvider> FormParametersProvider::copy() const
+{
+    auto result = create();
+    QJsonObject json = toJson();
+    result->fromJson(json);
+    return result;
+}
+
+QString FormParametersProvider::guiJsonPath(const QString &inputPath)
+{
+    return FileExtension::changeExtension(inputPath, QStringLiteral("gui"));
+}
+
+QString FormParametersProvider::encodeGuiJson(const QJsonObject &json,
+                                              const std::optional<QString> &userName)
+{
+    QString text;
+    encode(json, 0, text);
+    if (userName && !userName->isEmpty()) {
+        text.replace(QLatin1Char('/') + *userName + QLatin1Char('/'), kPlaceholder);
+    }
+    return text;
+}
+
+QString FormParametersProvider::decodeUserName(const QString &text,
+                                               const std::optional<QString> &userName)
+{
+    if (!userName || userName->isEmpty()) {
+        return text;
+    }
+    QString result = text;
+    return result.replace(kPlaceholder, QLatin1Char('/') + *userName + QLatin1Char('/'));
+}
+
+void FormParametersProvider::readFromGuiJson()
+{
+    if (!m_file) {
+        return;
+    }
+    const QString path = guiJsonPath(*m_file);
+    QFile file(path);
+    if (!file.exists()) {
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FileSystemException(QStringLiteral("Cannot open file"), path, file.errorString());
+    }
+    const QString text = decodeUserName(QString::fromUtf8(file.readAll()), runner::userName());
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        throw FormatException(QStringLiteral("%1 at offset %2 of %3")
+                                  .arg(error.errorString())
+                                  .arg(error.offset)
+                                  .arg(path));
+    }
+    if (!document.isObject()) {
+        throw FormatException(QStringLiteral("The form parameters in %1 are not a JSON object")
+                                  .arg(path));
+    }
+    QJsonObject json = document.object();
+    fromJson(json);
+}
+
+void FormParametersProvider::doWriteToGuiJson()
+{
+    if (!m_file) {
+        return;
+    }
+    const QJsonObject json = toJson();
+    if (json.size() < 2) {
+        return;
+    }
+    const QString text = encodeGuiJson(json, runner::userName());
+    const QString path = guiJsonPath(*m_file);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        throw FileSystemException(QStringLiteral("Cannot create folder"),
+                                  QFileInfo(path).absolutePath());
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        throw FileSystemException(QStringLiteral("Cannot write file"), path, file.errorString());
+    }
+}
+
+QString FormParametersProvider::toString() const
+{
+    return QStringLiteral("FormParametersProvider(id: ") + m_id + QStringLiteral(", file: ")
+        + (m_file ? FileExtension::resolvedPath(*m_file) : QStringLiteral("null")) + QLatin1Char(')');
+}
+
+} // namespace qv

@@ -1,0 +1,380 @@
+#include <pkg_simple_runner/worker_runner_controller.h>
+
+#include "runner_support_p.h"
+
+#include <pkg_core/qv_file_extension.h>
+
+#include <pkg_simple_runner/background_worker.h>
+#include <pkg_simple_runner/busy_event.h>
+#include <pkg_simple_runner/clear_event.h>
+#include <pkg_simple_runner/form_clear_event.h>
+#include <pkg_simple_runner/ready_event.h>
+#include <pkg_simple_runner/receive_port.h>
+#include <pkg_simple_runner/send_port_extension.h>
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace qv {
+
+namespace {
+
+// How long a completed run's port keeps listening for late messages.
+constexpr int kPortGraceMs = 5000;
+
+} // namespace
+
+WorkerRunnerController::WorkerRunnerController(Setup setup)
+    : m_setup(std::move(setup))
+    , m_text(std::make_shared<SimpleRunnerTextEn>())
+    , m_taskContext(std::make_unique<QObject>())
+    , m_alive(std::make_shared<bool>(true))
+{
+    if (!m_setup.bus) {
+        throw std::invalid_argument("WorkerRunnerController needs the event bus");
+    }
+    m_model.setAppName(m_setup.buildVersion.packageName());
+    m_model.setVersion(m_setup.buildVersion.versionNumber());
+    EventBus &bus = *m_setup.bus;
+    m_subscriptions.push_back(bus.on<ExceptionEvent>(
+        [this](const ExceptionEvent &event) { onException(event); }));
+    m_subscriptions.push_back(bus.on<ClearEvent>([this](const ClearEvent &) { m_model.clear(); }));
+    m_subscriptions.push_back(
+        bus.on<FormClearEvent>([this](const FormClearEvent &) { m_model.clear(); }));
+}
+
+WorkerRunnerController::~WorkerRunnerController()
+{
+    *m_alive = false;
+    m_model.dispose();
+    for (auto &subscription : m_subscriptions) {
+        subscription.cancel();
+    }
+    for (auto &port : m_openPorts) {
+        port->close();
+    }
+}
+
+void WorkerRunnerController::setText(std::shared_ptr<const SimpleRunnerText> text)
+{
+    if (text) {
+        m_text = std::move(text);
+    }
+}
+
+void WorkerRunnerController::setToastHandler(std::function<void(const QString &)> handler)
+{
+    m_toastHandler = std::move(handler);
+}
+
+void WorkerRunnerController::setPassEndedHandler(std::function<void(bool)> handler)
+{
+    m_passEndedHandler = std::move(handler);
+}
+
+void WorkerRunnerController::postTask(std::function<void()> task)
+{
+    // Posted to an object the controller owns: a task still waiting when it goes is dropped.
+    QMetaObject::invokeMethod(m_taskContext.get(), std::move(task), Qt::QueuedConnection);
+}
+
+QString WorkerRunnerController::formattedDuration(qint64 milliseconds)
+{
+    if (milliseconds <= 0) {
+        return QStringLiteral("--");
+    }
+    const qint64 hours = milliseconds / 3600000;
+    const qint64 minutes = (milliseconds / 60000) % 60;
+    const qint64 seconds = (milliseconds / 1000) % 60;
+    const qint64 micros = (milliseconds % 1000) * 1000;
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(hours)
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(seconds, 2, 10, QLatin1Char('0'))
+        .arg(micros, 6, 10, QLatin1Char('0'));
+}
+
+void WorkerRunnerController::queueAdd(FormParametersProvider &form, QueueProvider &queue)
+{
+    form.notifyListeners();
+    if (!form.doValidate(m_setup.context)) {
+        return;
+    }
+    form.doWriteToGuiJson();
+    queue.add(std::make_shared<QueueItemProvider>(form.copy()));
+    form.clear();
+    form.doValidate(m_setup.context);
+    m_setup.bus->fire(ClearEvent {});
+}
+
+void WorkerRunnerController::queueProcess(FormParametersProvider &form, QueueProvider &queue)
+{
+    const auto task = queue.next();
+    if (!task) {
+        showSummary(queue);
+        if (m_passEndedHandler) {
+            m_passEndedHandler(false);
+        }
+        return;
+    }
+    m_setup.bus->fire(ClearEvent {});
+    task->setProcessed(true);
+    QJsonObject json = task->formParameters().toJson();
+    form.fromJson(json);
+    form.setId(task->formParameters().id());
+
+    std::weak_ptr<bool> alive = m_alive;
+    process(form, queue, [this, alive, &form, &queue](bool failed) {
+        if (!alive.lock()) {
+            return;
+        }
+        if (failed) {
+            // A failure ends the pass: nothing more is scheduled (it was reported already).
+            if (m_passEndedHandler) {
+                m_passEndedHandler(true);
+            }
+            return;
+        }
+        if (queue.isEmpty()) {
+            form.clear();
+            form.doValidate(m_setup.context);
+        }
+        postTask([this, &form, &queue] { queueProcess(form, queue); });
+    });
+}
+
+void WorkerRunnerController::showSummary(QueueProvider &queue)
+{
+    m_model.clear();
+    bool first = true;
+    for (const auto &task : queue.items()) {
+        if (!first) {
+            m_model.addLogInfo(QVLogInfo(QStringLiteral("."), ErrorSeverity::ok, false));
+        }
+        first = false;
+        const auto &file = task->formParameters().file();
+        m_model.addLogInfo(
+            QVLogInfo(file ? FileExtension::getName(*file) : QStringLiteral("--"), ErrorSeverity::ok, true));
+        if (task->errors().isEmpty() && task->warnings().isEmpty()) {
+            m_model.addLogInfo(QVLogInfo(QStringLiteral("ok"), ErrorSeverity::ok, false));
+            continue;
+        }
+        for (const auto &entry : task->errors()) {
+            m_model.addLogInfo(entry);
+        }
+        for (const auto &entry : task->warnings()) {
+            m_model.addLogInfo(entry);
+        }
+    }
+    queue.reset();
+}
+
+void WorkerRunnerController::process(FormParametersProvider &form, QueueProvider &queue, Done done)
+{
+    form.notifyListeners();
+    if (!form.doValidate(m_setup.context)) {
+        done(false);
+        return;
+    }
+    form.doWriteToGuiJson();
+
+    auto port = std::make_shared<ReceivePort>();
+    m_openPorts.push_back(port);
+    const std::shared_ptr<const SimpleRunnerText> text = m_text;
+    const SendPort sendPort = port->sendPort();
+    std::weak_ptr<bool> alive = m_alive;
+
+    try {
+        port->listen([this, alive](const PortMessage &message) {
+            if (alive.lock()) {
+                onEvent(message);
+            }
+        });
+        if (!m_setup.worker.parametersCallback) {
+            throw std::invalid_argument("The worker has no parameters callback");
+        }
+        const WorkerParameters base(sendPort, text);
+        std::shared_ptr<const WorkerParameters> parameters(
+            m_setup.worker.parametersCallback(m_setup.context, form, base));
+        if (!parameters) {
+            throw std::invalid_argument("The parameters callback gave no worker parameters");
+        }
+        if (form.file()) {
+            FileExtension::deleteSyncIfExists(FileExtension::changeExtension(*form.file(), QStringLiteral("log")));
+        }
+        m_setup.bus->fire(BusyEvent {});
+        m_setup.bus->fire(ClearEvent {});
+        sendPort.send(m_model.logHeader());
+        sendPort.send(QStringLiteral("."));
+        SendPortExtension::sendBreadCrumb(sendPort, QStringLiteral("Start"));
+        sendPort.send(QStringLiteral("Start"));
+        sendPort.send(QStringLiteral("."));
+        auto stopwatch = std::make_shared<QElapsedTimer>();
+        stopwatch->start();
+        m_running = true;
+
+        auto onCompleted = [this, alive, parameters, stopwatch, port, &form, &queue, done] {
+            if (!alive.lock()) {
+                return;
+            }
+            m_running = false;
+            const qint64 elapsed = stopwatch->elapsed();
+            // The closing lines go through the port the parameters carry, with their texts.
+            const SendPort &runPort = parameters->sendPort();
+            const SimpleRunnerText &runText = parameters->text();
+            runPort.send(QStringLiteral("."));
+            runPort.send(runText.ready() + QStringLiteral(" (") + formattedDuration(elapsed)
+                         + QLatin1Char(')'));
+            SendPortExtension::sendBreadCrumb(runPort, runText.ready());
+            m_setup.bus->fire(ReadyEvent {});
+            if (m_model.aborting()) {
+                SendPortExtension::sendError(runPort, runText.processingIsAborted());
+                queue.clear();
+            }
+            // The store as it stands now: the lines just sent are not in it yet.
+            const QVLogViewerStore &store = WorkerRunnerModel::store();
+            const bool hasErrors = store.hasErrors();
+            const bool hasWarnings = store.hasWarnings();
+            if (hasErrors || hasWarnings) {
+                runPort.send(QStringLiteral("."));
+            }
+            queue.setErrors(form, store.errors());
+            queue.setWarnings(form, store.warnings());
+            if (hasErrors) {
+                SendPortExtension::sendError(runPort, runText.completedWithErrors(), true);
+            } else if (hasWarnings) {
+                SendPortExtension::sendWarning(runPort, runText.completedWithWarnings());
+            }
+            // A task after the closing lines: it sees them in the store, and it runs after the
+            // queue step has resumed (an emptied queue clears the form: no log file then).
+            postTask([&form] {
+                if (!form.file()) {
+                    return;
+                }
+                const QString path
+                    = FileExtension::changeExtension(*form.file(), QStringLiteral("log"));
+                // A log file that cannot be written is not reported.
+                WorkerRunnerModel::store().writeToFile(path).onError([](std::exception_ptr) {});
+            });
+            m_model.setAbortPort(std::nullopt);
+            m_model.setAborting(false);
+            // Late messages are taken for a grace period, then the port closes.
+            std::weak_ptr<ReceivePort> weakPort = port;
+            QTimer::singleShot(kPortGraceMs, m_taskContext.get(), [this, weakPort] {
+                if (auto open = weakPort.lock()) {
+                    open->close();
+                    std::erase(m_openPorts, open);
+                }
+            });
+            done(false);
+        };
+        auto onFailed = [this, alive, sendPort, text, done](const WorkerFailure &failure) {
+            if (!alive.lock()) {
+                return;
+            }
+            m_running = false;
+            onError(failure, sendPort, *text);
+            done(true);
+        };
+        BackgroundWorker::instance().run(m_setup.worker.workerCallback, *parameters,
+                                         std::move(onCompleted), std::move(onFailed));
+    } catch (...) {
+        m_running = false;
+        onError(WorkerFailure::fromCurrentException(), sendPort, *text);
+        done(true);
+    }
+}
+
+void WorkerRunnerController::onEvent(const PortMessage &message)
+{
+    if (const auto *text = message.get<QString>()) {
+        // Only the word of the window's current language marks an error.
+        for (const auto &entry : logEntriesOfText(*text, m_text->error())) {
+            m_model.addLogInfo(entry);
+        }
+    } else if (message.get<ClearEvent>()) {
+        m_model.clear();
+    } else if (const auto *entry = message.get<QVLogInfo>()) {
+        m_model.addLogInfo(*entry);
+    } else if (const auto *crumb = message.get<BreadCrumbItem>()) {
+        m_model.addCrumb(*crumb);
+    } else if (message.get<AbortEvent>()) {
+        if (m_model.aborting()) {
+            m_model.setAborting(false);
+        }
+    } else if (const auto *registration = message.get<RegisterEvent>()) {
+        m_model.setAbortPort(registration->port);
+    } else if (const auto *exception = message.get<ExceptionEvent>()) {
+        m_setup.bus->fire(*exception);
+    } else if (const auto *other = message.other()) {
+        m_setup.bus->fireAny(*other);
+    }
+}
+
+QList<QVLogInfo> WorkerRunnerController::logEntriesOfText(const QString &text,
+                                                         const QString &errorWord)
+{
+    const bool wholeIsError = text.startsWith(errorWord);
+    QList<QVLogInfo> entries;
+    for (const QString &piece : text.split(QLatin1Char('\n'))) {
+        const bool isError = wholeIsError || piece.contains(errorWord);
+        const bool bold = isError || piece.startsWith(QLatin1Char('#'));
+        entries << QVLogInfo(piece, isError ? ErrorSeverity::error : ErrorSeverity::info, bold);
+    }
+    return entries;
+}
+
+void WorkerRunnerController::abort(QueueProvider &queue)
+{
+    queue.clear();
+    m_model.setAborting(true);
+    if (const auto &port = m_model.abortPort()) {
+        port->send(AbortEvent {});
+    }
+}
+
+void WorkerRunnerController::onError(const WorkerFailure &failure, const SendPort &port,
+                                     const SimpleRunnerText &text)
+{
+    m_setup.bus->fire(ReadyEvent {});
+    m_model.setAborting(true);
+    if (const auto &abortPort = m_model.abortPort()) {
+        abortPort->send(AbortEvent {});
+    }
+    SendPortExtension::sendException(port, failure);
+    const QString errorWord = text.error();
+    SendPortExtension::sendBreadCrumb(port, errorWord);
+    port.send(QStringLiteral("."));
+    SendPortExtension::sendError(port, errorWord);
+    SendPortExtension::sendError(port, text.processingIsAborted());
+}
+
+void WorkerRunnerController::onException(const ExceptionEvent &event)
+{
+    const WorkerFailure &failure = event.exception;
+    if (!failure.isErrorOrException()) {
+        m_model.addLogInfo(QVLogInfo(failure.text, ErrorSeverity::error, false));
+        return;
+    }
+    const QString message = failure.message && !failure.message->isEmpty()
+        ? *failure.message
+        : QStringLiteral("--");
+    m_model.addLogInfo(QVLogInfo(message, ErrorSeverity::error, true));
+    if (failure.hasStackTrace) {
+        for (const QString &line : failure.stackTrace.split(QLatin1Char('\n'))) {
+            if (!line.isEmpty()) {
+                m_model.addLogInfo(QVLogInfo(line, ErrorSeverity::error, false));
+            }
+        }
+    }
+    if (m_toastHandler) {
+        m_toastHandler(message);
+    }
+}
+
+} // namespace qv
