@@ -18,7 +18,12 @@ bool mayNeedConversion(const std::string &cell)
     const auto last = static_cast<unsigned char>(cell.back());
     if (first <= 0x20 || first >= 0x80 || last <= 0x20 || last >= 0x80)
         return true;
-    return cell.find_first_of("\t\n\r") != std::string::npos;
+    // A plain loop: find_first_of with a character set searches the set once per byte.
+    for (const char c : cell) {
+        if (c == '\t' || c == '\n' || c == '\r')
+            return true;
+    }
+    return false;
 }
 
 // Markers for line breaks and tabs, trimming, and one leading soft hyphen dropped.

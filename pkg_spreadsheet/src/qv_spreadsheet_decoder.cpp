@@ -141,9 +141,14 @@ Sheet SpreadsheetDecoder::toSheet(SpreadsheetTable &table)
     std::vector<Sheet::StyleRow> style(table.maxRows);
     // One Style per distinct cell style: the decoders share one CellStyle per cell format.
     std::unordered_map<const CellStyle *, Style> styles;
-    auto styleOf = [&styles](const CellStyle *cellStyle) -> const Style & {
+    // Neighbouring cells mostly share their style: the last one found is kept at hand.
+    const CellStyle *lastCellStyle = nullptr;
+    const Style *lastStyle = &Style::defaultStyle();
+    auto styleOf = [&](const CellStyle *cellStyle) -> const Style & {
         if (!cellStyle)
             return Style::defaultStyle();
+        if (cellStyle == lastCellStyle)
+            return *lastStyle;
         auto it = styles.find(cellStyle);
         if (it == styles.end()) {
             Style made = cellStyle->foreground() == "FF000000" && cellStyle->background() == "FFFFFFFF"
@@ -151,6 +156,8 @@ Sheet SpreadsheetDecoder::toSheet(SpreadsheetTable &table)
                 : Style("left", cellStyle->foreground(), cellStyle->background(), false, false);
             it = styles.emplace(cellStyle, std::move(made)).first;
         }
+        lastCellStyle = cellStyle;
+        lastStyle = &it->second;
         return it->second;
     };
     for (std::size_t i = 0; i < table.maxRows; ++i) {
