@@ -148,6 +148,22 @@ std::int64_t lettersToNumeric(std::string_view letters)
 
 std::pair<std::int64_t, std::int64_t> cellCoordsFromCellId(std::string_view reference)
 {
+    // The usual form, ASCII letters then ASCII digits, needs no decoding or copying.
+    std::size_t letterCount = 0;
+    while (letterCount < reference.size()
+           && ((reference[letterCount] >= 'A' && reference[letterCount] <= 'Z')
+               || (reference[letterCount] >= 'a' && reference[letterCount] <= 'z')))
+        ++letterCount;
+    std::size_t digitEnd = letterCount;
+    while (digitEnd < reference.size() && reference[digitEnd] >= '0' && reference[digitEnd] <= '9')
+        ++digitEnd;
+    if (digitEnd == reference.size()) {
+        const auto row = text::parseInteger(reference.substr(letterCount));
+        if (!row)
+            throw SpreadsheetError("The cell reference '" + std::string(reference) + "' has no row number");
+        return {lettersToNumeric(reference.substr(0, letterCount)), *row};
+    }
+
     std::string letters;
     std::size_t pos = 0;
     while (pos < reference.size()) {
