@@ -1,4 +1,4 @@
-#include "qv_env_guard.h"
+#include <test_support/qv_env_guard.h>
 
 #include <pkg_core/qv_build_version.h>
 #include <pkg_core/qv_environment.h>
