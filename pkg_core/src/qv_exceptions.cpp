@@ -78,4 +78,18 @@ QString exceptionText(std::exception_ptr error)
     }
 }
 
+QString exceptionStackTrace(std::exception_ptr error)
+{
+    if (!error) {
+        return QString();
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const QVException &e) {
+        return e.stackTrace();
+    } catch (...) {
+        return QString();
+    }
+}
+
 } // namespace qv

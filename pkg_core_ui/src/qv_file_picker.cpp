@@ -121,13 +121,7 @@ QVFilePickerResult QVFilePicker::pick(const QString &label, const QString &initi
         return result;
     } catch (...) {
         const auto error = std::current_exception();
-        QString stack;
-        try {
-            std::rethrow_exception(error);
-        } catch (const QVException &e) {
-            stack = e.stackTrace();
-        } catch (...) {
-        }
+        const QString stack = exceptionStackTrace(error);
         log.severe(QStringLiteral("QVFilePicker.pick() error: ") + exceptionText(error),
                    exceptionText(error), stack);
         throw;

@@ -36,14 +36,18 @@ void load(pugi::xml_document &document, std::string &bytes, const std::string &p
                                + "' is not well-formed XML: Expected a single root element");
 }
 
-std::vector<pugi::xml_node> descendants(const pugi::xml_node &node, const char *name)
+namespace {
+
+// Pre-order walk over the elements below `node` called `name`, without recursion, so that deep
+// nesting cannot exhaust the stack. `visit` returns false to stop the walk.
+template <class Visit>
+void walkDescendants(const pugi::xml_node &node, const char *name, Visit visit)
 {
-    std::vector<pugi::xml_node> result;
-    // Pre-order walk without recursion, so that deep nesting cannot exhaust the stack.
     pugi::xml_node current = node.first_child();
     while (current) {
-        if (current.type() == pugi::node_element && std::strcmp(current.name(), name) == 0)
-            result.push_back(current);
+        if (current.type() == pugi::node_element && std::strcmp(current.name(), name) == 0
+            && !visit(current))
+            return;
         if (current.first_child()) {
             current = current.first_child();
             continue;
@@ -54,26 +58,28 @@ std::vector<pugi::xml_node> descendants(const pugi::xml_node &node, const char *
             break;
         current = current.next_sibling();
     }
+}
+
+} // namespace
+
+std::vector<pugi::xml_node> descendants(const pugi::xml_node &node, const char *name)
+{
+    std::vector<pugi::xml_node> result;
+    walkDescendants(node, name, [&result](const pugi::xml_node &found) {
+        result.push_back(found);
+        return true;
+    });
     return result;
 }
 
 pugi::xml_node firstDescendant(const pugi::xml_node &node, const char *name)
 {
-    pugi::xml_node current = node.first_child();
-    while (current) {
-        if (current.type() == pugi::node_element && std::strcmp(current.name(), name) == 0)
-            return current;
-        if (current.first_child()) {
-            current = current.first_child();
-            continue;
-        }
-        while (current && !current.next_sibling() && current != node)
-            current = current.parent();
-        if (!current || current == node)
-            break;
-        current = current.next_sibling();
-    }
-    return {};
+    pugi::xml_node first;
+    walkDescendants(node, name, [&first](const pugi::xml_node &found) {
+        first = found;
+        return false;
+    });
+    return first;
 }
 
 std::vector<pugi::xml_node> children(const pugi::xml_node &node, const char *name)

@@ -32,13 +32,7 @@ void drainPending()
             callback();
         } catch (...) {
             const auto error = std::current_exception();
-            QString stack;
-            try {
-                std::rethrow_exception(error);
-            } catch (const QVException &e) {
-                stack = e.stackTrace();
-            } catch (...) {
-            }
+            const QString stack = exceptionStackTrace(error);
             QVLogger::get(QStringLiteral("futureWrapper"))
                 .severe(QStringLiteral("futureWrapper callback threw"), exceptionText(error), stack);
         }

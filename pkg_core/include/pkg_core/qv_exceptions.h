@@ -116,4 +116,7 @@ private:
 // "Unknown exception" otherwise. Never throws.
 QString exceptionText(std::exception_ptr error);
 
+// The call stack an exception recorded (QVException::stackTrace()); empty for any other.
+QString exceptionStackTrace(std::exception_ptr error);
+
 } // namespace qv
