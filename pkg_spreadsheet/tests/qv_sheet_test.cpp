@@ -6,7 +6,7 @@ namespace {
 
 using Grid = std::vector<std::vector<std::string>>;
 
-std::vector<std::string> keysOf(const qv::OrderedMap<std::size_t> &map)
+std::vector<std::string> keysOf(const qv::KeyIndex &map)
 {
     return map.keys();
 }
