@@ -8,6 +8,7 @@
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace qv {
 
@@ -547,6 +548,19 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     bool rowHasValue = false;
     StreamedCell streamed;
     std::string scratch;
+    // Dates and times repeat down their columns: each serial's text is made once.
+    std::unordered_map<std::string, std::string> dateTexts;
+    std::unordered_map<std::string, std::string> timeTexts;
+    auto cachedText = [](std::unordered_map<std::string, std::string> &texts, std::string_view raw,
+                         const auto &make) -> const std::string & {
+        std::string key(raw);
+        auto found = texts.find(key);
+        if (found != texts.end())
+            return found->second;
+        if (texts.size() >= 4096)
+            texts.clear();
+        return texts.emplace(std::move(key), make()).first->second;
+    };
     // The palette entry of each cell format, found once per table.
     std::vector<std::int64_t> paletteOfFormat(_cellStyleDefinitions.size(), -1);
 
@@ -581,7 +595,9 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         if (cell.style) {
             styleIndex = integerOrFail(*cell.style, [&] { return "The style index of " + cellWhere(); });
         }
-        if (cell.type && *cell.type == "s") {
+        // One-letter types compared without a call.
+        const char kind = cell.type && cell.type->size() == 1 ? cell.type->front() : '\0';
+        if (kind == 's') {
             const std::string_view raw = requireValue();
             const auto index = text::parseInteger(raw);
             if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= _sharedStrings->size())
@@ -589,9 +605,9 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
                                        + " is out of range (" + std::to_string(_sharedStrings->size())
                                        + " shared strings)");
             cells.addShared(static_cast<std::uint32_t>(*index));
-        } else if (cell.type && *cell.type == "b") {
+        } else if (kind == 'b') {
             cells.addText(requireValue() == "1" ? "true" : "false");
-        } else if (cell.type && (*cell.type == "e" || *cell.type == "str")) {
+        } else if (kind == 'e' || (cell.type && *cell.type == "str")) {
             cells.addText(requireValue());
         } else if (cell.type && *cell.type == "inlineStr") {
             if (!cell.inlineText)
@@ -629,10 +645,10 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
                 cells.addText(raw);
                 break;
             case NumberDisplay::Date:
-                cells.addText(dateText(raw, cellWhere));
+                cells.addText(cachedText(dateTexts, raw, [&] { return dateText(raw, cellWhere); }));
                 break;
             case NumberDisplay::Time:
-                cells.addText(timeText(raw, cellWhere));
+                cells.addText(cachedText(timeTexts, raw, [&] { return timeText(raw, cellWhere); }));
                 break;
             }
         }
