@@ -355,6 +355,24 @@ void XlsxDecoder::_parseSharedStrings()
     // when it started; they enter the pool, in order, once it ends.
     std::vector<std::string> pending;
     for (;;) {
+        // An entry of the usual form, <si><t>text</t></si>, is taken whole: its t children give
+        // its text and any si children follow it as entries of their own (without text).
+        if (openSi.empty() && scanner.tryLeafElement()) {
+            const bool entry = scanner.name() == "si";
+            if (entry)
+                pending.emplace_back();
+            for (std::size_t i = 0; i < scanner.childCount(); ++i) {
+                const std::string_view child = scanner.childName(i);
+                if (entry && child == "t")
+                    pending.front() += scanner.childText(i);
+                else if (child == "si")
+                    pending.emplace_back();
+            }
+            for (const std::string &text : pending)
+                _sharedStrings->add(text);
+            pending.clear();
+            continue;
+        }
         const XmlScanner::Event event = scanner.next();
         if (event == XmlScanner::Event::End)
             break;
@@ -686,7 +704,28 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         rowHasValue = false;
     };
 
+    CellFields leaf;
     for (;;) {
+        // A cell of the usual compact form is taken whole.
+        if (inRow && !inCell && scanner.depth() == 3 && scanner.tryLeafElement()) {
+            if (scanner.name() != "c")
+                continue;
+            leaf.reference = scanner.attribute("r");
+            leaf.type = scanner.attribute("t");
+            leaf.style = scanner.attribute("s");
+            leaf.hasChildren = scanner.childCount() > 0;
+            leaf.value.reset();
+            leaf.inlineText.reset();
+            for (std::size_t i = 0; i < scanner.childCount(); ++i) {
+                const std::string_view child = scanner.childName(i);
+                if (!leaf.value && child == "v")
+                    leaf.value = scanner.childText(i);
+                if (!leaf.inlineText && child == "t")
+                    leaf.inlineText = scanner.childText(i);
+            }
+            finishCell(leaf);
+            continue;
+        }
         const XmlScanner::Event event = scanner.next();
         if (event == XmlScanner::Event::End)
             break;
