@@ -334,7 +334,7 @@ void XlsxDecoder::_parseStyles()
 void XlsxDecoder::_parseSharedStrings()
 {
     const std::string path = "xl/" + _sharedStringsTarget.value_or("null");
-    auto stream = _archive->open(path, limits::kMaxStreamedPartBytes);
+    auto stream = _archive->openAhead(path, limits::kMaxStreamedPartBytes);
     if (!stream)
         return;
     // Read in pieces like a worksheet: a workbook of many distinct texts has a large table.
@@ -547,7 +547,7 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     SheetCells &cells = *table.cells;
     cells.setSharedTexts(_sharedStrings);
     const std::string path = !target.empty() && target.front() == '/' ? target.substr(1) : "xl/" + target;
-    auto stream = _archive->open(path, limits::kMaxStreamedPartBytes);
+    auto stream = _archive->openAhead(path, limits::kMaxStreamedPartBytes);
     if (!stream)
         throw SpreadsheetError("The worksheet part '" + path + "' of the sheet '" + name + "' is missing");
     XmlScanner scanner([&stream](char *buffer, std::size_t size) { return stream->read(buffer, size); }, path);
