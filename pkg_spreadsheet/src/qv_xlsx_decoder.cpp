@@ -149,6 +149,21 @@ std::int64_t lettersToNumeric(std::string_view letters)
 
 std::pair<std::int64_t, std::int64_t> cellCoordsFromCellId(std::string_view reference)
 {
+    // The form every writer uses, one to three capital letters and one to 18 digits, in one pass.
+    if (reference.size() >= 2 && reference.size() <= 21) {
+        std::int64_t column = 0;
+        std::size_t i = 0;
+        for (; i < 3 && i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z'; ++i)
+            column = column * 26 + (reference[i] - 'A' + 1);
+        if (i > 0 && i < reference.size() && reference.size() - i <= 18) {
+            std::int64_t row = 0;
+            std::size_t k = i;
+            for (; k < reference.size() && reference[k] >= '0' && reference[k] <= '9'; ++k)
+                row = row * 10 + (reference[k] - '0');
+            if (k == reference.size())
+                return {column, row};
+        }
+    }
     // The usual form, ASCII letters then ASCII digits, needs no decoding or copying.
     std::size_t letterCount = 0;
     while (letterCount < reference.size()
