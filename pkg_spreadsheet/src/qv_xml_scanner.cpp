@@ -4,6 +4,7 @@
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
+#include <array>
 #include <cstring>
 
 namespace qv {
@@ -12,20 +13,64 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 18;
 
+// Character classes of the tag and text loops, one table lookup per byte.
+enum : std::uint8_t {
+    kNameStart = 1,
+    kNameChar = 2,
+    kSpace = 4,
+    kValueStop = 8, // ends or needs work in an attribute value: quotes, '<', '&', white space but ' '
+    kTextStop = 16, // ends or needs work in text: '<', '&', '\r'
+};
+
+constexpr auto kClasses = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+        if (start)
+            table[c] |= kNameStart | kNameChar;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+            table[c] |= kNameChar;
+    }
+    for (unsigned char c : {' ', '\t', '\n', '\r'})
+        table[c] |= kSpace;
+    for (unsigned char c : {'"', '\'', '<', '&', '\t', '\n', '\r'})
+        table[c] |= kValueStop;
+    for (unsigned char c : {'<', '&', '\r'})
+        table[c] |= kTextStop;
+    return table;
+}();
+
+bool inClass(char c, std::uint8_t classes)
+{
+    return (kClasses[static_cast<unsigned char>(c)] & classes) != 0;
+}
+
 bool isSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return inClass(c, kSpace);
 }
 
 bool isNameStart(char c)
 {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+    return inClass(c, kNameStart);
 }
 
 bool isNameChar(char c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return inClass(c, kNameChar);
+}
+
+// Equality of two short names without a call into the C library: names in a worksheet are one
+// or two bytes long, and a call costs more than the comparison.
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
 }
 
 // Bytes at the end that start a UTF-8 sequence the buffer does not yet hold whole.
@@ -132,12 +177,15 @@ void XmlScanner::popName()
     m_nameStarts.pop_back();
 }
 
-std::optional<std::string_view> XmlScanner::attribute(std::string_view qualifiedName)
+std::optional<std::string_view> XmlScanner::findAttribute(std::size_t begin, std::size_t end,
+                                                          std::string_view qualifiedName)
 {
-    for (std::size_t i = 0; i < m_attributeCount; ++i) {
+    for (std::size_t i = begin; i < end; ++i) {
         Attribute &attribute = m_attributes[i];
-        if (attribute.name != qualifiedName)
+        if (!sameName(attribute.name, qualifiedName))
             continue;
+        if (attribute.plain)
+            return attribute.raw;
         if (!attribute.decoded) {
             attribute.value.clear();
             decodeInto(attribute.raw, attribute.value, true);
@@ -288,32 +336,69 @@ void XmlScanner::skipDoctype()
 
 XmlScanner::Event XmlScanner::endTag()
 {
-    const std::size_t end = find(">", 2);
-    if (end == std::string_view::npos)
-        fail("the document ends inside an end tag");
-    std::string_view tag(m_buffer.data() + m_pos + 2, end - 2);
-    while (!tag.empty() && isSpace(tag.back()))
-        tag.remove_suffix(1);
-    if (tag.empty() || !isNameStart(tag.front()))
+    if (m_nameStarts.empty()) {
+        const std::size_t end = find(">", 2);
+        if (end == std::string_view::npos)
+            fail("the document ends inside an end tag");
+        const std::string_view tag = endTagName(std::string_view(m_buffer.data() + m_pos + 2, end - 2));
+        fail("the end tag '" + std::string(tag) + "' closes no element");
+    }
+    std::size_t p = 0;
+    if (!closeTag(m_buffer.data() + m_pos, available(), p, topName())) {
+        if (find(">", 2) == std::string_view::npos)
+            fail("the document ends inside an end tag");
+        closeTag(m_buffer.data() + m_pos, available(), p, topName());
+    }
+    m_name = std::string_view(m_buffer.data() + m_pos + 2, topName().size());
+    m_depth = m_nameStarts.size() - 1;
+    popName();
+    m_pos += p;
+    return Event::EndElement;
+}
+
+// The name of an end tag from what stands between '</' and '>'.
+std::string_view XmlScanner::endTagName(std::string_view inner) const
+{
+    while (!inner.empty() && isSpace(inner.back()))
+        inner.remove_suffix(1);
+    if (inner.empty() || !isNameStart(inner.front()))
         fail("an end tag without a name");
-    for (char c : tag) {
+    for (char c : inner) {
         if (!isNameChar(c))
             fail("an end tag with an invalid name");
     }
-    if (m_nameStarts.empty())
-        fail("the end tag '" + std::string(tag) + "' closes no element");
-    if (topName() != tag)
-        fail("the end tag '" + std::string(tag) + "' does not match '" + std::string(topName()) + "'");
-    m_depth = m_nameStarts.size() - 1;
-    popName();
-    m_name = tag;
-    m_pos += end + 1;
-    return Event::EndElement;
+    return inner;
+}
+
+void XmlScanner::checkEndTag(std::string_view tag, std::string_view open) const
+{
+    if (tag != open)
+        fail("the end tag '" + std::string(tag) + "' does not match '" + std::string(open) + "'");
 }
 
 XmlScanner::Event XmlScanner::startTag()
 {
-    // Find the end of the tag, outside quoted attribute values.
+    StartTag tag;
+    m_attributeCount = 0;
+    if (!parseStartTag(m_buffer.data() + m_pos, available(), m_attributes, m_attributeCount, 0, tag)) {
+        // The tag runs past the buffer: read up to its end, then parse it once more.
+        const std::size_t size = findTagEnd() + 1;
+        m_attributeCount = 0;
+        if (!parseStartTag(m_buffer.data() + m_pos, size, m_attributes, m_attributeCount, 0, tag))
+            fail("the document ends inside a tag");
+    }
+    m_name = tag.name;
+    m_rootSeen = true;
+    pushName(m_name);
+    m_depth = m_nameStarts.size();
+    m_pendingEnd = tag.selfClosing;
+    m_pos += tag.end;
+    return Event::StartElement;
+}
+
+// Offset of the '>' that ends the start tag at m_pos (outside quoted values), reading as needed.
+std::size_t XmlScanner::findTagEnd()
+{
     std::size_t i = 1;
     char quote = 0;
     for (;;) {
@@ -339,79 +424,232 @@ XmlScanner::Event XmlScanner::startTag()
             if (c == '"' || c == '\'')
                 quote = c;
             else if (c == '>')
-                break;
+                return i;
             ++i;
         }
-        if (i < size)
-            break;
     }
-    const std::size_t tagEnd = i; // position of '>'
-    const char *data = m_buffer.data() + m_pos;
+}
+
+// Parses the start tag at data[0] == '<' in one pass over at most size bytes: its name, and its
+// attributes into attributes from count on (count grows; duplicates are looked for from first
+// on). Returns false when the tag goes on past size, true when it is whole; throws when it is
+// not well-formed.
+bool XmlScanner::parseStartTag(const char *data, std::size_t size, std::vector<Attribute> &attributes,
+                               std::size_t &count, std::size_t first, StartTag &tag)
+{
     std::size_t p = 1;
+    if (p >= size)
+        return false;
     if (!isNameStart(data[p]))
         fail("a tag without a valid name");
-    while (p < tagEnd && isNameChar(data[p]))
+    while (p < size && isNameChar(data[p]))
         ++p;
-    m_name = std::string_view(data + 1, p - 1);
+    if (p >= size)
+        return false;
+    const std::string_view name(data + 1, p - 1);
     if (m_nameStarts.empty() && m_rootSeen)
-        fail("a second root element '" + std::string(m_name) + "'");
+        fail("a second root element '" + std::string(name) + "'");
 
-    bool selfClosing = false;
     for (;;) {
         const std::size_t before = p;
-        while (p < tagEnd && isSpace(data[p]))
+        while (p < size && isSpace(data[p]))
             ++p;
-        if (p == tagEnd)
+        if (p >= size)
+            return false;
+        if (data[p] == '>') {
+            tag.selfClosing = false;
+            tag.end = p + 1;
             break;
+        }
         if (data[p] == '/') {
-            if (p + 1 != tagEnd)
-                fail("'/' inside the tag '" + std::string(m_name) + "'");
-            selfClosing = true;
+            if (p + 1 >= size)
+                return false;
+            if (data[p + 1] != '>')
+                fail("'/' inside the tag '" + std::string(name) + "'");
+            tag.selfClosing = true;
+            tag.end = p + 2;
             break;
         }
         if (p == before || !isNameStart(data[p]))
-            fail("an invalid attribute in the tag '" + std::string(m_name) + "'");
+            fail("an invalid attribute in the tag '" + std::string(name) + "'");
         const std::size_t nameStart = p;
-        while (p < tagEnd && isNameChar(data[p]))
+        while (p < size && isNameChar(data[p]))
             ++p;
         const std::string_view attributeName(data + nameStart, p - nameStart);
-        while (p < tagEnd && isSpace(data[p]))
+        while (p < size && isSpace(data[p]))
             ++p;
-        if (p >= tagEnd || data[p] != '=')
+        if (p >= size)
+            return false;
+        if (data[p] != '=')
             fail("the attribute '" + std::string(attributeName) + "' has no value");
         ++p;
-        while (p < tagEnd && isSpace(data[p]))
+        while (p < size && isSpace(data[p]))
             ++p;
-        if (p >= tagEnd || (data[p] != '"' && data[p] != '\''))
+        if (p >= size)
+            return false;
+        if (data[p] != '"' && data[p] != '\'')
             fail("the value of the attribute '" + std::string(attributeName) + "' is not quoted");
-        const char q = data[p];
-        const std::size_t valueStart = p + 1;
-        const void *close = std::memchr(data + valueStart, q, tagEnd - valueStart);
-        if (!close)
-            fail("the value of the attribute '" + std::string(attributeName) + "' is not closed");
-        const std::size_t valueEnd = static_cast<std::size_t>(static_cast<const char *>(close) - data);
-        const std::string_view raw(data + valueStart, valueEnd - valueStart);
-        if (raw.find('<') != std::string_view::npos)
-            fail("'<' in the value of the attribute '" + std::string(attributeName) + "'");
-        for (std::size_t k = 0; k < m_attributeCount; ++k) {
-            if (m_attributes[k].name == attributeName)
+        const char quote = data[p];
+        const std::size_t valueStart = ++p;
+        bool plain = true;
+        for (;;) {
+            while (p < size && !inClass(data[p], kValueStop))
+                ++p;
+            if (p >= size)
+                return false;
+            const char c = data[p];
+            if (c == quote)
+                break;
+            if (c == '<')
+                fail("'<' in the value of the attribute '" + std::string(attributeName) + "'");
+            if (c != '"' && c != '\'')
+                plain = false;
+            ++p;
+        }
+        for (std::size_t k = first; k < count; ++k) {
+            if (sameName(attributes[k].name, attributeName))
                 fail("the attribute '" + std::string(attributeName) + "' is given twice");
         }
-        if (m_attributes.size() <= m_attributeCount)
-            m_attributes.emplace_back();
-        Attribute &attribute = m_attributes[m_attributeCount++];
+        if (attributes.size() <= count)
+            attributes.emplace_back();
+        Attribute &attribute = attributes[count++];
         attribute.name = attributeName;
-        attribute.raw = raw;
+        attribute.raw = std::string_view(data + valueStart, p - valueStart);
+        attribute.plain = plain;
         attribute.decoded = false;
-        p = valueEnd + 1;
+        ++p;
     }
+    tag.name = name;
+    return true;
+}
 
-    m_rootSeen = true;
-    pushName(m_name);
+bool XmlScanner::tryLeafElement()
+{
+    // Only inside the root element, whose end is always a later node, and only from bytes
+    // fill() has checked as UTF-8.
+    if (m_pendingEnd || m_nameStarts.empty() || m_validated < m_pos + 2)
+        return false;
+    const char *data = m_buffer.data() + m_pos;
+    if (data[0] != '<' || !isNameStart(data[1]))
+        return false;
+    const std::uint64_t offset = m_nodeOffset;
+    m_nodeOffset = m_consumed + m_pos;
+    if (!parseLeaf(data, m_validated - m_pos)) {
+        m_nodeOffset = offset;
+        return false;
+    }
+    return true;
+}
+
+// tryLeafElement() over the size bytes at data == m_buffer + m_pos.
+bool XmlScanner::parseLeaf(const char *data, std::size_t size)
+{
+    const std::uint64_t start = m_nodeOffset;
+    StartTag element;
+    std::size_t attributeCount = 0;
+    if (!parseStartTag(data, size, m_leafAttributes, attributeCount, 0, element))
+        return false;
+    const std::size_t elementAttributes = attributeCount;
+    m_childCount = 0;
+    m_leafText.clear();
+    std::size_t p = element.end;
+    if (!element.selfClosing) {
+        for (;;) {
+            if (p + 1 >= size || data[p] != '<')
+                return false;
+            m_nodeOffset = start + p;
+            if (data[p + 1] == '/') {
+                if (!closeTag(data, size, p, element.name))
+                    return false;
+                break;
+            }
+            if (!isNameStart(data[p + 1]))
+                return false;
+            StartTag tag;
+            const std::size_t attributeBegin = attributeCount;
+            if (!parseStartTag(data + p, size - p, m_leafAttributes, attributeCount, attributeBegin, tag))
+                return false;
+            p += tag.end;
+            if (m_children.size() <= m_childCount)
+                m_children.emplace_back();
+            LeafChild &child = m_children[m_childCount++];
+            child.name = tag.name;
+            child.attributeBegin = attributeBegin;
+            child.attributeEnd = attributeCount;
+            child.textSize = 0;
+            child.textDecoded = false;
+            if (tag.selfClosing)
+                continue;
+            // The text up to the next '<', which must open the child's end tag.
+            std::size_t q = p;
+            bool plain = true;
+            for (;;) {
+                while (q < size && !inClass(data[q], kTextStop))
+                    ++q;
+                if (q >= size)
+                    return false;
+                if (data[q] == '<')
+                    break;
+                plain = false;
+                ++q;
+            }
+            if (q + 1 >= size || data[q + 1] != '/')
+                return false;
+            if (plain) {
+                child.textStart = m_pos + p;
+                child.textSize = q - p;
+            } else {
+                m_nodeOffset = start + p;
+                child.textStart = m_leafText.size();
+                decodeInto(std::string_view(data + p, q - p), m_leafText, false);
+                child.textSize = m_leafText.size() - child.textStart;
+                child.textDecoded = true;
+            }
+            p = q;
+            m_nodeOffset = start + p;
+            if (!closeTag(data, size, p, tag.name))
+                return false;
+        }
+    }
+    std::swap(m_attributes, m_leafAttributes);
+    m_attributeCount = elementAttributes;
+    m_name = element.name;
     m_depth = m_nameStarts.size();
-    m_pendingEnd = selfClosing;
-    m_pos += tagEnd + 1;
-    return Event::StartElement;
+    m_nodeOffset = start;
+    m_pos += p;
+    return true;
+}
+
+// Checks the end tag at data[p] (which starts '</') against the name of the element it must
+// close and moves p past it; false when it is not wholly in the size bytes.
+bool XmlScanner::closeTag(const char *data, std::size_t size, std::size_t &p, std::string_view open) const
+{
+    const std::size_t nameEnd = p + 2 + open.size();
+    if (nameEnd < size && data[nameEnd] == '>' && sameName(std::string_view(data + p + 2, open.size()), open)) {
+        p = nameEnd + 1;
+        return true;
+    }
+    const void *close = std::memchr(data + p + 2, '>', size - p - 2);
+    if (!close)
+        return false;
+    const std::size_t end = static_cast<std::size_t>(static_cast<const char *>(close) - data);
+    checkEndTag(endTagName(std::string_view(data + p + 2, end - p - 2)), open);
+    p = end + 1;
+    return true;
+}
+
+std::string_view XmlScanner::childText(std::size_t index) const
+{
+    const LeafChild &child = m_children[index];
+    if (child.textDecoded)
+        return std::string_view(m_leafText).substr(child.textStart, child.textSize);
+    return std::string_view(m_buffer.data() + child.textStart, child.textSize);
+}
+
+std::optional<std::string_view> XmlScanner::childAttribute(std::size_t index, std::string_view qualifiedName)
+{
+    const LeafChild &child = m_children[index];
+    return findAttribute(child.attributeBegin, child.attributeEnd, qualifiedName);
 }
 
 void XmlScanner::decodeInto(std::string_view raw, std::string &out, bool attribute)

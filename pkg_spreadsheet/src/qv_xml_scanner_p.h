@@ -13,7 +13,7 @@ namespace qv {
 // A pull scanner over an XML document that arrives in pieces (a zip entry as it inflates). It
 // checks well-formedness as it goes (one root element, nested tags, quoted attributes, known
 // entities, valid UTF-8), resolves entities and line ends, and hands out one node at a time.
-// Views it returns stay valid until the next call of next().
+// Views it returns stay valid until the next call of next() or tryLeafElement().
 class XmlScanner
 {
 public:
@@ -26,10 +26,36 @@ public:
     // The next node. Throws SpreadsheetError when the document is not well-formed.
     Event next();
 
+    // Consumes, at the current position, one whole element of the compact form
+    //   <name attrs/>   or   <name attrs>CHILD*</name>
+    //   with CHILD = <cname cattrs/> | <cname cattrs>TEXT</cname>
+    // (a worksheet cell such as <c r="B7" t="s"><v>12</v></c>) in one call, with the checks and
+    // decoding of the node-by-node path. Returns true when it did: name() and attribute() then
+    // describe the element as after its StartElement, childCount(), childName(), childText() and
+    // childAttribute() its children in order, and depth() is unchanged (the element was opened and
+    // closed). Returns false and consumes nothing for any other shape (text or white space
+    // between or around children, grandchildren, comments, CDATA, processing instructions, a
+    // pending end of a self-closed element, outside the root element) or when the element is not
+    // wholly in the buffer yet: the caller then goes on with next(), and name(), attribute(),
+    // text(), depth() and offset() still describe the last node. Throws SpreadsheetError, with the same message and offset, for a
+    // fault that next() would reject there (bad names or attributes, an unknown entity in text, a
+    // mismatched end tag); entities in attribute values are resolved, and rejected, when asked
+    // for, as after next().
+    bool tryLeafElement();
+    std::size_t childCount() const { return m_childCount; }
+    std::string_view childName(std::size_t index) const { return m_children[index].name; }
+    // Text of a child, entities and line ends resolved as for a Text event; empty when the child
+    // has no text (next() would give no Text event for it).
+    std::string_view childText(std::size_t index) const;
+    std::optional<std::string_view> childAttribute(std::size_t index, std::string_view qualifiedName);
+
     // Qualified name of the element of a StartElement or EndElement event.
     std::string_view name() const { return m_name; }
     // Attribute of the element of a StartElement event by qualified name, entities resolved.
-    std::optional<std::string_view> attribute(std::string_view qualifiedName);
+    std::optional<std::string_view> attribute(std::string_view qualifiedName)
+    {
+        return findAttribute(0, m_attributeCount, qualifiedName);
+    }
     // Text of a Text event, entities and line ends resolved.
     const std::string &text() const { return m_text; }
     // Elements open after the event (a StartElement counts its own element).
@@ -45,15 +71,41 @@ private:
     {
         std::string_view name;
         std::string_view raw;
+        bool plain = false; // nothing in raw to resolve
         bool decoded = false;
         std::string value;
+    };
+
+    struct StartTag
+    {
+        std::string_view name;
+        std::size_t end = 0; // just past the closing '>'
+        bool selfClosing = false;
+    };
+
+    struct LeafChild
+    {
+        std::string_view name;
+        std::size_t textStart = 0; // in m_leafText when decoded, else in m_buffer
+        std::size_t textSize = 0;
+        bool textDecoded = false;
+        std::size_t attributeBegin = 0;
+        std::size_t attributeEnd = 0;
     };
 
     bool fill();
     std::size_t available() const { return m_end - m_pos; }
     std::size_t find(std::string_view needle, std::size_t from);
     Event startTag();
+    bool parseStartTag(const char *data, std::size_t size, std::vector<Attribute> &attributes,
+                       std::size_t &count, std::size_t first, StartTag &tag);
+    std::size_t findTagEnd();
     Event endTag();
+    std::string_view endTagName(std::string_view inner) const;
+    void checkEndTag(std::string_view tag, std::string_view open) const;
+    bool closeTag(const char *data, std::size_t size, std::size_t &p, std::string_view open) const;
+    bool parseLeaf(const char *data, std::size_t size);
+    std::optional<std::string_view> findAttribute(std::size_t begin, std::size_t end, std::string_view qualifiedName);
     Event textNode();
     Event markup();
     void skipDoctype();
@@ -83,6 +135,13 @@ private:
     std::string m_text;
     std::vector<Attribute> m_attributes;
     std::size_t m_attributeCount = 0;
+
+    // Scratch of tryLeafElement(), swapped with m_attributes when an element is taken whole so
+    // that a failed try leaves the last event's attributes alone.
+    std::vector<Attribute> m_leafAttributes;
+    std::vector<LeafChild> m_children;
+    std::size_t m_childCount = 0;
+    std::string m_leafText;
 };
 
 } // namespace qv

@@ -2,7 +2,9 @@
 
 // One input of the reader's fuzz targets. The first byte chooses the path: a whole archive, XML
 // read in pieces of random sizes by the worksheet scanner (checked against reading it whole), a
-// worksheet or an ods content part packed into a valid archive, or delimited text. Every input
+// worksheet or an ods content part packed into a valid archive, or delimited text. The XML path
+// also walks the document taking small elements whole where the scanner can, which must give
+// the same nodes, or the same error, as reading it node by node. Every input
 // must end in a result or a SpreadsheetError: anything else (a crash, a sanitizer report, an
 // exception of another kind, a differing result) is a finding.
 
@@ -15,14 +17,49 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace qv::fuzz {
 
-// The nodes of a document as text, read in pieces whose sizes follow the seed (0: whole).
-inline std::string scanAll(std::string_view xml, std::uint32_t seed)
+// How a walk reads the nodes: next() alone, or tryLeafElement() wherever it takes an element.
+enum class Walk { Events, Leaves };
+
+// The record of a walk over a document: its nodes as text, or the error that stopped it.
+struct Scan
 {
+    std::string nodes;
+    std::string error; // empty when the walk reached the end
+    bool leafThrew = false; // the error came from tryLeafElement()
+    std::size_t leaves = 0; // elements tryLeafElement() took whole
+};
+
+// Appends a node in the form the walks share: event, depth, name, a few attributes, text.
+template<typename Attribute>
+void recordNode(std::string &out, XmlScanner::Event event, std::size_t depth, std::string_view name,
+                Attribute attribute, std::string_view text)
+{
+    out += std::to_string(static_cast<int>(event)) + ":" + std::to_string(depth) + ":";
+    if (event == XmlScanner::Event::StartElement || event == XmlScanner::Event::EndElement)
+        out += name;
+    if (event == XmlScanner::Event::StartElement) {
+        for (const char *key : {"r", "s", "t", "b", "c", "x:y"}) {
+            if (const std::optional<std::string_view> value = attribute(key))
+                out += std::string(" ") + key + "=" + std::string(*value);
+        }
+    }
+    if (event == XmlScanner::Event::Text)
+        out += text;
+    out += "\n";
+}
+
+// Walks a document read in pieces whose sizes follow the seed (0: whole). The Leaves walk writes
+// an element taken whole as the StartElement, Text and EndElement nodes next() gives for it, so
+// both walks of one document must give the same record.
+inline Scan scan(std::string_view xml, std::uint32_t seed, Walk walk)
+{
+    using Event = XmlScanner::Event;
     std::size_t position = 0;
     std::uint32_t state = seed;
     XmlScanner scanner(
@@ -38,31 +75,59 @@ inline std::string scanAll(std::string_view xml, std::uint32_t seed)
             return piece;
         },
         "fuzz.xml");
-    std::string out;
+    const auto none = [](std::string_view) { return std::optional<std::string_view>(); };
+    Scan result;
+    bool inLeaf = false;
     try {
         for (;;) {
-            const XmlScanner::Event event = scanner.next();
-            out += std::to_string(static_cast<int>(event)) + ":" + std::to_string(scanner.depth()) + ":";
-            if (event == XmlScanner::Event::End)
-                break;
-            if (event == XmlScanner::Event::StartElement || event == XmlScanner::Event::EndElement)
-                out += scanner.name();
-            if (event == XmlScanner::Event::StartElement) {
-                for (const char *name : {"r", "s", "t"}) {
-                    if (const auto value = scanner.attribute(name))
-                        out += std::string(" ") + name + "=" + std::string(*value);
+            inLeaf = walk == Walk::Leaves;
+            if (inLeaf && scanner.tryLeafElement()) {
+                ++result.leaves;
+                const std::size_t depth = scanner.depth();
+                recordNode(result.nodes, Event::StartElement, depth + 1, scanner.name(),
+                           [&](std::string_view key) { return scanner.attribute(key); }, {});
+                for (std::size_t i = 0; i < scanner.childCount(); ++i) {
+                    recordNode(result.nodes, Event::StartElement, depth + 2, scanner.childName(i),
+                               [&](std::string_view key) { return scanner.childAttribute(i, key); }, {});
+                    if (!scanner.childText(i).empty())
+                        recordNode(result.nodes, Event::Text, depth + 2, {}, none, scanner.childText(i));
+                    recordNode(result.nodes, Event::EndElement, depth + 1, scanner.childName(i), none, {});
                 }
+                recordNode(result.nodes, Event::EndElement, depth, scanner.name(), none, {});
+                continue;
             }
-            if (event == XmlScanner::Event::Text)
-                out += scanner.text();
-            out += "\n";
+            inLeaf = false;
+            const Event event = scanner.next();
+            recordNode(result.nodes, event, scanner.depth(), scanner.name(),
+                       [&](std::string_view key) { return scanner.attribute(key); }, scanner.text());
+            if (event == Event::End)
+                break;
         }
-    } catch (const SpreadsheetError &) {
-        // Which fault is met first depends on how much has arrived (invalid UTF-8 is found
-        // as the bytes arrive, other faults as the nodes are read), so only the failure counts.
-        return "error";
+    } catch (const SpreadsheetError &error) {
+        result.error = error.what();
+        result.leafThrew = inLeaf;
     }
-    return out;
+    return result;
+}
+
+// The nodes of a document as text, or "error": which fault is met first depends on how much has
+// arrived (invalid UTF-8 is found as the bytes arrive, other faults as the nodes are read), so
+// across piece sizes only the failure counts.
+inline std::string scanAll(std::string_view xml, std::uint32_t seed, Walk walk = Walk::Events)
+{
+    Scan result = scan(xml, seed, walk);
+    return result.error.empty() ? result.nodes : "error";
+}
+
+// Whether both walks over the same pieces agree: the same nodes, or the same error at the same
+// byte (the leaf path reads no more than next() would before it meets a fault).
+inline bool walksAgree(std::string_view xml, std::uint32_t seed)
+{
+    const Scan events = scan(xml, seed, Walk::Events);
+    const Scan leaves = scan(xml, seed, Walk::Leaves);
+    if (!events.error.empty() || !leaves.error.empty())
+        return events.error == leaves.error;
+    return events.nodes == leaves.nodes;
 }
 
 inline void decodeWorkbook(const std::string &bytes)
@@ -97,8 +162,10 @@ inline bool fuzzOne(const std::uint8_t *data, std::size_t size)
         decodeWorkbook(body);
         return true;
     case 1: {
+        const std::uint32_t seed = data[0] | 0x100u;
         const std::string whole = scanAll(body, 0);
-        return scanAll(body, data[0] | 0x100u) == whole;
+        return scanAll(body, seed) == whole && scanAll(body, seed, Walk::Leaves) == whole && walksAgree(body, 0)
+            && walksAgree(body, seed);
     }
     case 2:
         decodeWorkbook(test::makeZip(test::xlsxEntries({{"S", {}, body}}, "<si><t>a</t></si><si><t>b</t></si>",

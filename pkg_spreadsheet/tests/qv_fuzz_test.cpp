@@ -7,7 +7,8 @@
 
 namespace {
 
-// Seeds for the five paths of fuzzOne, each a valid input of its kind.
+// Seeds for the five paths of fuzzOne, each a valid input of its kind, and the worksheet once more
+// for the XML path, whose cells the scanner can take whole.
 std::vector<std::string> seeds()
 {
     const std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c>"
@@ -27,7 +28,7 @@ std::vector<std::string> seeds()
                                                 "<fills><fill><patternFill><bgColor rgb=\"FFFF0000\"/></patternFill></fill></fills>"
                                                 "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf/><xf numFmtId=\"14\" fillId=\"0\"/></cellXfs>");
     return {std::string(1, '\0') + xlsx, std::string(1, '\1') + "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x \"y\">]><a b='&lt;1' c=\"2\">t<!--c--><d/>&#233;\r\nx<?pi d?></a>",
-            std::string(1, '\2') + sheet, std::string(1, '\3') + content,
+            std::string(1, '\2') + sheet, std::string(1, '\6') + sheet, std::string(1, '\3') + content,
             std::string(1, '\4') + "a,\"b\"\"c\",d\r\n\"e\nf\";g\th\n\x1B" "i\x1B,"};
 }
 
