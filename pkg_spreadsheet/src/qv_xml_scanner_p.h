@@ -36,9 +36,11 @@ public:
     // closed). Returns false and consumes nothing for any other shape (text or white space
     // between or around children, grandchildren, comments, CDATA, processing instructions, a
     // pending end of a self-closed element, outside the root element) or when the element is not
-    // wholly in the buffer yet: the caller then goes on with next(). Throws SpreadsheetError for
-    // a fault that next() would also reject there (bad names, attributes or entities, a
-    // mismatched end tag).
+    // wholly in the buffer yet: the caller then goes on with next(), and name(), attribute(),
+    // text(), depth() and offset() still describe the last node. Throws SpreadsheetError, with the same message and offset, for a
+    // fault that next() would reject there (bad names or attributes, an unknown entity in text, a
+    // mismatched end tag); entities in attribute values are resolved, and rejected, when asked
+    // for, as after next().
     bool tryLeafElement();
     std::size_t childCount() const { return m_childCount; }
     std::string_view childName(std::size_t index) const { return m_children[index].name; }
