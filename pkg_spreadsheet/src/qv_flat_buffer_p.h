@@ -85,7 +85,8 @@ public:
     T &back() { return m_data[m_size - 1]; }
     const T &back() const { return m_data[m_size - 1]; }
 
-    void push_back(const T &value)
+    // By value: the value may come from this buffer, which growing moves.
+    void push_back(T value)
     {
         if (m_size == m_capacity)
             grow(m_size + 1);
@@ -119,7 +120,7 @@ public:
     }
 
     // Appends count copies of value.
-    void fill(std::size_t count, const T &value)
+    void fill(std::size_t count, T value)
     {
         T *tail = reserveTail(count);
         for (std::size_t i = 0; i < count; ++i)
