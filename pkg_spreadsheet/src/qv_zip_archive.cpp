@@ -1,5 +1,7 @@
 #include "qv_zip_archive_p.h"
 
+#include "qv_read_ahead_p.h"
+
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
 #include <zip.h>
@@ -85,6 +87,26 @@ std::unique_ptr<ZipArchive::Stream> ZipArchive::open(const std::string &path, st
     return std::unique_ptr<Stream>(new Stream(*this, file, path, maxBytes));
 }
 
+std::unique_ptr<ZipArchive::Reader> ZipArchive::openAhead(const std::string &path, std::uint64_t maxBytes)
+{
+    const auto index = indexOf(path);
+    if (!index)
+        return nullptr;
+    auto stream = open(path, maxBytes);
+    std::unique_ptr<Reader> reader(new Reader(std::move(stream)));
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(m_zip, *index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_SIZE)
+        && stat.comp_size >= limits::kReadAheadCompressedBytes) {
+        // From here on the stream, and through it this archive and its count, is used on the
+        // read-ahead thread only, until the reader's destructor joins it.
+        Stream *inflating = reader->m_stream.get();
+        reader->m_ahead = std::make_unique<ReadAhead>(
+            [inflating](char *buffer, std::size_t size) { return inflating->read(buffer, size); });
+    }
+    return reader;
+}
+
 std::optional<std::string> ZipArchive::read(const std::string &path, std::uint64_t maxBytes)
 {
     auto stream = open(path, maxBytes);
@@ -108,6 +130,18 @@ std::optional<std::string> ZipArchive::read(const std::string &path, std::uint64
             chunk *= 2;
     }
     return bytes;
+}
+
+ZipArchive::Reader::Reader(std::unique_ptr<Stream> stream)
+    : m_stream(std::move(stream))
+{
+}
+
+ZipArchive::Reader::~Reader() = default;
+
+std::size_t ZipArchive::Reader::read(char *buffer, std::size_t size)
+{
+    return m_ahead ? m_ahead->read(buffer, size) : m_stream->read(buffer, size);
 }
 
 ZipArchive::Stream::Stream(ZipArchive &archive, zip_file *file, std::string path, std::uint64_t maxBytes)

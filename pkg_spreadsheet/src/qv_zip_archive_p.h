@@ -11,6 +11,8 @@ struct zip_file;
 
 namespace qv {
 
+class ReadAhead;
+
 // Bounds that keep a hostile archive from exhausting memory; far above any real briefing.
 namespace limits {
 // Inflated size of one part that is parsed as a whole document (workbook, styles, ...).
@@ -21,6 +23,8 @@ inline constexpr std::uint64_t kMaxStreamedPartBytes = 2ULL << 30;
 inline constexpr std::uint64_t kMaxArchiveInflatedBytes = 4ULL << 30;
 // Cells and rows that one workbook may write out (repeats and gaps included).
 inline constexpr std::uint64_t kMaxCells = 30'000'000;
+// Compressed size from which openAhead() inflates an entry on a second thread.
+inline constexpr std::uint64_t kReadAheadCompressedBytes = 1ULL << 20;
 } // namespace limits
 
 // A zip archive held in memory, read with libzip: entries by exact path, inflated whole or in
@@ -64,6 +68,35 @@ public:
     // A stream over the entry, or nullptr when there is none.
     std::unique_ptr<Stream> open(const std::string &path,
                                  std::uint64_t maxBytes = limits::kMaxStreamedPartBytes);
+
+    // An entry inflated in pieces like a Stream; a large one is inflated on a second thread ahead
+    // of the reader, so that inflating overlaps with parsing.
+    class Reader
+    {
+    public:
+        ~Reader();
+        Reader(const Reader &) = delete;
+        Reader &operator=(const Reader &) = delete;
+        // Up to size inflated bytes into buffer; 0 at the end. Throws SpreadsheetError (an
+        // inflate error or a bound is reported after every byte inflated before it).
+        std::size_t read(char *buffer, std::size_t size);
+        // Whether the entry is inflated on a second thread.
+        bool readsAhead() const { return m_ahead != nullptr; }
+
+    private:
+        friend class ZipArchive;
+        explicit Reader(std::unique_ptr<Stream> stream);
+        std::unique_ptr<Stream> m_stream;
+        std::unique_ptr<ReadAhead> m_ahead; // after m_stream: its thread stops before the stream closes
+    };
+
+    // A reader over the entry, or nullptr when there is none; it reads ahead when the entry's
+    // compressed size is at least limits::kReadAheadCompressedBytes. Throws SpreadsheetError
+    // when the entry cannot be opened. While a reader lives, its thread may use the archive:
+    // destroy the reader before any other use of the archive, from any thread, and before the
+    // archive itself.
+    std::unique_ptr<Reader> openAhead(const std::string &path,
+                                      std::uint64_t maxBytes = limits::kMaxStreamedPartBytes);
 
 private:
     std::optional<std::uint64_t> indexOf(const std::string &path) const;

@@ -1,0 +1,113 @@
+#include "qv_read_ahead_p.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+ReadAhead::ReadAhead(Source source, std::size_t chunkBytes, std::size_t depth)
+    : m_source(std::move(source))
+    , m_chunkBytes(std::max<std::size_t>(chunkBytes, 1))
+    , m_depth(std::max<std::size_t>(depth, 1))
+{
+    // Every buffer there can be (queued, filling, read from) fits, so handing one back never
+    // allocates.
+    m_spare.reserve(m_depth + 2);
+    m_thread = std::thread(&ReadAhead::produce, this);
+}
+
+ReadAhead::~ReadAhead()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_roomChanged.notify_all();
+    m_thread.join();
+}
+
+void ReadAhead::produce()
+{
+    for (;;) {
+        Chunk chunk;
+        {
+            std::unique_lock lock(m_mutex);
+            m_roomChanged.wait(lock, [this] { return m_stop || m_ready.size() < m_depth; });
+            if (m_stop)
+                return;
+            if (!m_spare.empty()) {
+                chunk.bytes = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
+        }
+        const bool last = fill(chunk);
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop)
+                return;
+            m_ready.push_back(std::move(chunk));
+        }
+        m_readyChanged.notify_one();
+        if (last)
+            return;
+    }
+}
+
+bool ReadAhead::fill(Chunk &chunk)
+{
+    try {
+        if (!chunk.bytes)
+            chunk.bytes = std::make_unique_for_overwrite<char[]>(m_chunkBytes);
+        while (chunk.size < m_chunkBytes) {
+            const std::size_t got = m_source(chunk.bytes.get() + chunk.size, m_chunkBytes - chunk.size);
+            if (got == 0) {
+                chunk.end = true;
+                return true;
+            }
+            chunk.size += got;
+            // A source that gives little at a time is asked again and again; a reader that
+            // stopped is not kept waiting for the whole chunk.
+            if (chunk.size < m_chunkBytes) {
+                std::lock_guard lock(m_mutex);
+                if (m_stop)
+                    return true;
+            }
+        }
+    } catch (...) {
+        chunk.error = std::current_exception();
+        return true;
+    }
+    return false;
+}
+
+void ReadAhead::takeNext()
+{
+    std::unique_lock lock(m_mutex);
+    if (m_current.bytes)
+        m_spare.push_back(std::move(m_current.bytes));
+    m_readyChanged.wait(lock, [this] { return !m_ready.empty(); });
+    m_current = std::move(m_ready.front());
+    m_ready.pop_front();
+    m_position = 0;
+    lock.unlock();
+    m_roomChanged.notify_one();
+}
+
+std::size_t ReadAhead::read(char *buffer, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    while (m_position == m_current.size) {
+        if (m_current.error)
+            std::rethrow_exception(m_current.error);
+        if (m_current.end)
+            return 0;
+        takeNext();
+    }
+    const std::size_t count = std::min(size, m_current.size - m_position);
+    std::memcpy(buffer, m_current.bytes.get() + m_position, count);
+    m_position += count;
+    return count;
+}
+
+} // namespace qv

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace qv {
+
+// Reads a byte source ahead of its reader on a second thread, so that producing the bytes (a zip
+// entry inflating) overlaps with consuming them (parsing). At most `depth` filled chunks wait
+// for the reader, so memory stays at about (depth + 2) x chunkBytes.
+class ReadAhead
+{
+public:
+    // Fills up to size bytes and returns how many, 0 at the end; may throw.
+    using Source = std::function<std::size_t(char *, std::size_t)>;
+
+    static constexpr std::size_t kDefaultChunkBytes = std::size_t(1) << 20;
+    static constexpr std::size_t kDefaultDepth = 4;
+
+    // Starts the thread that calls source. The source, and whatever it reads from, must outlive
+    // this object; it is only ever called on that thread, never after the destructor returns,
+    // and never again once it returned 0 or threw. A chunk size or depth of 0 counts as 1.
+    explicit ReadAhead(Source source, std::size_t chunkBytes = kDefaultChunkBytes,
+                       std::size_t depth = kDefaultDepth);
+    // Stops the thread early when the reader did not read to the end, and waits for it: the
+    // source call in progress, if any, is let finish.
+    ~ReadAhead();
+    ReadAhead(const ReadAhead &) = delete;
+    ReadAhead &operator=(const ReadAhead &) = delete;
+
+    // Up to size bytes of the source into buffer, in order; 0 only at the end (or for size 0).
+    // Blocks until bytes are ready. When the source threw, every byte it gave before is read
+    // first, then each further call rethrows that exception. Call from one thread at a time.
+    std::size_t read(char *buffer, std::size_t size);
+
+private:
+    struct Chunk
+    {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+        bool end = false;          // the source ended after these bytes
+        std::exception_ptr error;  // the source threw after these bytes
+    };
+
+    void produce();
+    bool fill(Chunk &chunk);
+    void takeNext();
+
+    Source m_source;
+    const std::size_t m_chunkBytes;
+    const std::size_t m_depth;
+
+    // Shared between the two threads, under m_mutex.
+    std::mutex m_mutex;
+    std::condition_variable m_readyChanged; // a chunk was queued
+    std::condition_variable m_roomChanged;  // a chunk was taken, or the reader stops
+    std::deque<Chunk> m_ready;
+    std::vector<std::unique_ptr<char[]>> m_spare; // emptied buffers, reused before allocating
+    bool m_stop = false;
+
+    // The reader's own: the chunk it copies out of, taken off the queue.
+    Chunk m_current;
+    std::size_t m_position = 0;
+
+    std::thread m_thread; // last: it starts once everything above exists
+};
+
+} // namespace qv

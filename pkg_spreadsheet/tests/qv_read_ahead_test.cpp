@@ -1,0 +1,324 @@
+#include "qv_read_ahead_p.h"
+#include "qv_workbook_writer.h"
+#include "qv_zip_archive_p.h"
+
+#include <pkg_spreadsheet/qv_spreadsheet_error.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using qv::ReadAhead;
+
+constexpr std::size_t kNoFailure = std::string::npos;
+
+// Bytes that differ from their neighbours and do not repeat with any small period.
+std::string pattern(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+    return bytes;
+}
+
+std::string randomBytes(std::size_t size)
+{
+    std::mt19937 random(7);
+    std::string bytes(size, '\0');
+    for (char &byte : bytes)
+        byte = static_cast<char>(random() & 0xff);
+    return bytes;
+}
+
+// Everything a reader gives, read size bytes at a time, up to its end.
+template<typename Reader>
+std::string readAll(Reader &reader, std::size_t size)
+{
+    std::string all;
+    std::string buffer(size, '\0');
+    while (const std::size_t got = reader.read(buffer.data(), size)) {
+        EXPECT_LE(got, size);
+        all.append(buffer, 0, got);
+    }
+    return all;
+}
+
+// A source over given bytes that gives at most `piece` bytes a call and throws once `failAfter`
+// bytes are out. Only the read-ahead thread touches it until the ReadAhead is destroyed.
+struct ScriptedSource
+{
+    std::string bytes;
+    std::size_t piece;
+    std::size_t failAfter = kNoFailure;
+    std::size_t position = 0;
+    bool finished = false;
+    int callsAfterFinish = 0;
+
+    ReadAhead::Source source()
+    {
+        return [this](char *buffer, std::size_t size) -> std::size_t {
+            if (finished)
+                ++callsAfterFinish;
+            if (position == failAfter) {
+                finished = true;
+                throw std::runtime_error("inflate failed");
+            }
+            const std::size_t count = std::min({size, piece, bytes.size() - position,
+                                                failAfter - position});
+            std::memcpy(buffer, bytes.data() + position, count);
+            position += count;
+            finished = count == 0;
+            return count;
+        };
+    }
+};
+
+TEST(QVReadAhead, GivesTheSourceBytesInOrder)
+{
+    struct Case
+    {
+        const char *name;
+        std::size_t size;
+        std::size_t chunk;
+        std::size_t depth;
+        std::size_t piece;    // most bytes per source call
+        std::size_t readSize; // bytes the reader asks for per read
+    };
+    static const Case cases[] = {
+        {"empty source", 0, 16, 4, 16, 16},
+        {"one byte per source call", 1000, 64, 2, 1, 7},
+        {"bytes not a multiple of the chunk", 1000, 64, 4, 64, 100},
+        {"bytes a multiple of the chunk", 1024, 64, 4, 64, 64},
+        {"reads larger than a chunk", 5000, 100, 3, 37, 4096},
+        {"reads of one byte", 3000, 128, 4, 1000, 1},
+        {"depth one", 5000, 10, 1, 3, 11},
+        {"chunk and depth of 0 count as 1", 100, 0, 0, 5, 5},
+        {"default chunk and depth", (5u << 20) + 3, ReadAhead::kDefaultChunkBytes,
+         ReadAhead::kDefaultDepth, 1u << 16, 1u << 16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSource source{pattern(c.size), c.piece};
+        {
+            ReadAhead ahead(source.source(), c.chunk, c.depth);
+            EXPECT_EQ(readAll(ahead, c.readSize), source.bytes);
+            char byte = 0;
+            EXPECT_EQ(ahead.read(&byte, 1), 0u); // the end stays the end
+        }
+        EXPECT_EQ(source.callsAfterFinish, 0);
+    }
+}
+
+TEST(QVReadAhead, ReportsTheSourceErrorAfterTheBytesBeforeIt)
+{
+    struct Case
+    {
+        const char *name;
+        std::size_t failAfter;
+        std::size_t piece;
+    };
+    static const Case cases[] = {
+        {"before any byte", 0, 16},
+        {"inside the first chunk", 10, 16},
+        {"at a chunk boundary", 32, 16},
+        {"several chunks in, in small pieces", 100, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSource source{pattern(200), c.piece, c.failAfter};
+        {
+            ReadAhead ahead(source.source(), 16, 2);
+            std::string got;
+            std::string message;
+            char buffer[5];
+            try {
+                while (const std::size_t count = ahead.read(buffer, sizeof buffer))
+                    got.append(buffer, count);
+            } catch (const std::runtime_error &error) {
+                message = error.what();
+            }
+            EXPECT_EQ(got, source.bytes.substr(0, c.failAfter));
+            EXPECT_EQ(message, "inflate failed");
+            EXPECT_THROW(ahead.read(buffer, sizeof buffer), std::runtime_error);
+        }
+        EXPECT_EQ(source.callsAfterFinish, 0);
+    }
+}
+
+// A source without end that fills whatever it is asked for, counts its calls and can hold one
+// of them until the test releases it.
+class GatedSource
+{
+public:
+    explicit GatedSource(std::size_t piece, std::size_t holdAtCall = 0)
+        : m_piece(piece)
+        , m_holdAtCall(holdAtCall)
+    {
+    }
+
+    ReadAhead::Source source()
+    {
+        return [this](char *buffer, std::size_t size) {
+            std::unique_lock lock(m_mutex);
+            ++m_calls;
+            if (m_destroyed)
+                ++m_callsAfterDestroy;
+            m_changed.notify_all();
+            if (m_calls == m_holdAtCall)
+                m_changed.wait(lock, [this] { return m_released; });
+            const std::size_t count = std::min(size, m_piece);
+            std::memset(buffer, 'x', count);
+            return count;
+        };
+    }
+
+    void waitForCalls(std::size_t calls)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_calls >= calls; });
+    }
+
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+    void markDestroyed()
+    {
+        std::lock_guard lock(m_mutex);
+        m_destroyed = true;
+    }
+
+    std::size_t calls()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+
+    std::size_t callsAfterDestroy()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_callsAfterDestroy;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    const std::size_t m_piece;
+    const std::size_t m_holdAtCall;
+    std::size_t m_calls = 0;
+    bool m_released = false;
+    bool m_destroyed = false;
+    std::size_t m_callsAfterDestroy = 0;
+};
+
+TEST(QVReadAhead, FillsAtMostDepthChunksAheadAndStopsWhenTheReaderStops)
+{
+    // The source fills a chunk in one call, so its calls count the chunks filled: depth queued,
+    // plus the one the reader took off the queue.
+    struct Case
+    {
+        const char *name;
+        std::size_t bytesRead;
+        std::size_t chunksFilled;
+    };
+    static const Case cases[] = {
+        {"nothing read", 0, 3},
+        {"one byte read", 1, 4},
+        {"a chunk and a byte read", 9, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GatedSource source(8);
+        {
+            ReadAhead ahead(source.source(), 8, 3);
+            std::string buffer(c.bytesRead, '\0');
+            std::size_t read = 0;
+            while (read < c.bytesRead)
+                read += ahead.read(buffer.data() + read, c.bytesRead - read);
+            source.waitForCalls(c.chunksFilled);
+        }
+        EXPECT_EQ(source.calls(), c.chunksFilled);
+    }
+}
+
+TEST(QVReadAhead, StopsWhileTheSourceIsInsideACall)
+{
+    // One byte a call into large chunks: the thread is in the middle of filling a chunk.
+    GatedSource source(1, 5);
+    auto ahead = std::make_unique<ReadAhead>(source.source(), 1 << 20, 2);
+    source.waitForCalls(5);
+    std::thread destroyer([&] {
+        ahead.reset();
+        source.markDestroyed();
+    });
+    source.release();
+    destroyer.join();
+    EXPECT_EQ(source.callsAfterDestroy(), 0u);
+}
+
+TEST(QVZipArchiveReader, GivesTheBytesOfReadDirectOrAhead)
+{
+    // Random bytes stay as large deflated as they are, so these entries read ahead.
+    const std::string small = pattern(300'000);
+    const std::string large = randomBytes(3u << 20);
+    const std::string archive = qv::test::makeZip({{"xl/worksheets/small.xml", small},
+                                                   {"xl/worksheets/large.bin", large},
+                                                   {"xl/worksheets/stored.bin", large, true}});
+    struct Case
+    {
+        const char *path;
+        std::uint64_t maxBytes;
+        bool ahead;
+        std::size_t bytesBeforeError; // npos: no error
+    };
+    // A read that crosses the bound gives none of its bytes: read directly in pieces of 10,000
+    // that is the first read; read ahead in chunks of 1 MiB it is the second chunk.
+    static const Case cases[] = {
+        {"xl/worksheets/small.xml", qv::limits::kMaxStreamedPartBytes, false, kNoFailure},
+        {"xl/worksheets/large.bin", qv::limits::kMaxStreamedPartBytes, true, kNoFailure},
+        {"xl/worksheets/stored.bin", qv::limits::kMaxStreamedPartBytes, true, kNoFailure},
+        {"xl/worksheets/small.xml", 1000, false, 0},
+        {"xl/worksheets/large.bin", 1u << 20, true, 1u << 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " up to " + std::to_string(c.maxBytes));
+        qv::ZipArchive zip(archive);
+        const std::string expected = *zip.read(c.path);
+        auto reader = zip.openAhead(c.path, c.maxBytes);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->readsAhead(), c.ahead);
+        std::string got;
+        std::string message;
+        std::string buffer(10'000, '\0');
+        try {
+            while (const std::size_t count = reader->read(buffer.data(), buffer.size()))
+                got.append(buffer, 0, count);
+        } catch (const qv::SpreadsheetError &error) {
+            message = error.what();
+        }
+        if (c.bytesBeforeError == kNoFailure) {
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(message, "");
+        } else {
+            EXPECT_EQ(got, expected.substr(0, c.bytesBeforeError));
+            EXPECT_NE(message.find("The part '" + std::string(c.path) + "' inflates to more than"),
+                      std::string::npos)
+                << message;
+        }
+    }
+    qv::ZipArchive zip(archive);
+    EXPECT_EQ(zip.openAhead("xl/worksheets/missing.xml"), nullptr);
+}
+
+} // namespace
