@@ -53,12 +53,14 @@ Result scan(Reader &reader, const std::string &part)
     return result;
 }
 
-Result best(int runs, const std::function<Result()> &once)
+// The best of runs, each on a fresh archive: the archive counts what it inflated in all.
+Result best(const std::string &bytes, int runs, const std::function<Result(qv::ZipArchive &)> &once)
 {
     Result best;
     for (int run = 0; run < runs; ++run) {
+        qv::ZipArchive zip(bytes);
         const auto start = Clock::now();
-        Result result = once();
+        Result result = once(zip);
         result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (run == 0 || result.seconds < best.seconds)
             best = result;
@@ -79,15 +81,17 @@ int main(int argc, char **argv)
     std::ifstream in(argv[1], std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     try {
-        qv::ZipArchive zip(std::move(bytes));
+        qv::ZipArchive zip(bytes);
         if (!zip.contains(part)) {
             std::fprintf(stderr, "%s has no part '%s'\n", argv[1], part.c_str());
             return 1;
         }
-        const Result inflate = best(runs, [&] { return drain(*zip.open(part)); });
-        const Result inflateAhead = best(runs, [&] { return drain(*zip.openAhead(part)); });
-        const Result parse = best(runs, [&] { return scan(*zip.open(part), part); });
-        const Result parseAhead = best(runs, [&] { return scan(*zip.openAhead(part), part); });
+        const Result inflate = best(bytes, runs, [&](qv::ZipArchive &z) { return drain(*z.open(part)); });
+        const Result inflateAhead
+            = best(bytes, runs, [&](qv::ZipArchive &z) { return drain(*z.openAhead(part)); });
+        const Result parse = best(bytes, runs, [&](qv::ZipArchive &z) { return scan(*z.open(part), part); });
+        const Result parseAhead
+            = best(bytes, runs, [&](qv::ZipArchive &z) { return scan(*z.openAhead(part), part); });
         const bool ahead = zip.openAhead(part)->readsAhead();
         std::printf("part %s: %.1f MB inflated, %llu scanner events, %s\n", part.c_str(),
                     static_cast<double>(inflate.units) / 1e6,
