@@ -448,8 +448,9 @@ bool XmlScanner::parseStartTag(const char *data, std::size_t size, std::vector<A
         return false;
     const std::string_view name(data + 1, p - 1);
     if (m_nameStarts.empty() && m_rootSeen)
-        fail("a second root element '" + std::string(name) + "'");
+        failAbout("a second root element '", name, "'");
 
+    std::size_t n = count; // a local, so that stores into the attributes need not reload it
     for (;;) {
         const std::size_t before = p;
         while (p < size && isSpace(data[p]))
@@ -465,13 +466,13 @@ bool XmlScanner::parseStartTag(const char *data, std::size_t size, std::vector<A
             if (p + 1 >= size)
                 return false;
             if (data[p + 1] != '>')
-                fail("'/' inside the tag '" + std::string(name) + "'");
+                failAbout("'/' inside the tag '", name, "'");
             tag.selfClosing = true;
             tag.end = p + 2;
             break;
         }
         if (p == before || !isNameStart(data[p]))
-            fail("an invalid attribute in the tag '" + std::string(name) + "'");
+            failAbout("an invalid attribute in the tag '", name, "'");
         const std::size_t nameStart = p;
         while (p < size && isNameChar(data[p]))
             ++p;
@@ -481,14 +482,14 @@ bool XmlScanner::parseStartTag(const char *data, std::size_t size, std::vector<A
         if (p >= size)
             return false;
         if (data[p] != '=')
-            fail("the attribute '" + std::string(attributeName) + "' has no value");
+            failAbout("the attribute '", attributeName, "' has no value");
         ++p;
         while (p < size && isSpace(data[p]))
             ++p;
         if (p >= size)
             return false;
         if (data[p] != '"' && data[p] != '\'')
-            fail("the value of the attribute '" + std::string(attributeName) + "' is not quoted");
+            failAbout("the value of the attribute '", attributeName, "' is not quoted");
         const char quote = data[p];
         const std::size_t valueStart = ++p;
         bool plain = true;
@@ -501,26 +502,35 @@ bool XmlScanner::parseStartTag(const char *data, std::size_t size, std::vector<A
             if (c == quote)
                 break;
             if (c == '<')
-                fail("'<' in the value of the attribute '" + std::string(attributeName) + "'");
+                failAbout("'<' in the value of the attribute '", attributeName, "'");
             if (c != '"' && c != '\'')
                 plain = false;
             ++p;
         }
-        for (std::size_t k = first; k < count; ++k) {
-            if (sameName(attributes[k].name, attributeName))
-                fail("the attribute '" + std::string(attributeName) + "' is given twice");
-        }
-        if (attributes.size() <= count)
+        if (attributes.size() <= n)
             attributes.emplace_back();
-        Attribute &attribute = attributes[count++];
+        Attribute *const slots = attributes.data();
+        for (std::size_t k = first; k < n; ++k) {
+            if (sameName(slots[k].name, attributeName))
+                failAbout("the attribute '", attributeName, "' is given twice");
+        }
+        Attribute &attribute = slots[n++];
         attribute.name = attributeName;
         attribute.raw = std::string_view(data + valueStart, p - valueStart);
         attribute.plain = plain;
         attribute.decoded = false;
         ++p;
     }
+    count = n;
     tag.name = name;
     return true;
+}
+
+// fail() with a name in quotes, out of line so that the loops that call it keep their registers.
+[[gnu::cold, gnu::noinline]] void XmlScanner::failAbout(const char *before, std::string_view name,
+                                                      const char *after) const
+{
+    fail(before + std::string(name) + after);
 }
 
 bool XmlScanner::tryLeafElement()
@@ -629,6 +639,13 @@ bool XmlScanner::closeTag(const char *data, std::size_t size, std::size_t &p, st
         p = nameEnd + 1;
         return true;
     }
+    return closeOtherTag(data, size, p, open);
+}
+
+// closeTag() for an end tag with white space before its '>', or one that does not match.
+[[gnu::noinline]] bool XmlScanner::closeOtherTag(const char *data, std::size_t size, std::size_t &p,
+                                                 std::string_view open) const
+{
     const void *close = std::memchr(data + p + 2, '>', size - p - 2);
     if (!close)
         return false;

@@ -104,6 +104,8 @@ private:
     std::string_view endTagName(std::string_view inner) const;
     void checkEndTag(std::string_view tag, std::string_view open) const;
     bool closeTag(const char *data, std::size_t size, std::size_t &p, std::string_view open) const;
+    bool closeOtherTag(const char *data, std::size_t size, std::size_t &p, std::string_view open) const;
+    [[noreturn]] void failAbout(const char *before, std::string_view name, const char *after) const;
     bool parseLeaf(const char *data, std::size_t size);
     std::optional<std::string_view> findAttribute(std::size_t begin, std::size_t end, std::string_view qualifiedName);
     Event textNode();

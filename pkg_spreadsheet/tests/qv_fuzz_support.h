@@ -110,21 +110,18 @@ inline Scan scan(std::string_view xml, std::uint32_t seed, Walk walk)
     return result;
 }
 
-// The nodes of a document as text, or "error": which fault is met first depends on how much has
-// arrived (invalid UTF-8 is found as the bytes arrive, other faults as the nodes are read), so
-// across piece sizes only the failure counts.
-inline std::string scanAll(std::string_view xml, std::uint32_t seed, Walk walk = Walk::Events)
+// The nodes of a walk, or "error": which fault is met first depends on how much has arrived
+// (invalid UTF-8 is found as the bytes arrive, other faults as the nodes are read), so across
+// piece sizes only the failure counts.
+inline std::string outcome(const Scan &scan)
 {
-    Scan result = scan(xml, seed, walk);
-    return result.error.empty() ? result.nodes : "error";
+    return scan.error.empty() ? scan.nodes : "error";
 }
 
-// Whether both walks over the same pieces agree: the same nodes, or the same error at the same
+// Whether two walks over the same pieces agree: the same nodes, or the same error at the same
 // byte (the leaf path reads no more than next() would before it meets a fault).
-inline bool walksAgree(std::string_view xml, std::uint32_t seed)
+inline bool walksAgree(const Scan &events, const Scan &leaves)
 {
-    const Scan events = scan(xml, seed, Walk::Events);
-    const Scan leaves = scan(xml, seed, Walk::Leaves);
     if (!events.error.empty() || !leaves.error.empty())
         return events.error == leaves.error;
     return events.nodes == leaves.nodes;
@@ -163,9 +160,10 @@ inline bool fuzzOne(const std::uint8_t *data, std::size_t size)
         return true;
     case 1: {
         const std::uint32_t seed = data[0] | 0x100u;
-        const std::string whole = scanAll(body, 0);
-        return scanAll(body, seed) == whole && scanAll(body, seed, Walk::Leaves) == whole && walksAgree(body, 0)
-            && walksAgree(body, seed);
+        const Scan whole = scan(body, 0, Walk::Events);
+        const Scan pieces = scan(body, seed, Walk::Events);
+        return outcome(pieces) == outcome(whole) && walksAgree(whole, scan(body, 0, Walk::Leaves))
+            && walksAgree(pieces, scan(body, seed, Walk::Leaves));
     }
     case 2:
         decodeWorkbook(test::makeZip(test::xlsxEntries({{"S", {}, body}}, "<si><t>a</t></si><si><t>b</t></si>",
