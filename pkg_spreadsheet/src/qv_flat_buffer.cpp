@@ -44,21 +44,7 @@ void *mapAligned(std::size_t size)
 
 } // namespace
 
-void Prefault::start(void *block, std::size_t size)
-{
-    wait();
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    // Small stretches are not worth a thread; a kernel without the call simply refuses it.
-    if (size >= (std::size_t(8) << 20))
-        m_thread = std::thread([block, size] { madvise(block, size, MADV_POPULATE_WRITE); });
-#else
-    (void)block;
-    (void)size;
-#endif
-}
-
-void *grow(void *old, std::size_t size, std::size_t oldCapacity, std::size_t newCapacity, bool &mapped,
-           Prefault &prefault)
+void *grow(void *old, std::size_t size, std::size_t oldCapacity, std::size_t newCapacity, bool &mapped)
 {
 #if defined(__linux__)
     if (newCapacity >= kMapFrom) {
@@ -69,8 +55,6 @@ void *grow(void *old, std::size_t size, std::size_t oldCapacity, std::size_t new
             if (moved == MAP_FAILED)
                 throw std::bad_alloc();
             madvise(moved, wanted, MADV_HUGEPAGE);
-            const std::size_t kept = roundUp(oldCapacity);
-            prefault.start(static_cast<char *>(moved) + kept, wanted - kept);
             return moved;
         }
         void *block = mapAligned(wanted);
@@ -78,14 +62,10 @@ void *grow(void *old, std::size_t size, std::size_t oldCapacity, std::size_t new
             std::memcpy(block, old, size);
         std::free(old);
         mapped = true;
-        const std::size_t written = roundUp(size);
-        if (written < wanted)
-            prefault.start(static_cast<char *>(block) + written, wanted - written);
         return block;
     }
 #else
     (void)oldCapacity;
-    (void)prefault;
 #endif
     void *block = std::realloc(old, newCapacity);
     if (!block)

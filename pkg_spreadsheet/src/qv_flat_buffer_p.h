@@ -3,36 +3,11 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
 namespace qv {
 
-namespace flat {
-// Commits fresh pages of a mapping on a thread of its own, ahead of the writer: zeroing fresh
-// memory costs about as much as reading a large sheet itself. Only the kernel touches the pages
-// (the writer's own faults on them simply come first), so nothing is shared with the writer.
-class Prefault
-{
-public:
-    Prefault() = default;
-    ~Prefault() { wait(); }
-    Prefault(const Prefault &) = delete;
-    Prefault &operator=(const Prefault &) = delete;
-    // Starts committing size bytes at block (after any earlier run has ended).
-    void start(void *block, std::size_t size);
-    // Waits for the running commit, if any. Call before the mapping moves or goes.
-    void wait()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::thread m_thread;
-};
-} // namespace flat
 
 // A growable array of trivially copyable values for the large arrays of a sheet (tens of millions
 // of cells). Large capacities come straight from the system as anonymous mappings that ask for
@@ -68,8 +43,6 @@ public:
 
     void swap(FlatBuffer &other) noexcept
     {
-        m_prefault.wait();
-        other.m_prefault.wait();
         std::swap(m_data, other.m_data);
         std::swap(m_size, other.m_size);
         std::swap(m_capacity, other.m_capacity);
@@ -136,15 +109,12 @@ private:
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
     bool m_mapped = false;
-    flat::Prefault m_prefault;
 };
 
 namespace flat {
 // Allocation behind FlatBuffer, in bytes. grow() keeps the first size bytes of old; mapped tells
-// whether the block is a mapping (true) or from the heap; the pages of a grown mapping beyond
-// size are committed by prefault.
-void *grow(void *old, std::size_t size, std::size_t oldCapacity, std::size_t newCapacity, bool &mapped,
-           Prefault &prefault);
+// whether the block is a mapping (true) or from the heap.
+void *grow(void *old, std::size_t size, std::size_t oldCapacity, std::size_t newCapacity, bool &mapped);
 void release(void *block, std::size_t capacity, bool mapped);
 } // namespace flat
 
@@ -156,16 +126,14 @@ void FlatBuffer<T>::grow(std::size_t minimum)
         capacity = minimum;
     if (capacity > static_cast<std::size_t>(-1) / sizeof(T) / 2)
         throw std::bad_alloc();
-    m_prefault.wait();
-    m_data = static_cast<T *>(flat::grow(m_data, m_size * sizeof(T), m_capacity * sizeof(T), capacity * sizeof(T),
-                                         m_mapped, m_prefault));
+    m_data = static_cast<T *>(
+        flat::grow(m_data, m_size * sizeof(T), m_capacity * sizeof(T), capacity * sizeof(T), m_mapped));
     m_capacity = capacity;
 }
 
 template<typename T>
 void FlatBuffer<T>::release()
 {
-    m_prefault.wait();
     if (m_data)
         flat::release(m_data, m_capacity * sizeof(T), m_mapped);
     m_data = nullptr;

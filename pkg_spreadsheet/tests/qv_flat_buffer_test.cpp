@@ -6,12 +6,12 @@
 
 namespace {
 
-// Growth from the heap into mappings (committed ahead by a thread of their own), copies, moves
+// Growth from the heap into mappings (which grow by remapping), copies, moves
 // and truncation keep every value.
 TEST(FlatBuffer, KeepsItsValuesThroughGrowthCopiesAndMoves)
 {
     qv::FlatBuffer<std::uint64_t> values;
-    const std::uint64_t count = 6u << 20; // 48 MB: several remaps with pages committed ahead
+    const std::uint64_t count = 6u << 20; // 48 MB: several remaps
     for (std::uint64_t i = 0; i < count; ++i)
         values.push_back(i * 3);
     ASSERT_EQ(values.size(), count);
