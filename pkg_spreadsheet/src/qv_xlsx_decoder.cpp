@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 
 namespace qv {
@@ -562,9 +563,9 @@ std::optional<std::string_view> numberCellText(std::string_view raw, std::string
 namespace {
 
 // The cells and row ends of a worksheet as records: what its scanning hands to its decoding.
-// A record is a kind byte ('c' a cell, 'r' a row end), a byte of flags, and for each field the
-// flags name a 32-bit length and the bytes: a cell's reference, type, style, value and inline
-// text; a row end's number.
+// A record is its whole length (32 bits), a kind byte ('c' a cell, 'r' a row end), a byte of
+// flags, and for each field the flags name a 32-bit length and the bytes: a cell's reference,
+// type, style, value and inline text; a row end's number.
 enum : unsigned char {
     kHasReference = 1,
     kHasType = 2,
@@ -616,12 +617,30 @@ private:
         flags |= cell.style ? kHasStyle : 0;
         flags |= cell.value ? kHasValue : 0;
         flags |= cell.inlineText ? kHasInline : 0;
-        m_out.push_back('c');
-        m_out.push_back(static_cast<char>(flags));
+        const std::size_t start = beginRecord('c', flags);
         for (const auto *field : {&cell.reference, &cell.type, &cell.style, &cell.value, &cell.inlineText}) {
             if (*field)
                 putField(m_out, **field);
         }
+        endRecord(start);
+    }
+
+    std::size_t beginRecord(char kind, unsigned char flags)
+    {
+        const std::size_t start = m_out.size();
+        m_out.append(sizeof(std::uint32_t), '\0');
+        m_out.push_back(kind);
+        m_out.push_back(static_cast<char>(flags));
+        return start;
+    }
+
+    void endRecord(std::size_t start)
+    {
+        const std::size_t length = m_out.size() - start;
+        if (length > std::numeric_limits<std::uint32_t>::max())
+            throw SpreadsheetError("A cell of the worksheet part '" + m_path + "' holds more than 4 GB");
+        const auto value = static_cast<std::uint32_t>(length);
+        std::memcpy(m_out.data() + start, &value, sizeof value);
     }
 
     // One node, or one cell taken whole.
@@ -632,9 +651,17 @@ private:
             if (m_scanner.name() != "c")
                 return;
             CellFields leaf;
-            leaf.reference = m_scanner.attribute("r");
-            leaf.type = m_scanner.attribute("t");
-            leaf.style = m_scanner.attribute("s");
+            for (std::size_t i = 0; i < m_scanner.attributeCount(); ++i) {
+                const std::string_view attribute = m_scanner.attributeName(i);
+                if (attribute.size() != 1)
+                    continue;
+                if (attribute[0] == 'r')
+                    leaf.reference = m_scanner.attributeValue(i);
+                else if (attribute[0] == 't')
+                    leaf.type = m_scanner.attributeValue(i);
+                else if (attribute[0] == 's')
+                    leaf.style = m_scanner.attributeValue(i);
+            }
             leaf.hasChildren = m_scanner.childCount() > 0;
             for (std::size_t i = 0; i < m_scanner.childCount(); ++i) {
                 const std::string_view child = m_scanner.childName(i);
@@ -719,9 +746,9 @@ private:
                 putCell(m_cell.fields());
             } else if (m_inRow && depth == 2) {
                 m_inRow = false;
-                m_out.push_back('r');
-                m_out.push_back(static_cast<char>(m_rowHasNumber ? 1 : 0));
+                const std::size_t start = beginRecord('r', m_rowHasNumber ? 1 : 0);
                 putField(m_out, m_rowNumber);
+                endRecord(start);
             } else if (m_inSheetData && depth == 1) {
                 m_inSheetData = false;
             }
@@ -761,50 +788,43 @@ public:
     // the next call.
     char next(CellFields &cell, bool &rowHasNumber, std::string_view &rowNumber)
     {
-        if (!ensure(2))
+        if (!ensure(sizeof(std::uint32_t)))
             return 0;
-        const char kind = m_buffer[m_position];
-        const auto flags = static_cast<unsigned char>(m_buffer[m_position + 1]);
-        // Offsets from the record's start: reading more moves the buffered bytes.
-        std::size_t offset = 2;
-        std::size_t starts[5];
-        std::size_t lengths[5];
-        const int fields = kind == 'r' ? 1 : 5;
-        for (int k = 0; k < fields; ++k) {
-            if (kind == 'c' && !(flags & (k == 0 ? kHasReference : k == 1 ? kHasType : k == 2 ? kHasStyle
-                                                   : k == 3 ? kHasValue : kHasInline))) {
-                lengths[k] = std::string::npos;
-                continue;
-            }
-            if (!ensure(offset + sizeof(std::uint32_t)))
-                throw SpreadsheetError("A worksheet record is cut short");
-            std::uint32_t length = 0;
-            std::memcpy(&length, m_buffer.data() + m_position + offset, sizeof length);
-            offset += sizeof length;
-            if (!ensure(offset + length))
-                throw SpreadsheetError("A worksheet record is cut short");
-            starts[k] = offset;
-            lengths[k] = length;
-            offset += length;
-        }
-        const char *base = m_buffer.data() + m_position;
-        auto view = [&](int k) -> std::optional<std::string_view> {
-            if (lengths[k] == std::string::npos)
+        std::uint32_t length = 0;
+        std::memcpy(&length, m_buffer.data() + m_position, sizeof length);
+        if (length < sizeof length + 2 || !ensure(length))
+            throw SpreadsheetError("A worksheet record is cut short");
+        const char *record = m_buffer.data() + m_position;
+        const char *end = record + length;
+        const char kind = record[4];
+        const auto flags = static_cast<unsigned char>(record[5]);
+        const char *p = record + 6;
+        auto field = [&p, end](bool present) -> std::optional<std::string_view> {
+            if (!present)
                 return std::nullopt;
-            return std::string_view(base + starts[k], lengths[k]);
+            std::uint32_t size = 0;
+            if (end - p < static_cast<std::ptrdiff_t>(sizeof size))
+                throw SpreadsheetError("A worksheet record is cut short");
+            std::memcpy(&size, p, sizeof size);
+            p += sizeof size;
+            if (static_cast<std::size_t>(end - p) < size)
+                throw SpreadsheetError("A worksheet record is cut short");
+            const std::string_view view(p, size);
+            p += size;
+            return view;
         };
         if (kind == 'r') {
             rowHasNumber = flags != 0;
-            rowNumber = *view(0);
+            rowNumber = *field(true);
         } else {
             cell.hasChildren = (flags & kHasChildren) != 0;
-            cell.reference = view(0);
-            cell.type = view(1);
-            cell.style = view(2);
-            cell.value = view(3);
-            cell.inlineText = view(4);
+            cell.reference = field(flags & kHasReference);
+            cell.type = field(flags & kHasType);
+            cell.style = field(flags & kHasStyle);
+            cell.value = field(flags & kHasValue);
+            cell.inlineText = field(flags & kHasInline);
         }
-        m_position += offset;
+        m_position += length;
         return kind;
     }
 

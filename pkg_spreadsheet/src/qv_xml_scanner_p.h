@@ -56,6 +56,11 @@ public:
     {
         return findAttribute(0, m_attributeCount, qualifiedName);
     }
+    // The same attributes one by one, in the order written: a reader that wants several of them
+    // looks at each once.
+    std::size_t attributeCount() const { return m_attributeCount; }
+    std::string_view attributeName(std::size_t index) const { return m_attributes[index].name; }
+    std::string_view attributeValue(std::size_t index) { return *findAttribute(index, index + 1, m_attributes[index].name); }
     // Text of a Text event, entities and line ends resolved.
     const std::string &text() const { return m_text; }
     // Elements open after the event (a StartElement counts its own element).
