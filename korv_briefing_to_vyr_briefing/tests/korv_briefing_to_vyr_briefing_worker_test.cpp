@@ -120,7 +120,7 @@ Rows readWorkbook(const QString &path)
 {
     Spreadsheet spreadsheet(std::filesystem::path(QFile::encodeName(path).toStdString()));
     spreadsheet.readSync();
-    return spreadsheet.getFirstSheet().data;
+    return spreadsheet.getFirstSheet().data.toRows();
 }
 
 const char kVariableKeys[]

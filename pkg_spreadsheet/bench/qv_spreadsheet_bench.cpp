@@ -168,13 +168,16 @@ std::uint64_t inflateOnly(const std::string &file, const std::string &entry, dou
     return total;
 }
 
-// Reads the file and writes the first sheet to out; returns its row count.
-std::size_t readFirstSheet(const std::string &file, std::FILE *out)
+// Reads the file and writes the first sheet to out (the text of Sheet::toString(), written in
+// pieces); returns its row count.
+std::size_t readFirstSheet(const std::string &file, std::ostream &out)
 {
     qv::Spreadsheet spreadsheet(file);
     spreadsheet.readSync();
-    const std::string text = spreadsheet.getFirstSheet().toString();
-    std::fwrite(text.data(), 1, text.size(), out);
+    spreadsheet.getFirstSheet().writeTo(out);
+    out.flush();
+    if (!out)
+        throw std::runtime_error("cannot write the sheet to standard output");
     return spreadsheet.getFirstSheet().data.size();
 }
 
@@ -184,8 +187,7 @@ constexpr const char *kQuietRead = "--read-quiet";
 int quietReadCommand(const std::string &file)
 {
     try {
-        readFirstSheet(file, stdout);
-        std::fflush(stdout);
+        readFirstSheet(file, std::cout);
         return 0;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "Error: %s\n", error.what());
@@ -197,8 +199,7 @@ int readCommand(const std::string &file)
 {
     try {
         const auto start = Clock::now();
-        const std::size_t rows = readFirstSheet(file, stdout);
-        std::fflush(stdout);
+        const std::size_t rows = readFirstSheet(file, std::cout);
         std::fprintf(stderr, "read %zu rows in %.3f s\n", rows, seconds(start));
         return 0;
     } catch (const std::exception &error) {

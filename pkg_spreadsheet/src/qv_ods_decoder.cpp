@@ -228,6 +228,7 @@ void OdsDecoder::_parseRow(const pugi::xml_node &row, SpreadsheetTable &table, c
     while (!cells.empty() && std::holds_alternative<std::monostate>(readCell(cells.back(), name)))
         cells.pop_back();
 
+    // The row's values and styles, one entry per cell as written out.
     std::vector<CellValue> values;
     std::vector<const CellStyle *> styles;
     for (const pugi::xml_node &cell : cells) {
@@ -244,7 +245,7 @@ void OdsDecoder::_parseRow(const pugi::xml_node &row, SpreadsheetTable &table, c
             values.insert(values.end(), static_cast<std::size_t>(count), value);
             styles.insert(styles.end(), static_cast<std::size_t>(count), style);
         }
-        _countFilledColumn(table, values, value);
+        _countFilledColumn(table, values.size(), !std::holds_alternative<std::monostate>(value));
     }
 
     const std::int64_t count = repeatCount(row, "table:number-rows-repeated",
@@ -257,15 +258,19 @@ void OdsDecoder::_parseRow(const pugi::xml_node &row, SpreadsheetTable &table, c
         if (!values.empty() && copies > limits::kMaxCells / values.size())
             refuseCells("a row of the table '" + name + "'");
         chargeCells(copies * values.size(), [&] { return "a row of the table '" + name + "'"; });
-        for (std::uint64_t k = 0; k + 1 < copies; ++k) {
-            table.rows.push_back(values);
-            table.cellStyles.push_back(styles);
+        SheetCells &sheetCells = *table.cells;
+        for (const CellValue &value : values) {
+            if (std::holds_alternative<std::monostate>(value))
+                sheetCells.addEmpty(1);
+            else
+                sheetCells.addText(cellText(value));
         }
-        table.rows.push_back(std::move(values));
-        table.cellStyles.push_back(std::move(styles));
+        for (const CellStyle *style : styles)
+            sheetCells.addStyle(paletteEntryOf(table, style));
+        sheetCells.endRow();
+        sheetCells.repeatLastRow(static_cast<std::size_t>(copies - 1));
     }
-    if (!empty && table.maxRows < table.rows.size())
-        table.maxRows = table.rows.size();
+    _countFilledRow(table, !empty);
 }
 
 } // namespace qv

@@ -1,63 +1,66 @@
-#include "qv_text_p.h"
+#include "qv_sheet_cells_p.h"
 
 #include <pkg_spreadsheet/qv_sheet.h>
 
 #include <algorithm>
+#include <ostream>
 
 namespace qv {
 
-namespace {
-
-// Whether a cell may need converting: it holds a tab, line feed or carriage return, or starts or
-// ends with a byte that can begin or end a trimmed character or a soft hyphen.
-bool mayNeedConversion(const std::string &cell)
+std::string_view SheetData::Row::operator[](std::size_t column) const
 {
-    if (cell.empty())
-        return false;
-    const auto first = static_cast<unsigned char>(cell.front());
-    const auto last = static_cast<unsigned char>(cell.back());
-    if (first <= 0x20 || first >= 0x80 || last <= 0x20 || last >= 0x80)
-        return true;
-    // A plain loop: find_first_of with a character set searches the set once per byte.
-    for (const char c : cell) {
-        if (c == '\t' || c == '\n' || c == '\r')
-            return true;
-    }
-    return false;
+    return m_cells->text(m_row, column);
 }
 
-// Markers for line breaks and tabs, trimming, and one leading soft hyphen dropped.
-bool convertSpecialCharacters(std::string &cell)
+std::vector<std::string> SheetData::Row::toVector() const
 {
-    if (!mayNeedConversion(cell))
-        return false;
-    std::string text = cell;
-    text::replaceAll(text, "\r\n", "&crlf;");
-    text::replaceAll(text, "\n", "&hrt;");
-    text::replaceAll(text, "\r", "&srt;");
-    text::replaceAll(text, "\t", "&tab;");
-    std::string trimmed(text::trim(text));
-    if (trimmed.size() >= 2 && static_cast<unsigned char>(trimmed[0]) == 0xC2
-        && static_cast<unsigned char>(trimmed[1]) == 0xAD)
-        trimmed.erase(0, 2);
-    if (trimmed == cell)
-        return false;
-    cell = std::move(trimmed);
-    return true;
+    std::vector<std::string> cells;
+    cells.reserve(m_columns);
+    for (std::size_t j = 0; j < m_columns; ++j)
+        cells.emplace_back((*this)[j]);
+    return cells;
 }
 
-} // namespace
+std::vector<std::vector<std::string>> SheetData::toRows() const
+{
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(m_rows);
+    for (std::size_t i = 0; i < m_rows; ++i)
+        rows.push_back((*this)[i].toVector());
+    return rows;
+}
+
+const Style &SheetStyles::Row::operator[](std::size_t column) const
+{
+    return m_cells->style(m_row, column);
+}
 
 Sheet::Sheet()
 {
-    _doUpdate();
+    _doUpdate(std::make_shared<SheetCells>(), 0, 0);
 }
 
-Sheet::Sheet(std::vector<Row> dataGrid, std::vector<StyleRow> styleGrid)
-    : data(std::move(dataGrid))
-    , style(std::move(styleGrid))
+Sheet::Sheet(const std::vector<Row> &dataGrid, const std::vector<StyleRow> &styleGrid)
 {
-    _doUpdate();
+    auto cells = std::make_shared<SheetCells>();
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < dataGrid.size(); ++i) {
+        const Row &row = dataGrid[i];
+        columns = std::max(columns, row.size());
+        for (const std::string &cell : row)
+            cells->addText(cell);
+        if (i < styleGrid.size()) {
+            for (const Style &cellStyle : styleGrid[i])
+                cells->addStyle(cells->paletteEntry(cellStyle));
+        }
+        cells->endRow();
+    }
+    _doUpdate(std::move(cells), dataGrid.size(), columns);
+}
+
+Sheet::Sheet(std::shared_ptr<SheetCells> cells, std::size_t rows, std::size_t columns)
+{
+    _doUpdate(std::move(cells), rows, columns);
 }
 
 const Sheet &Sheet::zero()
@@ -66,112 +69,94 @@ const Sheet &Sheet::zero()
     return sheet;
 }
 
+void Sheet::_doUpdate(std::shared_ptr<SheetCells> cells, std::size_t rows, std::size_t columns)
+{
+    // Texts arrive converted; here the table loses its empty columns at the right and its empty
+    // rows at the bottom, unless that would leave nothing.
+    if (rows > 0 && columns > 0) {
+        std::size_t filledColumns = 0;
+        std::size_t filledRows = 0;
+        for (std::size_t i = 0; i < rows; ++i) {
+            const std::size_t length = cells->filledLength(i, columns);
+            if (length > 0) {
+                filledColumns = std::max(filledColumns, length);
+                filledRows = i + 1;
+            }
+        }
+        if (filledColumns > 0 && filledColumns < columns)
+            columns = filledColumns;
+        if (filledRows > 0 && filledRows < rows)
+            rows = filledRows;
+    }
+    std::shared_ptr<const SheetCells> shared = std::move(cells);
+    data = SheetData(shared, rows, columns);
+    style = SheetStyles(shared, rows, columns);
+
+    index.clear();
+    index.rowKeys = rowIndexer(*this);
+    index.columnKeys = columnIndexer(*this);
+    index.keyStorage = std::move(shared);
+}
+
+template<typename Sink>
+void Sheet::writeText(Sink &&sink) const
+{
+    for (const SheetData::Row row : data) {
+        for (std::size_t j = 0; j < row.size(); ++j) {
+            if (j > 0)
+                sink(std::string_view("\t"));
+            sink(row[j]);
+        }
+        sink(std::string_view("\n"));
+    }
+}
+
 std::string Sheet::toString() const
 {
     std::size_t size = 0;
-    for (const Row &row : data) {
-        for (const std::string &cell : row)
-            size += cell.size() + 1;
-        size += 1;
-    }
+    writeText([&size](std::string_view piece) { size += piece.size(); });
     std::string out;
     out.reserve(size);
-    for (const Row &row : data) {
-        for (std::size_t j = 0; j < row.size(); ++j) {
-            if (j > 0)
-                out.push_back('\t');
-            out += row[j];
-        }
-        out.push_back('\n');
-    }
+    writeText([&out](std::string_view piece) { out += piece; });
     return out;
 }
 
-void Sheet::_doUpdate()
+void Sheet::writeTo(std::ostream &out) const
 {
-    // Rows made equally long, styles completed.
-    std::size_t n = 0;
-    for (const Row &row : data)
-        n = std::max(n, row.size());
-    if (style.size() < data.size())
-        style.resize(data.size());
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (data[i].size() < n)
-            data[i].resize(n);
-        if (style[i].size() < n)
-            style[i].resize(n, Style::defaultStyle());
-    }
-
-    for (Row &row : data) {
-        for (std::string &cell : row)
-            convertSpecialCharacters(cell);
-    }
-
-    // Empty columns at the right end.
-    if (!data.empty() && !data.front().empty()) {
-        const std::size_t columns = data.front().size();
-        std::size_t k = 0;
-        while (k < columns) {
-            const std::size_t column = columns - 1 - k;
-            const bool empty = std::all_of(data.begin(), data.end(), [column](const Row &row) {
-                return column >= row.size() || row[column].empty();
-            });
-            if (!empty)
-                break;
-            ++k;
-        }
-        if (k > 0 && k < columns) {
-            for (std::size_t i = 0; i < data.size(); ++i) {
-                if (data[i].size() > columns - k)
-                    data[i].erase(data[i].begin() + static_cast<std::ptrdiff_t>(columns - k),
-                                  data[i].begin()
-                                      + static_cast<std::ptrdiff_t>(std::min(columns, data[i].size())));
-                if (style[i].size() > columns - k)
-                    style[i].erase(style[i].begin() + static_cast<std::ptrdiff_t>(columns - k),
-                                   style[i].begin()
-                                       + static_cast<std::ptrdiff_t>(std::min(columns, style[i].size())));
+    constexpr std::size_t kPiece = 1 << 20;
+    std::string buffer;
+    buffer.reserve(kPiece + 4096);
+    writeText([&](std::string_view piece) {
+        if (buffer.size() + piece.size() > kPiece) {
+            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            buffer.clear();
+            if (piece.size() > kPiece) {
+                out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                return;
             }
         }
-    }
-
-    // Empty rows at the bottom.
-    auto rowIsEmpty = [](const Row &row) {
-        return std::all_of(row.begin(), row.end(), [](const std::string &cell) { return cell.empty(); });
-    };
-    std::size_t m = 0;
-    while (m < data.size() && rowIsEmpty(data[data.size() - 1 - m]))
-        ++m;
-    if (m > 0 && m < data.size()) {
-        const std::size_t r = data.size();
-        data.resize(r - m);
-        if (style.size() > r - m)
-            style.erase(style.begin() + static_cast<std::ptrdiff_t>(r - m),
-                        style.begin() + static_cast<std::ptrdiff_t>(std::min(r, style.size())));
-    }
-
-    index.clear();
-    for (auto &entry : rowIndexer(*this))
-        index.rowKeys.set(entry.first, entry.second);
-    for (auto &entry : columnIndexer(*this))
-        index.columnKeys.set(entry.first, entry.second);
+        buffer += piece;
+    });
+    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 }
 
-OrderedMap<std::size_t> Sheet::_defaultRowIndexer(const Sheet &sheet)
+KeyIndex Sheet::_defaultRowIndexer(const Sheet &sheet)
 {
-    OrderedMap<std::size_t> keys;
+    KeyIndex keys;
     if (sheet.data.empty() || sheet.getColumnCount() == 0)
         return keys;
+    keys.reserve(sheet.data.size());
     for (std::size_t i = 0; i < sheet.data.size(); ++i)
-        keys.set(sheet.data[i].empty() ? std::string() : sheet.data[i].front(), i);
+        keys.set(sheet.data[i].front(), i);
     return keys;
 }
 
-OrderedMap<std::size_t> Sheet::_defaultColumnIndexer(const Sheet &sheet)
+KeyIndex Sheet::_defaultColumnIndexer(const Sheet &sheet)
 {
-    OrderedMap<std::size_t> keys;
+    KeyIndex keys;
     if (sheet.data.empty() || sheet.getColumnCount() == 0)
         return keys;
-    const Row &first = sheet.data.front();
+    const SheetData::Row first = sheet.data.front();
     for (std::size_t j = 0; j < first.size(); ++j)
         keys.set(first[j], j);
     return keys;

@@ -103,7 +103,7 @@ void Spreadsheet::putSheet(const std::string &name, Sheet sheet)
 
 void Spreadsheet::_parseWithSpreadsheetDecoder(const std::filesystem::path &file)
 {
-    std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeBytes(readAllBytes(file));
+    std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeFile(file);
     // Every table is converted before any sheet is stored, so that a failure leaves the
     // spreadsheet as it was.
     std::vector<std::pair<std::string, Sheet>> sheets;

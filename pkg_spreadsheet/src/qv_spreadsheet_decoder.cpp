@@ -46,6 +46,11 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string 
     return _newSpreadsheetDecoder(std::make_unique<ZipArchive>(std::move(bytes)));
 }
 
+std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeFile(const std::filesystem::path &file)
+{
+    return _newSpreadsheetDecoder(ZipArchive::openFile(file));
+}
+
 std::unique_ptr<SpreadsheetDecoder>
 SpreadsheetDecoder::_newSpreadsheetDecoder(std::unique_ptr<ZipArchive> archive)
 {
@@ -71,17 +76,30 @@ bool SpreadsheetDecoder::_isEmptyRow(const std::vector<CellValue> &row)
     return true;
 }
 
-void SpreadsheetDecoder::_countFilledRow(SpreadsheetTable &table, const std::vector<CellValue> &row)
+void SpreadsheetDecoder::_countFilledRow(SpreadsheetTable &table, bool rowHasValue)
 {
-    if (_isNotEmptyRow(row) && table.maxRows < table.rows.size())
-        table.maxRows = table.rows.size();
+    if (rowHasValue && table.maxRows < table.cells->rowCount())
+        table.maxRows = table.cells->rowCount();
 }
 
-void SpreadsheetDecoder::_countFilledColumn(SpreadsheetTable &table, const std::vector<CellValue> &row,
-                                            const CellValue &value)
+void SpreadsheetDecoder::_countFilledColumn(SpreadsheetTable &table, std::size_t rowLength, bool hasValue)
 {
-    if (!std::holds_alternative<std::monostate>(value) && table.maxCols < row.size())
-        table.maxCols = row.size();
+    if (hasValue && table.maxCols < rowLength)
+        table.maxCols = rowLength;
+}
+
+std::uint32_t SpreadsheetDecoder::paletteEntryOf(SpreadsheetTable &table, const CellStyle *style)
+{
+    if (!style)
+        return 0;
+    const auto found = table.paletteEntries.find(style);
+    if (found != table.paletteEntries.end())
+        return found->second;
+    const std::uint32_t entry = style->foreground() == "FF000000" && style->background() == "FFFFFFFF"
+        ? 0
+        : table.cells->paletteEntry(Style("left", style->foreground(), style->background(), false, false));
+    table.paletteEntries.emplace(style, entry);
+    return entry;
 }
 
 SpreadsheetTable &SpreadsheetDecoder::newTable(const std::string &name)
@@ -108,24 +126,15 @@ void SpreadsheetDecoder::_normalizeTable(SpreadsheetTable &table, const std::str
                                + " columns, more than the " + std::to_string(limits::kMaxCells)
                                + " cells a workbook may hold; it is refused as unsafe");
     m_gridCells += grid;
-
-    if (table.rows.size() > table.maxRows)
-        table.rows.resize(table.maxRows);
-    for (auto &row : table.rows)
-        row.resize(table.maxCols);
-    if (table.cellStyles.size() > table.maxRows)
-        table.cellStyles.resize(table.maxRows);
-    for (auto &row : table.cellStyles)
-        row.resize(table.maxCols, nullptr);
 }
 
-std::string cellText(CellValue &&value)
+std::string cellText(const CellValue &value)
 {
     switch (value.index()) {
     case 0:
         return {};
     case 1:
-        return std::move(std::get<std::string>(value));
+        return std::get<std::string>(value);
     case 2:
         return std::to_string(std::get<std::int64_t>(value));
     case 3:
@@ -137,46 +146,7 @@ std::string cellText(CellValue &&value)
 
 Sheet SpreadsheetDecoder::toSheet(SpreadsheetTable &table)
 {
-    std::vector<Sheet::Row> data(table.maxRows);
-    std::vector<Sheet::StyleRow> style(table.maxRows);
-    // One Style per distinct cell style: the decoders share one CellStyle per cell format.
-    std::unordered_map<const CellStyle *, Style> styles;
-    // Neighbouring cells mostly share their style: the last one found is kept at hand.
-    const CellStyle *lastCellStyle = nullptr;
-    const Style *lastStyle = &Style::defaultStyle();
-    auto styleOf = [&](const CellStyle *cellStyle) -> const Style & {
-        if (!cellStyle)
-            return Style::defaultStyle();
-        if (cellStyle == lastCellStyle)
-            return *lastStyle;
-        auto it = styles.find(cellStyle);
-        if (it == styles.end()) {
-            Style made = cellStyle->foreground() == "FF000000" && cellStyle->background() == "FFFFFFFF"
-                ? Style::defaultStyle()
-                : Style("left", cellStyle->foreground(), cellStyle->background(), false, false);
-            it = styles.emplace(cellStyle, std::move(made)).first;
-        }
-        lastCellStyle = cellStyle;
-        lastStyle = &it->second;
-        return it->second;
-    };
-    for (std::size_t i = 0; i < table.maxRows; ++i) {
-        Sheet::Row &textRow = data[i];
-        Sheet::StyleRow &styleRow = style[i];
-        textRow.reserve(table.maxCols);
-        styleRow.reserve(table.maxCols);
-        std::vector<CellValue> *values = i < table.rows.size() ? &table.rows[i] : nullptr;
-        std::vector<const CellStyle *> *cellStyles = i < table.cellStyles.size() ? &table.cellStyles[i] : nullptr;
-        for (std::size_t j = 0; j < table.maxCols; ++j) {
-            styleRow.push_back(styleOf(cellStyles && j < cellStyles->size() ? (*cellStyles)[j] : nullptr));
-            textRow.push_back(values && j < values->size() ? cellText(std::move((*values)[j])) : std::string());
-        }
-        if (values)
-            std::vector<CellValue>().swap(*values);
-        if (cellStyles)
-            std::vector<const CellStyle *>().swap(*cellStyles);
-    }
-    return Sheet(std::move(data), std::move(style));
+    return Sheet(std::move(table.cells), table.maxRows, table.maxCols);
 }
 
 } // namespace qv

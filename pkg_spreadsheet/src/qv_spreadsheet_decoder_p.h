@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qv_sheet_cells_p.h"
 #include "qv_zip_archive_p.h"
 
 #include <pkg_spreadsheet/qv_ordered_map.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -39,14 +41,15 @@ private:
     std::string m_background;
 };
 
-// One decoded table: rows of values and, parallel to them, rows of cell styles. A style entry is
-// a pointer to a CellStyle owned by the decoder (or the shared default), nullptr for no value.
+// One decoded table: its cells as the sheet will hold them, and the extent of the cells that
+// carry a value (maxRows rows by maxCols columns), which becomes the sheet's table.
 struct SpreadsheetTable
 {
-    std::vector<std::vector<CellValue>> rows;
-    std::vector<std::vector<const CellStyle *>> cellStyles;
+    std::shared_ptr<SheetCells> cells = std::make_shared<SheetCells>();
     std::size_t maxRows = 0;
     std::size_t maxCols = 0;
+    // Palette entries of the decoded cell styles met so far.
+    std::unordered_map<const CellStyle *, std::uint32_t> paletteEntries;
 };
 
 // Base of the workbook decoders: opens the archive, picks the decoder by the archive's contents
@@ -59,24 +62,28 @@ public:
     // The whole workbook file in, every table decoded out. Throws SpreadsheetError, and
     // UnsupportedOperationError "Spreadsheet format unsupported" for an unknown format.
     static std::unique_ptr<SpreadsheetDecoder> decodeBytes(std::string bytes);
+    // The same for a workbook file, read as its parts are decoded.
+    static std::unique_ptr<SpreadsheetDecoder> decodeFile(const std::filesystem::path &file);
     static std::unique_ptr<SpreadsheetDecoder> _newSpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);
 
     OrderedMap<SpreadsheetTable> &tables() { return _tables; }
 
-    // The sheet of a decoded table: texts by the kind of each value and a Style per cell. Moves
-    // the texts out of the table and releases its rows as it goes.
+    // The sheet of a decoded table; the sheet takes over the table's cells.
     static Sheet toSheet(SpreadsheetTable &table);
 
     static bool _isEmptyRow(const std::vector<CellValue> &row);
     static bool _isNotEmptyRow(const std::vector<CellValue> &row) { return !_isEmptyRow(row); }
-    static void _countFilledRow(SpreadsheetTable &table, const std::vector<CellValue> &row);
-    static void _countFilledColumn(SpreadsheetTable &table, const std::vector<CellValue> &row,
-                                   const CellValue &value);
+    // After a row was ended: a row with a value extends the table to it.
+    static void _countFilledRow(SpreadsheetTable &table, bool rowHasValue);
+    // After a cell was added to a row of rowLength cells: a value extends the table to it.
+    static void _countFilledColumn(SpreadsheetTable &table, std::size_t rowLength, bool hasValue);
+    // The palette entry of a decoded cell style in the table's cells (nullptr: the default).
+    static std::uint32_t paletteEntryOf(SpreadsheetTable &table, const CellStyle *style);
 
 protected:
     explicit SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);
 
-    // Cuts and pads the table to maxRows by maxCols; refuses a grid beyond the cell bound.
+    // Refuses a table whose maxRows by maxCols grid is beyond the cell bound.
     void _normalizeTable(SpreadsheetTable &table, const std::string &name);
     // Enters a new empty table under the name (a table of that name keeps its place).
     SpreadsheetTable &newTable(const std::string &name);
@@ -100,6 +107,6 @@ private:
 };
 
 // The text of a value as the sheet shows it.
-std::string cellText(CellValue &&value);
+std::string cellText(const CellValue &value);
 
 } // namespace qv

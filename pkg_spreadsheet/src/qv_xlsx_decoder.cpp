@@ -8,6 +8,7 @@
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace qv {
 
@@ -148,6 +149,21 @@ std::int64_t lettersToNumeric(std::string_view letters)
 
 std::pair<std::int64_t, std::int64_t> cellCoordsFromCellId(std::string_view reference)
 {
+    // The form every writer uses, one to three capital letters and one to 18 digits, in one pass.
+    if (reference.size() >= 2 && reference.size() <= 21) {
+        std::int64_t column = 0;
+        std::size_t i = 0;
+        for (; i < 3 && i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z'; ++i)
+            column = column * 26 + (reference[i] - 'A' + 1);
+        if (i > 0 && i < reference.size() && reference.size() - i <= 18) {
+            std::int64_t row = 0;
+            std::size_t k = i;
+            for (; k < reference.size() && reference[k] >= '0' && reference[k] <= '9'; ++k)
+                row = row * 10 + (reference[k] - '0');
+            if (k == reference.size())
+                return {column, row};
+        }
+    }
     // The usual form, ASCII letters then ASCII digits, needs no decoding or copying.
     std::size_t letterCount = 0;
     while (letterCount < reference.size()
@@ -333,7 +349,7 @@ void XlsxDecoder::_parseStyles()
 void XlsxDecoder::_parseSharedStrings()
 {
     const std::string path = "xl/" + _sharedStringsTarget.value_or("null");
-    auto stream = _archive->open(path, limits::kMaxStreamedPartBytes);
+    auto stream = _archive->openAhead(path, limits::kMaxStreamedPartBytes);
     if (!stream)
         return;
     // Read in pieces like a worksheet: a workbook of many distinct texts has a large table.
@@ -350,15 +366,36 @@ void XlsxDecoder::_parseSharedStrings()
     std::vector<Open> openSi;
     std::vector<Open> openT;
     std::vector<std::string> pieces;
+    // Entries of the outermost open si and of those nested in it, numbered from the pool's size
+    // when it started; they enter the pool, in order, once it ends.
+    std::vector<std::string> pending;
     for (;;) {
+        // An entry of the usual form, <si><t>text</t></si>, is taken whole: its t children give
+        // its text and any si children follow it as entries of their own (without text).
+        if (openSi.empty() && scanner.tryLeafElement()) {
+            const bool entry = scanner.name() == "si";
+            if (entry)
+                pending.emplace_back();
+            for (std::size_t i = 0; i < scanner.childCount(); ++i) {
+                const std::string_view child = scanner.childName(i);
+                if (entry && child == "t")
+                    pending.front() += scanner.childText(i);
+                else if (child == "si")
+                    pending.emplace_back();
+            }
+            for (const std::string &text : pending)
+                _sharedStrings->add(text);
+            pending.clear();
+            continue;
+        }
         const XmlScanner::Event event = scanner.next();
         if (event == XmlScanner::Event::End)
             break;
         const std::size_t depth = scanner.depth();
         if (event == XmlScanner::Event::StartElement) {
             if (scanner.name() == "si") {
-                openSi.push_back({depth, pieces.size(), _sharedStrings.size()});
-                _sharedStrings.emplace_back();
+                openSi.push_back({depth, pieces.size(), pending.size()});
+                pending.emplace_back();
             } else if (!openSi.empty() && scanner.name() == "t") {
                 openT.push_back({depth, pieces.size(), 0});
                 pieces.emplace_back();
@@ -370,15 +407,20 @@ void XlsxDecoder::_parseSharedStrings()
             if (!openT.empty() && openT.back().depth == depth + 1 && scanner.name() == "t") {
                 openT.pop_back();
             } else if (!openSi.empty() && openSi.back().depth == depth + 1) {
-                std::string &entry = _sharedStrings[openSi.back().entry];
+                std::string &entry = pending[openSi.back().entry];
                 for (std::size_t k = openSi.back().index; k < pieces.size(); ++k)
                     entry += pieces[k];
                 openSi.pop_back();
-                if (openSi.empty())
+                if (openSi.empty()) {
+                    for (const std::string &text : pending)
+                        _sharedStrings->add(text);
+                    pending.clear();
                     pieces.clear();
+                }
             }
         }
     }
+    // An si still open at the end cannot be: the scanner refuses unclosed elements.
 }
 
 void XlsxDecoder::_parseContent()
@@ -409,8 +451,20 @@ NumberDisplay XlsxDecoder::numberDisplay(std::int64_t styleIndex) const
 
 namespace {
 
-// What one c element carried, collected while it streams past.
-struct CellData
+// What one c element carried: its attributes and the texts of its first v child and of its first
+// t descendant, as views.
+struct CellFields
+{
+    std::optional<std::string_view> reference;
+    std::optional<std::string_view> type;
+    std::optional<std::string_view> style;
+    bool hasChildren = false;
+    std::optional<std::string_view> value;
+    std::optional<std::string_view> inlineText;
+};
+
+// The same, collected while the element streams past node by node.
+struct StreamedCell
 {
     bool hasReference = false;
     std::string reference;
@@ -419,10 +473,10 @@ struct CellData
     bool hasStyle = false;
     std::string style;
     bool hasChildren = false;
-    bool hasValue = false;   // a first v child was seen
-    std::string value;       // its text
-    bool hasInline = false;  // a first t descendant was seen
-    std::string inlineText;  // its text
+    bool hasValue = false;
+    std::string value;
+    bool hasInline = false;
+    std::string inlineText;
 
     void clear()
     {
@@ -433,15 +487,82 @@ struct CellData
         value.clear();
         inlineText.clear();
     }
+
+    CellFields fields() const
+    {
+        CellFields fields;
+        if (hasReference)
+            fields.reference = reference;
+        if (hasType)
+            fields.type = type;
+        if (hasStyle)
+            fields.style = style;
+        fields.hasChildren = hasChildren;
+        if (hasValue)
+            fields.value = value;
+        if (hasInline)
+            fields.inlineText = inlineText;
+        return fields;
+    }
 };
 
+// Whether the text of the number is the text itself: an integer of up to 18 digits without
+// leading zeros ("-0" aside), or a decimal of up to 15 significant digits without leading or
+// trailing zeros between 1e-6 and 1e15, which reads back as the same shortest form.
+bool isPlainNumberText(std::string_view raw)
+{
+    std::size_t i = 0;
+    const bool negative = !raw.empty() && raw[0] == '-';
+    if (negative)
+        ++i;
+    const std::size_t intStart = i;
+    while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9')
+        ++i;
+    const std::size_t intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && raw[intStart] == '0'))
+        return false;
+    const bool zero = intDigits == 1 && raw[intStart] == '0';
+    if (i == raw.size())
+        return intDigits <= 18 && !(negative && zero);
+    if (raw[i] != '.')
+        return false;
+    ++i;
+    const std::size_t fracStart = i;
+    while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9')
+        ++i;
+    const std::size_t fracDigits = i - fracStart;
+    if (i != raw.size() || fracDigits == 0 || raw.back() == '0')
+        return false;
+    if (!zero)
+        return intDigits + fracDigits <= 15;
+    std::size_t leadingZeros = 0;
+    while (raw[fracStart + leadingZeros] == '0')
+        ++leadingZeros;
+    return leadingZeros <= 5 && fracDigits - leadingZeros <= 15;
+}
+
 } // namespace
+
+std::optional<std::string_view> numberCellText(std::string_view raw, std::string &scratch)
+{
+    if (isPlainNumberText(raw))
+        return raw;
+    if (const auto integer = text::parseInteger(raw))
+        scratch = std::to_string(*integer);
+    else if (const auto number = text::parseDouble(raw))
+        scratch = text::formatDouble(*number);
+    else
+        return std::nullopt;
+    return std::string_view(scratch);
+}
 
 void XlsxDecoder::_parseTable(const std::string &name, const std::string &target)
 {
     SpreadsheetTable &table = newTable(name);
+    SheetCells &cells = *table.cells;
+    cells.setSharedTexts(_sharedStrings);
     const std::string path = !target.empty() && target.front() == '/' ? target.substr(1) : "xl/" + target;
-    auto stream = _archive->open(path, limits::kMaxStreamedPartBytes);
+    auto stream = _archive->openAhead(path, limits::kMaxStreamedPartBytes);
     if (!stream)
         throw SpreadsheetError("The worksheet part '" + path + "' of the sheet '" + name + "' is missing");
     XmlScanner scanner([&stream](char *buffer, std::size_t size) { return stream->read(buffer, size); }, path);
@@ -457,153 +578,190 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     std::size_t inlineDepth = 0;  // depth of the first t while it is open
     bool rowHasNumber = false;
     std::string rowNumberText;
-    std::vector<CellValue> values;
-    std::vector<const CellStyle *> styles;
-    CellData cell;
+    bool rowHasValue = false;
+    StreamedCell streamed;
+    std::string scratch;
+    // Dates and times repeat down their columns: each serial's text is made once.
+    std::unordered_map<std::string, std::string> dateTexts;
+    std::unordered_map<std::string, std::string> timeTexts;
+    auto cachedText = [](std::unordered_map<std::string, std::string> &texts, std::string_view raw,
+                         const auto &make) -> const std::string & {
+        std::string key(raw);
+        auto found = texts.find(key);
+        if (found != texts.end())
+            return found->second;
+        if (texts.size() >= 4096)
+            texts.clear();
+        return texts.emplace(std::move(key), make()).first->second;
+    };
+    // The palette entry of each cell format, found once per table.
+    std::vector<std::int64_t> paletteOfFormat(_cellStyleDefinitions.size(), -1);
 
-    auto cellWhere = [&]() { return "the cell '" + cell.reference + "' of " + where; };
-
-    auto finishCell = [&]() {
-        if (!cell.hasReference)
+    auto finishCell = [&](const CellFields &cell) {
+        auto cellWhere = [&]() {
+            return "the cell '" + std::string(cell.reference.value_or(std::string_view())) + "' of " + where;
+        };
+        if (!cell.reference)
             throw SpreadsheetError("A cell without a reference (r) in " + where);
         std::int64_t column;
         try {
-            column = cellCoordsFromCellId(cell.reference).first;
+            column = cellCoordsFromCellId(*cell.reference).first;
         } catch (const SpreadsheetError &error) {
             throw SpreadsheetError(std::string(error.what()) + " in " + where);
         }
-        if (static_cast<std::int64_t>(values.size()) < column - 1) {
-            const std::uint64_t gap = static_cast<std::uint64_t>(column - 1) - values.size();
+        const std::size_t length = cells.openRowCells();
+        if (static_cast<std::int64_t>(length) < column - 1) {
+            const std::uint64_t gap = static_cast<std::uint64_t>(column - 1) - length;
             chargeCells(gap, cellWhere);
-            values.resize(values.size() + gap);
-            styles.resize(styles.size() + gap, nullptr);
+            cells.addEmpty(static_cast<std::size_t>(gap));
+            cells.addStyle(0, static_cast<std::size_t>(gap));
         }
         if (!cell.hasChildren)
             return;
 
-        CellValue value;
-        auto requireValue = [&]() -> const std::string & {
-            if (!cell.hasValue)
-                throw SpreadsheetError("The cell '" + cell.reference + "' of " + where + " has no value (v)");
-            return cell.value;
+        auto requireValue = [&]() -> std::string_view {
+            if (!cell.value)
+                throw SpreadsheetError("The cell '" + std::string(*cell.reference) + "' of " + where + " has no value (v)");
+            return *cell.value;
         };
-        if (cell.hasType && cell.type == "s") {
-            const std::string &raw = requireValue();
+        std::int64_t styleIndex = -1;
+        if (cell.style) {
+            styleIndex = integerOrFail(*cell.style, [&] { return "The style index of " + cellWhere(); });
+        }
+        // One-letter types compared without a call.
+        const char kind = cell.type && cell.type->size() == 1 ? cell.type->front() : '\0';
+        if (kind == 's') {
+            const std::string_view raw = requireValue();
             const auto index = text::parseInteger(raw);
-            if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= _sharedStrings.size())
-                throw SpreadsheetError("The shared string index '" + raw + "' of " + cellWhere()
-                                       + " is out of range (" + std::to_string(_sharedStrings.size())
+            if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= _sharedStrings->size())
+                throw SpreadsheetError("The shared string index '" + std::string(raw) + "' of " + cellWhere()
+                                       + " is out of range (" + std::to_string(_sharedStrings->size())
                                        + " shared strings)");
-            value = _sharedStrings[static_cast<std::size_t>(*index)];
-        } else if (cell.hasType && cell.type == "b") {
-            value = requireValue() == "1";
-        } else if (cell.hasType && (cell.type == "e" || cell.type == "str")) {
-            value = requireValue();
-        } else if (cell.hasType && cell.type == "inlineStr") {
-            if (!cell.hasInline)
-                throw SpreadsheetError("The inline string cell '" + cell.reference + "' of " + where + " has no text (t)");
-            value = cell.inlineText;
+            cells.addShared(static_cast<std::uint32_t>(*index));
+        } else if (kind == 'b') {
+            cells.addText(requireValue() == "1" ? "true" : "false");
+        } else if (kind == 'e' || (cell.type && *cell.type == "str")) {
+            cells.addText(requireValue());
+        } else if (cell.type && *cell.type == "inlineStr") {
+            if (!cell.inlineText)
+                throw SpreadsheetError("The inline string cell '" + std::string(*cell.reference) + "' of " + where + " has no text (t)");
+            cells.addText(*cell.inlineText);
         } else {
-            const std::string &raw = requireValue();
-            if (!cell.hasStyle) {
-                value = readNumber(raw, cellWhere);
-            } else {
-                const std::int64_t s = integerOrFail(cell.style, [&] { return "The style index of " + cellWhere(); });
-                if (s < 0 || static_cast<std::uint64_t>(s) >= _numFormats.size())
-                    throw SpreadsheetError("The style index '" + cell.style + "' of " + cellWhere()
+            const std::string_view raw = requireValue();
+            NumberDisplay display = NumberDisplay::Number;
+            if (cell.style) {
+                if (styleIndex < 0 || static_cast<std::uint64_t>(styleIndex) >= _numFormats.size())
+                    throw SpreadsheetError("The style index '" + std::string(*cell.style) + "' of " + cellWhere()
                                            + " has no cell format (" + std::to_string(_numFormats.size())
                                            + " cell formats)");
-                switch (numberDisplay(s)) {
-                case NumberDisplay::Number:
-                    value = readNumber(raw, cellWhere);
-                    break;
-                case NumberDisplay::WholeOrFraction: {
-                    const auto number = text::parseDouble(raw);
-                    if (!number)
-                        throw SpreadsheetError("The value '" + raw + "' of " + cellWhere() + " is not a number");
-                    const std::string form = text::formatDouble(*number);
-                    if (form.size() >= 2 && form.compare(form.size() - 2, 2, ".0") == 0)
-                        value = form.substr(0, form.rfind('.'));
-                    else
-                        value = *number;
-                    break;
-                }
-                case NumberDisplay::Text:
-                    value = raw;
-                    break;
-                case NumberDisplay::Date:
-                    value = dateText(raw, cellWhere);
-                    break;
-                case NumberDisplay::Time:
-                    value = timeText(raw, cellWhere);
-                    break;
-                }
+                display = numberDisplay(styleIndex);
+            }
+            switch (display) {
+            case NumberDisplay::Number: {
+                const auto shown = numberCellText(raw, scratch);
+                if (!shown)
+                    throw SpreadsheetError("The value '" + std::string(raw) + "' of " + cellWhere() + " is not a number");
+                cells.addText(*shown);
+                break;
+            }
+            case NumberDisplay::WholeOrFraction: {
+                const auto number = text::parseDouble(raw);
+                if (!number)
+                    throw SpreadsheetError("The value '" + std::string(raw) + "' of " + cellWhere() + " is not a number");
+                std::string form = text::formatDouble(*number);
+                if (form.size() >= 2 && form.compare(form.size() - 2, 2, ".0") == 0)
+                    form.resize(form.rfind('.'));
+                cells.addText(form);
+                break;
+            }
+            case NumberDisplay::Text:
+                cells.addText(raw);
+                break;
+            case NumberDisplay::Date:
+                cells.addText(cachedText(dateTexts, raw, [&] { return dateText(raw, cellWhere); }));
+                break;
+            case NumberDisplay::Time:
+                cells.addText(cachedText(timeTexts, raw, [&] { return timeText(raw, cellWhere); }));
+                break;
             }
         }
         chargeCells(1, cellWhere);
-        values.push_back(std::move(value));
+        rowHasValue = true;
 
-        // The cell's style entry.
-        std::int64_t styleIndex = -1;
-        if (cell.hasStyle)
-            styleIndex = integerOrFail(cell.style, [&] { return "The style index of " + cellWhere(); });
-        if (styleIndex < 0)
-            styles.push_back(&CellStyle::defaultStyle());
-        else if (static_cast<std::uint64_t>(styleIndex) < _cellStyleDefinitions.size())
-            styles.push_back(_cellStyleDefinitions[static_cast<std::size_t>(styleIndex)].get());
+        // The cell's style entry; a cell format without a cell style adds none.
+        if (styleIndex < 0) {
+            cells.addStyle(0);
+        } else if (static_cast<std::uint64_t>(styleIndex) < _cellStyleDefinitions.size()) {
+            std::int64_t &entry = paletteOfFormat[static_cast<std::size_t>(styleIndex)];
+            if (entry < 0)
+                entry = paletteEntryOf(table, _cellStyleDefinitions[static_cast<std::size_t>(styleIndex)].get());
+            cells.addStyle(static_cast<std::uint32_t>(entry));
+        }
 
-        _countFilledColumn(table, values, values.back());
+        _countFilledColumn(table, cells.openRowCells(), true);
     };
 
     auto finishRow = [&]() {
         if (!rowHasNumber)
             throw SpreadsheetError("A row without a number (r) in " + where);
         const std::int64_t number = integerOrFail(rowNumberText, [&] { return "The row number of a row in " + where; });
-        const bool empty = _isEmptyRow(values);
-        if (!empty && number - 1 > 0 && table.rows.size() < static_cast<std::uint64_t>(number - 1)) {
-            const std::uint64_t gap = static_cast<std::uint64_t>(number - 1) - table.rows.size();
+        if (rowHasValue && number - 1 > 0 && cells.rowCount() < static_cast<std::uint64_t>(number - 1)) {
+            const std::uint64_t gap = static_cast<std::uint64_t>(number - 1) - cells.rowCount();
             chargeCells(gap, [&] { return "row " + rowNumberText + " of " + where; });
-            table.rows.resize(table.rows.size() + gap);
-            table.cellStyles.resize(table.cellStyles.size() + gap);
+            cells.insertEmptyRows(static_cast<std::size_t>(gap));
         }
         chargeCells(1, [&] { return "row " + rowNumberText + " of " + where; });
-        if (!empty) {
-            table.rows.push_back(std::move(values));
-            table.cellStyles.push_back(std::move(styles));
-        } else {
-            table.rows.emplace_back();
-            table.cellStyles.emplace_back();
-        }
-        values = {};
-        styles = {};
-        // Rows of a sheet are mostly equally long: size the next one like the widest so far.
-        values.reserve(table.maxCols);
-        styles.reserve(table.maxCols);
-        _countFilledRow(table, table.rows.back());
+        if (rowHasValue)
+            cells.endRow();
+        else
+            cells.endRowEmpty();
+        _countFilledRow(table, rowHasValue);
+        rowHasValue = false;
     };
 
+    CellFields leaf;
     for (;;) {
+        // A cell of the usual compact form is taken whole.
+        if (inRow && !inCell && scanner.depth() == 3 && scanner.tryLeafElement()) {
+            if (scanner.name() != "c")
+                continue;
+            leaf.reference = scanner.attribute("r");
+            leaf.type = scanner.attribute("t");
+            leaf.style = scanner.attribute("s");
+            leaf.hasChildren = scanner.childCount() > 0;
+            leaf.value.reset();
+            leaf.inlineText.reset();
+            for (std::size_t i = 0; i < scanner.childCount(); ++i) {
+                const std::string_view child = scanner.childName(i);
+                if (!leaf.value && child == "v")
+                    leaf.value = scanner.childText(i);
+                if (!leaf.inlineText && child == "t")
+                    leaf.inlineText = scanner.childText(i);
+            }
+            finishCell(leaf);
+            continue;
+        }
         const XmlScanner::Event event = scanner.next();
         if (event == XmlScanner::Event::End)
             break;
         const std::size_t depth = scanner.depth();
         if (inCell && (event != XmlScanner::Event::EndElement || depth >= 4)) {
             // Inside a c element: any node is a child node of it (or of one of them).
-            cell.hasChildren = true;
+            streamed.hasChildren = true;
             if (event == XmlScanner::Event::StartElement) {
-                if (depth == 5 && !cell.hasValue && scanner.name() == "v") {
-                    cell.hasValue = true;
+                if (depth == 5 && !streamed.hasValue && scanner.name() == "v") {
+                    streamed.hasValue = true;
                     valueDepth = depth;
                 }
-                if (!cell.hasInline && scanner.name() == "t") {
-                    cell.hasInline = true;
+                if (!streamed.hasInline && scanner.name() == "t") {
+                    streamed.hasInline = true;
                     inlineDepth = depth;
                 }
             } else if (event == XmlScanner::Event::Text) {
                 if (valueDepth != 0 && depth == valueDepth)
-                    cell.value += scanner.text();
+                    streamed.value += scanner.text();
                 if (inlineDepth != 0 && depth == inlineDepth)
-                    cell.inlineText += scanner.text();
+                    streamed.inlineText += scanner.text();
             } else if (event == XmlScanner::Event::EndElement) {
                 if (valueDepth != 0 && depth + 1 == valueDepth)
                     valueDepth = 0;
@@ -630,25 +788,25 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
                 rowNumberText.assign(r.value_or(std::string_view()));
             } else if (depth == 4 && inRow && scanner.name() == "c") {
                 inCell = true;
-                cell.clear();
+                streamed.clear();
                 if (const auto r = scanner.attribute("r")) {
-                    cell.hasReference = true;
-                    cell.reference.assign(*r);
+                    streamed.hasReference = true;
+                    streamed.reference.assign(*r);
                 }
                 if (const auto t = scanner.attribute("t")) {
-                    cell.hasType = true;
-                    cell.type.assign(*t);
+                    streamed.hasType = true;
+                    streamed.type.assign(*t);
                 }
                 if (const auto s = scanner.attribute("s")) {
-                    cell.hasStyle = true;
-                    cell.style.assign(*s);
+                    streamed.hasStyle = true;
+                    streamed.style.assign(*s);
                 }
             }
         } else if (event == XmlScanner::Event::EndElement) {
             if (inCell && depth == 3) {
                 inCell = false;
                 valueDepth = inlineDepth = 0;
-                finishCell();
+                finishCell(streamed.fields());
             } else if (inRow && depth == 2) {
                 inRow = false;
                 finishRow();

@@ -37,7 +37,7 @@ private:
 
     std::vector<std::int64_t> _numFormats;
     std::map<std::int64_t, std::string> _customNumFormats;
-    std::vector<std::string> _sharedStrings;
+    std::shared_ptr<TextPool> _sharedStrings = std::make_shared<TextPool>();
     std::unordered_map<std::string, std::string> _worksheetTargets;
     std::vector<std::string> _indexedColors;
     std::vector<std::string> _fillBackgrounds;
@@ -50,6 +50,9 @@ private:
 
 // [column, row] of a cell reference, both from 1; throws SpreadsheetError without a row number.
 std::pair<std::int64_t, std::int64_t> cellCoordsFromCellId(std::string_view reference);
+// The text a number cell of the general format shows: the integer, or the shortest form of the
+// double the text reads as (in scratch or a view of raw); nullopt when raw is no number.
+std::optional<std::string_view> numberCellText(std::string_view raw, std::string &scratch);
 // Column letters to the column number: A is 1, Z 26, AA 27, XFD 16384; saturates far beyond.
 std::int64_t lettersToNumeric(std::string_view letters);
 

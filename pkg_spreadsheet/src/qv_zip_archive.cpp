@@ -6,6 +6,11 @@
 
 #include <zip.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
 namespace qv {
 
 namespace {
@@ -26,19 +31,49 @@ ZipArchive::ZipArchive(std::string bytes)
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *source = zip_source_buffer_create(m_bytes.data(), m_bytes.size(), 0, &error);
+    openSource(source, &error);
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::filesystem::path &file)
+{
+    std::FILE *stream = std::fopen(file.c_str(), "rb");
+    struct stat status{};
+    if (!stream || fstat(fileno(stream), &status) != 0 || S_ISDIR(status.st_mode)) {
+        const int code = !stream ? errno : S_ISDIR(status.st_mode) ? EISDIR : errno;
+        if (stream)
+            std::fclose(stream);
+        throw SpreadsheetError("Cannot read file '" + file.string() + "': " + std::strerror(code));
+    }
+    if (status.st_size == 0) {
+        std::fclose(stream);
+        throw SpreadsheetError("The file is not a readable zip archive: it is empty");
+    }
+    std::unique_ptr<ZipArchive> archive(new ZipArchive());
+    zip_error_t error;
+    zip_error_init(&error);
+    // The source owns the stream from here on, also when it cannot be made.
+    zip_source_t *source = zip_source_filep_create(stream, 0, -1, &error);
+    if (!source)
+        std::fclose(stream);
+    archive->openSource(source, &error);
+    return archive;
+}
+
+void ZipArchive::openSource(zip_source_t *source, zip_error_t *error)
+{
     if (!source) {
-        std::string text = zipErrorText(&error);
-        zip_error_fini(&error);
+        std::string text = zipErrorText(error);
+        zip_error_fini(error);
         throw SpreadsheetError("The file is not a readable zip archive: " + text);
     }
-    m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    m_zip = zip_open_from_source(source, ZIP_RDONLY, error);
     if (!m_zip) {
         zip_source_free(source);
-        std::string text = zipErrorText(&error);
-        zip_error_fini(&error);
+        std::string text = zipErrorText(error);
+        zip_error_fini(error);
         throw SpreadsheetError("The file is not a readable zip archive: " + text);
     }
-    zip_error_fini(&error);
+    zip_error_fini(error);
 }
 
 ZipArchive::~ZipArchive()

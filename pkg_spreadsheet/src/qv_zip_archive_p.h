@@ -2,12 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 struct zip;
 struct zip_file;
+struct zip_source;
+struct zip_error;
 
 namespace qv {
 
@@ -34,6 +37,9 @@ class ZipArchive
 public:
     // Throws SpreadsheetError when the bytes are not a zip archive.
     explicit ZipArchive(std::string bytes);
+    // The archive in the file, read from the file as its entries are read (never written).
+    // Throws SpreadsheetError when the file cannot be read or is not a zip archive.
+    static std::unique_ptr<ZipArchive> openFile(const std::filesystem::path &file);
     ~ZipArchive();
     ZipArchive(const ZipArchive &) = delete;
     ZipArchive &operator=(const ZipArchive &) = delete;
@@ -99,6 +105,8 @@ public:
                                       std::uint64_t maxBytes = limits::kMaxStreamedPartBytes);
 
 private:
+    ZipArchive() = default;
+    void openSource(::zip_source *source, ::zip_error *error);
     std::optional<std::uint64_t> indexOf(const std::string &path) const;
     void count(std::uint64_t bytes, const std::string &path);
 

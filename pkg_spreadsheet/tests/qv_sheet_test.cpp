@@ -1,12 +1,16 @@
+#include "qv_sheet_cells_p.h"
+
 #include <pkg_spreadsheet/qv_sheet.h>
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace {
 
 using Grid = std::vector<std::vector<std::string>>;
 
-std::vector<std::string> keysOf(const qv::OrderedMap<std::size_t> &map)
+std::vector<std::string> keysOf(const qv::KeyIndex &map)
 {
     return map.keys();
 }
@@ -100,6 +104,108 @@ TEST(Sheet, IndexesRowsAndColumnsLaterDuplicateWins)
     EXPECT_EQ(*sheet.index.rowKeys.find(""), 3u);
     EXPECT_EQ(keysOf(sheet.index.columnKeys), (std::vector<std::string>{"A", "x"}));
     EXPECT_EQ(*sheet.index.columnKeys.find("x"), 2u);
+}
+
+TEST(Sheet, CopiesShareTheCellsAndOutliveTheOriginal)
+{
+    auto made = std::make_unique<qv::Sheet>(Grid{{"key", std::string(300, 'x')}, {"other", "\xC3\xA9"}});
+    const qv::Sheet copy = *made;
+    made.reset();
+    EXPECT_EQ(copy.data[0][1], std::string(300, 'x'));
+    EXPECT_EQ(copy.data[1][1], "\xC3\xA9");
+    EXPECT_EQ(*copy.index.rowKeys.find("other"), 1u);
+    EXPECT_EQ(copy.data.toRows(), (Grid{{"key", std::string(300, 'x')}, {"other", "\xC3\xA9"}}));
+}
+
+TEST(Sheet, WritesTheSameTextItGives)
+{
+    // Cells longer than the pieces the writer hands on, and many short ones.
+    Grid grid;
+    grid.push_back({std::string(3 << 20, 'a'), "b"});
+    for (int i = 0; i < 50000; ++i)
+        grid.push_back({"row " + std::to_string(i), std::to_string(i * 7)});
+    const qv::Sheet sheet(grid);
+    std::ostringstream out;
+    sheet.writeTo(out);
+    EXPECT_EQ(out.str(), sheet.toString());
+    EXPECT_EQ(out.str().size(), (3u << 20) + 2 + 1 + [&] {
+        std::size_t size = 0;
+        for (std::size_t i = 1; i < grid.size(); ++i)
+            size += grid[i][0].size() + 1 + grid[i][1].size() + 1;
+        return size;
+    }());
+}
+
+// The readers' building blocks: shared texts, gaps, rows dropped or repeated, styles at their
+// own positions.
+TEST(SheetCells, BuildRowsOfLocalAndSharedTexts)
+{
+    auto pool = std::make_shared<qv::TextPool>();
+    EXPECT_EQ(pool->add(" shared\t"), 0u);
+    EXPECT_EQ(pool->add(""), 1u);
+    qv::SheetCells cells;
+    cells.setSharedTexts(pool);
+    const qv::Style red("left", "FF000000", "FFFF0000", false, false);
+    const std::uint32_t redEntry = cells.paletteEntry(red);
+    EXPECT_EQ(cells.paletteEntry(red), redEntry);
+
+    cells.addShared(0);
+    cells.addEmpty(2);
+    cells.addText(std::string(200, 'y')); // a length of two bytes
+    cells.addShared(1);
+    cells.addStyle(0, 2);
+    cells.addStyle(redEntry);
+    cells.endRow();
+    cells.addText("dropped");
+    cells.addStyle(redEntry);
+    cells.endRowEmpty();
+    cells.addText("r2");
+    cells.addStyle(redEntry);
+    cells.endRow();
+    cells.repeatLastRow(2);
+    cells.addText("last");
+    cells.insertEmptyRows(2);
+    cells.endRow();
+
+    ASSERT_EQ(cells.rowCount(), 8u);
+    EXPECT_EQ(cells.text(0, 0), "shared&tab;");
+    EXPECT_EQ(cells.text(0, 1), "");
+    EXPECT_EQ(cells.text(0, 3), std::string(200, 'y'));
+    EXPECT_TRUE(cells.isEmpty(0, 4));
+    EXPECT_EQ(cells.filledLength(0, 10), 4u);
+    EXPECT_EQ(cells.filledLength(0, 2), 1u);
+    EXPECT_EQ(cells.style(0, 2), red);
+    EXPECT_EQ(cells.style(0, 0), qv::Style::defaultStyle());
+    EXPECT_EQ(cells.cellCount(1), 0u);
+    EXPECT_EQ(cells.style(1, 0), qv::Style::defaultStyle());
+    for (std::size_t row = 2; row <= 4; ++row) {
+        EXPECT_EQ(cells.text(row, 0), "r2");
+        EXPECT_EQ(cells.style(row, 0), red);
+    }
+    EXPECT_EQ(cells.cellCount(5), 0u);
+    EXPECT_EQ(cells.cellCount(6), 0u);
+    EXPECT_EQ(cells.text(7, 0), "last");
+    EXPECT_EQ(cells.text(99, 0), "");
+}
+
+TEST(OrderedMap, KeepsInsertionOrderThroughGrowth)
+{
+    qv::OrderedMap<int> map;
+    for (int i = 0; i < 1000; ++i)
+        map.set("key" + std::to_string(i % 700), i);
+    ASSERT_EQ(map.size(), 700u);
+    EXPECT_EQ(map.keys().front(), "key0");
+    EXPECT_EQ(map.keys().back(), "key699");
+    EXPECT_EQ(*map.find("key5"), 705);
+    EXPECT_EQ(*map.find("key699"), 699);
+    EXPECT_EQ(map.find("key700"), nullptr);
+    EXPECT_FALSE(map.contains(""));
+    map.set("", 1);
+    EXPECT_TRUE(map.contains(""));
+    map.clear();
+    EXPECT_EQ(map.find("key5"), nullptr);
+    map.set("again", 2);
+    EXPECT_EQ(*map.find("again"), 2);
 }
 
 TEST(Style, IsAValueWithItsTextForm)

@@ -1,4 +1,5 @@
 #include "qv_workbook_test_support.h"
+#include "qv_text_p.h"
 #include "qv_xlsx_decoder_p.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,53 @@ TEST(XlsxDecoder, ReadsCellReferences)
     }
     EXPECT_THROW(qv::cellCoordsFromCellId("AB"), qv::SpreadsheetError);
     EXPECT_THROW(qv::cellCoordsFromCellId("1A"), qv::SpreadsheetError);
+}
+
+// A number cell's text taken straight from the file must be exactly the text of the number it
+// reads as: the integer, or the shortest form of the double.
+TEST(XlsxDecoder, NumberTextsEqualTheTextOfTheNumber)
+{
+    auto slow = [](const std::string &raw) -> std::optional<std::string> {
+        if (const auto integer = qv::text::parseInteger(raw))
+            return std::to_string(*integer);
+        if (const auto number = qv::text::parseDouble(raw))
+            return qv::text::formatDouble(*number);
+        return std::nullopt;
+    };
+    std::vector<std::string> raws = {"0", "-0", "7", "-12", "007", "+5", "1.5", "-0.5", "10.50", "0.1", "0.000001",
+                                     "0.0000001", "123456789012345", "1234567890123456", "123456789012345678",
+                                     "1234567890123456789", "9223372036854775807", "9223372036854775808",
+                                     "1.23456789012345", "1.234567890123456", "0.123456789012345", "12345678901234.5",
+                                     "1e3", "1E-7", ".5", "5.", "-", "", "abc", "1.2.3", "0.30000000000000004",
+                                     "45000", "46.14", "0.0", "-0.0", "100000000000000000000.5"};
+    std::uint64_t state = 42;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 33;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        std::string raw = next() % 4 == 0 ? "-" : "";
+        const std::size_t intDigits = next() % 17;
+        for (std::size_t d = 0; d < intDigits; ++d)
+            raw.push_back(static_cast<char>('0' + next() % 10));
+        if (next() % 2) {
+            raw.push_back('.');
+            const std::size_t fracDigits = next() % 17;
+            for (std::size_t d = 0; d < fracDigits; ++d)
+                raw.push_back(static_cast<char>('0' + (next() % 3 == 0 ? 0 : next() % 10)));
+        }
+        raws.push_back(raw);
+    }
+    std::string scratch;
+    for (const std::string &raw : raws) {
+        SCOPED_TRACE(raw);
+        const auto fast = qv::numberCellText(raw, scratch);
+        const auto expected = slow(raw);
+        ASSERT_EQ(fast.has_value(), expected.has_value());
+        if (expected) {
+            ASSERT_EQ(std::string(*fast), *expected);
+        }
+    }
 }
 
 } // namespace

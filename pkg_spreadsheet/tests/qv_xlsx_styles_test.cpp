@@ -5,14 +5,15 @@
 
 namespace {
 
-// The background colours of the first row of the first table, "-" for no style entry.
+// The background colours of the cells of the first row of the first table, as decoded (before
+// the sheet keeps only its filled area).
 std::vector<std::string> backgrounds(const std::string &bytes)
 {
     auto decoder = qv::SpreadsheetDecoder::decodeBytes(bytes);
     const qv::SpreadsheetTable &table = decoder->tables().begin()->second;
     std::vector<std::string> result;
-    for (const qv::CellStyle *style : table.cellStyles.at(0))
-        result.push_back(style ? style->background() : "-");
+    for (std::size_t j = 0; j < table.cells->cellCount(0); ++j)
+        result.push_back(table.cells->style(0, j).backgroundColor());
     return result;
 }
 
@@ -57,10 +58,11 @@ TEST(XlsxStyles, GivesEachCellFormatItsFillBackground)
 TEST(XlsxStyles, ACellFormatBeyondTheDefinitionsGivesNoEntry)
 {
     const std::string styles = kFills + "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf fillId=\"0\"/><xf fillId=\"3\"/></cellXfs>";
-    // s="2" is one past the last format: no entry, so B1's entry moves to the front.
+    // s="2" is one past the last format: no entry, so B1's entry moves to the front and B1 gets
+    // the default.
     const std::string sheet = textCells(2, {2, 1});
     EXPECT_EQ(backgrounds(qv::test::makeXlsx({{"S", sheet, {}}}, {}, styles)),
-              (std::vector<std::string>{"FFFFFF00", "-"}));
+              (std::vector<std::string>{"FFFFFF00", "FFFFFFFF"}));
     // The sheet gives the missing entry the default style.
     const std::string text = qv::test::readFirstSheet(qv::test::makeXlsx({{"S", sheet, {}}}, {}, styles));
     EXPECT_EQ(text, "v\tv\n");
@@ -71,8 +73,8 @@ TEST(XlsxStyles, WithoutCellStyleFormatsOrStylesPartOnlyUnstyledCellsGetTheDefau
     const std::string sheet = textCells(2, {0, -1});
     const std::string withoutCellStyleXfs = kFills + "<cellXfs><xf fillId=\"3\"/></cellXfs>";
     EXPECT_EQ(backgrounds(qv::test::makeXlsx({{"S", sheet, {}}}, {}, withoutCellStyleXfs)),
-              (std::vector<std::string>{"FFFFFFFF", "-"}));
-    EXPECT_EQ(backgrounds(qv::test::makeXlsx({{"S", sheet, {}}})), (std::vector<std::string>{"FFFFFFFF", "-"}));
+              (std::vector<std::string>{"FFFFFFFF", "FFFFFFFF"}));
+    EXPECT_EQ(backgrounds(qv::test::makeXlsx({{"S", sheet, {}}})), (std::vector<std::string>{"FFFFFFFF", "FFFFFFFF"}));
 }
 
 TEST(XlsxStyles, UsesTheFilesPaletteAfterOrInsteadOfTheDefault)

@@ -49,14 +49,14 @@ void KorvBriefingToVyrBriefingWorker::run()
 void KorvBriefingToVyrBriefingWorker::generateBriefingVariables()
 {
     const Spreadsheet spreadsheet = readBriefing(m_parameters.file());
-    writeAndConvert(convertVariableBriefing(m_parameters.file(), spreadsheet.getFirstSheet().data,
+    writeAndConvert(convertVariableBriefing(m_parameters.file(), spreadsheet.getFirstSheet().data.toRows(),
                                             reporter()));
 }
 
 void KorvBriefingToVyrBriefingWorker::generateBriefingStatics()
 {
     const Spreadsheet spreadsheet = readBriefing(m_parameters.file());
-    writeAndConvert(convertStaticBriefing(m_parameters.file(), spreadsheet.getFirstSheet().data,
+    writeAndConvert(convertStaticBriefing(m_parameters.file(), spreadsheet.getFirstSheet().data.toRows(),
                                           reporter()));
 }
 

@@ -1,53 +1,70 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace qv {
 
 // A map from text to V that keeps its keys in insertion order. Setting a key that is present
-// replaces its value and leaves the key at its first position.
-template<typename V>
+// replaces its value and leaves the key at its first position. Key is std::string, or
+// std::string_view where the texts live elsewhere for as long as the map.
+template<typename V, typename Key = std::string>
 class OrderedMap
 {
 public:
-    using Entry = std::pair<std::string, V>;
+    using Entry = std::pair<Key, V>;
 
-    void set(const std::string &key, V value)
+    void set(std::string_view key, V value)
     {
-        auto it = m_positions.find(key);
-        if (it != m_positions.end()) {
-            m_entries[it->second].second = std::move(value);
+        if (m_slots.empty())
+            rehash(16);
+        const std::size_t slot = findSlot(key);
+        if (m_slots[slot] != 0) {
+            m_entries[m_slots[slot] - 1].second = std::move(value);
             return;
         }
-        m_positions.emplace(key, m_entries.size());
-        m_entries.emplace_back(key, std::move(value));
+        m_entries.emplace_back(Key(key), std::move(value));
+        m_slots[slot] = m_entries.size();
+        if (m_entries.size() * 2 > m_slots.size())
+            rehash(m_slots.size() * 2);
     }
 
     // The value of the key, or nullptr when the key is not present.
-    const V *find(const std::string &key) const
+    const V *find(std::string_view key) const
     {
-        auto it = m_positions.find(key);
-        return it == m_positions.end() ? nullptr : &m_entries[it->second].second;
+        if (m_entries.empty())
+            return nullptr;
+        const std::size_t slot = findSlot(key);
+        return m_slots[slot] == 0 ? nullptr : &m_entries[m_slots[slot] - 1].second;
     }
 
-    V *find(const std::string &key)
+    V *find(std::string_view key)
     {
-        auto it = m_positions.find(key);
-        return it == m_positions.end() ? nullptr : &m_entries[it->second].second;
+        return const_cast<V *>(static_cast<const OrderedMap *>(this)->find(key));
     }
 
-    bool contains(const std::string &key) const { return m_positions.count(key) != 0; }
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
     std::size_t size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
 
     void clear()
     {
         m_entries.clear();
-        m_positions.clear();
+        m_slots.clear();
+    }
+
+    void reserve(std::size_t count)
+    {
+        m_entries.reserve(count);
+        std::size_t slots = 16;
+        while (slots < count * 2 + 2)
+            slots *= 2;
+        if (slots > m_slots.size())
+            rehash(slots);
     }
 
     std::vector<std::string> keys() const
@@ -55,7 +72,7 @@ public:
         std::vector<std::string> result;
         result.reserve(m_entries.size());
         for (const auto &entry : m_entries)
-            result.push_back(entry.first);
+            result.emplace_back(entry.first);
         return result;
     }
 
@@ -66,8 +83,31 @@ public:
     typename std::vector<Entry>::iterator end() { return m_entries.end(); }
 
 private:
+    // Open addressing over entry positions plus one (0 marks a free slot), linear probing; the
+    // table is at most half full. The slot that holds the key, or the free slot where it goes.
+    std::size_t findSlot(std::string_view key) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t slot = std::hash<std::string_view>()(key) & mask;
+        while (m_slots[slot] != 0 && std::string_view(m_entries[m_slots[slot] - 1].first) != key)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    void rehash(std::size_t slots)
+    {
+        m_slots.assign(slots, 0);
+        const std::size_t mask = slots - 1;
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            std::size_t slot = std::hash<std::string_view>()(std::string_view(m_entries[i].first)) & mask;
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & mask;
+            m_slots[slot] = i + 1;
+        }
+    }
+
     std::vector<Entry> m_entries;
-    std::unordered_map<std::string, std::size_t> m_positions;
+    std::vector<std::size_t> m_slots;
 };
 
 } // namespace qv

@@ -4,35 +4,211 @@
 #include <pkg_spreadsheet/qv_style.h>
 
 #include <cstddef>
+#include <iosfwd>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
 
+class SheetCells;
+
+// A random-access iterator over the positions 0..n-1 of a view, handing out view[i].
+template<typename View, typename Value>
+class PositionIterator
+{
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Value;
+
+    PositionIterator() = default;
+    PositionIterator(const View *view, std::size_t position)
+        : m_view(view)
+        , m_position(position)
+    {
+    }
+
+    Value operator*() const { return (*m_view)[m_position]; }
+    Value operator[](difference_type n) const { return (*m_view)[m_position + static_cast<std::size_t>(n)]; }
+    PositionIterator &operator++()
+    {
+        ++m_position;
+        return *this;
+    }
+    PositionIterator operator++(int)
+    {
+        PositionIterator old = *this;
+        ++m_position;
+        return old;
+    }
+    PositionIterator &operator--()
+    {
+        --m_position;
+        return *this;
+    }
+    PositionIterator operator--(int)
+    {
+        PositionIterator old = *this;
+        --m_position;
+        return old;
+    }
+    PositionIterator &operator+=(difference_type n)
+    {
+        m_position = static_cast<std::size_t>(static_cast<difference_type>(m_position) + n);
+        return *this;
+    }
+    PositionIterator &operator-=(difference_type n) { return *this += -n; }
+    friend PositionIterator operator+(PositionIterator it, difference_type n) { return it += n; }
+    friend PositionIterator operator+(difference_type n, PositionIterator it) { return it += n; }
+    friend PositionIterator operator-(PositionIterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const PositionIterator &a, const PositionIterator &b)
+    {
+        return static_cast<difference_type>(a.m_position) - static_cast<difference_type>(b.m_position);
+    }
+    friend bool operator==(const PositionIterator &a, const PositionIterator &b) { return a.m_position == b.m_position; }
+    friend auto operator<=>(const PositionIterator &a, const PositionIterator &b) { return a.m_position <=> b.m_position; }
+
+private:
+    const View *m_view = nullptr;
+    std::size_t m_position = 0;
+};
+
+// The cell texts of a sheet, row by row; every row has the sheet's column count. Cells are views
+// into the sheet's storage, which the sheet and its copies share and never change.
+class SheetData
+{
+public:
+    class Row
+    {
+    public:
+        using const_iterator = PositionIterator<Row, std::string_view>;
+
+        Row(const SheetCells *cells, std::size_t row, std::size_t columns)
+            : m_cells(cells)
+            , m_row(row)
+            , m_columns(columns)
+        {
+        }
+        std::size_t size() const { return m_columns; }
+        bool empty() const { return m_columns == 0; }
+        std::string_view operator[](std::size_t column) const;
+        std::string_view front() const { return (*this)[0]; }
+        std::string_view back() const { return (*this)[m_columns - 1]; }
+        const_iterator begin() const { return {this, 0}; }
+        const_iterator end() const { return {this, m_columns}; }
+        std::vector<std::string> toVector() const;
+
+    private:
+        const SheetCells *m_cells;
+        std::size_t m_row;
+        std::size_t m_columns;
+    };
+    using const_iterator = PositionIterator<SheetData, Row>;
+
+    SheetData() = default;
+    SheetData(std::shared_ptr<const SheetCells> cells, std::size_t rows, std::size_t columns)
+        : m_cells(std::move(cells))
+        , m_rows(rows)
+        , m_columns(columns)
+    {
+    }
+
+    std::size_t size() const { return m_rows; }
+    bool empty() const { return m_rows == 0; }
+    Row operator[](std::size_t row) const { return Row(m_cells.get(), row, m_columns); }
+    Row front() const { return (*this)[0]; }
+    Row back() const { return (*this)[m_rows - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_rows}; }
+    // A copy as plain strings.
+    std::vector<std::vector<std::string>> toRows() const;
+
+private:
+    std::shared_ptr<const SheetCells> m_cells;
+    std::size_t m_rows = 0;
+    std::size_t m_columns = 0;
+};
+
+// The cell styles of a sheet, parallel to its texts.
+class SheetStyles
+{
+public:
+    class Row
+    {
+    public:
+        using const_iterator = PositionIterator<Row, const Style &>;
+
+        Row(const SheetCells *cells, std::size_t row, std::size_t columns)
+            : m_cells(cells)
+            , m_row(row)
+            , m_columns(columns)
+        {
+        }
+        std::size_t size() const { return m_columns; }
+        bool empty() const { return m_columns == 0; }
+        const Style &operator[](std::size_t column) const;
+        const_iterator begin() const { return {this, 0}; }
+        const_iterator end() const { return {this, m_columns}; }
+
+    private:
+        const SheetCells *m_cells;
+        std::size_t m_row;
+        std::size_t m_columns;
+    };
+    using const_iterator = PositionIterator<SheetStyles, Row>;
+
+    SheetStyles() = default;
+    SheetStyles(std::shared_ptr<const SheetCells> cells, std::size_t rows, std::size_t columns)
+        : m_cells(std::move(cells))
+        , m_rows(rows)
+        , m_columns(columns)
+    {
+    }
+
+    std::size_t size() const { return m_rows; }
+    bool empty() const { return m_rows == 0; }
+    Row operator[](std::size_t row) const { return Row(m_cells.get(), row, m_columns); }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_rows}; }
+
+private:
+    std::shared_ptr<const SheetCells> m_cells;
+    std::size_t m_rows = 0;
+    std::size_t m_columns = 0;
+};
+
 // A table of UTF-8 cell texts with a parallel grid of cell styles, normalised once by its
 // constructor: rows evened out, line breaks and tabs inside cells replaced by the markers
 // "&crlf;", "&hrt;", "&srt;" and "&tab;", cells trimmed, empty columns at the right and empty
-// rows at the bottom dropped, rows and columns indexed by their first cell.
+// rows at the bottom dropped, rows and columns indexed by their first cell. The cells are stored
+// flat, once, and shared by copies of the sheet.
 class Sheet
 {
 public:
     using Row = std::vector<std::string>;
     using StyleRow = std::vector<Style>;
-    using Indexer = OrderedMap<std::size_t> (*)(const Sheet &);
+    using Indexer = KeyIndex (*)(const Sheet &);
 
     // A sheet without rows.
     Sheet();
-    // Takes over both grids (pass them with std::move) and normalises them in place; a missing
-    // or short style grid is completed with the default style. Never throws but for memory.
-    explicit Sheet(std::vector<Row> data, std::vector<StyleRow> style = {});
+    // Normalises the grids; a missing or short style grid is completed with the default style.
+    explicit Sheet(const std::vector<Row> &data, const std::vector<StyleRow> &style = {});
+    // Takes cells built by a reader, of which rows x columns are the table (beyond it every
+    // cell is empty), and normalises them.
+    Sheet(std::shared_ptr<SheetCells> cells, std::size_t rows, std::size_t columns);
 
     // The one shared sheet without rows.
     static const Sheet &zero();
 
     // The cell texts, row by row; row 0 is the header row.
-    std::vector<Row> data;
+    SheetData data;
     // The cell styles, parallel to data.
-    std::vector<StyleRow> style;
+    SheetStyles style;
     // Row and column keys, made by the constructor and not updated afterwards.
     Index index;
     Indexer rowIndexer = &Sheet::_defaultRowIndexer;
@@ -44,12 +220,16 @@ public:
     std::size_t getColumnCount() const { return data.empty() ? 0 : data.front().size(); }
     // Each row's cells joined by a tab, each row followed by a line feed.
     std::string toString() const;
+    // The same text written to out in pieces, without holding it whole.
+    void writeTo(std::ostream &out) const;
 
-    static OrderedMap<std::size_t> _defaultRowIndexer(const Sheet &sheet);
-    static OrderedMap<std::size_t> _defaultColumnIndexer(const Sheet &sheet);
+    static KeyIndex _defaultRowIndexer(const Sheet &sheet);
+    static KeyIndex _defaultColumnIndexer(const Sheet &sheet);
 
 private:
-    void _doUpdate();
+    void _doUpdate(std::shared_ptr<SheetCells> cells, std::size_t rows, std::size_t columns);
+    template<typename Sink>
+    void writeText(Sink &&sink) const;
 };
 
 } // namespace qv

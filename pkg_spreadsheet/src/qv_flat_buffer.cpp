@@ -1,0 +1,112 @@
+#include "qv_flat_buffer_p.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace qv::flat {
+
+namespace {
+
+#if defined(__linux__)
+// From this size on a block is a mapping of its own, in whole huge pages.
+constexpr std::size_t kMapFrom = std::size_t(2) << 20;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+std::size_t roundUp(std::size_t size)
+{
+    return (size + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+// A fresh mapping of size bytes (a multiple of the huge page size) starting on a huge page, so
+// that the kernel can back it with huge pages.
+void *mapAligned(std::size_t size)
+{
+    const std::size_t span = size + kHugePage;
+    void *raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const std::uintptr_t end = start + span;
+    if (end > aligned + size)
+        munmap(reinterpret_cast<void *>(aligned + size), end - (aligned + size));
+    void *block = reinterpret_cast<void *>(aligned);
+    madvise(block, size, MADV_HUGEPAGE);
+    return block;
+}
+#endif
+
+} // namespace
+
+void Prefault::start(void *block, std::size_t size)
+{
+    wait();
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // Small stretches are not worth a thread; a kernel without the call simply refuses it.
+    if (size >= (std::size_t(8) << 20))
+        m_thread = std::thread([block, size] { madvise(block, size, MADV_POPULATE_WRITE); });
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
+void *grow(void *old, std::size_t size, std::size_t oldCapacity, std::size_t newCapacity, bool &mapped,
+           Prefault &prefault)
+{
+#if defined(__linux__)
+    if (newCapacity >= kMapFrom) {
+        const std::size_t wanted = roundUp(newCapacity);
+        if (mapped) {
+            // Pages already written move with the mapping instead of being copied.
+            void *moved = mremap(old, roundUp(oldCapacity), wanted, MREMAP_MAYMOVE);
+            if (moved == MAP_FAILED)
+                throw std::bad_alloc();
+            madvise(moved, wanted, MADV_HUGEPAGE);
+            const std::size_t kept = roundUp(oldCapacity);
+            prefault.start(static_cast<char *>(moved) + kept, wanted - kept);
+            return moved;
+        }
+        void *block = mapAligned(wanted);
+        if (size > 0)
+            std::memcpy(block, old, size);
+        std::free(old);
+        mapped = true;
+        const std::size_t written = roundUp(size);
+        if (written < wanted)
+            prefault.start(static_cast<char *>(block) + written, wanted - written);
+        return block;
+    }
+#else
+    (void)oldCapacity;
+    (void)prefault;
+#endif
+    void *block = std::realloc(old, newCapacity);
+    if (!block)
+        throw std::bad_alloc();
+    (void)size;
+    mapped = false;
+    return block;
+}
+
+void release(void *block, std::size_t capacity, bool mapped)
+{
+#if defined(__linux__)
+    if (mapped) {
+        munmap(block, roundUp(capacity));
+        return;
+    }
+#else
+    (void)capacity;
+    (void)mapped;
+#endif
+    std::free(block);
+}
+
+} // namespace qv::flat

@@ -1,0 +1,220 @@
+#include "qv_sheet_cells_p.h"
+
+#include "qv_text_p.h"
+
+#include <pkg_spreadsheet/qv_spreadsheet_error.h>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr std::uint32_t kSharedBit = 0x80000000u;
+
+// Whether a cell may need converting: it holds a tab, line feed or carriage return, or starts or
+// ends with a byte that can begin or end a trimmed character or a soft hyphen.
+bool mayNeedConversion(std::string_view cell)
+{
+    if (cell.empty())
+        return false;
+    const auto first = static_cast<unsigned char>(cell.front());
+    const auto last = static_cast<unsigned char>(cell.back());
+    if (first <= 0x20 || first >= 0x80 || last <= 0x20 || last >= 0x80)
+        return true;
+    for (const char c : cell) {
+        if (c == '\t' || c == '\n' || c == '\r')
+            return true;
+    }
+    return false;
+}
+
+void putLength(FlatBuffer<char> &out, std::size_t length)
+{
+    while (length >= 0x80) {
+        out.push_back(static_cast<char>(0x80 | (length & 0x7F)));
+        length >>= 7;
+    }
+    out.push_back(static_cast<char>(length));
+}
+
+} // namespace
+
+std::string_view sheetCellText(std::string_view cell, std::string &scratch)
+{
+    if (!mayNeedConversion(cell))
+        return cell;
+    scratch.clear();
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        const char c = cell[i];
+        if (c == '\r' && i + 1 < cell.size() && cell[i + 1] == '\n') {
+            scratch += "&crlf;";
+            ++i;
+        } else if (c == '\n') {
+            scratch += "&hrt;";
+        } else if (c == '\r') {
+            scratch += "&srt;";
+        } else if (c == '\t') {
+            scratch += "&tab;";
+        } else {
+            scratch.push_back(c);
+        }
+    }
+    std::string_view trimmed = text::trim(scratch);
+    if (trimmed.size() >= 2 && static_cast<unsigned char>(trimmed[0]) == 0xC2
+        && static_cast<unsigned char>(trimmed[1]) == 0xAD)
+        trimmed.remove_prefix(2);
+    return trimmed == cell ? cell : trimmed;
+}
+
+std::uint32_t TextPool::add(std::string_view text)
+{
+    if (m_ends.size() >= kSharedBit)
+        throw SpreadsheetError("The workbook holds more than " + std::to_string(kSharedBit) + " shared texts");
+    const std::string_view shown = sheetCellText(text, m_scratch);
+    m_bytes.append(shown.data(), shown.size());
+    m_ends.push_back(m_bytes.size());
+    return static_cast<std::uint32_t>(m_ends.size() - 1);
+}
+
+SheetCells::SheetCells()
+{
+    m_rowRefStart.push_back(0);
+    m_rowLocalBase.push_back(0);
+    m_rowStyleStart.push_back(0);
+    m_palette.push_back(Style::defaultStyle());
+    m_paletteEntries.emplace(Style::defaultStyle(), 0);
+}
+
+std::string_view SheetCells::textOf(std::size_t row, std::uint32_t ref) const
+{
+    if (ref == 0)
+        return {};
+    if (ref & kSharedBit)
+        return (*m_shared)[ref & ~kSharedBit];
+    const char *p = m_local.data() + m_rowLocalBase[row] + (ref - 1);
+    std::size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*p++);
+        length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if (byte < 0x80)
+            break;
+    }
+    return {p, length};
+}
+
+std::size_t SheetCells::filledLength(std::size_t row, std::size_t limit) const
+{
+    if (row >= rowCount())
+        return 0;
+    const std::uint32_t *refs = m_refs.data() + m_rowRefStart[row];
+    std::size_t length = std::min(limit, cellCount(row));
+    while (length > 0 && refs[length - 1] == 0)
+        --length;
+    return length;
+}
+
+const Style &SheetCells::style(std::size_t row, std::size_t column) const
+{
+    if (row >= rowCount())
+        return m_palette.front();
+    const StyleEntry *first = m_styles.data() + m_rowStyleStart[row];
+    const StyleEntry *last = m_styles.data() + m_rowStyleStart[row + 1];
+    const StyleEntry *found = std::lower_bound(first, last, column, [](const StyleEntry &entry, std::size_t position) {
+        return entry.position < position;
+    });
+    if (found == last || found->position != column)
+        return m_palette.front();
+    return m_palette[found->paletteEntry];
+}
+
+void SheetCells::addEmpty(std::size_t count)
+{
+    m_refs.fill(count, 0);
+}
+
+void SheetCells::addText(std::string_view text)
+{
+    const std::string_view shown = sheetCellText(text, m_scratch);
+    if (shown.empty()) {
+        m_refs.push_back(0);
+        return;
+    }
+    const std::uint64_t offset = m_local.size() - m_rowLocalBase.back();
+    if (offset + 1 >= kSharedBit)
+        throw SpreadsheetError("A row of the sheet holds more than 2 GB of text; it is refused as unsafe");
+    putLength(m_local, shown.size());
+    m_local.append(shown.data(), shown.size());
+    m_refs.push_back(static_cast<std::uint32_t>(offset + 1));
+}
+
+void SheetCells::addShared(std::uint32_t index)
+{
+    m_refs.push_back((*m_shared)[index].empty() ? 0 : (index | kSharedBit));
+}
+
+void SheetCells::addStyle(std::uint32_t paletteEntry, std::size_t count)
+{
+    if (paletteEntry != 0) {
+        for (std::size_t k = 0; k < count; ++k)
+            m_styles.push_back({static_cast<std::uint32_t>(m_openStylePosition + k), paletteEntry});
+    }
+    m_openStylePosition += static_cast<std::uint32_t>(count);
+}
+
+std::uint32_t SheetCells::paletteEntry(const Style &style)
+{
+    const auto found = m_paletteEntries.find(style);
+    if (found != m_paletteEntries.end())
+        return found->second;
+    const auto entry = static_cast<std::uint32_t>(m_palette.size());
+    m_palette.push_back(style);
+    m_paletteEntries.emplace(style, entry);
+    return entry;
+}
+
+void SheetCells::endRow()
+{
+    m_rowRefStart.push_back(m_refs.size());
+    m_rowLocalBase.push_back(m_local.size());
+    m_rowStyleStart.push_back(m_styles.size());
+    m_openStylePosition = 0;
+}
+
+void SheetCells::insertEmptyRows(std::size_t count)
+{
+    // Rows without cells start and end where the open row starts.
+    m_rowRefStart.fill(count, m_rowRefStart.back());
+    m_rowLocalBase.fill(count, m_rowLocalBase.back());
+    m_rowStyleStart.fill(count, m_rowStyleStart.back());
+}
+
+void SheetCells::endRowEmpty()
+{
+    m_refs.truncate(static_cast<std::size_t>(m_rowRefStart.back()));
+    m_local.truncate(static_cast<std::size_t>(m_rowLocalBase.back()));
+    m_styles.truncate(static_cast<std::size_t>(m_rowStyleStart.back()));
+    endRow();
+}
+
+void SheetCells::repeatLastRow(std::size_t count)
+{
+    const std::size_t row = rowCount() - 1;
+    const auto refStart = static_cast<std::size_t>(m_rowRefStart[row]);
+    const std::size_t cells = cellCount(row);
+    const auto styleStart = static_cast<std::size_t>(m_rowStyleStart[row]);
+    const auto styles = static_cast<std::size_t>(m_rowStyleStart[row + 1] - m_rowStyleStart[row]);
+    for (std::size_t k = 0; k < count; ++k) {
+        // The copy reads the texts of the row it repeats.
+        m_rowLocalBase.back() = m_rowLocalBase[row];
+        std::uint32_t *refs = m_refs.reserveTail(cells);
+        std::copy_n(m_refs.data() + refStart, cells, refs);
+        m_refs.commit(cells);
+        StyleEntry *entries = m_styles.reserveTail(styles);
+        std::copy_n(m_styles.data() + styleStart, styles, entries);
+        m_styles.commit(styles);
+        endRow();
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "qv_flat_buffer_p.h"
+
+#include <pkg_spreadsheet/qv_style.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qv {
+
+// A cell text as a sheet shows it: line breaks and tabs replaced by the markers "&crlf;",
+// "&hrt;", "&srt;" and "&tab;", trimmed, one leading soft hyphen dropped. Returns text itself
+// when nothing changes, else a view of scratch.
+std::string_view sheetCellText(std::string_view text, std::string &scratch);
+
+// Texts that many cells show (a workbook's shared strings), stored back to back once, each
+// already in the form sheetCellText gives.
+class TextPool
+{
+public:
+    // Adds the text (converted) and returns its number.
+    std::uint32_t add(std::string_view text);
+    std::string_view operator[](std::uint32_t index) const
+    {
+        const std::uint64_t start = index == 0 ? 0 : m_ends[index - 1];
+        return {m_bytes.data() + start, static_cast<std::size_t>(m_ends[index] - start)};
+    }
+    std::size_t size() const { return m_ends.size(); }
+
+private:
+    FlatBuffer<char> m_bytes;
+    FlatBuffer<std::uint64_t> m_ends;
+    std::string m_scratch;
+};
+
+// The cells of a sheet as the readers build them and the sheet then shares: row by row, each row
+// a run of cell references of its own length. A reference is 0 for an empty text, a shared text's
+// number with the top bit set, or else one more than the offset of a length-prefixed text in the
+// row's stretch of the local text buffer. Styles are kept per row as (position, palette entry)
+// pairs for the cells whose style is not the default one. Texts are stored in the form
+// sheetCellText gives.
+class SheetCells
+{
+public:
+    SheetCells();
+
+    // Reading.
+    std::size_t rowCount() const { return m_rowRefStart.size() - 1; }
+    std::size_t cellCount(std::size_t row) const
+    {
+        return static_cast<std::size_t>(m_rowRefStart[row + 1] - m_rowRefStart[row]);
+    }
+    // The text of the cell; empty beyond the stored cells.
+    std::string_view text(std::size_t row, std::size_t column) const
+    {
+        if (row >= rowCount() || column >= cellCount(row))
+            return {};
+        return textOf(row, m_refs[static_cast<std::size_t>(m_rowRefStart[row]) + column]);
+    }
+    // Whether the cell's text is empty, without reading it.
+    bool isEmpty(std::size_t row, std::size_t column) const
+    {
+        return row >= rowCount() || column >= cellCount(row)
+            || m_refs[static_cast<std::size_t>(m_rowRefStart[row]) + column] == 0;
+    }
+    // One more than the position of the last non-empty cell among the first limit; 0 for none.
+    std::size_t filledLength(std::size_t row, std::size_t limit) const;
+    const Style &style(std::size_t row, std::size_t column) const;
+
+    // Building, row by row: cells and styles of the open row, then endRow().
+    void setSharedTexts(std::shared_ptr<const TextPool> shared) { m_shared = std::move(shared); }
+    void addEmpty(std::size_t count);
+    void addText(std::string_view text);
+    void addShared(std::uint32_t index);
+    std::size_t openRowCells() const { return m_refs.size() - static_cast<std::size_t>(m_rowRefStart.back()); }
+    // Styles of the open row are placed at their own positions 0, 1, 2, ...
+    void addStyle(std::uint32_t paletteEntry, std::size_t count = 1);
+    std::uint32_t paletteEntry(const Style &style);
+    void endRow();
+    // Puts count rows without cells before the open row.
+    void insertEmptyRows(std::size_t count);
+    // Ends the open row without its cells and styles.
+    void endRowEmpty();
+    // Repeats the last ended row count more times.
+    void repeatLastRow(std::size_t count);
+
+private:
+    struct StyleEntry
+    {
+        std::uint32_t position;
+        std::uint32_t paletteEntry;
+    };
+
+    std::string_view textOf(std::size_t row, std::uint32_t ref) const;
+    void beginRow();
+
+    std::shared_ptr<const TextPool> m_shared;
+    FlatBuffer<char> m_local;
+    FlatBuffer<std::uint32_t> m_refs;
+    FlatBuffer<std::uint64_t> m_rowRefStart;  // rows + 1 (the open row's start last)
+    FlatBuffer<std::uint64_t> m_rowLocalBase; // rows + 1
+    FlatBuffer<StyleEntry> m_styles;
+    FlatBuffer<std::uint64_t> m_rowStyleStart; // rows + 1
+    std::uint32_t m_openStylePosition = 0;
+    std::vector<Style> m_palette;
+    std::unordered_map<Style, std::uint32_t> m_paletteEntries;
+    std::string m_scratch;
+};
+
+} // namespace qv

@@ -1,0 +1,43 @@
+#include "qv_flat_buffer_p.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+// Growth from the heap into mappings (committed ahead by a thread of their own), copies, moves
+// and truncation keep every value.
+TEST(FlatBuffer, KeepsItsValuesThroughGrowthCopiesAndMoves)
+{
+    qv::FlatBuffer<std::uint64_t> values;
+    const std::uint64_t count = 6u << 20; // 48 MB: several remaps with pages committed ahead
+    for (std::uint64_t i = 0; i < count; ++i)
+        values.push_back(i * 3);
+    ASSERT_EQ(values.size(), count);
+    for (std::uint64_t i = 0; i < count; i += 4093)
+        ASSERT_EQ(values[i], i * 3);
+    EXPECT_EQ(values.back(), (count - 1) * 3);
+
+    qv::FlatBuffer<std::uint64_t> copy = values;
+    qv::FlatBuffer<std::uint64_t> moved = std::move(values);
+    EXPECT_TRUE(values.empty());
+    EXPECT_EQ(copy.size(), count);
+    EXPECT_EQ(moved[count / 2], copy[count / 2]);
+    moved.truncate(10);
+    moved.fill(5, 7);
+    ASSERT_EQ(moved.size(), 15u);
+    EXPECT_EQ(moved[9], 27u);
+    EXPECT_EQ(moved[14], 7u);
+    values = std::move(copy);
+    EXPECT_EQ(values.size(), count);
+
+    qv::FlatBuffer<char> text;
+    const std::string piece(1000, 'x');
+    for (int i = 0; i < 30000; ++i)
+        text.append(piece.data(), piece.size());
+    EXPECT_EQ(text.size(), 30000u * 1000u);
+    EXPECT_EQ(text[text.size() - 1], 'x');
+}
+
+} // namespace
