@@ -1,6 +1,7 @@
 #include "qv_xlsx_decoder_p.h"
 
 #include "qv_local_time_p.h"
+#include "qv_read_ahead_p.h"
 #include "qv_text_p.h"
 #include "qv_xml_document_p.h"
 #include "qv_xml_scanner_p.h"
@@ -8,6 +9,8 @@
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <unordered_map>
 
 namespace qv {
@@ -556,6 +559,285 @@ std::optional<std::string_view> numberCellText(std::string_view raw, std::string
     return std::string_view(scratch);
 }
 
+namespace {
+
+// The cells and row ends of a worksheet as records: what its scanning hands to its decoding.
+// A record is a kind byte ('c' a cell, 'r' a row end), a byte of flags, and for each field the
+// flags name a 32-bit length and the bytes: a cell's reference, type, style, value and inline
+// text; a row end's number.
+enum : unsigned char {
+    kHasReference = 1,
+    kHasType = 2,
+    kHasStyle = 4,
+    kHasChildren = 8,
+    kHasValue = 16,
+    kHasInline = 32,
+};
+
+void putField(std::string &out, std::string_view field)
+{
+    const auto length = static_cast<std::uint32_t>(field.size());
+    out.append(reinterpret_cast<const char *>(&length), sizeof length);
+    out.append(field);
+}
+
+// Scans a worksheet part and writes its cells and row ends as records, on demand: read() has
+// the contract of a byte source, so that the scanning can run ahead on a thread of its own.
+// Throws SpreadsheetError for a part that is not a well-formed worksheet.
+class WorksheetScan
+{
+public:
+    WorksheetScan(ZipArchive::Reader &stream, const std::string &path, const std::string &name)
+        : m_scanner([&stream](char *buffer, std::size_t size) { return stream.read(buffer, size); }, path)
+        , m_path(path)
+        , m_name(name)
+    {
+    }
+
+    std::size_t read(char *buffer, std::size_t size)
+    {
+        // What the last call left over (less than a record) moves to the front.
+        m_out.erase(0, m_taken);
+        m_taken = 0;
+        while (m_out.size() < size && !m_done)
+            step();
+        const std::size_t count = std::min(size, m_out.size());
+        std::memcpy(buffer, m_out.data(), count);
+        m_taken = count;
+        return count;
+    }
+
+private:
+    void putCell(const CellFields &cell)
+    {
+        unsigned char flags = cell.hasChildren ? kHasChildren : 0;
+        flags |= cell.reference ? kHasReference : 0;
+        flags |= cell.type ? kHasType : 0;
+        flags |= cell.style ? kHasStyle : 0;
+        flags |= cell.value ? kHasValue : 0;
+        flags |= cell.inlineText ? kHasInline : 0;
+        m_out.push_back('c');
+        m_out.push_back(static_cast<char>(flags));
+        for (const auto *field : {&cell.reference, &cell.type, &cell.style, &cell.value, &cell.inlineText}) {
+            if (*field)
+                putField(m_out, **field);
+        }
+    }
+
+    // One node, or one cell taken whole.
+    void step()
+    {
+        // A cell of the usual compact form is taken whole.
+        if (m_inRow && !m_inCell && m_scanner.depth() == 3 && m_scanner.tryLeafElement()) {
+            if (m_scanner.name() != "c")
+                return;
+            CellFields leaf;
+            leaf.reference = m_scanner.attribute("r");
+            leaf.type = m_scanner.attribute("t");
+            leaf.style = m_scanner.attribute("s");
+            leaf.hasChildren = m_scanner.childCount() > 0;
+            for (std::size_t i = 0; i < m_scanner.childCount(); ++i) {
+                const std::string_view child = m_scanner.childName(i);
+                if (!leaf.value && child == "v")
+                    leaf.value = m_scanner.childText(i);
+                if (!leaf.inlineText && child == "t")
+                    leaf.inlineText = m_scanner.childText(i);
+            }
+            putCell(leaf);
+            return;
+        }
+        const XmlScanner::Event event = m_scanner.next();
+        if (event == XmlScanner::Event::End) {
+            if (!m_sheetDataSeen)
+                throw SpreadsheetError("The worksheet part '" + m_path + "' of the sheet '" + m_name
+                                       + "' has no sheetData element");
+            m_done = true;
+            return;
+        }
+        const std::size_t depth = m_scanner.depth();
+        if (m_inCell && (event != XmlScanner::Event::EndElement || depth >= 4)) {
+            // Inside a c element: any node is a child node of it (or of one of them).
+            m_cell.hasChildren = true;
+            if (event == XmlScanner::Event::StartElement) {
+                if (depth == 5 && !m_cell.hasValue && m_scanner.name() == "v") {
+                    m_cell.hasValue = true;
+                    m_valueDepth = depth;
+                }
+                if (!m_cell.hasInline && m_scanner.name() == "t") {
+                    m_cell.hasInline = true;
+                    m_inlineDepth = depth;
+                }
+            } else if (event == XmlScanner::Event::Text) {
+                if (m_valueDepth != 0 && depth == m_valueDepth)
+                    m_cell.value += m_scanner.text();
+                if (m_inlineDepth != 0 && depth == m_inlineDepth)
+                    m_cell.inlineText += m_scanner.text();
+            } else if (event == XmlScanner::Event::EndElement) {
+                if (m_valueDepth != 0 && depth + 1 == m_valueDepth)
+                    m_valueDepth = 0;
+                if (m_inlineDepth != 0 && depth + 1 == m_inlineDepth)
+                    m_inlineDepth = 0;
+            }
+            return;
+        }
+        if (event == XmlScanner::Event::StartElement) {
+            if (!m_rootChecked) {
+                m_rootChecked = true;
+                if (m_scanner.name() != "worksheet")
+                    throw SpreadsheetError("The worksheet part '" + m_path + "' of the sheet '" + m_name
+                                           + "' has no worksheet element");
+                return;
+            }
+            if (depth == 2 && !m_sheetDataSeen && m_scanner.name() == "sheetData") {
+                m_sheetDataSeen = true;
+                m_inSheetData = true;
+            } else if (depth == 3 && m_inSheetData && m_scanner.name() == "row") {
+                m_inRow = true;
+                const auto r = m_scanner.attribute("r");
+                m_rowHasNumber = r.has_value();
+                m_rowNumber.assign(r.value_or(std::string_view()));
+            } else if (depth == 4 && m_inRow && m_scanner.name() == "c") {
+                m_inCell = true;
+                m_cell.clear();
+                if (const auto r = m_scanner.attribute("r")) {
+                    m_cell.hasReference = true;
+                    m_cell.reference.assign(*r);
+                }
+                if (const auto t = m_scanner.attribute("t")) {
+                    m_cell.hasType = true;
+                    m_cell.type.assign(*t);
+                }
+                if (const auto st = m_scanner.attribute("s")) {
+                    m_cell.hasStyle = true;
+                    m_cell.style.assign(*st);
+                }
+            }
+        } else if (event == XmlScanner::Event::EndElement) {
+            if (m_inCell && depth == 3) {
+                m_inCell = false;
+                m_valueDepth = m_inlineDepth = 0;
+                putCell(m_cell.fields());
+            } else if (m_inRow && depth == 2) {
+                m_inRow = false;
+                m_out.push_back('r');
+                m_out.push_back(static_cast<char>(m_rowHasNumber ? 1 : 0));
+                putField(m_out, m_rowNumber);
+            } else if (m_inSheetData && depth == 1) {
+                m_inSheetData = false;
+            }
+        }
+    }
+
+    XmlScanner m_scanner;
+    std::string m_path;
+    std::string m_name;
+    std::string m_out;
+    std::size_t m_taken = 0;
+    bool m_done = false;
+
+    // Depths: 1 worksheet, 2 sheetData, 3 row, 4 c, 5 and more inside the cell.
+    bool m_sheetDataSeen = false;
+    bool m_inSheetData = false;
+    bool m_inRow = false;
+    bool m_inCell = false;
+    bool m_rootChecked = false;
+    std::size_t m_valueDepth = 0;  // depth of the first v while it is open
+    std::size_t m_inlineDepth = 0; // depth of the first t while it is open
+    bool m_rowHasNumber = false;
+    std::string m_rowNumber;
+    StreamedCell m_cell;
+};
+
+// Reads the records of a WorksheetScan, directly or through a thread that scans ahead.
+class RecordReader
+{
+public:
+    explicit RecordReader(std::function<std::size_t(char *, std::size_t)> source)
+        : m_source(std::move(source))
+    {
+    }
+
+    // The next record's kind ('c' or 'r'), or 0 at the end. The views it gives stay valid until
+    // the next call.
+    char next(CellFields &cell, bool &rowHasNumber, std::string_view &rowNumber)
+    {
+        if (!ensure(2))
+            return 0;
+        const char kind = m_buffer[m_position];
+        const auto flags = static_cast<unsigned char>(m_buffer[m_position + 1]);
+        // Offsets from the record's start: reading more moves the buffered bytes.
+        std::size_t offset = 2;
+        std::size_t starts[5];
+        std::size_t lengths[5];
+        const int fields = kind == 'r' ? 1 : 5;
+        for (int k = 0; k < fields; ++k) {
+            if (kind == 'c' && !(flags & (k == 0 ? kHasReference : k == 1 ? kHasType : k == 2 ? kHasStyle
+                                                   : k == 3 ? kHasValue : kHasInline))) {
+                lengths[k] = std::string::npos;
+                continue;
+            }
+            if (!ensure(offset + sizeof(std::uint32_t)))
+                throw SpreadsheetError("A worksheet record is cut short");
+            std::uint32_t length = 0;
+            std::memcpy(&length, m_buffer.data() + m_position + offset, sizeof length);
+            offset += sizeof length;
+            if (!ensure(offset + length))
+                throw SpreadsheetError("A worksheet record is cut short");
+            starts[k] = offset;
+            lengths[k] = length;
+            offset += length;
+        }
+        const char *base = m_buffer.data() + m_position;
+        auto view = [&](int k) -> std::optional<std::string_view> {
+            if (lengths[k] == std::string::npos)
+                return std::nullopt;
+            return std::string_view(base + starts[k], lengths[k]);
+        };
+        if (kind == 'r') {
+            rowHasNumber = flags != 0;
+            rowNumber = *view(0);
+        } else {
+            cell.hasChildren = (flags & kHasChildren) != 0;
+            cell.reference = view(0);
+            cell.type = view(1);
+            cell.style = view(2);
+            cell.value = view(3);
+            cell.inlineText = view(4);
+        }
+        m_position += offset;
+        return kind;
+    }
+
+private:
+    // Whether count bytes from the current position are buffered, reading more as needed; false
+    // at the end of the records.
+    bool ensure(std::size_t count)
+    {
+        while (m_end - m_position < count) {
+            if (m_position > 0) {
+                std::memmove(m_buffer.data(), m_buffer.data() + m_position, m_end - m_position);
+                m_end -= m_position;
+                m_position = 0;
+            }
+            if (m_buffer.size() < std::max<std::size_t>(count, kPiece) + m_end)
+                m_buffer.resize(std::max<std::size_t>(count, kPiece) + m_end);
+            const std::size_t got = m_source(m_buffer.data() + m_end, m_buffer.size() - m_end);
+            if (got == 0)
+                return false;
+            m_end += got;
+        }
+        return true;
+    }
+
+    static constexpr std::size_t kPiece = std::size_t(1) << 18;
+    std::function<std::size_t(char *, std::size_t)> m_source;
+    std::string m_buffer;
+    std::size_t m_position = 0;
+    std::size_t m_end = 0;
+};
+
+} // namespace
+
 void XlsxDecoder::_parseTable(const std::string &name, const std::string &target)
 {
     SpreadsheetTable &table = newTable(name);
@@ -565,21 +847,18 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     auto stream = _archive->openAhead(path, limits::kMaxStreamedPartBytes);
     if (!stream)
         throw SpreadsheetError("The worksheet part '" + path + "' of the sheet '" + name + "' is missing");
-    XmlScanner scanner([&stream](char *buffer, std::size_t size) { return stream->read(buffer, size); }, path);
     const std::string where = "the sheet '" + name + "' ('" + path + "')";
+    // A large part is scanned on a thread of its own while this one decodes its cells: the scan
+    // and the thread must end before the stream does.
+    WorksheetScan scan(*stream, path, name);
+    std::unique_ptr<ReadAhead> scanAhead;
+    if (stream->readsAhead())
+        scanAhead = std::make_unique<ReadAhead>([&scan](char *buffer, std::size_t size) { return scan.read(buffer, size); });
+    RecordReader records([&scan, &scanAhead](char *buffer, std::size_t size) {
+        return scanAhead ? scanAhead->read(buffer, size) : scan.read(buffer, size);
+    });
 
-    // Depths: 1 worksheet, 2 sheetData, 3 row, 4 c, 5 and more inside the cell.
-    bool sheetDataSeen = false;
-    bool inSheetData = false;
-    bool inRow = false;
-    bool inCell = false;
-    bool rootChecked = false;
-    std::size_t valueDepth = 0;   // depth of the first v while it is open
-    std::size_t inlineDepth = 0;  // depth of the first t while it is open
-    bool rowHasNumber = false;
-    std::string rowNumberText;
     bool rowHasValue = false;
-    StreamedCell streamed;
     std::string scratch;
     // Dates and times repeat down their columns: each serial's text is made once.
     std::unordered_map<std::string, std::string> dateTexts;
@@ -701,16 +980,16 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         _countFilledColumn(table, cells.openRowCells(), true);
     };
 
-    auto finishRow = [&]() {
+    auto finishRow = [&](bool rowHasNumber, std::string_view rowNumberText) {
         if (!rowHasNumber)
             throw SpreadsheetError("A row without a number (r) in " + where);
         const std::int64_t number = integerOrFail(rowNumberText, [&] { return "The row number of a row in " + where; });
         if (rowHasValue && number - 1 > 0 && cells.rowCount() < static_cast<std::uint64_t>(number - 1)) {
             const std::uint64_t gap = static_cast<std::uint64_t>(number - 1) - cells.rowCount();
-            chargeCells(gap, [&] { return "row " + rowNumberText + " of " + where; });
+            chargeCells(gap, [&] { return "row " + std::string(rowNumberText) + " of " + where; });
             cells.insertEmptyRows(static_cast<std::size_t>(gap));
         }
-        chargeCells(1, [&] { return "row " + rowNumberText + " of " + where; });
+        chargeCells(1, [&] { return "row " + std::string(rowNumberText) + " of " + where; });
         if (rowHasValue)
             cells.endRow();
         else
@@ -719,104 +998,18 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         rowHasValue = false;
     };
 
-    CellFields leaf;
+    CellFields cell;
+    bool rowHasNumber = false;
+    std::string_view rowNumber;
     for (;;) {
-        // A cell of the usual compact form is taken whole.
-        if (inRow && !inCell && scanner.depth() == 3 && scanner.tryLeafElement()) {
-            if (scanner.name() != "c")
-                continue;
-            leaf.reference = scanner.attribute("r");
-            leaf.type = scanner.attribute("t");
-            leaf.style = scanner.attribute("s");
-            leaf.hasChildren = scanner.childCount() > 0;
-            leaf.value.reset();
-            leaf.inlineText.reset();
-            for (std::size_t i = 0; i < scanner.childCount(); ++i) {
-                const std::string_view child = scanner.childName(i);
-                if (!leaf.value && child == "v")
-                    leaf.value = scanner.childText(i);
-                if (!leaf.inlineText && child == "t")
-                    leaf.inlineText = scanner.childText(i);
-            }
-            finishCell(leaf);
-            continue;
-        }
-        const XmlScanner::Event event = scanner.next();
-        if (event == XmlScanner::Event::End)
+        const char kind = records.next(cell, rowHasNumber, rowNumber);
+        if (kind == 0)
             break;
-        const std::size_t depth = scanner.depth();
-        if (inCell && (event != XmlScanner::Event::EndElement || depth >= 4)) {
-            // Inside a c element: any node is a child node of it (or of one of them).
-            streamed.hasChildren = true;
-            if (event == XmlScanner::Event::StartElement) {
-                if (depth == 5 && !streamed.hasValue && scanner.name() == "v") {
-                    streamed.hasValue = true;
-                    valueDepth = depth;
-                }
-                if (!streamed.hasInline && scanner.name() == "t") {
-                    streamed.hasInline = true;
-                    inlineDepth = depth;
-                }
-            } else if (event == XmlScanner::Event::Text) {
-                if (valueDepth != 0 && depth == valueDepth)
-                    streamed.value += scanner.text();
-                if (inlineDepth != 0 && depth == inlineDepth)
-                    streamed.inlineText += scanner.text();
-            } else if (event == XmlScanner::Event::EndElement) {
-                if (valueDepth != 0 && depth + 1 == valueDepth)
-                    valueDepth = 0;
-                if (inlineDepth != 0 && depth + 1 == inlineDepth)
-                    inlineDepth = 0;
-            }
-            continue;
-        }
-        if (event == XmlScanner::Event::StartElement) {
-            if (!rootChecked) {
-                rootChecked = true;
-                if (scanner.name() != "worksheet")
-                    throw SpreadsheetError("The worksheet part '" + path + "' of the sheet '" + name
-                                           + "' has no worksheet element");
-                continue;
-            }
-            if (depth == 2 && !sheetDataSeen && scanner.name() == "sheetData") {
-                sheetDataSeen = true;
-                inSheetData = true;
-            } else if (depth == 3 && inSheetData && scanner.name() == "row") {
-                inRow = true;
-                const auto r = scanner.attribute("r");
-                rowHasNumber = r.has_value();
-                rowNumberText.assign(r.value_or(std::string_view()));
-            } else if (depth == 4 && inRow && scanner.name() == "c") {
-                inCell = true;
-                streamed.clear();
-                if (const auto r = scanner.attribute("r")) {
-                    streamed.hasReference = true;
-                    streamed.reference.assign(*r);
-                }
-                if (const auto t = scanner.attribute("t")) {
-                    streamed.hasType = true;
-                    streamed.type.assign(*t);
-                }
-                if (const auto s = scanner.attribute("s")) {
-                    streamed.hasStyle = true;
-                    streamed.style.assign(*s);
-                }
-            }
-        } else if (event == XmlScanner::Event::EndElement) {
-            if (inCell && depth == 3) {
-                inCell = false;
-                valueDepth = inlineDepth = 0;
-                finishCell(streamed.fields());
-            } else if (inRow && depth == 2) {
-                inRow = false;
-                finishRow();
-            } else if (inSheetData && depth == 1) {
-                inSheetData = false;
-            }
-        }
+        if (kind == 'c')
+            finishCell(cell);
+        else
+            finishRow(rowHasNumber, rowNumber);
     }
-    if (!sheetDataSeen)
-        throw SpreadsheetError("The worksheet part '" + path + "' of the sheet '" + name + "' has no sheetData element");
     _normalizeTable(table, name);
 }
 
