@@ -118,12 +118,13 @@ inline std::string outcome(const Scan &scan)
     return scan.error.empty() ? scan.nodes : "error";
 }
 
-// Whether two walks over the same pieces agree: the same nodes, or the same error at the same
-// byte (the leaf path reads no more than next() would before it meets a fault).
+// Whether two walks over the same pieces agree: the same nodes, or both an error. Not always the
+// same error: an entity in an attribute value is resolved when the walk asks for it, which the
+// node-by-node walk does right after the start tag and the leaf walk only after the element's end.
 inline bool walksAgree(const Scan &events, const Scan &leaves)
 {
     if (!events.error.empty() || !leaves.error.empty())
-        return events.error == leaves.error;
+        return !events.error.empty() && !leaves.error.empty();
     return events.nodes == leaves.nodes;
 }
 
