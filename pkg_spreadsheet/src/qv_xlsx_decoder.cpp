@@ -611,18 +611,38 @@ public:
 private:
     void putCell(const CellFields &cell)
     {
+        const std::optional<std::string_view> *fields[] = {&cell.reference, &cell.type, &cell.style, &cell.value,
+                                                           &cell.inlineText};
+        constexpr unsigned char kFlags[] = {kHasReference, kHasType, kHasStyle, kHasValue, kHasInline};
         unsigned char flags = cell.hasChildren ? kHasChildren : 0;
-        flags |= cell.reference ? kHasReference : 0;
-        flags |= cell.type ? kHasType : 0;
-        flags |= cell.style ? kHasStyle : 0;
-        flags |= cell.value ? kHasValue : 0;
-        flags |= cell.inlineText ? kHasInline : 0;
-        const std::size_t start = beginRecord('c', flags);
-        for (const auto *field : {&cell.reference, &cell.type, &cell.style, &cell.value, &cell.inlineText}) {
-            if (*field)
-                putField(m_out, **field);
+        std::size_t size = sizeof(std::uint32_t) + 2;
+        for (int k = 0; k < 5; ++k) {
+            if (*fields[k]) {
+                flags |= kFlags[k];
+                size += sizeof(std::uint32_t) + (*fields[k])->size();
+            }
         }
-        endRecord(start);
+        if (size > std::numeric_limits<std::uint32_t>::max())
+            throw SpreadsheetError("A cell of the worksheet part '" + m_path + "' holds more than 4 GB");
+        // The record written in place, in one piece.
+        const std::size_t start = m_out.size();
+        m_out.resize(start + size);
+        char *p = m_out.data() + start;
+        const auto length = static_cast<std::uint32_t>(size);
+        std::memcpy(p, &length, sizeof length);
+        p[4] = 'c';
+        p[5] = static_cast<char>(flags);
+        p += 6;
+        for (int k = 0; k < 5; ++k) {
+            if (!*fields[k])
+                continue;
+            const std::string_view field = **fields[k];
+            const auto fieldLength = static_cast<std::uint32_t>(field.size());
+            std::memcpy(p, &fieldLength, sizeof fieldLength);
+            p += sizeof fieldLength;
+            std::memcpy(p, field.data(), field.size());
+            p += field.size();
+        }
     }
 
     std::size_t beginRecord(char kind, unsigned char flags)
@@ -648,7 +668,8 @@ private:
     {
         // A cell of the usual compact form is taken whole.
         if (m_inRow && !m_inCell && m_scanner.depth() == 3 && m_scanner.tryLeafElement()) {
-            if (m_scanner.name() != "c")
+            const std::string_view element = m_scanner.name();
+            if (element.size() != 1 || element[0] != 'c')
                 return;
             CellFields leaf;
             for (std::size_t i = 0; i < m_scanner.attributeCount(); ++i) {
@@ -665,9 +686,11 @@ private:
             leaf.hasChildren = m_scanner.childCount() > 0;
             for (std::size_t i = 0; i < m_scanner.childCount(); ++i) {
                 const std::string_view child = m_scanner.childName(i);
-                if (!leaf.value && child == "v")
+                if (child.size() != 1)
+                    continue;
+                if (!leaf.value && child[0] == 'v')
                     leaf.value = m_scanner.childText(i);
-                if (!leaf.inlineText && child == "t")
+                else if (!leaf.inlineText && child[0] == 't')
                     leaf.inlineText = m_scanner.childText(i);
             }
             putCell(leaf);

@@ -60,7 +60,11 @@ public:
     // looks at each once.
     std::size_t attributeCount() const { return m_attributeCount; }
     std::string_view attributeName(std::size_t index) const { return m_attributes[index].name; }
-    std::string_view attributeValue(std::size_t index) { return *findAttribute(index, index + 1, m_attributes[index].name); }
+    std::string_view attributeValue(std::size_t index)
+    {
+        const Attribute &attribute = m_attributes[index];
+        return attribute.plain ? attribute.raw : *findAttribute(index, index + 1, attribute.name);
+    }
     // Text of a Text event, entities and line ends resolved.
     const std::string &text() const { return m_text; }
     // Elements open after the event (a StartElement counts its own element).
