@@ -671,7 +671,13 @@ private:
             const std::string_view element = m_scanner.name();
             if (element.size() != 1 || element[0] != 'c')
                 return;
-            CellFields leaf;
+            // Reset field by field: clearing the whole struct costs more than the cell's scan.
+            CellFields &leaf = m_leaf;
+            leaf.reference.reset();
+            leaf.type.reset();
+            leaf.style.reset();
+            leaf.value.reset();
+            leaf.inlineText.reset();
             for (std::size_t i = 0; i < m_scanner.attributeCount(); ++i) {
                 const std::string_view attribute = m_scanner.attributeName(i);
                 if (attribute.size() != 1)
@@ -796,6 +802,7 @@ private:
     bool m_rowHasNumber = false;
     std::string m_rowNumber;
     StreamedCell m_cell;
+    CellFields m_leaf;
 };
 
 // Reads the records of a WorksheetScan, directly or through a thread that scans ahead.
@@ -822,9 +829,13 @@ public:
         const char kind = record[4];
         const auto flags = static_cast<unsigned char>(record[5]);
         const char *p = record + 6;
-        auto field = [&p, end](bool present) -> std::optional<std::string_view> {
-            if (!present)
-                return std::nullopt;
+        // Each field present: its length, then its bytes, all inside the record.
+        std::string_view fields[5];
+        const int count = kind == 'r' ? 1 : 5;
+        constexpr unsigned char kFlags[] = {kHasReference, kHasType, kHasStyle, kHasValue, kHasInline};
+        for (int k = 0; k < count; ++k) {
+            if (kind != 'r' && !(flags & kFlags[k]))
+                continue;
             std::uint32_t size = 0;
             if (end - p < static_cast<std::ptrdiff_t>(sizeof size))
                 throw SpreadsheetError("A worksheet record is cut short");
@@ -832,20 +843,22 @@ public:
             p += sizeof size;
             if (static_cast<std::size_t>(end - p) < size)
                 throw SpreadsheetError("A worksheet record is cut short");
-            const std::string_view view(p, size);
+            fields[k] = std::string_view(p, size);
             p += size;
-            return view;
-        };
+        }
         if (kind == 'r') {
             rowHasNumber = flags != 0;
-            rowNumber = *field(true);
+            rowNumber = fields[0];
         } else {
             cell.hasChildren = (flags & kHasChildren) != 0;
-            cell.reference = field(flags & kHasReference);
-            cell.type = field(flags & kHasType);
-            cell.style = field(flags & kHasStyle);
-            cell.value = field(flags & kHasValue);
-            cell.inlineText = field(flags & kHasInline);
+            std::optional<std::string_view> *targets[] = {&cell.reference, &cell.type, &cell.style, &cell.value,
+                                                          &cell.inlineText};
+            for (int k = 0; k < 5; ++k) {
+                if (flags & kFlags[k])
+                    *targets[k] = fields[k];
+                else
+                    targets[k]->reset();
+            }
         }
         m_position += length;
         return kind;
