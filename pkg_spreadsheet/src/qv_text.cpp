@@ -13,7 +13,15 @@ std::size_t findInvalidUtf8(std::string_view text, bool allowTruncatedEnd)
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
-        // Eight ASCII bytes at a time: most of a workbook's XML is ASCII.
+        // 32 and then eight ASCII bytes at a time: most of a workbook's XML is ASCII.
+        if (i + 32 <= n) {
+            std::uint64_t words[4];
+            std::memcpy(words, s + i, 32);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) {
+                i += 32;
+                continue;
+            }
+        }
         if (i + 8 <= n) {
             std::uint64_t word;
             std::memcpy(&word, s + i, 8);

@@ -575,12 +575,6 @@ enum : unsigned char {
     kHasInline = 32,
 };
 
-void putField(std::string &out, std::string_view field)
-{
-    const auto length = static_cast<std::uint32_t>(field.size());
-    out.append(reinterpret_cast<const char *>(&length), sizeof length);
-    out.append(field);
-}
 
 // Scans a worksheet part and writes its cells and row ends as records, on demand: read() has
 // the contract of a byte source, so that the scanning can run ahead on a thread of its own.
@@ -598,7 +592,9 @@ public:
     std::size_t read(char *buffer, std::size_t size)
     {
         // What the last call left over (less than a record) moves to the front.
-        m_out.erase(0, m_taken);
+        const std::size_t left = m_out.size() - m_taken;
+        std::memmove(m_out.data(), m_out.data() + m_taken, left);
+        m_out.truncate(left);
         m_taken = 0;
         while (m_out.size() < size && !m_done)
             step();
@@ -625,9 +621,8 @@ private:
         if (size > std::numeric_limits<std::uint32_t>::max())
             throw SpreadsheetError("A cell of the worksheet part '" + m_path + "' holds more than 4 GB");
         // The record written in place, in one piece.
-        const std::size_t start = m_out.size();
-        m_out.resize(start + size);
-        char *p = m_out.data() + start;
+        char *p = m_out.reserveTail(size);
+        m_out.commit(size);
         const auto length = static_cast<std::uint32_t>(size);
         std::memcpy(p, &length, sizeof length);
         p[4] = 'c';
@@ -648,7 +643,7 @@ private:
     std::size_t beginRecord(char kind, unsigned char flags)
     {
         const std::size_t start = m_out.size();
-        m_out.append(sizeof(std::uint32_t), '\0');
+        m_out.fill(sizeof(std::uint32_t), '\0');
         m_out.push_back(kind);
         m_out.push_back(static_cast<char>(flags));
         return start;
@@ -776,7 +771,9 @@ private:
             } else if (m_inRow && depth == 2) {
                 m_inRow = false;
                 const std::size_t start = beginRecord('r', m_rowHasNumber ? 1 : 0);
-                putField(m_out, m_rowNumber);
+                const auto numberLength = static_cast<std::uint32_t>(m_rowNumber.size());
+                m_out.append(reinterpret_cast<const char *>(&numberLength), sizeof numberLength);
+                m_out.append(m_rowNumber.data(), m_rowNumber.size());
                 endRecord(start);
             } else if (m_inSheetData && depth == 1) {
                 m_inSheetData = false;
@@ -787,7 +784,7 @@ private:
     XmlScanner m_scanner;
     std::string m_path;
     std::string m_name;
-    std::string m_out;
+    FlatBuffer<char> m_out;
     std::size_t m_taken = 0;
     bool m_done = false;
 
