@@ -593,13 +593,15 @@ public:
     {
         // What the last call left over (less than a record) moves to the front.
         const std::size_t left = m_out.size() - m_taken;
-        std::memmove(m_out.data(), m_out.data() + m_taken, left);
+        if (left > 0)
+            std::memmove(m_out.data(), m_out.data() + m_taken, left);
         m_out.truncate(left);
         m_taken = 0;
         while (m_out.size() < size && !m_done)
             step();
         const std::size_t count = std::min(size, m_out.size());
-        std::memcpy(buffer, m_out.data(), count);
+        if (count > 0)
+            std::memcpy(buffer, m_out.data(), count);
         m_taken = count;
         return count;
     }
