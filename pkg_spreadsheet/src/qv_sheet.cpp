@@ -7,29 +7,13 @@
 
 namespace qv {
 
+template<>
 std::string_view SheetData::Row::operator[](std::size_t column) const
 {
     return m_cells->text(m_row, column);
 }
 
-std::vector<std::string> SheetData::Row::toVector() const
-{
-    std::vector<std::string> cells;
-    cells.reserve(m_columns);
-    for (std::size_t j = 0; j < m_columns; ++j)
-        cells.emplace_back((*this)[j]);
-    return cells;
-}
-
-std::vector<std::vector<std::string>> SheetData::toRows() const
-{
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(m_rows);
-    for (std::size_t i = 0; i < m_rows; ++i)
-        rows.push_back((*this)[i].toVector());
-    return rows;
-}
-
+template<>
 const Style &SheetStyles::Row::operator[](std::size_t column) const
 {
     return m_cells->style(m_row, column);

@@ -78,15 +78,17 @@ private:
     std::size_t m_position = 0;
 };
 
-// The cell texts of a sheet, row by row; every row has the sheet's column count. Cells are views
-// into the sheet's storage, which the sheet and its copies share and never change.
-class SheetData
+// A grid of a sheet's cells, row by row; every row has the sheet's column count. Cells are views
+// into the sheet's storage, which the sheet and its copies share and never change. Cell is what
+// a cell reads as, Owned its value type (for copies).
+template<typename Cell, typename Owned>
+class SheetGrid
 {
 public:
     class Row
     {
     public:
-        using const_iterator = PositionIterator<Row, std::string_view>;
+        using const_iterator = PositionIterator<Row, Cell>;
 
         Row(const SheetCells *cells, std::size_t row, std::size_t columns)
             : m_cells(cells)
@@ -96,22 +98,22 @@ public:
         }
         std::size_t size() const { return m_columns; }
         bool empty() const { return m_columns == 0; }
-        std::string_view operator[](std::size_t column) const;
-        std::string_view front() const { return (*this)[0]; }
-        std::string_view back() const { return (*this)[m_columns - 1]; }
+        Cell operator[](std::size_t column) const;
+        Cell front() const { return (*this)[0]; }
+        Cell back() const { return (*this)[m_columns - 1]; }
         const_iterator begin() const { return {this, 0}; }
         const_iterator end() const { return {this, m_columns}; }
-        std::vector<std::string> toVector() const;
+        std::vector<Owned> toVector() const { return std::vector<Owned>(begin(), end()); }
 
     private:
         const SheetCells *m_cells;
         std::size_t m_row;
         std::size_t m_columns;
     };
-    using const_iterator = PositionIterator<SheetData, Row>;
+    using const_iterator = PositionIterator<SheetGrid, Row>;
 
-    SheetData() = default;
-    SheetData(std::shared_ptr<const SheetCells> cells, std::size_t rows, std::size_t columns)
+    SheetGrid() = default;
+    SheetGrid(std::shared_ptr<const SheetCells> cells, std::size_t rows, std::size_t columns)
         : m_cells(std::move(cells))
         , m_rows(rows)
         , m_columns(columns)
@@ -125,62 +127,30 @@ public:
     Row back() const { return (*this)[m_rows - 1]; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, m_rows}; }
-    // A copy as plain strings.
-    std::vector<std::vector<std::string>> toRows() const;
-
-private:
-    std::shared_ptr<const SheetCells> m_cells;
-    std::size_t m_rows = 0;
-    std::size_t m_columns = 0;
-};
-
-// The cell styles of a sheet, parallel to its texts.
-class SheetStyles
-{
-public:
-    class Row
+    // A copy as plain values.
+    std::vector<std::vector<Owned>> toRows() const
     {
-    public:
-        using const_iterator = PositionIterator<Row, const Style &>;
-
-        Row(const SheetCells *cells, std::size_t row, std::size_t columns)
-            : m_cells(cells)
-            , m_row(row)
-            , m_columns(columns)
-        {
-        }
-        std::size_t size() const { return m_columns; }
-        bool empty() const { return m_columns == 0; }
-        const Style &operator[](std::size_t column) const;
-        const_iterator begin() const { return {this, 0}; }
-        const_iterator end() const { return {this, m_columns}; }
-
-    private:
-        const SheetCells *m_cells;
-        std::size_t m_row;
-        std::size_t m_columns;
-    };
-    using const_iterator = PositionIterator<SheetStyles, Row>;
-
-    SheetStyles() = default;
-    SheetStyles(std::shared_ptr<const SheetCells> cells, std::size_t rows, std::size_t columns)
-        : m_cells(std::move(cells))
-        , m_rows(rows)
-        , m_columns(columns)
-    {
+        std::vector<std::vector<Owned>> rows;
+        rows.reserve(m_rows);
+        for (const Row row : *this)
+            rows.push_back(row.toVector());
+        return rows;
     }
 
-    std::size_t size() const { return m_rows; }
-    bool empty() const { return m_rows == 0; }
-    Row operator[](std::size_t row) const { return Row(m_cells.get(), row, m_columns); }
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, m_rows}; }
-
 private:
     std::shared_ptr<const SheetCells> m_cells;
     std::size_t m_rows = 0;
     std::size_t m_columns = 0;
 };
+
+// The cell texts of a sheet and their styles.
+using SheetData = SheetGrid<std::string_view, std::string>;
+using SheetStyles = SheetGrid<const Style &, Style>;
+
+template<>
+std::string_view SheetData::Row::operator[](std::size_t column) const;
+template<>
+const Style &SheetStyles::Row::operator[](std::size_t column) const;
 
 // A table of UTF-8 cell texts with a parallel grid of cell styles, normalised once by its
 // constructor: rows evened out, line breaks and tabs inside cells replaced by the markers
