@@ -13,7 +13,7 @@ namespace {
 
 #if defined(__linux__)
 // From this size on a block is a mapping of its own, in whole huge pages.
-constexpr std::size_t kMapFrom = std::size_t(2) << 20;
+constexpr std::size_t kMapFrom = std::size_t(256) << 10;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 std::size_t roundUp(std::size_t size)
