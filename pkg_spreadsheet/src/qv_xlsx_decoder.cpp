@@ -874,8 +874,11 @@ private:
                 m_end -= m_position;
                 m_position = 0;
             }
-            if (m_buffer.size() < std::max<std::size_t>(count, kPiece) + m_end)
-                m_buffer.resize(std::max<std::size_t>(count, kPiece) + m_end);
+            // Reads start small and double up to the full piece.
+            const std::size_t want = std::max(count, m_piece);
+            m_piece = std::min(m_piece * 2, kPiece);
+            if (m_buffer.size() < want + m_end)
+                m_buffer.resize(want + m_end);
             const std::size_t got = m_source(m_buffer.data() + m_end, m_buffer.size() - m_end);
             if (got == 0)
                 return false;
@@ -885,6 +888,7 @@ private:
     }
 
     static constexpr std::size_t kPiece = std::size_t(1) << 18;
+    std::size_t m_piece = std::size_t(1) << 14;
     std::function<std::size_t(char *, std::size_t)> m_source;
     std::string m_buffer;
     std::size_t m_position = 0;

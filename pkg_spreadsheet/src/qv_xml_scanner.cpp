@@ -121,7 +121,9 @@ bool XmlScanner::fill()
         m_validated -= m_pos;
         m_pos = 0;
     }
-    const std::size_t want = std::max(kChunk, m_end);
+    // Reads start small and double up to the full piece: a small part needs no large buffer.
+    const std::size_t want = std::max(m_chunk, m_end);
+    m_chunk = std::min(m_chunk * 2, kChunk);
     if (m_buffer.size() < m_end + want)
         m_buffer.resize(m_end + want);
     std::size_t got = 0;

@@ -128,6 +128,7 @@ private:
     std::function<std::size_t(char *, std::size_t)> m_source;
     std::string m_part;
     std::string m_buffer;
+    std::size_t m_chunk = std::size_t(1) << 14; // the size of the next read, doubling
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     std::size_t m_validated = 0;
