@@ -459,6 +459,12 @@ namespace {
 // t descendant, as views.
 struct CellFields
 {
+    // Numbers the scanning works out ahead of the decoding, each kNotParsed when it did not: the
+    // column of the reference, the style index, and the number of a value.
+    static constexpr std::int64_t kNotParsed = std::numeric_limits<std::int64_t>::min();
+    std::int64_t column = kNotParsed;
+    std::int64_t styleNumber = kNotParsed;
+    std::int64_t valueNumber = kNotParsed;
     std::optional<std::string_view> reference;
     std::optional<std::string_view> type;
     std::optional<std::string_view> style;
@@ -564,8 +570,10 @@ namespace {
 
 // The cells and row ends of a worksheet as records: what its scanning hands to its decoding.
 // A record is its whole length (32 bits), a kind byte ('c' a cell, 'r' a row end), a byte of
-// flags, and for each field the flags name a 32-bit length and the bytes: a cell's reference,
-// type, style, value and inline text; a row end's number.
+// flags, for a cell three numbers worked out ahead (64 bits each: the column of its reference,
+// its style index and the integer of its value, each kNotParsed where there is none), and for
+// each field the flags name a 32-bit length and the bytes: a cell's reference, type, style,
+// value and inline text; a row end's number.
 enum : unsigned char {
     kHasReference = 1,
     kHasType = 2,
@@ -620,6 +628,26 @@ private:
                 size += sizeof(std::uint32_t) + (*fields[k])->size();
             }
         }
+        std::int64_t numbers[3] = {CellFields::kNotParsed, CellFields::kNotParsed, CellFields::kNotParsed};
+        if (cell.reference) {
+            const std::string_view reference = *cell.reference;
+            // The usual form only; the decoding works out and names anything else.
+            if (reference.size() >= 2 && reference.size() <= 21) {
+                try {
+                    numbers[0] = cellCoordsFromCellId(reference).first;
+                } catch (const SpreadsheetError &) {
+                }
+            }
+        }
+        if (cell.style) {
+            if (const auto style = text::parseInteger(*cell.style))
+                numbers[1] = *style;
+        }
+        if (cell.value) {
+            if (const auto value = text::parseInteger(*cell.value))
+                numbers[2] = *value;
+        }
+        size += sizeof numbers;
         if (size > std::numeric_limits<std::uint32_t>::max())
             throw SpreadsheetError("A cell of the worksheet part '" + m_path + "' holds more than 4 GB");
         // The record written in place, in one piece.
@@ -629,7 +657,8 @@ private:
         std::memcpy(p, &length, sizeof length);
         p[4] = 'c';
         p[5] = static_cast<char>(flags);
-        p += 6;
+        std::memcpy(p + 6, numbers, sizeof numbers);
+        p += 6 + sizeof numbers;
         for (int k = 0; k < 5; ++k) {
             if (!*fields[k])
                 continue;
@@ -828,6 +857,16 @@ public:
         const char kind = record[4];
         const auto flags = static_cast<unsigned char>(record[5]);
         const char *p = record + 6;
+        if (kind == 'c') {
+            std::int64_t numbers[3];
+            if (end - p < static_cast<std::ptrdiff_t>(sizeof numbers))
+                throw SpreadsheetError("A worksheet record is cut short");
+            std::memcpy(numbers, p, sizeof numbers);
+            p += sizeof numbers;
+            cell.column = numbers[0];
+            cell.styleNumber = numbers[1];
+            cell.valueNumber = numbers[2];
+        }
         // Each field present: its length, then its bytes, all inside the record.
         std::string_view fields[5];
         const int count = kind == 'r' ? 1 : 5;
@@ -941,11 +980,13 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         };
         if (!cell.reference)
             throw SpreadsheetError("A cell without a reference (r) in " + where);
-        std::int64_t column;
-        try {
-            column = cellCoordsFromCellId(*cell.reference).first;
-        } catch (const SpreadsheetError &error) {
-            throw SpreadsheetError(std::string(error.what()) + " in " + where);
+        std::int64_t column = cell.column;
+        if (column == CellFields::kNotParsed) {
+            try {
+                column = cellCoordsFromCellId(*cell.reference).first;
+            } catch (const SpreadsheetError &error) {
+                throw SpreadsheetError(std::string(error.what()) + " in " + where);
+            }
         }
         const std::size_t length = cells.openRowCells();
         if (static_cast<std::int64_t>(length) < column - 1) {
@@ -964,13 +1005,17 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         };
         std::int64_t styleIndex = -1;
         if (cell.style) {
-            styleIndex = integerOrFail(*cell.style, [&] { return "The style index of " + cellWhere(); });
+            styleIndex = cell.styleNumber != CellFields::kNotParsed
+                ? cell.styleNumber
+                : integerOrFail(*cell.style, [&] { return "The style index of " + cellWhere(); });
         }
         // One-letter types compared without a call.
         const char kind = cell.type && cell.type->size() == 1 ? cell.type->front() : '\0';
         if (kind == 's') {
             const std::string_view raw = requireValue();
-            const auto index = text::parseInteger(raw);
+            const std::optional<std::int64_t> index = cell.valueNumber != CellFields::kNotParsed
+                ? std::optional<std::int64_t>(cell.valueNumber)
+                : text::parseInteger(raw);
             if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= _sharedStrings->size())
                 throw SpreadsheetError("The shared string index '" + std::string(raw) + "' of " + cellWhere()
                                        + " is out of range (" + std::to_string(_sharedStrings->size())
