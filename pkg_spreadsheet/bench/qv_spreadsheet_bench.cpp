@@ -12,8 +12,9 @@
 // XML (raw deflate data taken from the archive), and the reader (Spreadsheet::readSync, then the
 // first sheet written as tab-separated UTF-8), each in a fresh process (fork and exec) so that the peak
 // memory of the reader is its own. It prints rows per second, MB of XML per second, the ratio to
-// inflate-only and the peak memory as a multiple of the inflated sheet XML. Both wall-clock and
-// CPU time are given: on a loaded machine the CPU-time ratio is the steadier figure.
+// inflate-only and the peak memory as a multiple of the inflated sheet XML. Each figure is the
+// median of three runs (peak memory the largest). Both wall-clock and CPU time are given: the
+// reader spreads a large sheet over three threads, so its CPU time exceeds its wall-clock time.
 
 #include "qv_workbook_writer.h"
 
@@ -22,6 +23,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -32,6 +34,7 @@
 #include <iostream>
 #include <string>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -234,6 +237,14 @@ bool measureReader(const std::string &file, double &elapsed, double &cpu, long &
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+constexpr int kRuns = 3;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 int benchmark(const std::vector<long> &sizes)
 {
     const auto folder = std::filesystem::temp_directory_path() / ("qv_spreadsheet_bench_" + std::to_string(getpid()));
@@ -248,16 +259,35 @@ int benchmark(const std::vector<long> &sizes)
             const std::string bytes = generate(rows);
             std::ofstream(file, std::ios::binary) << bytes;
         }
-        double inflateSeconds = 0;
-        double inflateCpu = 0;
-        const std::uint64_t xmlBytes = inflateOnly(file, "xl/worksheets/sheet1.xml", inflateSeconds, inflateCpu);
-        double readSeconds = 0;
-        double readCpu = 0;
+        // The memory the generating took goes back to the system, so that forking the reader's
+        // process does not copy the page tables of a heap it never uses.
+        malloc_trim(0);
+        // Each measured kRuns times, taking turns; the median of each is shown, since a shared
+        // machine's timings wander from run to run.
+        std::vector<double> inflateRuns, inflateCpuRuns, readRuns, readCpuRuns;
+        std::uint64_t xmlBytes = 0;
         long peakKb = 0;
-        if (!measureReader(file, readSeconds, readCpu, peakKb)) {
+        bool failed = false;
+        for (int run = 0; run < kRuns && !failed; ++run) {
+            double wall = 0;
+            double cpuTime = 0;
+            xmlBytes = inflateOnly(file, "xl/worksheets/sheet1.xml", wall, cpuTime);
+            inflateRuns.push_back(wall);
+            inflateCpuRuns.push_back(cpuTime);
+            long runPeakKb = 0;
+            failed = !measureReader(file, wall, cpuTime, runPeakKb);
+            readRuns.push_back(wall);
+            readCpuRuns.push_back(cpuTime);
+            peakKb = std::max(peakKb, runPeakKb);
+        }
+        if (failed) {
             result = 1;
             continue;
         }
+        const double inflateSeconds = median(inflateRuns);
+        const double inflateCpu = median(inflateCpuRuns);
+        const double readSeconds = median(readRuns);
+        const double readCpu = median(readCpuRuns);
         const double xmlMb = static_cast<double>(xmlBytes) / 1e6;
         std::printf("%8ld %8.1f %8.1f | %9.3f %9.3f %7.1f | %9.3f %9.3f %7.1f | %9.0f %9.1f | %8.1f %8.2f\n", rows,
                     static_cast<double>(std::filesystem::file_size(file)) / 1e6, xmlMb, inflateSeconds, readSeconds,
