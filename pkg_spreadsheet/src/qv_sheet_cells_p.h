@@ -63,12 +63,6 @@ public:
             return {};
         return textOf(row, m_refs[static_cast<std::size_t>(m_rowRefStart[row]) + column]);
     }
-    // Whether the cell's text is empty, without reading it.
-    bool isEmpty(std::size_t row, std::size_t column) const
-    {
-        return row >= rowCount() || column >= cellCount(row)
-            || m_refs[static_cast<std::size_t>(m_rowRefStart[row]) + column] == 0;
-    }
     // One more than the position of the last non-empty cell among the first limit; 0 for none.
     std::size_t filledLength(std::size_t row, std::size_t limit) const;
     const Style &style(std::size_t row, std::size_t column) const;

@@ -116,7 +116,8 @@ void SpreadsheetDecoder::refuseCells(const std::string &where)
 
 void SpreadsheetDecoder::_normalizeTable(SpreadsheetTable &table, const std::string &name)
 {
-    // The sheets are built at maxRows by maxCols, so the grid itself is bounded too.
+    // A sheet shows maxRows by maxCols cells (and toRows() writes them all out), so that grid is
+    // bounded too.
     const std::uint64_t grid = static_cast<std::uint64_t>(table.maxRows)
         * static_cast<std::uint64_t>(std::max<std::size_t>(table.maxCols, 1));
     if (table.maxRows > limits::kMaxCells || grid > limits::kMaxCells

@@ -72,7 +72,6 @@ public:
     static Sheet toSheet(SpreadsheetTable &table);
 
     static bool _isEmptyRow(const std::vector<CellValue> &row);
-    static bool _isNotEmptyRow(const std::vector<CellValue> &row) { return !_isEmptyRow(row); }
     // After a row was ended: a row with a value extends the table to it.
     static void _countFilledRow(SpreadsheetTable &table, bool rowHasValue);
     // After a cell was added to a row of rowLength cells: a value extends the table to it.

@@ -171,7 +171,7 @@ TEST(SheetCells, BuildRowsOfLocalAndSharedTexts)
     EXPECT_EQ(cells.text(0, 0), "shared&tab;");
     EXPECT_EQ(cells.text(0, 1), "");
     EXPECT_EQ(cells.text(0, 3), std::string(200, 'y'));
-    EXPECT_TRUE(cells.isEmpty(0, 4));
+    EXPECT_EQ(cells.text(0, 4), "");
     EXPECT_EQ(cells.filledLength(0, 10), 4u);
     EXPECT_EQ(cells.filledLength(0, 2), 1u);
     EXPECT_EQ(cells.style(0, 2), red);
