@@ -6,15 +6,19 @@
 //   qv_spreadsheet_bench generate N OUT  writes a generated workbook of N rows
 //   qv_spreadsheet_bench FILE            reads FILE and writes its first sheet to stdout exactly as
 //                                        Sheet::toString() gives it; timing on stderr
-//   qv_spreadsheet_bench --read-quiet FILE  the same without timing (the measured child process)
+//   qv_spreadsheet_bench --read-quiet FILE FD  the same, its time written to descriptor FD
+//                                        (the measured child process)
 //
 // For each workbook it measures, in the same run: bare zlib inflate of the first worksheet's
 // XML (raw deflate data taken from the archive), and the reader (Spreadsheet::readSync, then the
-// first sheet written as tab-separated UTF-8), each in a fresh process (fork and exec) so that the peak
-// memory of the reader is its own. It prints rows per second, MB of XML per second, the ratio to
-// inflate-only and the peak memory as a multiple of the inflated sheet XML. Each figure is the
-// median of three runs (peak memory the largest). Both wall-clock and CPU time are given: the
-// reader spreads a large sheet over three threads, so its CPU time exceeds its wall-clock time.
+// first sheet written as tab-separated UTF-8), each in a fresh process (fork and exec) so that the
+// reader's memory is first touched as it would be in the application, and its peak memory is its
+// own. The reader's time is taken inside that process, from opening the workbook to the last byte
+// written; the process's whole life (exec, loading the libraries, exit) is shown beside it. It
+// prints rows per second, MB of XML per second, the ratio to inflate-only and the peak memory as a
+// multiple of the inflated sheet XML. Each figure is the median of three runs (peak memory the
+// largest). CPU times are given too: the reader spreads a large sheet over several threads, so its
+// CPU time exceeds its wall-clock time.
 
 #include "qv_workbook_writer.h"
 
@@ -184,13 +188,19 @@ std::size_t readFirstSheet(const std::string &file, std::ostream &out)
     return spreadsheet.getFirstSheet().data.size();
 }
 
-// The reader run by measureReader(): the sheet to stdout, errors only on stderr.
+// The reader run by measureReader(): the sheet to stdout, errors only on stderr, and the seconds
+// it took written as text to the descriptor given.
 constexpr const char *kQuietRead = "--read-quiet";
 
-int quietReadCommand(const std::string &file)
+int quietReadCommand(const std::string &file, const std::string &timingFd)
 {
     try {
+        const auto start = Clock::now();
         readFirstSheet(file, std::cout);
+        const std::string elapsed = std::to_string(seconds(start));
+        const int fd = std::stoi(timingFd);
+        if (write(fd, elapsed.data(), elapsed.size()) != static_cast<ssize_t>(elapsed.size()))
+            throw std::runtime_error("cannot report the time taken");
         return 0;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "Error: %s\n", error.what());
@@ -211,30 +221,53 @@ int readCommand(const std::string &file)
     }
 }
 
-// Runs the reader in a child process writing to /dev/null; gives its time and peak memory.
-bool measureReader(const std::string &file, double &elapsed, double &cpu, long &peakKb)
+struct ReaderRun
 {
+    double reading = 0; // inside the process: open, read, write
+    double process = 0; // fork to exit
+    double cpu = 0;     // the process's, user and system
+    long peakKb = 0;
+};
+
+// Runs the reader in a child process writing to /dev/null.
+bool measureReader(const std::string &file, ReaderRun &run)
+{
+    int timing[2];
+    if (pipe(timing) != 0)
+        throw std::runtime_error("cannot make a pipe");
     const auto start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
+        close(timing[0]);
         // A fresh image: a forked child would inherit this process's heap (the generated workbook
         // was built in it), paying copy-on-write faults and counting its pages as its own.
         const int null = open("/dev/null", O_WRONLY);
         if (null < 0 || dup2(null, STDOUT_FILENO) < 0)
             _exit(1);
         close(null);
-        execl("/proc/self/exe", "qv_spreadsheet_bench", kQuietRead, file.c_str(), static_cast<char *>(nullptr));
+        const std::string fd = std::to_string(timing[1]);
+        execl("/proc/self/exe", "qv_spreadsheet_bench", kQuietRead, file.c_str(), fd.c_str(),
+              static_cast<char *>(nullptr));
         std::fprintf(stderr, "Error: cannot run the reader: %s\n", std::strerror(errno));
         _exit(1);
     }
+    close(timing[1]);
+    std::string reported;
+    char piece[64];
+    for (ssize_t got; (got = read(timing[0], piece, sizeof piece)) > 0;)
+        reported.append(piece, static_cast<std::size_t>(got));
+    close(timing[0]);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    elapsed = seconds(start);
-    cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+    run.process = seconds(start);
+    run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    peakKb = usage.ru_maxrss;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.peakKb = usage.ru_maxrss;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || reported.empty())
+        return false;
+    run.reading = std::stod(reported);
+    return true;
 }
 
 constexpr int kRuns = 3;
@@ -249,9 +282,9 @@ int benchmark(const std::vector<long> &sizes)
 {
     const auto folder = std::filesystem::temp_directory_path() / ("qv_spreadsheet_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    std::printf("%8s %8s %8s | %9s %9s %7s | %9s %9s %7s | %9s %9s | %8s %8s\n", "rows", "file MB", "XML MB",
-                "inflate s", "read s", "ratio", "inflate", "read cpu", "ratio", "rows/s", "XML MB/s", "peak MB",
-                "peak/XML");
+    std::printf("%8s %8s %8s | %9s %9s %7s | %9s | %9s %9s %7s | %9s %9s | %8s %8s\n", "rows", "file MB",
+                "XML MB", "inflate s", "read s", "ratio", "process s", "inflate", "proc cpu", "ratio", "rows/s",
+                "XML MB/s", "peak MB", "peak/XML");
     int result = 0;
     for (long rows : sizes) {
         const std::string file = (folder / ("bench_" + std::to_string(rows) + ".xlsx")).string();
@@ -264,7 +297,7 @@ int benchmark(const std::vector<long> &sizes)
         malloc_trim(0);
         // Each measured kRuns times, taking turns; the median of each is shown, since a shared
         // machine's timings wander from run to run.
-        std::vector<double> inflateRuns, inflateCpuRuns, readRuns, readCpuRuns;
+        std::vector<double> inflateRuns, inflateCpuRuns, readRuns, processRuns, readCpuRuns;
         std::uint64_t xmlBytes = 0;
         long peakKb = 0;
         bool failed = false;
@@ -274,11 +307,12 @@ int benchmark(const std::vector<long> &sizes)
             xmlBytes = inflateOnly(file, "xl/worksheets/sheet1.xml", wall, cpuTime);
             inflateRuns.push_back(wall);
             inflateCpuRuns.push_back(cpuTime);
-            long runPeakKb = 0;
-            failed = !measureReader(file, wall, cpuTime, runPeakKb);
-            readRuns.push_back(wall);
-            readCpuRuns.push_back(cpuTime);
-            peakKb = std::max(peakKb, runPeakKb);
+            ReaderRun reader;
+            failed = !measureReader(file, reader);
+            readRuns.push_back(reader.reading);
+            processRuns.push_back(reader.process);
+            readCpuRuns.push_back(reader.cpu);
+            peakKb = std::max(peakKb, reader.peakKb);
         }
         if (failed) {
             result = 1;
@@ -287,11 +321,12 @@ int benchmark(const std::vector<long> &sizes)
         const double inflateSeconds = median(inflateRuns);
         const double inflateCpu = median(inflateCpuRuns);
         const double readSeconds = median(readRuns);
+        const double processSeconds = median(processRuns);
         const double readCpu = median(readCpuRuns);
         const double xmlMb = static_cast<double>(xmlBytes) / 1e6;
-        std::printf("%8ld %8.1f %8.1f | %9.3f %9.3f %7.1f | %9.3f %9.3f %7.1f | %9.0f %9.1f | %8.1f %8.2f\n", rows,
-                    static_cast<double>(std::filesystem::file_size(file)) / 1e6, xmlMb, inflateSeconds, readSeconds,
-                    readSeconds / inflateSeconds, inflateCpu, readCpu, readCpu / inflateCpu,
+        std::printf("%8ld %8.1f %8.1f | %9.3f %9.3f %7.1f | %9.3f | %9.3f %9.3f %7.1f | %9.0f %9.1f | %8.1f %8.2f\n",
+                    rows, static_cast<double>(std::filesystem::file_size(file)) / 1e6, xmlMb, inflateSeconds,
+                    readSeconds, readSeconds / inflateSeconds, processSeconds, inflateCpu, readCpu, readCpu / inflateCpu,
                     static_cast<double>(rows) / readSeconds, xmlMb / readSeconds, static_cast<double>(peakKb) / 1024.0,
                     static_cast<double>(peakKb) * 1024.0 / static_cast<double>(xmlBytes));
         std::fflush(stdout);
@@ -311,8 +346,8 @@ int main(int argc, char **argv)
         std::ofstream(args[2], std::ios::binary) << bytes;
         return 0;
     }
-    if (args.size() == 2 && args[0] == kQuietRead)
-        return quietReadCommand(args[1]);
+    if (args.size() == 3 && args[0] == kQuietRead)
+        return quietReadCommand(args[1], args[2]);
     if (args.empty())
         return benchmark({1000, 50000, 500000});
     std::vector<long> sizes;
