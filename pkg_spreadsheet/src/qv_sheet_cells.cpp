@@ -72,9 +72,12 @@ std::uint32_t TextPool::add(std::string_view text)
     if (m_ends.size() >= kSharedBit)
         throw SpreadsheetError("The workbook holds more than " + std::to_string(kSharedBit) + " shared texts");
     const std::string_view shown = sheetCellText(text, m_scratch);
+    const auto index = static_cast<std::uint32_t>(m_ends.size());
+    if (shown.empty())
+        m_empty.push_back(index);
     m_bytes.append(shown.data(), shown.size());
     m_ends.push_back(m_bytes.size());
-    return static_cast<std::uint32_t>(m_ends.size() - 1);
+    return index;
 }
 
 SheetCells::SheetCells()
@@ -150,7 +153,21 @@ void SheetCells::addText(std::string_view text)
 
 void SheetCells::addShared(std::uint32_t index)
 {
-    m_refs.push_back((*m_shared)[index].empty() ? 0 : (index | kSharedBit));
+    m_refs.push_back(index | kSharedBit);
+}
+
+void SheetCells::dropEmptySharedRefs()
+{
+    if (!m_shared || m_shared->emptyTexts().empty())
+        return;
+    std::vector<bool> empty(m_shared->size());
+    for (const std::uint32_t index : m_shared->emptyTexts())
+        empty[index] = true;
+    std::uint32_t *refs = m_refs.data();
+    for (std::size_t k = 0; k < m_refs.size(); ++k) {
+        if ((refs[k] & kSharedBit) && empty[refs[k] & ~kSharedBit])
+            refs[k] = 0;
+    }
 }
 
 void SheetCells::addStyle(std::uint32_t paletteEntry, std::size_t count)

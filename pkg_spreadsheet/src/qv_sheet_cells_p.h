@@ -32,10 +32,13 @@ public:
         return {m_bytes.data() + start, static_cast<std::size_t>(m_ends[index] - start)};
     }
     std::size_t size() const { return m_ends.size(); }
+    // The numbers of the texts that are empty once converted, in order.
+    const std::vector<std::uint32_t> &emptyTexts() const { return m_empty; }
 
 private:
     FlatBuffer<char> m_bytes;
     FlatBuffer<std::uint64_t> m_ends;
+    std::vector<std::uint32_t> m_empty;
     std::string m_scratch;
 };
 
@@ -71,7 +74,13 @@ public:
     void setSharedTexts(std::shared_ptr<const TextPool> shared) { m_shared = std::move(shared); }
     void addEmpty(std::size_t count);
     void addText(std::string_view text);
+    // A shared text's cell. The shared texts may still be growing (on another thread) while
+    // cells are added: addShared() does not look at them, and dropEmptySharedRefs() must follow
+    // once they are complete.
     void addShared(std::uint32_t index);
+    // Makes the cells of empty shared texts empty cells, as an empty text is stored; needed
+    // before reading when addShared() was used. Costs nothing when no shared text is empty.
+    void dropEmptySharedRefs();
     std::size_t openRowCells() const { return m_refs.size() - static_cast<std::size_t>(m_rowRefStart.back()); }
     // Styles of the open row are placed at their own positions 0, 1, 2, ...
     void addStyle(std::uint32_t paletteEntry, std::size_t count = 1);

@@ -9,9 +9,13 @@
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace qv {
@@ -203,14 +207,108 @@ std::pair<std::int64_t, std::int64_t> cellCoordsFromCellId(std::string_view refe
     return {lettersToNumeric(letters), *row};
 }
 
+// A large shared-strings part is read on a thread of its own, through a second handle on the
+// archive, while the worksheets decode; a cell waits only for a string that is not read yet. The
+// outcome is the one of reading the strings first: a fault in them is the one reported, before
+// any fault of the worksheets.
+class XlsxDecoder::SharedStringsLoad
+{
+public:
+    SharedStringsLoad(XlsxDecoder &decoder, std::unique_ptr<ZipArchive> archive)
+        : m_archive(std::move(archive))
+    {
+        m_thread = std::thread([this, &decoder] {
+            std::exception_ptr error;
+            try {
+                decoder._parseSharedStrings(*m_archive, this);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard lock(m_mutex);
+            m_ready = decoder._sharedStrings->size();
+            m_error = error;
+            m_done = true;
+            m_changed.notify_all();
+        });
+    }
+
+    ~SharedStringsLoad()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // From the loading thread: the first count strings are in the pool.
+    void publish(std::size_t count)
+    {
+        std::lock_guard lock(m_mutex);
+        m_ready = count;
+        if (m_waiting)
+            m_changed.notify_all();
+    }
+
+    // The number of strings read once more than index are, or all are; throws the fault of
+    // the strings if they failed.
+    std::size_t waitBeyond(std::uint64_t index)
+    {
+        std::unique_lock lock(m_mutex);
+        m_waiting = true;
+        m_changed.wait(lock, [&] { return m_done || m_ready > index; });
+        m_waiting = false;
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return m_ready;
+    }
+
+    // Waits for the end of the strings; throws their fault if they failed.
+    void finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    std::unique_ptr<ZipArchive> m_archive;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_ready = 0;
+    bool m_waiting = false;
+    bool m_done = false;
+    std::exception_ptr m_error;
+    std::thread m_thread; // last: it starts once the rest is in place
+};
+
 XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive)
     : SpreadsheetDecoder(std::move(archive))
 {
     _parseRelations();
     _parseStyles();
-    _parseSharedStrings();
-    _parseContent();
+    const std::string sharedStringsPath = "xl/" + _sharedStringsTarget.value_or("null");
+    const auto compressed = _archive->compressedSize(sharedStringsPath);
+    std::unique_ptr<ZipArchive> again;
+    if (compressed && *compressed >= limits::kSharedStringsThreadCompressedBytes)
+        again = _archive->openAgain();
+    if (again)
+        m_sharedStringsLoad = std::make_unique<SharedStringsLoad>(*this, std::move(again));
+    else
+        _parseSharedStrings(*_archive, nullptr);
+    try {
+        _parseContent();
+    } catch (...) {
+        // A fault of the shared strings comes first, as when they are read first.
+        if (m_sharedStringsLoad)
+            m_sharedStringsLoad->finish();
+        throw;
+    }
+    if (m_sharedStringsLoad)
+        m_sharedStringsLoad->finish();
+    for (auto &entry : _tables)
+        entry.second.cells->dropEmptySharedRefs();
 }
+
+XlsxDecoder::~XlsxDecoder() = default;
 
 void XlsxDecoder::_parseRelations()
 {
@@ -350,10 +448,10 @@ void XlsxDecoder::_parseStyles()
     }
 }
 
-void XlsxDecoder::_parseSharedStrings()
+void XlsxDecoder::_parseSharedStrings(ZipArchive &archive, SharedStringsLoad *load)
 {
     const std::string path = "xl/" + _sharedStringsTarget.value_or("null");
-    auto stream = _archive->openAhead(path, limits::kMaxStreamedPartBytes);
+    auto stream = archive.openAhead(path, limits::kMaxStreamedPartBytes);
     if (!stream)
         return;
     // Read in pieces like a worksheet: a workbook of many distinct texts has a large table.
@@ -390,6 +488,8 @@ void XlsxDecoder::_parseSharedStrings()
             for (const std::string &text : pending)
                 _sharedStrings->add(text);
             pending.clear();
+            if (load && (_sharedStrings->size() & 1023) == 0)
+                load->publish(_sharedStrings->size());
             continue;
         }
         const XmlScanner::Event event = scanner.next();
@@ -420,6 +520,8 @@ void XlsxDecoder::_parseSharedStrings()
                         _sharedStrings->add(text);
                     pending.clear();
                     pieces.clear();
+                    if (load)
+                        load->publish(_sharedStrings->size());
                 }
             }
         }
@@ -973,6 +1075,8 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     };
     // The palette entry of each cell format, found once per table.
     std::vector<std::int64_t> paletteOfFormat(_cellStyleDefinitions.size(), -1);
+    // Shared strings known to be read (all of them unless they are still loading).
+    std::uint64_t sharedStringsRead = m_sharedStringsLoad ? 0 : _sharedStrings->size();
 
     auto finishCell = [&](const CellFields &cell) {
         auto cellWhere = [&]() {
@@ -1016,9 +1120,11 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
             const std::optional<std::int64_t> index = cell.valueNumber != CellFields::kNotParsed
                 ? std::optional<std::int64_t>(cell.valueNumber)
                 : text::parseInteger(raw);
-            if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= _sharedStrings->size())
+            if (index && *index >= 0 && static_cast<std::uint64_t>(*index) >= sharedStringsRead && m_sharedStringsLoad)
+                sharedStringsRead = m_sharedStringsLoad->waitBeyond(static_cast<std::uint64_t>(*index));
+            if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= sharedStringsRead)
                 throw SpreadsheetError("The shared string index '" + std::string(raw) + "' of " + cellWhere()
-                                       + " is out of range (" + std::to_string(_sharedStrings->size())
+                                       + " is out of range (" + std::to_string(sharedStringsRead)
                                        + " shared strings)");
             cells.addShared(static_cast<std::uint32_t>(*index));
         } else if (kind == 'b') {

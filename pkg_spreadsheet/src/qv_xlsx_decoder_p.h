@@ -26,10 +26,15 @@ public:
     // Decodes every table; throws SpreadsheetError naming the part, sheet and cell that failed.
     explicit XlsxDecoder(std::unique_ptr<ZipArchive> archive);
 
+    ~XlsxDecoder() override;
+
 private:
+    class SharedStringsLoad;
+
     void _parseRelations();
     void _parseStyles();
-    void _parseSharedStrings();
+    // Reads the shared strings through the archive given; a load hears of them as they come.
+    void _parseSharedStrings(ZipArchive &archive, SharedStringsLoad *load);
     void _parseContent();
     void _parseTable(const std::string &name, const std::string &target);
 
@@ -46,6 +51,9 @@ private:
     std::optional<std::string> _sharedStringsTarget;
     // The number display of each cell format, parallel to _numFormats.
     std::vector<NumberDisplay> m_displays;
+    // The shared strings being read on a thread of their own while the worksheets decode; last,
+    // so that its thread ends before the members it fills go.
+    std::unique_ptr<SharedStringsLoad> m_sharedStringsLoad;
 };
 
 // [column, row] of a cell reference, both from 1; throws SpreadsheetError without a row number.

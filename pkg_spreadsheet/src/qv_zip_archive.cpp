@@ -24,17 +24,22 @@ std::string zipErrorText(zip_error_t *error)
 } // namespace
 
 ZipArchive::ZipArchive(std::string bytes)
-    : m_bytes(std::move(bytes))
+    : m_bytes(std::make_shared<const std::string>(std::move(bytes)))
 {
-    if (m_bytes.empty())
+    if (m_bytes->empty())
         throw SpreadsheetError("The file is not a readable zip archive: it is empty");
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(m_bytes.data(), m_bytes.size(), 0, &error);
+    zip_source_t *source = zip_source_buffer_create(m_bytes->data(), m_bytes->size(), 0, &error);
     openSource(source, &error);
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::filesystem::path &file)
+{
+    return openFile(file, nullptr);
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::filesystem::path &file, FileIdentity *expected)
 {
     std::FILE *stream = std::fopen(file.c_str(), "rb");
     struct stat status{};
@@ -42,13 +47,23 @@ std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::filesystem::path &fi
         const int code = !stream ? errno : S_ISDIR(status.st_mode) ? EISDIR : errno;
         if (stream)
             std::fclose(stream);
+        if (expected)
+            return nullptr;
         throw SpreadsheetError("Cannot read file '" + file.string() + "': " + std::strerror(code));
+    }
+    const FileIdentity identity{file, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                                static_cast<std::int64_t>(status.st_size),
+                                static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+    if (expected && !(identity == *expected)) {
+        std::fclose(stream);
+        return nullptr;
     }
     if (status.st_size == 0) {
         std::fclose(stream);
         throw SpreadsheetError("The file is not a readable zip archive: it is empty");
     }
     std::unique_ptr<ZipArchive> archive(new ZipArchive());
+    archive->m_file = identity;
     zip_error_t error;
     zip_error_init(&error);
     // The source owns the stream from here on, also when it cannot be made.
@@ -82,6 +97,27 @@ ZipArchive::~ZipArchive()
         zip_discard(m_zip);
 }
 
+std::unique_ptr<ZipArchive> ZipArchive::openAgain() const
+{
+    std::unique_ptr<ZipArchive> again;
+    if (m_file) {
+        // The same file, opened anew for a read position of its own: only while it is still the
+        // file first opened (not replaced or changed since).
+        FileIdentity expected = *m_file;
+        again = openFile(m_file->path, &expected);
+    } else if (m_bytes) {
+        again.reset(new ZipArchive());
+        again->m_bytes = m_bytes;
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t *source = zip_source_buffer_create(m_bytes->data(), m_bytes->size(), 0, &error);
+        again->openSource(source, &error);
+    }
+    if (again)
+        again->m_inflated = m_inflated;
+    return again;
+}
+
 std::optional<std::uint64_t> ZipArchive::indexOf(const std::string &path) const
 {
     const zip_int64_t index = zip_name_locate(m_zip, path.c_str(), ZIP_FL_ENC_RAW);
@@ -100,10 +136,19 @@ bool ZipArchive::contains(const std::string &path) const
     return indexOf(path).has_value();
 }
 
+std::optional<std::uint64_t> ZipArchive::compressedSize(const std::string &path) const
+{
+    const auto index = indexOf(path);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (!index || zip_stat_index(m_zip, *index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE))
+        return std::nullopt;
+    return stat.comp_size;
+}
+
 void ZipArchive::count(std::uint64_t bytes, const std::string &path)
 {
-    m_inflated += bytes;
-    if (m_inflated > limits::kMaxArchiveInflatedBytes)
+    if (m_inflated->fetch_add(bytes, std::memory_order_relaxed) + bytes > limits::kMaxArchiveInflatedBytes)
         throw SpreadsheetError("The archive inflates to more than "
                                + std::to_string(limits::kMaxArchiveInflatedBytes >> 20)
                                + " MB (reached in '" + path + "'); it is refused as unsafe");

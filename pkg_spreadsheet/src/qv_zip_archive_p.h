@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,9 @@ inline constexpr std::uint64_t kMaxStreamedPartBytes = 2ULL << 30;
 inline constexpr std::uint64_t kMaxArchiveInflatedBytes = 4ULL << 30;
 // Cells and rows that one workbook may write out (repeats and gaps included).
 inline constexpr std::uint64_t kMaxCells = 30'000'000;
+// Compressed size of the shared-strings part from which it is read on a thread of its own, while
+// the worksheets decode.
+inline constexpr std::uint64_t kSharedStringsThreadCompressedBytes = 128ULL << 10;
 // Compressed size from which openAhead() inflates an entry on a second thread.
 inline constexpr std::uint64_t kReadAheadCompressedBytes = 1ULL << 20;
 } // namespace limits
@@ -41,10 +45,16 @@ public:
     // Throws SpreadsheetError when the file cannot be read or is not a zip archive.
     static std::unique_ptr<ZipArchive> openFile(const std::filesystem::path &file);
     ~ZipArchive();
+    // A second handle on the same archive, to read another entry on another thread at the same
+    // time (one handle serves one thread at a time). Both handles count against one bound of
+    // inflated bytes. nullptr when the file can no longer be opened or is no longer the same file.
+    std::unique_ptr<ZipArchive> openAgain() const;
     ZipArchive(const ZipArchive &) = delete;
     ZipArchive &operator=(const ZipArchive &) = delete;
 
     bool contains(const std::string &path) const;
+    // The compressed size of the entry, when it has one and the archive tells it.
+    std::optional<std::uint64_t> compressedSize(const std::string &path) const;
 
     // The inflated bytes of the entry, or nullopt when there is none. Throws SpreadsheetError
     // for a corrupt entry or one beyond maxBytes.
@@ -110,9 +120,22 @@ private:
     std::optional<std::uint64_t> indexOf(const std::string &path) const;
     void count(std::uint64_t bytes, const std::string &path);
 
-    std::string m_bytes;
+    // The file an archive read from a file came from, and what it was when first opened.
+    struct FileIdentity
+    {
+        std::filesystem::path path;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modifiedNs = 0;
+        bool operator==(const FileIdentity &) const = default;
+    };
+    static std::unique_ptr<ZipArchive> openFile(const std::filesystem::path &file, FileIdentity *expected);
+
+    std::shared_ptr<const std::string> m_bytes; // an archive held in memory, shared by its handles
+    std::optional<FileIdentity> m_file;         // an archive read from a file
     zip *m_zip = nullptr;
-    std::uint64_t m_inflated = 0;
+    std::shared_ptr<std::atomic<std::uint64_t>> m_inflated = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 } // namespace qv

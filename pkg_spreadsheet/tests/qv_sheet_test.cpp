@@ -166,6 +166,7 @@ TEST(SheetCells, BuildRowsOfLocalAndSharedTexts)
     cells.addText("last");
     cells.insertEmptyRows(2);
     cells.endRow();
+    cells.dropEmptySharedRefs();
 
     ASSERT_EQ(cells.rowCount(), 8u);
     EXPECT_EQ(cells.text(0, 0), "shared&tab;");
