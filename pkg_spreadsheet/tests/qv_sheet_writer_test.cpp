@@ -127,10 +127,10 @@ TEST(SheetWriter, StopsWhenTheStreamFails)
         {5 << 20, true},
         {12 << 20, false},
     };
+    const std::string expected = makeLargeSheet()->toString();
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.limit) + (c.throws ? " throwing" : ""));
         auto sheet = makeLargeSheet();
-        const std::string expected = sheet->toString();
         ASSERT_LT(c.limit, expected.size());
         FailingBuffer buffer(c.limit, c.throws);
         std::ostream out(&buffer);
