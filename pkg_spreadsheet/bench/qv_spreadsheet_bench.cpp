@@ -16,8 +16,9 @@
 // own. The reader's time is taken inside that process, from opening the workbook to the last byte
 // written; the process's whole life (exec, loading the libraries, exit) is shown beside it. It
 // prints rows per second, MB of XML per second, the ratio to inflate-only and the peak memory as a
-// multiple of the inflated sheet XML. Each figure is the median of three runs (peak memory the
-// largest). CPU times are given too: the reader spreads a large sheet over several threads, so its
+// multiple of the inflated sheet XML: the process's peak, and the reader's own (the peak less what
+// the process held before the reading began: its libraries and start-up). Each figure is the
+// median of three runs (peak memory the largest). CPU times are given too: the reader spreads a large sheet over several threads, so its
 // CPU time exceeds its wall-clock time.
 
 #include "qv_workbook_writer.h"
@@ -36,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <fcntl.h>
 #include <malloc.h>
@@ -192,14 +194,27 @@ std::size_t readFirstSheet(const std::string &file, std::ostream &out)
 // it took written as text to the descriptor given.
 constexpr const char *kQuietRead = "--read-quiet";
 
+// The process's resident memory now, in KB, from /proc/self/status; 0 when unknown.
+long residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return 0;
+}
+
 int quietReadCommand(const std::string &file, const std::string &timingFd)
 {
     try {
+        const long startKb = residentKb();
         const auto start = Clock::now();
         readFirstSheet(file, std::cout);
-        const std::string elapsed = std::to_string(seconds(start));
+        const std::string report = std::to_string(seconds(start)) + " " + std::to_string(startKb);
         const int fd = std::stoi(timingFd);
-        if (write(fd, elapsed.data(), elapsed.size()) != static_cast<ssize_t>(elapsed.size()))
+        if (write(fd, report.data(), report.size()) != static_cast<ssize_t>(report.size()))
             throw std::runtime_error("cannot report the time taken");
         return 0;
     } catch (const std::exception &error) {
@@ -226,7 +241,8 @@ struct ReaderRun
     double reading = 0; // inside the process: open, read, write
     double process = 0; // fork to exit
     double cpu = 0;     // the process's, user and system
-    long peakKb = 0;
+    long peakKb = 0;    // the process's peak resident memory
+    long startKb = 0;   // its resident memory before the reading began (libraries and all)
 };
 
 // Runs the reader in a child process writing to /dev/null.
@@ -266,8 +282,9 @@ bool measureReader(const std::string &file, ReaderRun &run)
     run.peakKb = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || reported.empty())
         return false;
-    run.reading = std::stod(reported);
-    return true;
+    std::istringstream fields(reported);
+    fields >> run.reading >> run.startKb;
+    return static_cast<bool>(fields);
 }
 
 constexpr int kRuns = 3;
@@ -282,9 +299,9 @@ int benchmark(const std::vector<long> &sizes)
 {
     const auto folder = std::filesystem::temp_directory_path() / ("qv_spreadsheet_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    std::printf("%8s %8s %8s | %9s %9s %7s | %9s | %9s %9s %7s | %9s %9s | %8s %8s\n", "rows", "file MB",
-                "XML MB", "inflate s", "read s", "ratio", "process s", "inflate", "proc cpu", "ratio", "rows/s",
-                "XML MB/s", "peak MB", "peak/XML");
+    std::printf("%8s %8s %8s | %9s %9s %7s | %9s | %9s %9s %7s | %9s %9s | %8s %8s | %9s %10s\n", "rows",
+                "file MB", "XML MB", "inflate s", "read s", "ratio", "process s", "inflate", "proc cpu", "ratio",
+                "rows/s", "XML MB/s", "peak MB", "peak/XML", "reader MB", "reader/XML");
     int result = 0;
     for (long rows : sizes) {
         const std::string file = (folder / ("bench_" + std::to_string(rows) + ".xlsx")).string();
@@ -300,6 +317,7 @@ int benchmark(const std::vector<long> &sizes)
         std::vector<double> inflateRuns, inflateCpuRuns, readRuns, processRuns, readCpuRuns;
         std::uint64_t xmlBytes = 0;
         long peakKb = 0;
+        long readerKb = 0;
         bool failed = false;
         for (int run = 0; run < kRuns && !failed; ++run) {
             double wall = 0;
@@ -313,6 +331,7 @@ int benchmark(const std::vector<long> &sizes)
             processRuns.push_back(reader.process);
             readCpuRuns.push_back(reader.cpu);
             peakKb = std::max(peakKb, reader.peakKb);
+            readerKb = std::max(readerKb, reader.peakKb - reader.startKb);
         }
         if (failed) {
             result = 1;
@@ -324,11 +343,14 @@ int benchmark(const std::vector<long> &sizes)
         const double processSeconds = median(processRuns);
         const double readCpu = median(readCpuRuns);
         const double xmlMb = static_cast<double>(xmlBytes) / 1e6;
-        std::printf("%8ld %8.1f %8.1f | %9.3f %9.3f %7.1f | %9.3f | %9.3f %9.3f %7.1f | %9.0f %9.1f | %8.1f %8.2f\n",
+        std::printf("%8ld %8.1f %8.1f | %9.3f %9.3f %7.1f | %9.3f | %9.3f %9.3f %7.1f | %9.0f %9.1f | %8.1f %8.2f | "
+                    "%9.1f %10.2f\n",
                     rows, static_cast<double>(std::filesystem::file_size(file)) / 1e6, xmlMb, inflateSeconds,
                     readSeconds, readSeconds / inflateSeconds, processSeconds, inflateCpu, readCpu, readCpu / inflateCpu,
                     static_cast<double>(rows) / readSeconds, xmlMb / readSeconds, static_cast<double>(peakKb) / 1024.0,
-                    static_cast<double>(peakKb) * 1024.0 / static_cast<double>(xmlBytes));
+                    static_cast<double>(peakKb) * 1024.0 / static_cast<double>(xmlBytes),
+                    static_cast<double>(readerKb) / 1024.0,
+                    static_cast<double>(readerKb) * 1024.0 / static_cast<double>(xmlBytes));
         std::fflush(stdout);
         std::filesystem::remove(file);
     }
