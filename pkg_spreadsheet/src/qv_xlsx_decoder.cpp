@@ -1028,7 +1028,7 @@ private:
         return true;
     }
 
-    static constexpr std::size_t kPiece = std::size_t(1) << 18;
+    static constexpr std::size_t kPiece = std::size_t(1) << 16;
     std::size_t m_piece = std::size_t(1) << 14;
     std::function<std::size_t(char *, std::size_t)> m_source;
     std::string m_buffer;

@@ -195,10 +195,12 @@ std::optional<std::string> ZipArchive::read(const std::string &path, std::uint64
     std::string bytes;
     zip_stat_t stat;
     zip_stat_init(&stat);
-    // The declared size only sizes the first allocation, never beyond the bound.
-    if (zip_stat(m_zip, path.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
-        bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(stat.size, maxBytes) + 1));
-    std::size_t chunk = 1 << 16;
+    // The first read takes the declared size (and one byte more, to meet the end) up to 64 KB: a
+    // small part takes a small buffer. The declared size is never trusted beyond that.
+    constexpr std::size_t kFirst = 1 << 16;
+    std::size_t chunk = kFirst;
+    if (zip_stat(m_zip, path.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && stat.size < kFirst)
+        chunk = static_cast<std::size_t>(stat.size) + 1;
     for (;;) {
         const std::size_t old = bytes.size();
         bytes.resize(old + chunk);
@@ -206,8 +208,15 @@ std::optional<std::string> ZipArchive::read(const std::string &path, std::uint64
         bytes.resize(old + got);
         if (got == 0)
             break;
-        if (chunk < (1u << 22))
-            chunk *= 2;
+        if (got < chunk) {
+            // Most likely the end, which a read beside the buffer confirms without growing it.
+            char probe[4096];
+            const std::size_t more = stream->read(probe, sizeof probe);
+            if (more == 0)
+                break;
+            bytes.append(probe, more);
+        }
+        chunk = std::min<std::size_t>(std::max(chunk, kFirst) * 2, std::size_t(1) << 22);
     }
     return bytes;
 }
