@@ -110,4 +110,16 @@ std::size_t ReadAhead::read(char *buffer, std::size_t size)
     return count;
 }
 
+std::string_view ReadAhead::view()
+{
+    while (m_position == m_current.size) {
+        if (m_current.error)
+            std::rethrow_exception(m_current.error);
+        if (m_current.end)
+            return {};
+        takeNext();
+    }
+    return {m_current.bytes.get() + m_position, m_current.size - m_position};
+}
+
 } // namespace qv

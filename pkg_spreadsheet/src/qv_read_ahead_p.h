@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -39,6 +40,11 @@ public:
     // Blocks until bytes are ready. When the source threw, every byte it gave before is read
     // first, then each further call rethrows that exception. Call from one thread at a time.
     std::size_t read(char *buffer, std::size_t size);
+    // The same bytes without a copy: those of the current chunk not read yet, taking the next
+    // chunk once it is used up; empty only at the end, and rethrows like read(). They stay valid
+    // until a call of read() or view() takes the next chunk. skip() marks count of them read.
+    std::string_view view();
+    void skip(std::size_t count) { m_position += count; }
 
 private:
     struct Chunk
