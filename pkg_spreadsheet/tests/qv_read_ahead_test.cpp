@@ -322,13 +322,14 @@ TEST(QVZipArchiveReader, GivesTheBytesOfReadDirectOrAhead)
         std::size_t bytesBeforeError; // npos: no error
     };
     // A read that crosses the bound gives none of its bytes: read directly in pieces of 10,000
-    // that is the first read; read ahead in chunks of 1 MiB it is the second chunk.
+    // that is the first read; read ahead in chunks of 64, 128, 256, 512 and 1024 KiB it is the
+    // fifth chunk.
     static const Case cases[] = {
         {"xl/worksheets/small.xml", qv::limits::kMaxStreamedPartBytes, false, kNoFailure},
         {"xl/worksheets/large.bin", qv::limits::kMaxStreamedPartBytes, true, kNoFailure},
         {"xl/worksheets/stored.bin", qv::limits::kMaxStreamedPartBytes, true, kNoFailure},
         {"xl/worksheets/small.xml", 1000, false, 0},
-        {"xl/worksheets/large.bin", 1u << 20, true, 1u << 20},
+        {"xl/worksheets/large.bin", 1u << 20, true, (64u + 128 + 256 + 512) << 10},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.path) + " up to " + std::to_string(c.maxBytes));
