@@ -9,6 +9,7 @@ ReadAhead::ReadAhead(Source source, std::size_t chunkBytes, std::size_t depth)
     : m_source(std::move(source))
     , m_chunkBytes(std::max<std::size_t>(chunkBytes, 1))
     , m_depth(std::max<std::size_t>(depth, 1))
+    , m_nextChunkBytes(std::min<std::size_t>(m_chunkBytes, std::size_t(1) << 16))
 {
     // Every buffer there can be (queued, filling, read from) fits, so handing one back never
     // allocates.
@@ -35,8 +36,12 @@ void ReadAhead::produce()
             m_roomChanged.wait(lock, [this] { return m_stop || m_ready.size() < m_depth; });
             if (m_stop)
                 return;
-            if (!m_spare.empty()) {
-                chunk.bytes = std::move(m_spare.back());
+            // A spare buffer too small for the chunk sizes reached by now is let go.
+            while (!m_spare.empty() && !chunk.bytes) {
+                if (m_spare.back().capacity >= m_nextChunkBytes) {
+                    chunk.bytes = std::move(m_spare.back().bytes);
+                    chunk.capacity = m_spare.back().capacity;
+                }
                 m_spare.pop_back();
             }
         }
@@ -56,10 +61,14 @@ void ReadAhead::produce()
 bool ReadAhead::fill(Chunk &chunk)
 {
     try {
-        if (!chunk.bytes)
-            chunk.bytes = std::make_unique_for_overwrite<char[]>(m_chunkBytes);
-        while (chunk.size < m_chunkBytes) {
-            const std::size_t got = m_source(chunk.bytes.get() + chunk.size, m_chunkBytes - chunk.size);
+        if (!chunk.bytes) {
+            chunk.bytes = std::make_unique_for_overwrite<char[]>(m_nextChunkBytes);
+            chunk.capacity = m_nextChunkBytes;
+        }
+        const std::size_t size = m_nextChunkBytes;
+        m_nextChunkBytes = std::min(m_nextChunkBytes * 2, m_chunkBytes);
+        while (chunk.size < size) {
+            const std::size_t got = m_source(chunk.bytes.get() + chunk.size, size - chunk.size);
             if (got == 0) {
                 chunk.end = true;
                 return true;
@@ -67,7 +76,7 @@ bool ReadAhead::fill(Chunk &chunk)
             chunk.size += got;
             // A source that gives little at a time is asked again and again; a reader that
             // stopped is not kept waiting for the whole chunk.
-            if (chunk.size < m_chunkBytes) {
+            if (chunk.size < size) {
                 std::lock_guard lock(m_mutex);
                 if (m_stop)
                     return true;
@@ -83,8 +92,12 @@ bool ReadAhead::fill(Chunk &chunk)
 void ReadAhead::takeNext()
 {
     std::unique_lock lock(m_mutex);
-    if (m_current.bytes)
-        m_spare.push_back(std::move(m_current.bytes));
+    if (m_current.bytes) {
+        Chunk spare;
+        spare.bytes = std::move(m_current.bytes);
+        spare.capacity = m_current.capacity;
+        m_spare.push_back(std::move(spare));
+    }
     m_readyChanged.wait(lock, [this] { return !m_ready.empty(); });
     m_current = std::move(m_ready.front());
     m_ready.pop_front();
@@ -108,6 +121,18 @@ std::size_t ReadAhead::read(char *buffer, std::size_t size)
     std::memcpy(buffer, m_current.bytes.get() + m_position, count);
     m_position += count;
     return count;
+}
+
+std::string_view ReadAhead::view()
+{
+    while (m_position == m_current.size) {
+        if (m_current.error)
+            std::rethrow_exception(m_current.error);
+        if (m_current.end)
+            return {};
+        takeNext();
+    }
+    return {m_current.bytes.get() + m_position, m_current.size - m_position};
 }
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -14,7 +15,9 @@ namespace qv {
 
 // Reads a byte source ahead of its reader on a second thread, so that producing the bytes (a zip
 // entry inflating) overlaps with consuming them (parsing). At most `depth` filled chunks wait
-// for the reader, so memory stays at about (depth + 2) x chunkBytes.
+// for the reader, so memory stays at about (depth + 2) x chunkBytes. Chunks start at 64 KB and
+// double up to chunkBytes: the reader gets its first bytes early, and a source of a few MB does
+// not make the full set of large chunks (whose first touch is dear).
 class ReadAhead
 {
 public:
@@ -39,11 +42,17 @@ public:
     // Blocks until bytes are ready. When the source threw, every byte it gave before is read
     // first, then each further call rethrows that exception. Call from one thread at a time.
     std::size_t read(char *buffer, std::size_t size);
+    // The same bytes without a copy: those of the current chunk not read yet, taking the next
+    // chunk once it is used up; empty only at the end, and rethrows like read(). They stay valid
+    // until a call of read() or view() takes the next chunk. skip() marks count of them read.
+    std::string_view view();
+    void skip(std::size_t count) { m_position += count; }
 
 private:
     struct Chunk
     {
         std::unique_ptr<char[]> bytes;
+        std::size_t capacity = 0;
         std::size_t size = 0;
         bool end = false;          // the source ended after these bytes
         std::exception_ptr error;  // the source threw after these bytes
@@ -56,13 +65,14 @@ private:
     Source m_source;
     const std::size_t m_chunkBytes;
     const std::size_t m_depth;
+    std::size_t m_nextChunkBytes; // the producer's: the size of the next chunk it makes
 
     // Shared between the two threads, under m_mutex.
     std::mutex m_mutex;
     std::condition_variable m_readyChanged; // a chunk was queued
     std::condition_variable m_roomChanged;  // a chunk was taken, or the reader stops
     std::deque<Chunk> m_ready;
-    std::vector<std::unique_ptr<char[]>> m_spare; // emptied buffers, reused before allocating
+    std::vector<Chunk> m_spare; // emptied buffers (bytes and capacity), reused before allocating
     bool m_stop = false;
 
     // The reader's own: the chunk it copies out of, taken off the queue.

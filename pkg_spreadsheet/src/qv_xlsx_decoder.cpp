@@ -701,19 +701,35 @@ public:
 
     std::size_t read(char *buffer, std::size_t size)
     {
-        // What the last call left over (less than a record) moves to the front.
-        const std::size_t left = m_out.size() - m_taken;
-        if (left > 0)
-            std::memmove(m_out.data(), m_out.data() + m_taken, left);
-        m_out.truncate(left);
-        m_taken = 0;
-        while (m_out.size() < size && !m_done)
-            step();
-        const std::size_t count = std::min(size, m_out.size());
-        if (count > 0)
-            std::memcpy(buffer, m_out.data(), count);
-        m_taken = count;
-        return count;
+        // Records go straight into the reader's buffer; the first one that does not fit waits
+        // in m_over and is handed out first the next time, in pieces if need be.
+        if (m_overTaken < m_over.size()) {
+            const std::size_t count = std::min(size, m_over.size() - m_overTaken);
+            std::memcpy(buffer, m_over.data() + m_overTaken, count);
+            m_overTaken += count;
+            return count;
+        }
+        m_over.truncate(0);
+        m_overTaken = 0;
+        if (m_error)
+            std::rethrow_exception(m_error);
+        m_window = buffer;
+        m_windowSize = size;
+        m_windowUsed = 0;
+        try {
+            while (m_windowUsed < size && m_over.size() == 0 && !m_done)
+                step();
+        } catch (...) {
+            // The records before the fault are handed out first, so that the decoding meets
+            // the faults in the order of the document.
+            if (m_windowUsed == 0 && m_over.size() == 0)
+                throw;
+            m_error = std::current_exception();
+        }
+        m_window = nullptr;
+        if (m_windowUsed == 0 && m_over.size() > 0)
+            return read(buffer, size);
+        return m_windowUsed;
     }
 
 private:
@@ -753,8 +769,7 @@ private:
         if (size > std::numeric_limits<std::uint32_t>::max())
             throw SpreadsheetError("A cell of the worksheet part '" + m_path + "' holds more than 4 GB");
         // The record written in place, in one piece.
-        char *p = m_out.reserveTail(size);
-        m_out.commit(size);
+        char *p = place(size);
         const auto length = static_cast<std::uint32_t>(size);
         std::memcpy(p, &length, sizeof length);
         p[4] = 'c';
@@ -773,22 +788,32 @@ private:
         }
     }
 
-    std::size_t beginRecord(char kind, unsigned char flags)
+    // Room for a record of size bytes: in the reader's buffer while it fits, else in m_over.
+    char *place(std::size_t size)
     {
-        const std::size_t start = m_out.size();
-        m_out.fill(sizeof(std::uint32_t), '\0');
-        m_out.push_back(kind);
-        m_out.push_back(static_cast<char>(flags));
-        return start;
+        if (m_over.size() == 0 && m_window && size <= m_windowSize - m_windowUsed) {
+            char *p = m_window + m_windowUsed;
+            m_windowUsed += size;
+            return p;
+        }
+        char *p = m_over.reserveTail(size);
+        m_over.commit(size);
+        return p;
     }
 
-    void endRecord(std::size_t start)
+    void putRowEnd()
     {
-        const std::size_t length = m_out.size() - start;
-        if (length > std::numeric_limits<std::uint32_t>::max())
-            throw SpreadsheetError("A cell of the worksheet part '" + m_path + "' holds more than 4 GB");
-        const auto value = static_cast<std::uint32_t>(length);
-        std::memcpy(m_out.data() + start, &value, sizeof value);
+        const std::size_t size = sizeof(std::uint32_t) + 2 + sizeof(std::uint32_t) + m_rowNumber.size();
+        if (size > std::numeric_limits<std::uint32_t>::max())
+            throw SpreadsheetError("A row number of the worksheet part '" + m_path + "' holds more than 4 GB");
+        char *p = place(size);
+        const auto length = static_cast<std::uint32_t>(size);
+        const auto numberLength = static_cast<std::uint32_t>(m_rowNumber.size());
+        std::memcpy(p, &length, sizeof length);
+        p[4] = 'r';
+        p[5] = static_cast<char>(m_rowHasNumber ? 1 : 0);
+        std::memcpy(p + 6, &numberLength, sizeof numberLength);
+        std::memcpy(p + 10, m_rowNumber.data(), m_rowNumber.size());
     }
 
     // One node, or one cell taken whole.
@@ -903,11 +928,7 @@ private:
                 putCell(m_cell.fields());
             } else if (m_inRow && depth == 2) {
                 m_inRow = false;
-                const std::size_t start = beginRecord('r', m_rowHasNumber ? 1 : 0);
-                const auto numberLength = static_cast<std::uint32_t>(m_rowNumber.size());
-                m_out.append(reinterpret_cast<const char *>(&numberLength), sizeof numberLength);
-                m_out.append(m_rowNumber.data(), m_rowNumber.size());
-                endRecord(start);
+                putRowEnd();
             } else if (m_inSheetData && depth == 1) {
                 m_inSheetData = false;
             }
@@ -917,8 +938,12 @@ private:
     XmlScanner m_scanner;
     std::string m_path;
     std::string m_name;
-    FlatBuffer<char> m_out;
-    std::size_t m_taken = 0;
+    char *m_window = nullptr; // the reader's buffer, during read()
+    std::size_t m_windowSize = 0;
+    std::size_t m_windowUsed = 0;
+    FlatBuffer<char> m_over; // records that did not fit, from m_overTaken on
+    std::size_t m_overTaken = 0;
+    std::exception_ptr m_error; // a fault met after records still to be handed out
     bool m_done = false;
 
     // Depths: 1 worksheet, 2 sheetData, 3 row, 4 c, 5 and more inside the cell.
@@ -935,7 +960,8 @@ private:
     CellFields m_leaf;
 };
 
-// Reads the records of a WorksheetScan, directly or through a thread that scans ahead.
+// Reads the records of a WorksheetScan, directly or through a thread that scans ahead; those of
+// the thread are read where they lie, in its chunks.
 class RecordReader
 {
 public:
@@ -943,18 +969,19 @@ public:
         : m_source(std::move(source))
     {
     }
+    explicit RecordReader(ReadAhead &ahead)
+        : m_ahead(&ahead)
+    {
+    }
 
     // The next record's kind ('c' or 'r'), or 0 at the end. The views it gives stay valid until
     // the next call.
     char next(CellFields &cell, bool &rowHasNumber, std::string_view &rowNumber)
     {
-        if (!ensure(sizeof(std::uint32_t)))
-            return 0;
         std::uint32_t length = 0;
-        std::memcpy(&length, m_buffer.data() + m_position, sizeof length);
-        if (length < sizeof length + 2 || !ensure(length))
-            throw SpreadsheetError("A worksheet record is cut short");
-        const char *record = m_buffer.data() + m_position;
+        const char *record = m_ahead ? nextAhead(length) : nextBuffered(length);
+        if (!record)
+            return 0;
         const char *end = record + length;
         const char kind = record[4];
         const auto flags = static_cast<unsigned char>(record[5]);
@@ -1000,11 +1027,55 @@ public:
                     targets[k]->reset();
             }
         }
-        m_position += length;
         return kind;
     }
 
 private:
+    const char *nextBuffered(std::uint32_t &length)
+    {
+        m_position += m_taken;
+        m_taken = 0;
+        if (!ensure(sizeof(std::uint32_t)))
+            return nullptr;
+        std::memcpy(&length, m_buffer.data() + m_position, sizeof length);
+        if (length < sizeof length + 2 || !ensure(length))
+            throw SpreadsheetError("A worksheet record is cut short");
+        m_taken = length;
+        return m_buffer.data() + m_position;
+    }
+
+    const char *nextAhead(std::uint32_t &length)
+    {
+        std::string_view bytes = m_ahead->view();
+        if (bytes.empty())
+            return nullptr;
+        if (bytes.size() >= sizeof length) {
+            std::memcpy(&length, bytes.data(), sizeof length);
+            if (length >= sizeof length + 2 && bytes.size() >= length) {
+                m_ahead->skip(length);
+                return bytes.data();
+            }
+        }
+        // A record across two chunks is put together in the buffer.
+        m_buffer.clear();
+        auto take = [&](std::size_t count) {
+            while (m_buffer.size() < count) {
+                bytes = m_ahead->view();
+                if (bytes.empty())
+                    throw SpreadsheetError("A worksheet record is cut short");
+                const std::size_t piece = std::min(bytes.size(), count - m_buffer.size());
+                m_buffer.append(bytes.data(), piece);
+                m_ahead->skip(piece);
+            }
+        };
+        take(sizeof length);
+        std::memcpy(&length, m_buffer.data(), sizeof length);
+        if (length < sizeof length + 2)
+            throw SpreadsheetError("A worksheet record is cut short");
+        take(length);
+        return m_buffer.data();
+    }
+
     // Whether count bytes from the current position are buffered, reading more as needed; false
     // at the end of the records.
     bool ensure(std::size_t count)
@@ -1028,11 +1099,13 @@ private:
         return true;
     }
 
-    static constexpr std::size_t kPiece = std::size_t(1) << 18;
+    static constexpr std::size_t kPiece = std::size_t(1) << 16;
     std::size_t m_piece = std::size_t(1) << 14;
     std::function<std::size_t(char *, std::size_t)> m_source;
+    ReadAhead *m_ahead = nullptr;
     std::string m_buffer;
     std::size_t m_position = 0;
+    std::size_t m_taken = 0; // the length of the record last given, from m_position
     std::size_t m_end = 0;
 };
 
@@ -1054,9 +1127,9 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     std::unique_ptr<ReadAhead> scanAhead;
     if (stream->readsAhead())
         scanAhead = std::make_unique<ReadAhead>([&scan](char *buffer, std::size_t size) { return scan.read(buffer, size); });
-    RecordReader records([&scan, &scanAhead](char *buffer, std::size_t size) {
-        return scanAhead ? scanAhead->read(buffer, size) : scan.read(buffer, size);
-    });
+    RecordReader records = scanAhead
+        ? RecordReader(*scanAhead)
+        : RecordReader([&scan](char *buffer, std::size_t size) { return scan.read(buffer, size); });
 
     bool rowHasValue = false;
     std::string scratch;

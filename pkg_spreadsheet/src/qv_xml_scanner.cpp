@@ -11,7 +11,7 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t kChunk = 1 << 18;
+constexpr std::size_t kChunk = 1 << 16;
 
 // Character classes of the tag and text loops, one table lookup per byte.
 enum : std::uint8_t {

@@ -6,10 +6,12 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv {
 
@@ -20,6 +22,125 @@ std::string zipErrorText(zip_error_t *error)
     const char *text = zip_error_strerror(error);
     return text ? text : "unknown error";
 }
+
+// The archive's file as libzip reads it: through a buffer of its own, filled by pread. libzip
+// reads an entry a few KB at a time and places each read, which straight on the file would take
+// two or three system calls per 8 KB.
+class FileSource
+{
+public:
+    FileSource(int fd, std::uint64_t size)
+        : m_fd(fd)
+        , m_size(size)
+        , m_bufferBytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBufferBytes)))
+    {
+        zip_error_init(&m_error);
+    }
+
+    ~FileSource()
+    {
+        ::close(m_fd);
+        zip_error_fini(&m_error);
+    }
+
+    static zip_int64_t call(void *self, void *data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        return static_cast<FileSource *>(self)->handle(data, length, command);
+    }
+
+private:
+    static constexpr std::uint64_t kBufferBytes = 256 << 10;
+
+    zip_int64_t handle(void *data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            m_position = 0;
+            return 0;
+        case ZIP_SOURCE_READ:
+            return read(static_cast<char *>(data), length);
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            zip_stat_t *stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &m_error);
+            if (!stat)
+                return -1;
+            zip_stat_init(stat);
+            stat->size = m_size;
+            stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&m_error, data, length);
+        case ZIP_SOURCE_FREE:
+            delete this;
+            return 0;
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t position = zip_source_seek_compute_offset(m_position, m_size, data, length, &m_error);
+            if (position < 0)
+                return -1;
+            m_position = static_cast<std::uint64_t>(position);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return static_cast<zip_int64_t>(m_position);
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+        default:
+            zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    // Up to length bytes from the position, fewer only at the end of the file.
+    zip_int64_t read(char *out, zip_uint64_t length)
+    {
+        length = std::min<zip_uint64_t>(length, m_size - std::min(m_position, m_size));
+        zip_uint64_t done = 0;
+        while (done < length) {
+            if (m_position >= m_bufferStart && m_position < m_bufferStart + m_buffered) {
+                const auto offset = static_cast<std::size_t>(m_position - m_bufferStart);
+                const std::size_t count = static_cast<std::size_t>(std::min<zip_uint64_t>(length - done, m_buffered - offset));
+                std::memcpy(out + done, m_buffer.get() + offset, count);
+                done += count;
+                m_position += count;
+                continue;
+            }
+            // A large read goes straight to its destination, a small one through the buffer.
+            const bool direct = length - done >= m_bufferBytes;
+            if (!direct && !m_buffer)
+                m_buffer = std::make_unique_for_overwrite<char[]>(m_bufferBytes);
+            char *target = direct ? out + done : m_buffer.get();
+            const std::size_t want = direct ? static_cast<std::size_t>(length - done) : m_bufferBytes;
+            const ssize_t got = ::pread(m_fd, target, want, static_cast<off_t>(m_position));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                zip_error_set(&m_error, ZIP_ER_READ, errno);
+                return -1;
+            }
+            if (got == 0)
+                break; // the file is shorter than it was
+            if (direct) {
+                done += static_cast<zip_uint64_t>(got);
+                m_position += static_cast<std::uint64_t>(got);
+            } else {
+                m_bufferStart = m_position;
+                m_buffered = static_cast<std::size_t>(got);
+            }
+        }
+        return static_cast<zip_int64_t>(done);
+    }
+
+    int m_fd;
+    std::uint64_t m_size;
+    std::uint64_t m_position = 0;
+    std::size_t m_bufferBytes;
+    std::unique_ptr<char[]> m_buffer;
+    std::uint64_t m_bufferStart = 0;
+    std::size_t m_buffered = 0;
+    zip_error_t m_error;
+};
 
 } // namespace
 
@@ -41,12 +162,12 @@ std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::filesystem::path &fi
 
 std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::filesystem::path &file, FileIdentity *expected)
 {
-    std::FILE *stream = std::fopen(file.c_str(), "rb");
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status{};
-    if (!stream || fstat(fileno(stream), &status) != 0 || S_ISDIR(status.st_mode)) {
-        const int code = !stream ? errno : S_ISDIR(status.st_mode) ? EISDIR : errno;
-        if (stream)
-            std::fclose(stream);
+    if (fd < 0 || fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        const int code = fd < 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : errno;
+        if (fd >= 0)
+            ::close(fd);
         if (expected)
             return nullptr;
         throw SpreadsheetError("Cannot read file '" + file.string() + "': " + std::strerror(code));
@@ -55,21 +176,22 @@ std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::filesystem::path &fi
                                 static_cast<std::int64_t>(status.st_size),
                                 static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
     if (expected && !(identity == *expected)) {
-        std::fclose(stream);
+        ::close(fd);
         return nullptr;
     }
     if (status.st_size == 0) {
-        std::fclose(stream);
+        ::close(fd);
         throw SpreadsheetError("The file is not a readable zip archive: it is empty");
     }
     std::unique_ptr<ZipArchive> archive(new ZipArchive());
     archive->m_file = identity;
     zip_error_t error;
     zip_error_init(&error);
-    // The source owns the stream from here on, also when it cannot be made.
-    zip_source_t *source = zip_source_filep_create(stream, 0, -1, &error);
+    // The source owns the file from here on; libzip frees it with the source.
+    auto *fileSource = new FileSource(fd, static_cast<std::uint64_t>(status.st_size));
+    zip_source_t *source = zip_source_function_create(&FileSource::call, fileSource, &error);
     if (!source)
-        std::fclose(stream);
+        delete fileSource;
     archive->openSource(source, &error);
     return archive;
 }
@@ -195,10 +317,12 @@ std::optional<std::string> ZipArchive::read(const std::string &path, std::uint64
     std::string bytes;
     zip_stat_t stat;
     zip_stat_init(&stat);
-    // The declared size only sizes the first allocation, never beyond the bound.
-    if (zip_stat(m_zip, path.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
-        bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(stat.size, maxBytes) + 1));
-    std::size_t chunk = 1 << 16;
+    // The first read takes the declared size (and one byte more, to meet the end) up to 64 KB: a
+    // small part takes a small buffer. The declared size is never trusted beyond that.
+    constexpr std::size_t kFirst = 1 << 16;
+    std::size_t chunk = kFirst;
+    if (zip_stat(m_zip, path.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && stat.size < kFirst)
+        chunk = static_cast<std::size_t>(stat.size) + 1;
     for (;;) {
         const std::size_t old = bytes.size();
         bytes.resize(old + chunk);
@@ -206,8 +330,15 @@ std::optional<std::string> ZipArchive::read(const std::string &path, std::uint64
         bytes.resize(old + got);
         if (got == 0)
             break;
-        if (chunk < (1u << 22))
-            chunk *= 2;
+        if (got < chunk) {
+            // Most likely the end, which a read beside the buffer confirms without growing it.
+            char probe[4096];
+            const std::size_t more = stream->read(probe, sizeof probe);
+            if (more == 0)
+                break;
+            bytes.append(probe, more);
+        }
+        chunk = std::min<std::size_t>(std::max(chunk, kFirst) * 2, std::size_t(1) << 22);
     }
     return bytes;
 }

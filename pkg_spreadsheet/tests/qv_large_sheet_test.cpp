@@ -70,6 +70,11 @@ TEST(XlsxDecoder, ReadsLargeSheetsAndTheirLateFaults)
     const std::string badXml = sheetData + "<row r=\"40001\"><c r=\"A40001\"><v>1</w></c></row>";
     EXPECT_NE(readFirstSheet(makeXlsx({{"Data", badXml, {}}}, strings)).find("is not well-formed XML"),
               std::string::npos);
+    // Faults come in the order of the document, though the XML is scanned ahead.
+    const std::string both = badIndex + "<row r=\"40002\"><c r=\"A40002\"><v>1</w></c></row>";
+    EXPECT_NE(readFirstSheet(makeXlsx({{"Data", both, {}}}, strings))
+                  .find("The shared string index '9' of the cell 'C40001' of the sheet 'Data'"),
+              std::string::npos);
 }
 
 // A large shared-strings part is read while the sheet decodes: cells that use strings not read yet

@@ -51,6 +51,26 @@ std::string readAll(Reader &reader, std::size_t size)
     return all;
 }
 
+// The same through view() and skip(), `size` bytes at a time, every other step by read().
+std::string viewAll(ReadAhead &reader, std::size_t size)
+{
+    std::string all;
+    std::string buffer(size, '\0');
+    for (bool byView = true;; byView = !byView) {
+        if (byView) {
+            const std::string_view bytes = reader.view();
+            if (bytes.empty())
+                break;
+            const std::size_t count = std::min(size, bytes.size());
+            all.append(bytes.substr(0, count));
+            reader.skip(count);
+        } else if (const std::size_t got = reader.read(buffer.data(), size)) {
+            all.append(buffer, 0, got);
+        }
+    }
+    return all;
+}
+
 // A source over given bytes that gives at most `piece` bytes a call and throws once `failAfter`
 // bytes are out. Only the read-ahead thread touches it until the ReadAhead is destroyed.
 struct ScriptedSource
@@ -114,6 +134,12 @@ TEST(QVReadAhead, GivesTheSourceBytesInOrder)
             EXPECT_EQ(ahead.read(&byte, 1), 0u); // the end stays the end
         }
         EXPECT_EQ(source.callsAfterFinish, 0);
+        ScriptedSource viewed{pattern(c.size), c.piece};
+        {
+            ReadAhead ahead(viewed.source(), c.chunk, c.depth);
+            EXPECT_EQ(viewAll(ahead, c.readSize), viewed.bytes);
+            EXPECT_TRUE(ahead.view().empty());
+        }
     }
 }
 
@@ -148,6 +174,19 @@ TEST(QVReadAhead, ReportsTheSourceErrorAfterTheBytesBeforeIt)
             EXPECT_EQ(got, source.bytes.substr(0, c.failAfter));
             EXPECT_EQ(message, "inflate failed");
             EXPECT_THROW(ahead.read(buffer, sizeof buffer), std::runtime_error);
+        }
+        ScriptedSource viewed{pattern(200), c.piece, c.failAfter};
+        {
+            ReadAhead ahead(viewed.source(), 16, 2);
+            std::string got;
+            try {
+                for (std::string_view bytes; !(bytes = ahead.view()).empty(); ahead.skip(bytes.size()))
+                    got.append(bytes);
+                ADD_FAILURE() << "no error";
+            } catch (const std::runtime_error &error) {
+                EXPECT_STREQ(error.what(), "inflate failed");
+            }
+            EXPECT_EQ(got, viewed.bytes.substr(0, c.failAfter));
         }
         EXPECT_EQ(source.callsAfterFinish, 0);
     }
@@ -283,13 +322,14 @@ TEST(QVZipArchiveReader, GivesTheBytesOfReadDirectOrAhead)
         std::size_t bytesBeforeError; // npos: no error
     };
     // A read that crosses the bound gives none of its bytes: read directly in pieces of 10,000
-    // that is the first read; read ahead in chunks of 1 MiB it is the second chunk.
+    // that is the first read; read ahead in chunks of 64, 128, 256, 512 and 1024 KiB it is the
+    // fifth chunk.
     static const Case cases[] = {
         {"xl/worksheets/small.xml", qv::limits::kMaxStreamedPartBytes, false, kNoFailure},
         {"xl/worksheets/large.bin", qv::limits::kMaxStreamedPartBytes, true, kNoFailure},
         {"xl/worksheets/stored.bin", qv::limits::kMaxStreamedPartBytes, true, kNoFailure},
         {"xl/worksheets/small.xml", 1000, false, 0},
-        {"xl/worksheets/large.bin", 1u << 20, true, 1u << 20},
+        {"xl/worksheets/large.bin", 1u << 20, true, (64u + 128 + 256 + 512) << 10},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.path) + " up to " + std::to_string(c.maxBytes));
