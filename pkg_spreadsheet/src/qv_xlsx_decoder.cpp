@@ -816,10 +816,90 @@ private:
         std::memcpy(p + 10, m_rowNumber.data(), m_rowNumber.size());
     }
 
+    // A cell of the plainest form taken straight from the bytes:
+    //   <c ATTRS/>  <c ATTRS></c>  <c ATTRS><v>TEXT</v></c>
+    // where ATTRS are r, s and t, each at most once, in any order, each after one blank and
+    // quoted with '"', values and TEXT without '<', '&' or line ends and values without tabs.
+    // Anything else is left to the scanner, which takes it the same way, faults included.
+    bool tryPlainCell()
+    {
+        const std::string_view bytes = m_scanner.leafBytes();
+        const char *const begin = bytes.data();
+        const char *const end = begin + bytes.size();
+        if (bytes.size() < 4 || begin[0] != '<' || begin[1] != 'c')
+            return false;
+        CellFields &cell = m_leaf;
+        std::optional<std::string_view> fields[3]; // r, s, t
+        const char *p = begin + 2;
+        bool selfClosing = false;
+        for (;;) {
+            if (p >= end)
+                return false;
+            if (*p == '>') {
+                ++p;
+                break;
+            }
+            if (*p == '/') {
+                if (end - p < 2 || p[1] != '>')
+                    return false;
+                p += 2;
+                selfClosing = true;
+                break;
+            }
+            if (*p != ' ' || end - p < 5 || p[2] != '=' || p[3] != '"')
+                return false;
+            const int field = p[1] == 'r' ? 0 : p[1] == 's' ? 1 : p[1] == 't' ? 2 : -1;
+            if (field < 0 || fields[field])
+                return false;
+            const char *const value = p + 4;
+            const char *q = value;
+            while (q < end && *q != '"') {
+                if (*q == '<' || *q == '&' || *q == '\t' || *q == '\n' || *q == '\r')
+                    return false;
+                ++q;
+            }
+            if (q >= end)
+                return false;
+            fields[field] = std::string_view(value, static_cast<std::size_t>(q - value));
+            p = q + 1;
+        }
+        std::optional<std::string_view> text;
+        if (!selfClosing) {
+            if (end - p >= 4 && std::memcmp(p, "</c>", 4) == 0) {
+                p += 4;
+            } else if (end - p >= 3 && std::memcmp(p, "<v>", 3) == 0) {
+                const char *const start = p + 3;
+                const char *q = start;
+                while (q < end && *q != '<') {
+                    if (*q == '&' || *q == '\r')
+                        return false;
+                    ++q;
+                }
+                if (end - q < 8 || std::memcmp(q, "</v></c>", 8) != 0)
+                    return false;
+                text = std::string_view(start, static_cast<std::size_t>(q - start));
+                p = q + 8;
+            } else {
+                return false;
+            }
+        }
+        cell.reference = fields[0];
+        cell.style = fields[1];
+        cell.type = fields[2];
+        cell.hasChildren = text.has_value();
+        cell.value = text;
+        cell.inlineText.reset();
+        putCell(cell);
+        m_scanner.skipLeaf(static_cast<std::size_t>(p - begin), 1);
+        return true;
+    }
+
     // One node, or one cell taken whole.
     void step()
     {
         // A cell of the usual compact form is taken whole.
+        if (m_inRow && !m_inCell && m_scanner.depth() == 3 && tryPlainCell())
+            return;
         if (m_inRow && !m_inCell && m_scanner.depth() == 3 && m_scanner.tryLeafElement()) {
             const std::string_view element = m_scanner.name();
             if (element.size() != 1 || element[0] != 'c')

@@ -42,6 +42,15 @@ public:
     // mismatched end tag); entities in attribute values are resolved, and rejected, when asked
     // for, as after next().
     bool tryLeafElement();
+    // For a caller that takes the simplest elements itself: the bytes from the current position
+    // that tryLeafElement() would look at (checked as UTF-8), empty where it would not look.
+    std::string_view leafBytes() const;
+    // Consumes a leaf element the caller found at the start of leafBytes(): length bytes, whose
+    // name is the nameLength bytes after its '<'. The caller answers for the element being one
+    // that tryLeafElement() takes with no fault, with no entity, character reference or line end
+    // to resolve. name() and depth() are then as after tryLeafElement(); the element's attributes
+    // and children are not kept.
+    void skipLeaf(std::size_t length, std::size_t nameLength);
     std::size_t childCount() const { return m_childCount; }
     std::string_view childName(std::size_t index) const { return m_children[index].name; }
     // Text of a child, entities and line ends resolved as for a Text event; empty when the child

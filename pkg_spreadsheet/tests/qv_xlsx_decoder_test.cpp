@@ -118,6 +118,65 @@ TEST(XlsxDecoder, ReadsRowsCellsAndValues)
         check(c, readFirstSheet(makeXlsx({{"Data", c.sheetData, {}}}, kStrings)));
 }
 
+// Cells in the plainest form are taken straight from the bytes; the same cells with one more
+// blank after "<c" go through the scanner's node-by-node path. Both must read alike, faults
+// included (their byte offsets aside).
+TEST(XlsxDecoder, ReadsPlainCellsAsTheScannerDoes)
+{
+    const std::string cells[] = {
+        "<c r=\"A1\" t=\"s\"><v>0</v></c>",
+        "<c t=\"str\" r=\"B1\"><v>x 'y' \"z\"</v></c>",
+        "<c s=\"9\" t=\"n\" r=\"C1\"><v>2.50</v></c>",
+        "<c r=\"D1\"/>",
+        "<c r=\"E1\" s=\"9\"></c>",
+        "<c r=\"F1\" t=\"str\"><v></v></c>",
+        "<c r=\"G1\" t=\"b\"><v>1</v></c>",
+        "<c r=\"H1\" t=\"inlineStr\"><is><t>in</t></is></c>",
+        "<c r=\"I1\"><v>3</v><f>1+2</f></c>",
+        "<c r=\"J1\" t=\"str\"><v>a&amp;b</v></c>",
+        "<c r='K1' t=\"str\"><v>q</v></c>",
+        "<c r=\"L1\" t=\"str\"><v> \xc3\xa9 \xc3\xbc </v></c>",
+        "<c r=\"M1\" cm=\"1\"><v>7</v></c>",
+        "<c r=\"N1\" t=\"s\"><v>1</v> </c>",
+        "<c r=\"O1\" t=\"e\"><v>#N/A</v></c>",
+        "<c r=\"P1\" t=\"str\"><v>tab\there</v></c>",
+        "<c r=\"R1\" t=\"s\"/>",
+        "<c r=\"19\"><v>1</v></c>",
+    };
+    const std::string faults[] = {
+        "<c r=\"A2\" r=\"B2\"><v>1</v></c>",
+        "<c r=\"A2\"><v>1</v></d>",
+        "<c r=\"A2\" t=\"s\"><v>99</v></c>",
+        "<c r=\"A2\" s=\"x\"><v>1</v></c>",
+        "<c r=\"A2\"><v>1<2</v></c>",
+        "<c t=\"s\"><v>1</v></c>",
+        "<c r=\"A\t2\"><v>1</v></c>",
+    };
+    auto spaced = [](std::string xml) {
+        for (std::size_t at = xml.find("<c "); at != std::string::npos; at = xml.find("<c ", at + 4))
+            xml.insert(at + 2, " ");
+        return xml;
+    };
+    auto withoutOffsets = [](std::string text) {
+        const std::size_t at = text.find(" (at byte ");
+        return at == std::string::npos ? text : text.substr(0, at);
+    };
+    std::string all;
+    for (const std::string &c : cells)
+        all += c;
+    const std::string plain = readFirstSheet(makeXlsx({{"Data", row(1, all), {}}}, kStrings, kNumberStyles));
+    EXPECT_EQ(plain.rfind("ERROR", 0), std::string::npos) << plain;
+    EXPECT_EQ(plain, readFirstSheet(makeXlsx({{"Data", spaced(row(1, all)), {}}}, kStrings, kNumberStyles)));
+    for (const std::string &fault : faults) {
+        SCOPED_TRACE(fault);
+        const std::string data = row(1, all) + row(2, fault);
+        const std::string message = readFirstSheet(makeXlsx({{"Data", data, {}}}, kStrings, kNumberStyles));
+        EXPECT_EQ(message.rfind("ERROR: ", 0), 0u) << message;
+        EXPECT_EQ(withoutOffsets(message),
+                  withoutOffsets(readFirstSheet(makeXlsx({{"Data", spaced(data), {}}}, kStrings, kNumberStyles))));
+    }
+}
+
 TEST(XlsxDecoder, ShowsNumbersByTheirFormat)
 {
     qv::test::TimeZone zone("UTC");
