@@ -128,14 +128,27 @@ inline bool walksAgree(const Scan &events, const Scan &leaves)
     return events.nodes == leaves.nodes;
 }
 
-inline void decodeWorkbook(const std::string &bytes)
+// The text of every sheet of the workbook, or "error".
+inline std::string decodeWorkbook(const std::string &bytes)
 {
     try {
         auto decoder = SpreadsheetDecoder::decodeBytes(bytes);
+        std::string text;
         for (auto &entry : decoder->tables())
-            SpreadsheetDecoder::toSheet(entry.second).toString();
+            text += SpreadsheetDecoder::toSheet(entry.second).toString() + "\f";
+        return text;
     } catch (const SpreadsheetError &) {
+        return "error";
     }
+}
+
+// The worksheet data with one more blank after each "<c ", which keeps every cell out of the
+// reader's plain-cell path and gives it to the XML scanner; it reads the same.
+inline std::string spacedCells(std::string xml)
+{
+    for (std::size_t at = xml.find("<c "); at != std::string::npos; at = xml.find("<c ", at + 4))
+        xml.insert(at + 2, " ");
+    return xml;
 }
 
 inline void parseDelimited(const std::string &text)
@@ -149,7 +162,8 @@ inline void parseDelimited(const std::string &text)
     }
 }
 
-// Returns false when reading the XML in pieces gave another result than reading it whole.
+// Returns false when reading the XML in pieces gave another result than reading it whole, or a
+// worksheet read otherwise than with its cells spaced out.
 inline bool fuzzOne(const std::uint8_t *data, std::size_t size)
 {
     if (size == 0)
@@ -166,11 +180,14 @@ inline bool fuzzOne(const std::uint8_t *data, std::size_t size)
         return outcome(pieces) == outcome(whole) && walksAgree(whole, scan(body, 0, Walk::Leaves))
             && walksAgree(pieces, scan(body, seed, Walk::Leaves));
     }
-    case 2:
-        decodeWorkbook(test::makeZip(test::xlsxEntries({{"S", {}, body}}, "<si><t>a</t></si><si><t>b</t></si>",
-                                                       "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf/>"
-                                                       "<xf numFmtId=\"14\"/><xf numFmtId=\"21\" fillId=\"2\"/></cellXfs>")));
-        return true;
+    case 2: {
+        auto workbook = [](const std::string &sheet) {
+            return test::makeZip(test::xlsxEntries({{"S", {}, sheet}}, "<si><t>a</t></si><si><t>b</t></si>",
+                                                   "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf/>"
+                                                   "<xf numFmtId=\"14\"/><xf numFmtId=\"21\" fillId=\"2\"/></cellXfs>"));
+        };
+        return decodeWorkbook(workbook(body)) == decodeWorkbook(workbook(spacedCells(body)));
+    }
     case 3:
         decodeWorkbook(test::makeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
                                       {"content.xml", body}}));
