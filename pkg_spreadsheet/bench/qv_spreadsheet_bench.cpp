@@ -18,8 +18,9 @@
 // prints rows per second, MB of XML per second, the ratio to inflate-only and the peak memory as a
 // multiple of the inflated sheet XML: the process's peak, and the reader's own (the peak less what
 // the process held before the reading began: its libraries and start-up). Each figure is the
-// median of three runs (peak memory the largest). CPU times are given too: the reader spreads a large sheet over several threads, so its
-// CPU time exceeds its wall-clock time.
+// median of five runs (peak memory the largest): this machine's timings wander by half from run to
+// run. CPU times are given too: the reader spreads a large sheet over several threads, so its CPU
+// time exceeds its wall-clock time.
 
 #include "qv_workbook_writer.h"
 
@@ -287,7 +288,7 @@ bool measureReader(const std::string &file, ReaderRun &run)
     return static_cast<bool>(fields);
 }
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 double median(std::vector<double> values)
 {
