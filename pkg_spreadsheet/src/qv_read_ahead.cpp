@@ -110,16 +110,12 @@ std::size_t ReadAhead::read(char *buffer, std::size_t size)
 {
     if (size == 0)
         return 0;
-    while (m_position == m_current.size) {
-        if (m_current.error)
-            std::rethrow_exception(m_current.error);
-        if (m_current.end)
-            return 0;
-        takeNext();
-    }
-    const std::size_t count = std::min(size, m_current.size - m_position);
-    std::memcpy(buffer, m_current.bytes.get() + m_position, count);
-    m_position += count;
+    const std::string_view bytes = view();
+    if (bytes.empty())
+        return 0;
+    const std::size_t count = std::min(size, bytes.size());
+    std::memcpy(buffer, bytes.data(), count);
+    skip(count);
     return count;
 }
 

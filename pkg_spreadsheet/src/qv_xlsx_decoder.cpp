@@ -214,13 +214,14 @@ std::pair<std::int64_t, std::int64_t> cellCoordsFromCellId(std::string_view refe
 class XlsxDecoder::SharedStringsLoad
 {
 public:
-    SharedStringsLoad(XlsxDecoder &decoder, std::unique_ptr<ZipArchive> archive)
+    SharedStringsLoad(XlsxDecoder &decoder, std::unique_ptr<ZipArchive> archive, std::string path)
         : m_archive(std::move(archive))
+        , m_path(std::move(path))
     {
         m_thread = std::thread([this, &decoder] {
             std::exception_ptr error;
             try {
-                decoder._parseSharedStrings(*m_archive, this);
+                decoder._parseSharedStrings(*m_archive, m_path, this);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -271,6 +272,7 @@ public:
 
 private:
     std::unique_ptr<ZipArchive> m_archive;
+    std::string m_path;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::size_t m_ready = 0;
@@ -291,9 +293,9 @@ XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive)
     if (compressed && *compressed >= limits::kSharedStringsThreadCompressedBytes)
         again = _archive->openAgain();
     if (again)
-        m_sharedStringsLoad = std::make_unique<SharedStringsLoad>(*this, std::move(again));
+        m_sharedStringsLoad = std::make_unique<SharedStringsLoad>(*this, std::move(again), sharedStringsPath);
     else
-        _parseSharedStrings(*_archive, nullptr);
+        _parseSharedStrings(*_archive, sharedStringsPath, nullptr);
     try {
         _parseContent();
     } catch (...) {
@@ -448,9 +450,8 @@ void XlsxDecoder::_parseStyles()
     }
 }
 
-void XlsxDecoder::_parseSharedStrings(ZipArchive &archive, SharedStringsLoad *load)
+void XlsxDecoder::_parseSharedStrings(ZipArchive &archive, const std::string &path, SharedStringsLoad *load)
 {
-    const std::string path = "xl/" + _sharedStringsTarget.value_or("null");
     auto stream = archive.openAhead(path, limits::kMaxStreamedPartBytes);
     if (!stream)
         return;

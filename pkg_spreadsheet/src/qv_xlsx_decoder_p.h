@@ -33,8 +33,9 @@ private:
 
     void _parseRelations();
     void _parseStyles();
-    // Reads the shared strings through the archive given; a load hears of them as they come.
-    void _parseSharedStrings(ZipArchive &archive, SharedStringsLoad *load);
+    // Reads the shared strings (the part at path) through the archive given; a load hears of
+    // them as they come.
+    void _parseSharedStrings(ZipArchive &archive, const std::string &path, SharedStringsLoad *load);
     void _parseContent();
     void _parseTable(const std::string &name, const std::string &target);
 

@@ -149,6 +149,11 @@ ZipArchive::ZipArchive(std::string bytes)
 {
     if (m_bytes->empty())
         throw SpreadsheetError("The file is not a readable zip archive: it is empty");
+    openBytes();
+}
+
+void ZipArchive::openBytes()
+{
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *source = zip_source_buffer_create(m_bytes->data(), m_bytes->size(), 0, &error);
@@ -230,10 +235,7 @@ std::unique_ptr<ZipArchive> ZipArchive::openAgain() const
     } else if (m_bytes) {
         again.reset(new ZipArchive());
         again->m_bytes = m_bytes;
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t *source = zip_source_buffer_create(m_bytes->data(), m_bytes->size(), 0, &error);
-        again->openSource(source, &error);
+        again->openBytes();
     }
     if (again)
         again->m_inflated = m_inflated;
@@ -291,15 +293,11 @@ std::unique_ptr<ZipArchive::Stream> ZipArchive::open(const std::string &path, st
 
 std::unique_ptr<ZipArchive::Reader> ZipArchive::openAhead(const std::string &path, std::uint64_t maxBytes)
 {
-    const auto index = indexOf(path);
-    if (!index)
-        return nullptr;
     auto stream = open(path, maxBytes);
+    if (!stream)
+        return nullptr;
     std::unique_ptr<Reader> reader(new Reader(std::move(stream)));
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(m_zip, *index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_SIZE)
-        && stat.comp_size >= limits::kReadAheadCompressedBytes) {
+    if (compressedSize(path).value_or(0) >= limits::kReadAheadCompressedBytes) {
         // From here on the stream, and through it this archive and its count, is used on the
         // read-ahead thread only, until the reader's destructor joins it.
         Stream *inflating = reader->m_stream.get();

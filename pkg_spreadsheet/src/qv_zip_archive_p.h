@@ -117,6 +117,8 @@ public:
 private:
     ZipArchive() = default;
     void openSource(::zip_source *source, ::zip_error *error);
+    // Opens m_bytes.
+    void openBytes();
     std::optional<std::uint64_t> indexOf(const std::string &path) const;
     void count(std::uint64_t bytes, const std::string &path);
 
