@@ -8,6 +8,7 @@
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -687,9 +688,22 @@ enum : unsigned char {
 };
 
 
+// Takes a worksheet's cells and row ends straight from its scanning, in document order. The views
+// of a call are valid during it only.
+class WorksheetSink
+{
+public:
+    virtual void cell(const CellFields &cell) = 0;
+    virtual void rowEnd(bool hasNumber, std::string_view number) = 0;
+
+protected:
+    ~WorksheetSink() = default;
+};
+
 // Scans a worksheet part and writes its cells and row ends as records, on demand: read() has
-// the contract of a byte source, so that the scanning can run ahead on a thread of its own.
-// Throws SpreadsheetError for a part that is not a well-formed worksheet.
+// the contract of a byte source, so that the scanning can run ahead on a thread of its own. A
+// part read on one thread is scanned by run() instead, which hands each cell and row end to a
+// sink at once. Throws SpreadsheetError for a part that is not a well-formed worksheet.
 class WorksheetScan
 {
 public:
@@ -698,6 +712,16 @@ public:
         , m_path(path)
         , m_name(name)
     {
+    }
+
+    // Scans the whole part, handing its cells and row ends to sink as it goes; what the sink
+    // throws ends the scan. Not to be mixed with read().
+    void run(WorksheetSink &sink)
+    {
+        m_sink = &sink;
+        while (!m_done)
+            step();
+        m_sink = nullptr;
     }
 
     std::size_t read(char *buffer, std::size_t size)
@@ -734,8 +758,13 @@ public:
     }
 
 private:
-    void putCell(const CellFields &cell)
+    void putCell(CellFields &cell)
     {
+        if (m_sink) {
+            cell.column = cell.styleNumber = cell.valueNumber = CellFields::kNotParsed;
+            m_sink->cell(cell);
+            return;
+        }
         const std::optional<std::string_view> *fields[] = {&cell.reference, &cell.type, &cell.style, &cell.value,
                                                            &cell.inlineText};
         constexpr unsigned char kFlags[] = {kHasReference, kHasType, kHasStyle, kHasValue, kHasInline};
@@ -804,6 +833,10 @@ private:
 
     void putRowEnd()
     {
+        if (m_sink) {
+            m_sink->rowEnd(m_rowHasNumber, m_rowNumber);
+            return;
+        }
         const std::size_t size = sizeof(std::uint32_t) + 2 + sizeof(std::uint32_t) + m_rowNumber.size();
         if (size > std::numeric_limits<std::uint32_t>::max())
             throw SpreadsheetError("A row number of the worksheet part '" + m_path + "' holds more than 4 GB");
@@ -1006,7 +1039,8 @@ private:
             if (m_inCell && depth == 3) {
                 m_inCell = false;
                 m_valueDepth = m_inlineDepth = 0;
-                putCell(m_cell.fields());
+                CellFields fields = m_cell.fields();
+                putCell(fields);
             } else if (m_inRow && depth == 2) {
                 m_inRow = false;
                 putRowEnd();
@@ -1025,6 +1059,7 @@ private:
     FlatBuffer<char> m_over; // records that did not fit, from m_overTaken on
     std::size_t m_overTaken = 0;
     std::exception_ptr m_error; // a fault met after records still to be handed out
+    WorksheetSink *m_sink = nullptr; // during run()
     bool m_done = false;
 
     // Depths: 1 worksheet, 2 sheetData, 3 row, 4 c, 5 and more inside the cell.
@@ -1190,7 +1225,32 @@ private:
     std::size_t m_end = 0;
 };
 
+// A sink that hands the cells and row ends to the decoding's own two functions.
+template<typename Cell, typename Row>
+class DirectSink final : public WorksheetSink
+{
+public:
+    DirectSink(Cell &cell, Row &row)
+        : m_cell(cell)
+        , m_row(row)
+    {
+    }
+    void cell(const CellFields &cell) override { m_cell(cell); }
+    void rowEnd(bool hasNumber, std::string_view number) override { m_row(hasNumber, number); }
+
+private:
+    Cell &m_cell;
+    Row &m_row;
+};
+
+std::atomic<bool> g_worksheetRecordsAlways{false};
+
 } // namespace
+
+void setWorksheetRecordsAlways(bool always)
+{
+    g_worksheetRecordsAlways.store(always, std::memory_order_relaxed);
+}
 
 void XlsxDecoder::_parseTable(const std::string &name, const std::string &target)
 {
@@ -1205,12 +1265,6 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     // A large part is scanned on a thread of its own while this one decodes its cells: the scan
     // and the thread must end before the stream does.
     WorksheetScan scan(*stream, path, name);
-    std::unique_ptr<ReadAhead> scanAhead;
-    if (stream->readsAhead())
-        scanAhead = std::make_unique<ReadAhead>([&scan](char *buffer, std::size_t size) { return scan.read(buffer, size); });
-    RecordReader records = scanAhead
-        ? RecordReader(*scanAhead)
-        : RecordReader([&scan](char *buffer, std::size_t size) { return scan.read(buffer, size); });
 
     bool rowHasValue = false;
     std::string scratch;
@@ -1362,17 +1416,30 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         rowHasValue = false;
     };
 
-    CellFields cell;
-    bool rowHasNumber = false;
-    std::string_view rowNumber;
-    for (;;) {
-        const char kind = records.next(cell, rowHasNumber, rowNumber);
-        if (kind == 0)
-            break;
-        if (kind == 'c')
-            finishCell(cell);
-        else
-            finishRow(rowHasNumber, rowNumber);
+    if (!stream->readsAhead() && !g_worksheetRecordsAlways.load(std::memory_order_relaxed)) {
+        // On one thread the cells go from the scan to the decoding directly.
+        DirectSink sink(finishCell, finishRow);
+        scan.run(sink);
+    } else {
+        std::unique_ptr<ReadAhead> scanAhead;
+        if (stream->readsAhead())
+            scanAhead = std::make_unique<ReadAhead>(
+                [&scan](char *buffer, std::size_t size) { return scan.read(buffer, size); });
+        RecordReader records = scanAhead
+            ? RecordReader(*scanAhead)
+            : RecordReader([&scan](char *buffer, std::size_t size) { return scan.read(buffer, size); });
+        CellFields cell;
+        bool rowHasNumber = false;
+        std::string_view rowNumber;
+        for (;;) {
+            const char kind = records.next(cell, rowHasNumber, rowNumber);
+            if (kind == 0)
+                break;
+            if (kind == 'c')
+                finishCell(cell);
+            else
+                finishRow(rowHasNumber, rowNumber);
+        }
     }
     _normalizeTable(table, name);
 }

@@ -57,6 +57,11 @@ private:
     std::unique_ptr<SharedStringsLoad> m_sharedStringsLoad;
 };
 
+// Whether a worksheet read on one thread is still turned into records and read back, as one
+// scanned on a thread of its own is, instead of going from the scan to the decoding directly.
+// The two must read alike; tests set this to compare them.
+void setWorksheetRecordsAlways(bool always);
+
 // [column, row] of a cell reference, both from 1; throws SpreadsheetError without a row number.
 std::pair<std::int64_t, std::int64_t> cellCoordsFromCellId(std::string_view reference);
 // The text a number cell of the general format shows: the integer, or the shortest form of the

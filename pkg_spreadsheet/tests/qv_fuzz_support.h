@@ -11,6 +11,7 @@
 #include "qv_csv_p.h"
 #include "qv_spreadsheet_decoder_p.h"
 #include "qv_workbook_writer.h"
+#include "qv_xlsx_decoder_p.h"
 #include "qv_xml_scanner_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
@@ -128,8 +129,8 @@ inline bool walksAgree(const Scan &events, const Scan &leaves)
     return events.nodes == leaves.nodes;
 }
 
-// The text of every sheet of the workbook, or "error".
-inline std::string decodeWorkbook(const std::string &bytes)
+// The text of every sheet of the workbook, or "error" (with the message when asked).
+inline std::string decodeWorkbook(const std::string &bytes, bool withMessage = false)
 {
     try {
         auto decoder = SpreadsheetDecoder::decodeBytes(bytes);
@@ -137,9 +138,19 @@ inline std::string decodeWorkbook(const std::string &bytes)
         for (auto &entry : decoder->tables())
             text += SpreadsheetDecoder::toSheet(entry.second).toString() + "\f";
         return text;
-    } catch (const SpreadsheetError &) {
-        return "error";
+    } catch (const SpreadsheetError &error) {
+        return withMessage ? std::string("error: ") + error.what() : "error";
     }
+}
+
+// The same workbook read with its worksheets turned into records and read back, as a worksheet
+// scanned on a thread of its own is.
+inline std::string decodeWorkbookThroughRecords(const std::string &bytes)
+{
+    setWorksheetRecordsAlways(true);
+    std::string text = decodeWorkbook(bytes, true);
+    setWorksheetRecordsAlways(false);
+    return text;
 }
 
 // The worksheet data with one more blank after each "<c ", which keeps every cell out of the
@@ -163,7 +174,7 @@ inline void parseDelimited(const std::string &text)
 }
 
 // Returns false when reading the XML in pieces gave another result than reading it whole, or a
-// worksheet read otherwise than with its cells spaced out.
+// worksheet read otherwise than with its cells spaced out or through records.
 inline bool fuzzOne(const std::uint8_t *data, std::size_t size)
 {
     if (size == 0)
@@ -186,7 +197,9 @@ inline bool fuzzOne(const std::uint8_t *data, std::size_t size)
                                                    "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf/>"
                                                    "<xf numFmtId=\"14\"/><xf numFmtId=\"21\" fillId=\"2\"/></cellXfs>"));
         };
-        return decodeWorkbook(workbook(body)) == decodeWorkbook(workbook(spacedCells(body)));
+        const std::string direct = decodeWorkbook(workbook(body), true);
+        return direct == decodeWorkbookThroughRecords(workbook(body))
+            && (direct.rfind("error", 0) == 0 ? "error" : direct) == decodeWorkbook(workbook(spacedCells(body)));
     }
     case 3:
         decodeWorkbook(test::makeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},

@@ -120,7 +120,7 @@ TEST(XlsxDecoder, ReadsRowsCellsAndValues)
 
 // Cells in the plainest form are taken straight from the bytes; the same cells with one more
 // blank after "<c" go through the scanner's node-by-node path. Both must read alike, faults
-// included (their byte offsets aside).
+// included (their byte offsets aside), and so must the cells passed on as records.
 TEST(XlsxDecoder, ReadsPlainCellsAsTheScannerDoes)
 {
     const std::string cells[] = {
@@ -161,19 +161,30 @@ TEST(XlsxDecoder, ReadsPlainCellsAsTheScannerDoes)
         const std::size_t at = text.find(" (at byte ");
         return at == std::string::npos ? text : text.substr(0, at);
     };
+    // Also through records, the way a worksheet scanned on a thread of its own is decoded.
+    auto throughRecords = [](const std::string &bytes) {
+        qv::setWorksheetRecordsAlways(true);
+        const std::string text = readFirstSheet(bytes);
+        qv::setWorksheetRecordsAlways(false);
+        return text;
+    };
     std::string all;
     for (const std::string &c : cells)
         all += c;
-    const std::string plain = readFirstSheet(makeXlsx({{"Data", row(1, all), {}}}, kStrings, kNumberStyles));
+    const std::string plainBytes = makeXlsx({{"Data", row(1, all), {}}}, kStrings, kNumberStyles);
+    const std::string plain = readFirstSheet(plainBytes);
     EXPECT_EQ(plain.rfind("ERROR", 0), std::string::npos) << plain;
     EXPECT_EQ(plain, readFirstSheet(makeXlsx({{"Data", spaced(row(1, all)), {}}}, kStrings, kNumberStyles)));
+    EXPECT_EQ(plain, throughRecords(plainBytes));
     for (const std::string &fault : faults) {
         SCOPED_TRACE(fault);
         const std::string data = row(1, all) + row(2, fault);
-        const std::string message = readFirstSheet(makeXlsx({{"Data", data, {}}}, kStrings, kNumberStyles));
+        const std::string bytes = makeXlsx({{"Data", data, {}}}, kStrings, kNumberStyles);
+        const std::string message = readFirstSheet(bytes);
         EXPECT_EQ(message.rfind("ERROR: ", 0), 0u) << message;
         EXPECT_EQ(withoutOffsets(message),
                   withoutOffsets(readFirstSheet(makeXlsx({{"Data", spaced(data), {}}}, kStrings, kNumberStyles))));
+        EXPECT_EQ(message, throughRecords(bytes));
     }
 }
 
