@@ -8,6 +8,7 @@
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -758,10 +759,29 @@ public:
     }
 
 private:
+    // Hands on a cell, with the numbers worked out ahead that were not yet.
     void putCell(CellFields &cell)
     {
+        if (cell.column == CellFields::kNotParsed && cell.reference) {
+            const std::string_view reference = *cell.reference;
+            // The usual form only; the decoding works out and names anything else.
+            if (reference.size() >= 2 && reference.size() <= 21) {
+                try {
+                    cell.column = cellCoordsFromCellId(reference).first;
+                } catch (const SpreadsheetError &) {
+                }
+            }
+        }
+        if (cell.styleNumber == CellFields::kNotParsed && cell.style) {
+            if (const auto style = text::parseInteger(*cell.style))
+                cell.styleNumber = *style;
+        }
+        // Only a shared string's index is wanted as an integer.
+        if (cell.valueNumber == CellFields::kNotParsed && cell.value && cell.type && *cell.type == "s") {
+            if (const auto value = text::parseInteger(*cell.value))
+                cell.valueNumber = *value;
+        }
         if (m_sink) {
-            cell.column = cell.styleNumber = cell.valueNumber = CellFields::kNotParsed;
             m_sink->cell(cell);
             return;
         }
@@ -776,25 +796,7 @@ private:
                 size += sizeof(std::uint32_t) + (*fields[k])->size();
             }
         }
-        std::int64_t numbers[3] = {CellFields::kNotParsed, CellFields::kNotParsed, CellFields::kNotParsed};
-        if (cell.reference) {
-            const std::string_view reference = *cell.reference;
-            // The usual form only; the decoding works out and names anything else.
-            if (reference.size() >= 2 && reference.size() <= 21) {
-                try {
-                    numbers[0] = cellCoordsFromCellId(reference).first;
-                } catch (const SpreadsheetError &) {
-                }
-            }
-        }
-        if (cell.style) {
-            if (const auto style = text::parseInteger(*cell.style))
-                numbers[1] = *style;
-        }
-        if (cell.value) {
-            if (const auto value = text::parseInteger(*cell.value))
-                numbers[2] = *value;
-        }
+        const std::int64_t numbers[3] = {cell.column, cell.styleNumber, cell.valueNumber};
         size += sizeof numbers;
         if (size > std::numeric_limits<std::uint32_t>::max())
             throw SpreadsheetError("A cell of the worksheet part '" + m_path + "' holds more than 4 GB");
@@ -887,28 +889,22 @@ private:
                 return false;
             const char *const value = p + 4;
             const char *q = value;
-            while (q < end && *q != '"') {
-                if (*q == '<' || *q == '&' || *q == '\t' || *q == '\n' || *q == '\r')
-                    return false;
+            while (q < end && !kAttributeStop[static_cast<unsigned char>(*q)])
                 ++q;
-            }
-            if (q >= end)
+            if (q >= end || *q != '"')
                 return false;
             fields[field] = std::string_view(value, static_cast<std::size_t>(q - value));
             p = q + 1;
         }
         std::optional<std::string_view> text;
         if (!selfClosing) {
-            if (end - p >= 4 && std::memcmp(p, "</c>", 4) == 0) {
+            if (end - p >= 4 && p[0] == '<' && p[1] == '/' && p[2] == 'c' && p[3] == '>') {
                 p += 4;
-            } else if (end - p >= 3 && std::memcmp(p, "<v>", 3) == 0) {
+            } else if (end - p >= 3 && p[0] == '<' && p[1] == 'v' && p[2] == '>') {
                 const char *const start = p + 3;
                 const char *q = start;
-                while (q < end && *q != '<') {
-                    if (*q == '&' || *q == '\r')
-                        return false;
+                while (q < end && !kTextStop[static_cast<unsigned char>(*q)])
                     ++q;
-                }
                 if (end - q < 8 || std::memcmp(q, "</v></c>", 8) != 0)
                     return false;
                 text = std::string_view(start, static_cast<std::size_t>(q - start));
@@ -923,9 +919,60 @@ private:
         cell.hasChildren = text.has_value();
         cell.value = text;
         cell.inlineText.reset();
+        // The numbers of the usual forms at once; putCell() works out the others.
+        cell.column = fields[0] ? plainColumn(*fields[0]) : CellFields::kNotParsed;
+        cell.styleNumber = fields[1] ? smallInteger(*fields[1]) : CellFields::kNotParsed;
+        cell.valueNumber = text && fields[2] && *fields[2] == "s" ? smallInteger(*text) : CellFields::kNotParsed;
         putCell(cell);
         m_scanner.skipLeaf(static_cast<std::size_t>(p - begin), 1);
         return true;
+    }
+
+    // The bytes that end an attribute value or a value's text on the plain-cell path: where the
+    // value or text ends, or where the path gives up.
+    static constexpr auto kAttributeStop = [] {
+        std::array<bool, 256> stop{};
+        for (const unsigned char c : {'"', '<', '&', '\t', '\n', '\r'})
+            stop[c] = true;
+        return stop;
+    }();
+    static constexpr auto kTextStop = [] {
+        std::array<bool, 256> stop{};
+        for (const unsigned char c : {'<', '&', '\r'})
+            stop[c] = true;
+        return stop;
+    }();
+
+    // The column of a reference of one to three capital letters and one to nine digits, the
+    // form every writer uses; kNotParsed for any other.
+    static std::int64_t plainColumn(std::string_view reference)
+    {
+        std::int64_t column = 0;
+        std::size_t i = 0;
+        for (; i < 3 && i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z'; ++i)
+            column = column * 26 + (reference[i] - 'A' + 1);
+        const std::size_t digits = reference.size() - i;
+        if (i == 0 || digits == 0 || digits > 9)
+            return CellFields::kNotParsed;
+        for (; i < reference.size(); ++i) {
+            if (reference[i] < '0' || reference[i] > '9')
+                return CellFields::kNotParsed;
+        }
+        return column;
+    }
+
+    // One to nine plain digits as their number; kNotParsed for anything else.
+    static std::int64_t smallInteger(std::string_view digits)
+    {
+        if (digits.empty() || digits.size() > 9)
+            return CellFields::kNotParsed;
+        std::int64_t value = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9')
+                return CellFields::kNotParsed;
+            value = value * 10 + (c - '0');
+        }
+        return value;
     }
 
     // One node, or one cell taken whole.
@@ -956,6 +1003,7 @@ private:
                 else if (attribute[0] == 's')
                     leaf.style = m_scanner.attributeValue(i);
             }
+            leaf.column = leaf.styleNumber = leaf.valueNumber = CellFields::kNotParsed;
             leaf.hasChildren = m_scanner.childCount() > 0;
             for (std::size_t i = 0; i < m_scanner.childCount(); ++i) {
                 const std::string_view child = m_scanner.childName(i);
