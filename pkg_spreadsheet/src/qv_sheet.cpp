@@ -19,6 +19,9 @@ namespace {
 // little, small enough that the pieces of the parallel writer (two per worker) are few pages to
 // touch. Fresh memory is dear on the machines this runs on, far dearer than memory used again.
 constexpr std::size_t kPieceSize = 256 << 10;
+// The piece of the calling thread when it writes alone: a quarter as many fresh pages to touch,
+// for a write call per 64 KB.
+constexpr std::size_t kSinglePieceSize = 64 << 10;
 // The parallel writer hands out rows in blocks of this many cells: at the usual 10 to 20 bytes a
 // cell, half a piece of text or so. A block then mostly fits in the piece it is made in, and the
 // writer, which wakes once for each, is not kept busy by a great many small ones.
@@ -29,11 +32,12 @@ constexpr std::size_t kBlockCells = 1 << 13;
 constexpr std::size_t kParallelCells = 1 << 20;
 constexpr unsigned kMaxWorkers = 4;
 
-// A buffer of kPieceSize bytes and how much of it is filled.
+// A buffer of capacity bytes and how much of it is filled.
 struct Piece
 {
     char *data = nullptr;
     std::size_t size = 0;
+    std::size_t capacity = kPieceSize;
 };
 
 // Appends the text of rows [first, last) to piece; whenever it is full, flush() hands it on and
@@ -44,10 +48,10 @@ bool formatRows(const SheetData &data, std::size_t first, std::size_t last, Piec
 {
     // A cell longer than the room left (a cell may hold megabytes) is spread over pieces.
     auto put = [&](std::string_view text) {
-        while (text.size() > kPieceSize - piece.size) {
-            const std::size_t part = kPieceSize - piece.size;
+        while (text.size() > piece.capacity - piece.size) {
+            const std::size_t part = piece.capacity - piece.size;
             std::copy_n(text.data(), part, piece.data + piece.size);
-            piece.size = kPieceSize;
+            piece.size = piece.capacity;
             if (!flush())
                 return false;
             text.remove_prefix(part);
@@ -65,7 +69,7 @@ bool formatRows(const SheetData &data, std::size_t first, std::size_t last, Piec
         for (std::size_t j = 0; j < columns; ++j) {
             const std::string_view cell = row[j];
             const char after = j + 1 < columns ? '\t' : '\n';
-            if (cell.size() < kPieceSize - piece.size) {
+            if (cell.size() < piece.capacity - piece.size) {
                 std::copy_n(cell.data(), cell.size(), piece.data + piece.size);
                 piece.data[piece.size + cell.size()] = after;
                 piece.size += cell.size() + 1;
@@ -336,8 +340,8 @@ void Sheet::writeTo(std::ostream &out) const
                 return;
         }
     }
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kPieceSize);
-    Piece piece{buffer.get(), 0};
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kSinglePieceSize);
+    Piece piece{buffer.get(), 0, kSinglePieceSize};
     auto flush = [&] {
         out.write(piece.data, static_cast<std::streamsize>(piece.size));
         piece.size = 0;
