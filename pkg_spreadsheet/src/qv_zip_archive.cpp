@@ -1,14 +1,17 @@
 #include "qv_zip_archive_p.h"
 
+#include "qv_crc32_p.h"
 #include "qv_read_ahead_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -283,12 +286,30 @@ std::unique_ptr<ZipArchive::Stream> ZipArchive::open(const std::string &path, st
     const auto index = indexOf(path);
     if (!index)
         return nullptr;
-    zip_file_t *file = zip_fopen_index(m_zip, *index, 0);
+    // A deflated entry without encryption is inflated here, from its deflated bytes: libzip
+    // would pass them through two more layers and check them with a slower CRC. Any other goes
+    // through libzip.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    constexpr zip_uint64_t kKnown = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD
+        | ZIP_STAT_ENCRYPTION_METHOD;
+    const bool deflated = zip_stat_index(m_zip, *index, 0, &stat) == 0 && (stat.valid & kKnown) == kKnown
+        && stat.comp_method == ZIP_CM_DEFLATE && stat.encryption_method == ZIP_EM_NONE;
+    zip_file_t *file = zip_fopen_index(m_zip, *index, deflated ? ZIP_FL_COMPRESSED : 0);
     if (!file) {
         zip_error_t *error = zip_get_error(m_zip);
         throw SpreadsheetError("Cannot inflate '" + path + "' of the archive: " + zipErrorText(error));
     }
-    return std::unique_ptr<Stream>(new Stream(*this, file, path, maxBytes));
+    std::unique_ptr<Stream::Inflating> inflating;
+    if (deflated) {
+        try {
+            inflating = std::make_unique<Stream::Inflating>(stat.comp_size, stat.size, stat.crc);
+        } catch (...) {
+            zip_fclose(file);
+            throw;
+        }
+    }
+    return std::unique_ptr<Stream>(new Stream(*this, file, std::move(inflating), path, maxBytes));
 }
 
 std::unique_ptr<ZipArchive::Reader> ZipArchive::openAhead(const std::string &path, std::uint64_t maxBytes)
@@ -353,9 +374,41 @@ std::size_t ZipArchive::Reader::read(char *buffer, std::size_t size)
     return m_ahead ? m_ahead->read(buffer, size) : m_stream->read(buffer, size);
 }
 
-ZipArchive::Stream::Stream(ZipArchive &archive, zip_file *file, std::string path, std::uint64_t maxBytes)
+// The state of inflating an entry's deflated bytes: zlib's stream, the deflated bytes read and
+// not yet inflated, and what the archive says the inflated bytes must come to.
+struct ZipArchive::Stream::Inflating
+{
+    static constexpr std::size_t kInputBytes = 64 << 10;
+
+    Inflating(std::uint64_t compressedSize, std::uint64_t size, std::uint32_t checksum)
+        : compressedLeft(compressedSize)
+        , expectedSize(size)
+        , expectedCrc(checksum)
+        , inputBytes(static_cast<std::size_t>(std::clamp<std::uint64_t>(compressedSize, 1, kInputBytes)))
+        , input(std::make_unique_for_overwrite<unsigned char[]>(inputBytes))
+    {
+        if (inflateInit2(&zlib, -MAX_WBITS) != Z_OK)
+            throw SpreadsheetError("Cannot inflate: zlib could not start");
+    }
+    ~Inflating() { inflateEnd(&zlib); }
+    Inflating(const Inflating &) = delete;
+    Inflating &operator=(const Inflating &) = delete;
+
+    z_stream zlib{};
+    std::uint64_t compressedLeft; // deflated bytes not yet read from the archive
+    std::uint64_t expectedSize;
+    std::uint32_t expectedCrc;
+    std::uint32_t crc = 0;
+    bool ended = false;
+    std::size_t inputBytes; // a small part takes a buffer of its own size
+    std::unique_ptr<unsigned char[]> input;
+};
+
+ZipArchive::Stream::Stream(ZipArchive &archive, zip_file *file, std::unique_ptr<Inflating> inflating,
+                           std::string path, std::uint64_t maxBytes)
     : m_archive(archive)
     , m_file(file)
+    , m_inflating(std::move(inflating))
     , m_path(std::move(path))
     , m_maxBytes(maxBytes)
 {
@@ -366,23 +419,79 @@ ZipArchive::Stream::~Stream()
     zip_fclose(m_file);
 }
 
+void ZipArchive::Stream::fail(const std::string &what) const
+{
+    throw SpreadsheetError("Cannot inflate '" + m_path + "' of the archive: " + what);
+}
+
 std::size_t ZipArchive::Stream::read(char *buffer, std::size_t size)
 {
     // Ask for one byte more than the bound allows, to tell "exactly at the bound" from "beyond".
     const std::uint64_t room = m_maxBytes - m_read + 1;
     if (size > room)
         size = static_cast<std::size_t>(room);
-    const zip_int64_t got = zip_fread(m_file, buffer, size);
-    if (got < 0)
-        throw SpreadsheetError("Cannot inflate '" + m_path + "' of the archive: "
-                               + zipErrorText(zip_file_get_error(m_file)));
+    std::size_t got = 0;
+    if (m_inflating) {
+        got = inflate(buffer, size);
+    } else {
+        const zip_int64_t read = zip_fread(m_file, buffer, size);
+        if (read < 0)
+            fail(zipErrorText(zip_file_get_error(m_file)));
+        got = static_cast<std::size_t>(read);
+    }
     m_read += static_cast<std::uint64_t>(got);
     if (m_read > m_maxBytes)
         throw SpreadsheetError("The part '" + m_path + "' inflates to more than "
                                + std::to_string(m_maxBytes >> 20)
                                + " MB; the archive is refused as unsafe");
     m_archive.count(static_cast<std::uint64_t>(got), m_path);
-    return static_cast<std::size_t>(got);
+    return got;
+}
+
+// size inflated bytes, fewer only at the end. At the end the bytes must be as many as the archive
+// says and have its CRC, as libzip checks them.
+std::size_t ZipArchive::Stream::inflate(char *buffer, std::size_t size)
+{
+    Inflating &state = *m_inflating;
+    z_stream &zlib = state.zlib;
+    if (state.ended || size == 0)
+        return 0;
+    // zlib counts in 32 bits.
+    size = std::min<std::size_t>(size, std::numeric_limits<uInt>::max());
+    zlib.next_out = reinterpret_cast<Bytef *>(buffer);
+    zlib.avail_out = static_cast<uInt>(size);
+    while (zlib.avail_out > 0) {
+        if (zlib.avail_in == 0) {
+            if (state.compressedLeft == 0)
+                fail("the deflated data ends early");
+            const auto want = static_cast<zip_uint64_t>(std::min<std::uint64_t>(state.compressedLeft, state.inputBytes));
+            const zip_int64_t read = zip_fread(m_file, state.input.get(), want);
+            if (read < 0)
+                fail(zipErrorText(zip_file_get_error(m_file)));
+            if (read == 0)
+                fail("the deflated data ends early");
+            state.compressedLeft -= static_cast<std::uint64_t>(read);
+            zlib.next_in = state.input.get();
+            zlib.avail_in = static_cast<uInt>(read);
+        }
+        const int status = ::inflate(&zlib, Z_NO_FLUSH);
+        if (status == Z_STREAM_END) {
+            state.ended = true;
+            break;
+        }
+        if (status != Z_OK && status != Z_BUF_ERROR)
+            fail(std::string("the deflated data is damaged (") + (zlib.msg ? zlib.msg : "zlib error") + ")");
+    }
+    const std::size_t got = size - zlib.avail_out;
+    state.crc = crc32(state.crc, buffer, got);
+    if (state.ended) {
+        if (zlib.total_out != state.expectedSize)
+            fail("it inflates to " + std::to_string(zlib.total_out) + " bytes where the archive says "
+                 + std::to_string(state.expectedSize));
+        if (state.crc != state.expectedCrc)
+            fail("CRC error");
+    }
+    return got;
 }
 
 } // namespace qv

@@ -73,9 +73,16 @@ public:
 
     private:
         friend class ZipArchive;
-        Stream(ZipArchive &archive, zip_file *file, std::string path, std::uint64_t maxBytes);
+        struct Inflating;
+        // file gives the inflated bytes (libzip inflates and checks them), or with inflating the
+        // deflated bytes, which the stream inflates and checks itself.
+        Stream(ZipArchive &archive, zip_file *file, std::unique_ptr<Inflating> inflating, std::string path,
+               std::uint64_t maxBytes);
+        std::size_t inflate(char *buffer, std::size_t size);
+        [[noreturn]] void fail(const std::string &what) const;
         ZipArchive &m_archive;
         zip_file *m_file;
+        std::unique_ptr<Inflating> m_inflating;
         std::string m_path;
         std::uint64_t m_maxBytes;
         std::uint64_t m_read = 0;

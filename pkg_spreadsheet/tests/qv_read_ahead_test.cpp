@@ -1,3 +1,4 @@
+#include "qv_crc32_p.h"
 #include "qv_read_ahead_p.h"
 #include "qv_workbook_writer.h"
 #include "qv_zip_archive_p.h"
@@ -5,6 +6,8 @@
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -359,6 +362,100 @@ TEST(QVZipArchiveReader, GivesTheBytesOfReadDirectOrAhead)
     }
     qv::ZipArchive zip(archive);
     EXPECT_EQ(zip.openAhead("xl/worksheets/missing.xml"), nullptr);
+}
+
+
+TEST(QVCrc32, GivesZlibsCrcAtEveryLengthAlignmentAndStart)
+{
+    const std::string bytes = randomBytes(70'000);
+    std::mt19937 random(11);
+    // Every length up to a few folds, at odd starts, then large ones; and pieces continued.
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 600; ++n)
+        lengths.push_back(n);
+    for (std::size_t n : {1023u, 4096u, 65'535u, 69'990u})
+        lengths.push_back(n);
+    for (const std::size_t length : lengths) {
+        for (const std::size_t offset : {0u, 1u, 5u}) {
+            const std::uint32_t start = length % 3 == 0 ? 0u : static_cast<std::uint32_t>(random());
+            const auto *data = reinterpret_cast<const unsigned char *>(bytes.data() + offset);
+            ASSERT_EQ(qv::crc32(start, data, length), ::crc32_z(start, data, length))
+                << "length " << length << " offset " << offset;
+        }
+    }
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    EXPECT_EQ(qv::crc32(qv::crc32(0, data, 40'000), data + 40'000, 30'000), ::crc32_z(0, data, 70'000));
+}
+
+// Deflated entries are inflated and checked by the archive itself: the text comes out whole in any
+// pieces, and an entry whose bytes do not add up to what the archive says is refused by name.
+TEST(QVZipArchive, InflatesEntriesAndRefusesThoseThatDoNotCheckOut)
+{
+    std::string content;
+    for (int i = 0; i < 400; ++i)
+        content += "<row r=\"" + std::to_string(i) + "\"><c><v>" + std::to_string(i * 37) + "</v></c></row>";
+    const std::string archive = qv::test::makeZip({{"xl/part.xml", content}});
+    // The sizes and CRC stand in the local header (from offset 14) and in the central directory
+    // entry (from offset 16 of it); a change is made in both.
+    const std::size_t central = archive.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    auto field = [&](std::size_t at) {
+        std::uint32_t value;
+        std::memcpy(&value, archive.data() + at, 4);
+        return value;
+    };
+    auto patched = [&](int which, std::uint32_t value) {
+        std::string bytes = archive;
+        std::memcpy(bytes.data() + 14 + 4 * which, &value, 4);
+        std::memcpy(bytes.data() + central + 16 + 4 * which, &value, 4);
+        return bytes;
+    };
+    const std::uint32_t crc = field(14);
+    const std::uint32_t compressed = field(18);
+    const std::uint32_t size = field(22);
+    ASSERT_EQ(size, content.size());
+    ASSERT_LT(compressed, size / 4);
+    std::string damagedData = archive;
+    damagedData[30 + std::strlen("xl/part.xml") + compressed / 2] ^= 0x10;
+
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        const char *error; // nullptr: reads as written
+    };
+    const Case cases[] = {
+        {"intact", archive, nullptr},
+        {"another CRC", patched(0, crc ^ 1), "CRC error"},
+        {"one byte more declared", patched(2, size + 1), "where the archive says"},
+        {"deflated bytes cut short", patched(1, compressed - 8), "the deflated data ends early"},
+        {"a deflated byte changed", damagedData, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t piece : {7u, 1u << 16}) {
+            std::string got;
+            std::string message;
+            try {
+                qv::ZipArchive zip(c.bytes);
+                auto stream = zip.open("xl/part.xml");
+                ASSERT_NE(stream, nullptr);
+                got = readAll(*stream, piece);
+            } catch (const qv::SpreadsheetError &error) {
+                message = error.what();
+            }
+            if (std::string(c.name) == "a deflated byte changed") {
+                // Found by zlib or by the CRC, whichever comes first; never passed on as text.
+                EXPECT_EQ(message.rfind("Cannot inflate 'xl/part.xml' of the archive: ", 0), 0u) << message;
+            } else if (c.error) {
+                EXPECT_EQ(message.rfind("Cannot inflate 'xl/part.xml' of the archive: ", 0), 0u) << message;
+                EXPECT_NE(message.find(c.error), std::string::npos) << message;
+            } else {
+                EXPECT_EQ(message, "");
+                EXPECT_EQ(got, content);
+            }
+        }
+    }
 }
 
 } // namespace
