@@ -52,7 +52,9 @@ public:
     }
 
 private:
-    static constexpr std::uint64_t kBufferBytes = 256 << 10;
+    // As large as the archive's own reads of deflated bytes, which therefore go straight to
+    // their destination; libzip's small reads of headers come through it.
+    static constexpr std::uint64_t kBufferBytes = ZipArchive::kDeflatedReadBytes;
 
     zip_int64_t handle(void *data, zip_uint64_t length, zip_source_cmd_t command)
     {
@@ -378,7 +380,7 @@ std::size_t ZipArchive::Reader::read(char *buffer, std::size_t size)
 // not yet inflated, and what the archive says the inflated bytes must come to.
 struct ZipArchive::Stream::Inflating
 {
-    static constexpr std::size_t kInputBytes = 64 << 10;
+    static constexpr std::size_t kInputBytes = kDeflatedReadBytes;
 
     Inflating(std::uint64_t compressedSize, std::uint64_t size, std::uint32_t checksum)
         : compressedLeft(compressedSize)

@@ -52,6 +52,9 @@ public:
     ZipArchive(const ZipArchive &) = delete;
     ZipArchive &operator=(const ZipArchive &) = delete;
 
+    // How many deflated bytes the archive reads at a time.
+    static constexpr std::size_t kDeflatedReadBytes = 64 << 10;
+
     bool contains(const std::string &path) const;
     // The compressed size of the entry, when it has one and the archive tells it.
     std::optional<std::uint64_t> compressedSize(const std::string &path) const;
