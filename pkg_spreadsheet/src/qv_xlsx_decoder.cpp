@@ -452,6 +452,39 @@ void XlsxDecoder::_parseStyles()
     }
 }
 
+namespace {
+
+// A shared string of the plainest form, <si><t>TEXT</t></si> (the t may say
+// xml:space="preserve"), with TEXT free of '<', '&' and carriage returns: its text and the length
+// of the element. Anything else is left to the scanner, which takes it the same way.
+struct PlainSharedString
+{
+    std::string_view text;
+    std::size_t length;
+};
+
+std::optional<PlainSharedString> plainSharedString(std::string_view bytes)
+{
+    constexpr std::string_view kOpen = "<si><t>";
+    constexpr std::string_view kOpenPreserve = "<si><t xml:space=\"preserve\">";
+    constexpr std::string_view kClose = "</t></si>";
+    std::size_t start = 0;
+    if (bytes.starts_with(kOpen))
+        start = kOpen.size();
+    else if (bytes.starts_with(kOpenPreserve))
+        start = kOpenPreserve.size();
+    else
+        return std::nullopt;
+    std::size_t end = start;
+    while (end < bytes.size() && bytes[end] != '<' && bytes[end] != '&' && bytes[end] != '\r')
+        ++end;
+    if (bytes.substr(end, kClose.size()) != kClose)
+        return std::nullopt;
+    return PlainSharedString{bytes.substr(start, end - start), end + kClose.size()};
+}
+
+} // namespace
+
 void XlsxDecoder::_parseSharedStrings(ZipArchive &archive, const std::string &path, SharedStringsLoad *load)
 {
     auto stream = archive.openAhead(path, limits::kMaxStreamedPartBytes);
@@ -475,6 +508,16 @@ void XlsxDecoder::_parseSharedStrings(ZipArchive &archive, const std::string &pa
     // when it started; they enter the pool, in order, once it ends.
     std::vector<std::string> pending;
     for (;;) {
+        // The plainest entry is taken straight from the bytes.
+        if (openSi.empty()) {
+            if (const auto plain = plainSharedString(scanner.leafBytes())) {
+                _sharedStrings->add(plain->text);
+                scanner.skipLeaf(plain->length, 2);
+                if (load && (_sharedStrings->size() & 1023) == 0)
+                    load->publish(_sharedStrings->size());
+                continue;
+            }
+        }
         // An entry of the usual form, <si><t>text</t></si>, is taken whole: its t children give
         // its text and any si children follow it as entries of their own (without text).
         if (openSi.empty() && scanner.tryLeafElement()) {

@@ -188,6 +188,50 @@ TEST(XlsxDecoder, ReadsPlainCellsAsTheScannerDoes)
     }
 }
 
+// Shared strings in the plainest form are taken straight from the bytes; with one more blank
+// after "<si" the same strings go through the scanner. Both must read alike.
+TEST(XlsxDecoder, ReadsPlainSharedStringsAsTheScannerDoes)
+{
+    const std::string strings[] = {
+        "<si><t>plain</t></si>",
+        "<si><t xml:space=\"preserve\">  padded </t></si>",
+        "<si><t>  lead and tab\there</t></si>",
+        "<si><t>line\nbreak</t></si>",
+        "<si><t>cr\r\nlf and cr\ronly</t></si>",
+        "<si><t>a &amp; b &#233;</t></si>",
+        "<si><t></t></si>",
+        "<si><t>keep_x000D_this</t></si>",
+        "<si><t> \xc3\xa9 \xc3\xbc </t></si>",
+        "<si><t>\xc2\xadsoft hyphen</t></si>",
+        "<si><t>x</t><t>y</t></si>",
+        "<si><t a=\"b\">attribute</t></si>",
+        "<si><t xml:space='preserve'>quoted</t></si>",
+        "<si><t><![CDATA[cdata]]></t></si>",
+        "<si><r><t>run</t></r></si>",
+        "<si><t>last</t></si>",
+    };
+    auto spaced = [](std::string xml) {
+        for (std::size_t at = xml.find("<si>"); at != std::string::npos; at = xml.find("<si>", at + 5))
+            xml.insert(at + 3, " ");
+        return xml;
+    };
+    std::string all;
+    std::string cells;
+    for (std::size_t i = 0; i < std::size(strings); ++i) {
+        all += strings[i];
+        cells += row(static_cast<int>(i) + 1, cell("A" + std::to_string(i + 1), std::to_string(i), " t=\"s\""));
+    }
+    const std::string plain = readFirstSheet(makeXlsx({{"Data", cells, {}}}, all));
+    EXPECT_EQ(plain.rfind("ERROR", 0), std::string::npos) << plain;
+    EXPECT_EQ(plain.rfind("plain\npadded\nlead and tab&tab;here\nline&hrt;break\n", 0), 0u) << plain;
+    EXPECT_EQ(plain, readFirstSheet(makeXlsx({{"Data", cells, {}}}, spaced(all))));
+    // A fault the plain path passes on to the scanner.
+    const std::string broken = all + "<si><t>x</u></si>";
+    const std::string message = readFirstSheet(makeXlsx({{"Data", cells, {}}}, broken));
+    EXPECT_EQ(message.rfind("ERROR: ", 0), 0u) << message;
+    EXPECT_NE(message.find("not well-formed"), std::string::npos) << message;
+}
+
 TEST(XlsxDecoder, ShowsNumbersByTheirFormat)
 {
     qv::test::TimeZone zone("UTC");
