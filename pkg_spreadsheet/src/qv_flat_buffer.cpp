@@ -90,3 +90,18 @@ void release(void *block, std::size_t capacity, bool mapped)
 }
 
 } // namespace qv::flat
+
+namespace qv {
+
+LargeBlock::LargeBlock(std::size_t size)
+    : m_size(size)
+{
+    m_data = static_cast<char *>(flat::grow(nullptr, 0, 0, size == 0 ? 1 : size, m_mapped));
+}
+
+LargeBlock::~LargeBlock()
+{
+    flat::release(m_data, m_size == 0 ? 1 : m_size, m_mapped);
+}
+
+} // namespace qv

@@ -111,6 +111,25 @@ private:
     bool m_mapped = false;
 };
 
+// A fixed block of fresh memory for large buffers: from a few hundred KB on a mapping of its own
+// in whole huge pages that asks the kernel for huge pages, below that from the heap. Touching fresh
+// memory a huge page at a time costs a small part of doing it 4 KB at a time.
+class LargeBlock
+{
+public:
+    explicit LargeBlock(std::size_t size);
+    ~LargeBlock();
+    LargeBlock(const LargeBlock &) = delete;
+    LargeBlock &operator=(const LargeBlock &) = delete;
+    char *data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    char *m_data = nullptr;
+    std::size_t m_size = 0;
+    bool m_mapped = false;
+};
+
 namespace flat {
 // Allocation behind FlatBuffer, in bytes. grow() keeps the first size bytes of old; mapped tells
 // whether the block is a mapping (true) or from the heap.

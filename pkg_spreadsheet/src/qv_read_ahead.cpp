@@ -9,11 +9,11 @@ ReadAhead::ReadAhead(Source source, std::size_t chunkBytes, std::size_t depth)
     : m_source(std::move(source))
     , m_chunkBytes(std::max<std::size_t>(chunkBytes, 1))
     , m_depth(std::max<std::size_t>(depth, 1))
+    , m_slots(m_chunkBytes * (m_depth + 2))
     , m_nextChunkBytes(std::min<std::size_t>(m_chunkBytes, std::size_t(1) << 16))
 {
-    // Every buffer there can be (queued, filling, read from) fits, so handing one back never
-    // allocates.
-    m_spare.reserve(m_depth + 2);
+    for (std::size_t i = m_depth + 2; i-- > 0;)
+        m_spare.push_back(m_slots.data() + i * m_chunkBytes);
     m_thread = std::thread(&ReadAhead::produce, this);
 }
 
@@ -36,14 +36,9 @@ void ReadAhead::produce()
             m_roomChanged.wait(lock, [this] { return m_stop || m_ready.size() < m_depth; });
             if (m_stop)
                 return;
-            // A spare buffer too small for the chunk sizes reached by now is let go.
-            while (!m_spare.empty() && !chunk.bytes) {
-                if (m_spare.back().capacity >= m_nextChunkBytes) {
-                    chunk.bytes = std::move(m_spare.back().bytes);
-                    chunk.capacity = m_spare.back().capacity;
-                }
-                m_spare.pop_back();
-            }
+            // Fewer than m_depth queued: of the m_depth + 2 slots at least two are free.
+            chunk.bytes = m_spare.back();
+            m_spare.pop_back();
         }
         const bool last = fill(chunk);
         {
@@ -61,14 +56,10 @@ void ReadAhead::produce()
 bool ReadAhead::fill(Chunk &chunk)
 {
     try {
-        if (!chunk.bytes) {
-            chunk.bytes = std::make_unique_for_overwrite<char[]>(m_nextChunkBytes);
-            chunk.capacity = m_nextChunkBytes;
-        }
         const std::size_t size = m_nextChunkBytes;
         m_nextChunkBytes = std::min(m_nextChunkBytes * 2, m_chunkBytes);
         while (chunk.size < size) {
-            const std::size_t got = m_source(chunk.bytes.get() + chunk.size, size - chunk.size);
+            const std::size_t got = m_source(chunk.bytes + chunk.size, size - chunk.size);
             if (got == 0) {
                 chunk.end = true;
                 return true;
@@ -92,12 +83,8 @@ bool ReadAhead::fill(Chunk &chunk)
 void ReadAhead::takeNext()
 {
     std::unique_lock lock(m_mutex);
-    if (m_current.bytes) {
-        Chunk spare;
-        spare.bytes = std::move(m_current.bytes);
-        spare.capacity = m_current.capacity;
-        m_spare.push_back(std::move(spare));
-    }
+    if (m_current.bytes)
+        m_spare.push_back(m_current.bytes);
     m_readyChanged.wait(lock, [this] { return !m_ready.empty(); });
     m_current = std::move(m_ready.front());
     m_ready.pop_front();
@@ -128,7 +115,7 @@ std::string_view ReadAhead::view()
             return {};
         takeNext();
     }
-    return {m_current.bytes.get() + m_position, m_current.size - m_position};
+    return {m_current.bytes + m_position, m_current.size - m_position};
 }
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qv_flat_buffer_p.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -51,8 +53,7 @@ public:
 private:
     struct Chunk
     {
-        std::unique_ptr<char[]> bytes;
-        std::size_t capacity = 0;
+        char *bytes = nullptr; // a slot of m_slots
         std::size_t size = 0;
         bool end = false;          // the source ended after these bytes
         std::exception_ptr error;  // the source threw after these bytes
@@ -65,6 +66,8 @@ private:
     Source m_source;
     const std::size_t m_chunkBytes;
     const std::size_t m_depth;
+    // A slot of m_chunkBytes for every chunk there can be at once: queued, filling, read from.
+    LargeBlock m_slots;
     std::size_t m_nextChunkBytes; // the producer's: the size of the next chunk it makes
 
     // Shared between the two threads, under m_mutex.
@@ -72,7 +75,7 @@ private:
     std::condition_variable m_readyChanged; // a chunk was queued
     std::condition_variable m_roomChanged;  // a chunk was taken, or the reader stops
     std::deque<Chunk> m_ready;
-    std::vector<Chunk> m_spare; // emptied buffers (bytes and capacity), reused before allocating
+    std::vector<char *> m_spare; // slots not queued, filling or read from
     bool m_stop = false;
 
     // The reader's own: the chunk it copies out of, taken off the queue.
