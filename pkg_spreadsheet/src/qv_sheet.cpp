@@ -95,9 +95,10 @@ public:
         , m_blockRows(blockRows)
         , m_blocks((data.size() + blockRows - 1) / blockRows)
         , m_workers(workers)
+        , m_pieces(kSlots * kPieceSize)
     {
         for (std::size_t i = 0; i < kSlots; ++i) {
-            m_slots[i].buffer = std::make_unique_for_overwrite<char[]>(kPieceSize);
+            m_slots[i].buffer = m_pieces.data() + i * kPieceSize;
             m_slots[i].turn = i;
         }
     }
@@ -137,7 +138,7 @@ public:
                     last = slot.last;
                 }
                 // The worker leaves a filled slot alone until it is emptied.
-                out.write(slot.buffer.get(), static_cast<std::streamsize>(slot.size));
+                out.write(slot.buffer, static_cast<std::streamsize>(slot.size));
                 {
                     std::lock_guard lock(m_mutex);
                     slot.filled = false;
@@ -158,7 +159,7 @@ private:
 
     struct Slot
     {
-        std::unique_ptr<char[]> buffer;
+        char *buffer = nullptr; // a piece of m_pieces
         std::size_t size = 0;
         // The block the slot is for, or waits for.
         std::size_t turn = 0;
@@ -191,7 +192,7 @@ private:
                 return;
             lock.unlock();
 
-            Piece piece{slot.buffer.get(), 0};
+            Piece piece{slot.buffer, 0};
             auto flush = [&] {
                 lock.lock();
                 const bool go = handOn(piece.size, false);
@@ -221,6 +222,7 @@ private:
     const std::size_t m_blockRows;
     const std::size_t m_blocks;
     const unsigned m_workers;
+    LargeBlock m_pieces; // the slots' pieces, in one block that asks for huge pages
     Slot m_slots[kSlots];
     std::mutex m_mutex;
     std::condition_variable m_filled;
