@@ -162,6 +162,18 @@ inline std::string spacedCells(std::string xml)
     return xml;
 }
 
+// The shared strings with one more blank after each "<si" that opens "<si><t", which keeps
+// every entry out of the reader's plain path and gives it to the XML scanner; it reads the same.
+// Where such bytes may stand inside text (CDATA, comments) nothing is changed.
+inline std::string spacedSharedStrings(std::string xml)
+{
+    if (xml.find("<!") != std::string::npos)
+        return xml;
+    for (std::size_t at = xml.find("<si><t"); at != std::string::npos; at = xml.find("<si><t", at + 5))
+        xml.insert(at + 3, " ");
+    return xml;
+}
+
 inline void parseDelimited(const std::string &text)
 {
     const std::vector<std::string> lines = splitLines(text);
@@ -173,8 +185,9 @@ inline void parseDelimited(const std::string &text)
     }
 }
 
-// Returns false when reading the XML in pieces gave another result than reading it whole, or a
-// worksheet read otherwise than with its cells spaced out or through records.
+// Returns false when reading the XML in pieces gave another result than reading it whole, a
+// worksheet read otherwise than with its cells spaced out or through records, or shared strings
+// otherwise than with their entries spaced out.
 inline bool fuzzOne(const std::uint8_t *data, std::size_t size)
 {
     if (size == 0)
@@ -192,6 +205,17 @@ inline bool fuzzOne(const std::uint8_t *data, std::size_t size)
             && walksAgree(pieces, scan(body, seed, Walk::Leaves));
     }
     case 2: {
+        if (data[0] / 5 % 2 == 1) {
+            // The body as the shared strings of a sheet that shows the first three.
+            auto workbook = [](const std::string &strings) {
+                return test::makeZip(test::xlsxEntries(
+                    {{"S", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                           "<c r=\"C1\" t=\"s\"><v>2</v></c></row>",
+                      {}}},
+                    strings));
+            };
+            return decodeWorkbook(workbook(body)) == decodeWorkbook(workbook(spacedSharedStrings(body)));
+        }
         auto workbook = [](const std::string &sheet) {
             return test::makeZip(test::xlsxEntries({{"S", {}, sheet}}, "<si><t>a</t></si><si><t>b</t></si>",
                                                    "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf/>"

@@ -8,7 +8,8 @@
 namespace {
 
 // Seeds for the five paths of fuzzOne, each a valid input of its kind, the worksheet once more for
-// the XML path, whose cells the scanner can take whole, and inputs the libFuzzer target found.
+// the XML path, whose cells the scanner can take whole, shared strings, and inputs the libFuzzer
+// target found.
 std::vector<std::string> seeds()
 {
     const std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c>"
@@ -29,6 +30,8 @@ std::vector<std::string> seeds()
                                                 "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf/><xf numFmtId=\"14\" fillId=\"0\"/></cellXfs>");
     return {std::string(1, '\0') + xlsx, std::string(1, '\1') + "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x \"y\">]><a b='&lt;1' c=\"2\">t<!--c--><d/>&#233;\r\nx<?pi d?></a>",
             std::string(1, '\2') + sheet, std::string(1, '\6') + sheet, std::string(1, '\3') + content,
+            std::string(1, '\7') + "<si><t>a</t></si><si><t xml:space=\"preserve\"> b\t</t></si><si><t>c&amp;d</t></si>"
+                                   "<si><r><t>e</t></r></si>",
             std::string(1, '\4') + "a,\"b\"\"c\",d\r\n\"e\nf\";g\th\n\x1B" "i\x1B,",
             // A bad entity in an attribute value, then an end tag without a name: the walk that
             // asks for the attribute first fails there, the other at the end tag.
