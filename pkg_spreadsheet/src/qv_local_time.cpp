@@ -86,12 +86,26 @@ std::int64_t localToUtc(std::int64_t localSeconds)
     return second == first ? guess : localSeconds - second;
 }
 
+// value in at least width digits, zeros in front.
 void appendDigits(std::string &out, std::int64_t value, int width)
 {
-    std::string digits = std::to_string(value);
-    if (static_cast<int>(digits.size()) < width)
-        out.append(static_cast<std::size_t>(width) - digits.size(), '0');
-    out += digits;
+    if (value < 0) {
+        const std::string text = std::to_string(value);
+        if (static_cast<int>(text.size()) < width)
+            out.append(static_cast<std::size_t>(width) - text.size(), '0');
+        out += text;
+        return;
+    }
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int k = count; k < width; ++k)
+        out.push_back('0');
+    while (count > 0)
+        out.push_back(digits[--count]);
 }
 
 } // namespace
@@ -108,7 +122,16 @@ std::int64_t daysFromCivil(std::int64_t year, int month, int day)
 
 DateTime addToLocalMidnight(std::int64_t year, int month, int day, std::int64_t milliseconds)
 {
-    const std::int64_t midnightUtc = localToUtc(daysFromCivil(year, month, day) * 86400);
+    return addToUtcInstant(localMidnightUtc(year, month, day), milliseconds);
+}
+
+std::int64_t localMidnightUtc(std::int64_t year, int month, int day)
+{
+    return localToUtc(daysFromCivil(year, month, day) * 86400);
+}
+
+DateTime addToUtcInstant(std::int64_t midnightUtc, std::int64_t milliseconds)
+{
     const std::int64_t instantMs = midnightUtc * 1000 + milliseconds;
     const std::int64_t localMs = instantMs + offsetAtUtc(floorDiv(instantMs, 1000)) * 1000;
     DateTime result;
@@ -126,6 +149,7 @@ DateTime addToLocalMidnight(std::int64_t year, int month, int day, std::int64_t 
 std::string isoText(const DateTime &value, bool utc)
 {
     std::string out;
+    out.reserve(32);
     if (value.year >= 0 && value.year <= 9999) {
         appendDigits(out, value.year, 4);
     } else {

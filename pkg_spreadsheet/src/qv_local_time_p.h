@@ -24,6 +24,10 @@ struct DateTime
 // (before 1971 or after 2037) take their offsets from a year of the same calendar
 // (leap year and weekday of 1 January) between 2000 and 2027.
 DateTime addToLocalMidnight(std::int64_t year, int month, int day, std::int64_t milliseconds);
+// The same in two steps, for many times after one midnight: the UTC seconds of the local
+// midnight, then the local fields of the exact elapsed milliseconds after it.
+std::int64_t localMidnightUtc(std::int64_t year, int month, int day);
+DateTime addToUtcInstant(std::int64_t midnightUtc, std::int64_t milliseconds);
 
 // "2023-03-15T00:00:00.000": four-digit year (a sign and six digits outside 0..9999), the
 // microseconds as three more digits when not zero, "Z" when utc.

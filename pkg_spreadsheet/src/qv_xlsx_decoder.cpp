@@ -106,15 +106,20 @@ std::int64_t serialMilliseconds(std::string_view raw, const Where &where)
 }
 
 template<typename Where>
-std::string dateText(std::string_view raw, const Where &where)
+std::string dateText(std::string_view raw, const Where &where, std::optional<std::int64_t> &epochMidnightUtc)
 {
-    return localtime::isoText(localtime::addToLocalMidnight(1899, 12, 30, serialMilliseconds(raw, where)), false);
+    // Serials count from local midnight of 30 December 1899, worked out once per table.
+    if (!epochMidnightUtc)
+        epochMidnightUtc = localtime::localMidnightUtc(1899, 12, 30);
+    return localtime::isoText(localtime::addToUtcInstant(*epochMidnightUtc, serialMilliseconds(raw, where)), false);
 }
 
 template<typename Where>
-std::string timeText(std::string_view raw, const Where &where)
+std::string timeText(std::string_view raw, const Where &where, std::optional<std::int64_t> &epochMidnightUtc)
 {
-    const localtime::DateTime value = localtime::addToLocalMidnight(0, 1, 1, serialMilliseconds(raw, where));
+    if (!epochMidnightUtc)
+        epochMidnightUtc = localtime::localMidnightUtc(0, 1, 1);
+    const localtime::DateTime value = localtime::addToUtcInstant(*epochMidnightUtc, serialMilliseconds(raw, where));
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", value.hour, value.minute, value.second);
     return buffer;
@@ -1362,6 +1367,8 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     // Dates and times repeat down their columns: each serial's text is made once.
     std::unordered_map<std::string, std::string> dateTexts;
     std::unordered_map<std::string, std::string> timeTexts;
+    std::optional<std::int64_t> dateEpochUtc;
+    std::optional<std::int64_t> timeEpochUtc;
     auto cachedText = [](std::unordered_map<std::string, std::string> &texts, std::string_view raw,
                          const auto &make) -> const std::string & {
         std::string key(raw);
@@ -1466,10 +1473,10 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
                 cells.addText(raw);
                 break;
             case NumberDisplay::Date:
-                cells.addText(cachedText(dateTexts, raw, [&] { return dateText(raw, cellWhere); }));
+                cells.addText(cachedText(dateTexts, raw, [&] { return dateText(raw, cellWhere, dateEpochUtc); }));
                 break;
             case NumberDisplay::Time:
-                cells.addText(cachedText(timeTexts, raw, [&] { return timeText(raw, cellWhere); }));
+                cells.addText(cachedText(timeTexts, raw, [&] { return timeText(raw, cellWhere, timeEpochUtc); }));
                 break;
             }
         }
