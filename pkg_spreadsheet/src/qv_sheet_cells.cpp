@@ -22,8 +22,10 @@ bool mayNeedConversion(std::string_view cell)
     const auto last = static_cast<unsigned char>(cell.back());
     if (first <= 0x20 || first >= 0x80 || last <= 0x20 || last >= 0x80)
         return true;
+    // Tab, line feed and carriage return are the only bytes up to '\r' that matter; one test
+    // per byte passes over all others.
     for (const char c : cell) {
-        if (c == '\t' || c == '\n' || c == '\r')
+        if (static_cast<unsigned char>(c) <= '\r' && (c == '\t' || c == '\n' || c == '\r'))
             return true;
     }
     return false;
