@@ -553,23 +553,6 @@ bool XmlScanner::tryLeafElement()
     return true;
 }
 
-std::string_view XmlScanner::leafBytes() const
-{
-    if (m_pendingEnd || m_nameStarts.empty() || m_validated < m_pos + 2)
-        return {};
-    return {m_buffer.data() + m_pos, m_validated - m_pos};
-}
-
-void XmlScanner::skipLeaf(std::size_t length, std::size_t nameLength)
-{
-    m_attributeCount = 0;
-    m_childCount = 0;
-    m_name = std::string_view(m_buffer.data() + m_pos + 1, nameLength);
-    m_depth = m_nameStarts.size();
-    m_nodeOffset = m_consumed + m_pos;
-    m_pos += length;
-}
-
 // tryLeafElement() over the size bytes at data == m_buffer + m_pos.
 bool XmlScanner::parseLeaf(const char *data, std::size_t size)
 {

@@ -165,4 +165,22 @@ private:
     std::string m_leafText;
 };
 
+// Called once a cell on the hot path of a worksheet: defined here to be inlined.
+inline std::string_view XmlScanner::leafBytes() const
+{
+    if (m_pendingEnd || m_nameStarts.empty() || m_validated < m_pos + 2)
+        return {};
+    return {m_buffer.data() + m_pos, m_validated - m_pos};
+}
+
+inline void XmlScanner::skipLeaf(std::size_t length, std::size_t nameLength)
+{
+    m_attributeCount = 0;
+    m_childCount = 0;
+    m_name = std::string_view(m_buffer.data() + m_pos + 1, nameLength);
+    m_depth = m_nameStarts.size();
+    m_nodeOffset = m_consumed + m_pos;
+    m_pos += length;
+}
+
 } // namespace qv
