@@ -49,6 +49,16 @@ std::string cell(const std::string &ref, const std::string &value, const std::st
     return "<c r=\"" + ref + "\"" + attributes + "><v>" + value + "</v></c>";
 }
 
+// The XML with one more blank after the element name of every opening, which takes the element
+// off the reader's plain paths.
+std::string withBlankAfter(std::string xml, const std::string &opening)
+{
+    const std::size_t nameEnd = opening.find_first_of(" >");
+    for (std::size_t at = xml.find(opening); at != std::string::npos; at = xml.find(opening, at + opening.size() + 1))
+        xml.insert(at + nameEnd, " ");
+    return xml;
+}
+
 void check(const Case &c, const std::string &actual)
 {
     SCOPED_TRACE(c.name);
@@ -152,11 +162,7 @@ TEST(XlsxDecoder, ReadsPlainCellsAsTheScannerDoes)
         "<c t=\"s\"><v>1</v></c>",
         "<c r=\"A\t2\"><v>1</v></c>",
     };
-    auto spaced = [](std::string xml) {
-        for (std::size_t at = xml.find("<c "); at != std::string::npos; at = xml.find("<c ", at + 4))
-            xml.insert(at + 2, " ");
-        return xml;
-    };
+    auto spaced = [](const std::string &xml) { return withBlankAfter(xml, "<c "); };
     auto withoutOffsets = [](std::string text) {
         const std::size_t at = text.find(" (at byte ");
         return at == std::string::npos ? text : text.substr(0, at);
@@ -210,11 +216,7 @@ TEST(XlsxDecoder, ReadsPlainSharedStringsAsTheScannerDoes)
         "<si><r><t>run</t></r></si>",
         "<si><t>last</t></si>",
     };
-    auto spaced = [](std::string xml) {
-        for (std::size_t at = xml.find("<si>"); at != std::string::npos; at = xml.find("<si>", at + 5))
-            xml.insert(at + 3, " ");
-        return xml;
-    };
+    auto spaced = [](const std::string &xml) { return withBlankAfter(xml, "<si>"); };
     std::string all;
     std::string cells;
     for (std::size_t i = 0; i < std::size(strings); ++i) {
