@@ -230,21 +230,8 @@ bool isInteger(std::string_view text)
     return true;
 }
 
-std::optional<std::int64_t> parseInteger(std::string_view text)
+std::optional<std::int64_t> parseIntegerInGeneral(std::string_view text)
 {
-    // Up to 18 plain digits always fit: the usual case, in one pass.
-    if (!text.empty() && text.size() <= 18) {
-        std::uint64_t value = 0;
-        std::size_t i = 0;
-        for (; i < text.size(); ++i) {
-            const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
-            if (digit > 9)
-                break;
-            value = value * 10 + digit;
-        }
-        if (i == text.size())
-            return static_cast<std::int64_t>(value);
-    }
     if (!isInteger(text))
         return std::nullopt;
     const bool negative = text.front() == '-';

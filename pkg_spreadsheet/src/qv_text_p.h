@@ -41,8 +41,26 @@ std::string fileExtension(std::string_view path);
 
 // An optional "+" or "-" and one or more decimal digits, the whole text.
 bool isInteger(std::string_view text);
-// The integer of such a text; nullopt when the text is not one or does not fit 64 bits.
-std::optional<std::int64_t> parseInteger(std::string_view text);
+// parseInteger() for a text that is not up to 18 plain digits.
+std::optional<std::int64_t> parseIntegerInGeneral(std::string_view text);
+// The integer of such a text; nullopt when the text is not one or does not fit 64 bits. Up to 18
+// plain digits always fit: the usual case, in one pass, inlined where cells are read.
+inline std::optional<std::int64_t> parseInteger(std::string_view text)
+{
+    if (!text.empty() && text.size() <= 18) {
+        std::uint64_t value = 0;
+        std::size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+            if (digit > 9)
+                break;
+            value = value * 10 + digit;
+        }
+        if (i == text.size())
+            return static_cast<std::int64_t>(value);
+    }
+    return parseIntegerInGeneral(text);
+}
 // A decimal floating-point text (optional sign, digits, point, exponent); nullopt otherwise.
 std::optional<double> parseDouble(std::string_view text);
 

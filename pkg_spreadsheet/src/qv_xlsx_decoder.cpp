@@ -162,23 +162,35 @@ std::int64_t lettersToNumeric(std::string_view letters)
     return sum;
 }
 
+namespace {
+
+// [column, row] of a reference in the form every writer uses, one to three capital letters and
+// one to 18 digits, in one pass; nullopt for any other form.
+std::optional<std::pair<std::int64_t, std::int64_t>> usualCellCoords(std::string_view reference)
+{
+    if (reference.size() < 2 || reference.size() > 21)
+        return std::nullopt;
+    std::int64_t column = 0;
+    std::size_t i = 0;
+    for (; i < 3 && i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z'; ++i)
+        column = column * 26 + (reference[i] - 'A' + 1);
+    if (i == 0 || i == reference.size() || reference.size() - i > 18)
+        return std::nullopt;
+    std::int64_t row = 0;
+    for (; i < reference.size(); ++i) {
+        if (reference[i] < '0' || reference[i] > '9')
+            return std::nullopt;
+        row = row * 10 + (reference[i] - '0');
+    }
+    return std::pair{column, row};
+}
+
+} // namespace
+
 std::pair<std::int64_t, std::int64_t> cellCoordsFromCellId(std::string_view reference)
 {
-    // The form every writer uses, one to three capital letters and one to 18 digits, in one pass.
-    if (reference.size() >= 2 && reference.size() <= 21) {
-        std::int64_t column = 0;
-        std::size_t i = 0;
-        for (; i < 3 && i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z'; ++i)
-            column = column * 26 + (reference[i] - 'A' + 1);
-        if (i > 0 && i < reference.size() && reference.size() - i <= 18) {
-            std::int64_t row = 0;
-            std::size_t k = i;
-            for (; k < reference.size() && reference[k] >= '0' && reference[k] <= '9'; ++k)
-                row = row * 10 + (reference[k] - '0');
-            if (k == reference.size())
-                return {column, row};
-        }
-    }
+    if (const auto usual = usualCellCoords(reference))
+        return *usual;
     // The usual form, ASCII letters then ASCII digits, needs no decoding or copying.
     std::size_t letterCount = 0;
     while (letterCount < reference.size()
@@ -807,28 +819,17 @@ public:
     }
 
 private:
-    // Hands on a cell, with the numbers worked out ahead that were not yet.
+    // Hands on a cell, with the numbers of its usual forms worked out ahead: the column of its
+    // reference, its style index and a shared string's index. The decoding works out and names
+    // anything else.
     void putCell(CellFields &cell)
     {
-        if (cell.column == CellFields::kNotParsed && cell.reference) {
-            const std::string_view reference = *cell.reference;
-            // The usual form only; the decoding works out and names anything else.
-            if (reference.size() >= 2 && reference.size() <= 21) {
-                try {
-                    cell.column = cellCoordsFromCellId(reference).first;
-                } catch (const SpreadsheetError &) {
-                }
-            }
-        }
-        if (cell.styleNumber == CellFields::kNotParsed && cell.style) {
-            if (const auto style = text::parseInteger(*cell.style))
-                cell.styleNumber = *style;
-        }
-        // Only a shared string's index is wanted as an integer.
-        if (cell.valueNumber == CellFields::kNotParsed && cell.value && cell.type && *cell.type == "s") {
-            if (const auto value = text::parseInteger(*cell.value))
-                cell.valueNumber = *value;
-        }
+        const auto coords = cell.reference ? usualCellCoords(*cell.reference) : std::nullopt;
+        cell.column = coords ? coords->first : CellFields::kNotParsed;
+        const auto style = cell.style ? text::parseInteger(*cell.style) : std::nullopt;
+        cell.styleNumber = style.value_or(CellFields::kNotParsed);
+        const auto index = cell.value && cell.type && *cell.type == "s" ? text::parseInteger(*cell.value) : std::nullopt;
+        cell.valueNumber = index.value_or(CellFields::kNotParsed);
         if (m_sink) {
             m_sink->cell(cell);
             return;
@@ -967,10 +968,6 @@ private:
         cell.hasChildren = text.has_value();
         cell.value = text;
         cell.inlineText.reset();
-        // The numbers of the usual forms at once; putCell() works out the others.
-        cell.column = fields[0] ? plainColumn(*fields[0]) : CellFields::kNotParsed;
-        cell.styleNumber = fields[1] ? smallInteger(*fields[1]) : CellFields::kNotParsed;
-        cell.valueNumber = text && fields[2] && *fields[2] == "s" ? smallInteger(*text) : CellFields::kNotParsed;
         putCell(cell);
         m_scanner.skipLeaf(static_cast<std::size_t>(p - begin), 1);
         return true;
@@ -990,38 +987,6 @@ private:
             stop[c] = true;
         return stop;
     }();
-
-    // The column of a reference of one to three capital letters and one to nine digits, the
-    // form every writer uses; kNotParsed for any other.
-    static std::int64_t plainColumn(std::string_view reference)
-    {
-        std::int64_t column = 0;
-        std::size_t i = 0;
-        for (; i < 3 && i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z'; ++i)
-            column = column * 26 + (reference[i] - 'A' + 1);
-        const std::size_t digits = reference.size() - i;
-        if (i == 0 || digits == 0 || digits > 9)
-            return CellFields::kNotParsed;
-        for (; i < reference.size(); ++i) {
-            if (reference[i] < '0' || reference[i] > '9')
-                return CellFields::kNotParsed;
-        }
-        return column;
-    }
-
-    // One to nine plain digits as their number; kNotParsed for anything else.
-    static std::int64_t smallInteger(std::string_view digits)
-    {
-        if (digits.empty() || digits.size() > 9)
-            return CellFields::kNotParsed;
-        std::int64_t value = 0;
-        for (const char c : digits) {
-            if (c < '0' || c > '9')
-                return CellFields::kNotParsed;
-            value = value * 10 + (c - '0');
-        }
-        return value;
-    }
 
     // One node, or one cell taken whole.
     void step()
@@ -1051,7 +1016,6 @@ private:
                 else if (attribute[0] == 's')
                     leaf.style = m_scanner.attributeValue(i);
             }
-            leaf.column = leaf.styleNumber = leaf.valueNumber = CellFields::kNotParsed;
             leaf.hasChildren = m_scanner.childCount() > 0;
             for (std::size_t i = 0; i < m_scanner.childCount(); ++i) {
                 const std::string_view child = m_scanner.childName(i);
@@ -1172,17 +1136,13 @@ private:
     CellFields m_leaf;
 };
 
-// Reads the records of a WorksheetScan, directly or through a thread that scans ahead; those of
-// the thread are read where they lie, in its chunks.
+// Reads the records of a WorksheetScan from the thread that scans ahead, where they lie in its
+// chunks.
 class RecordReader
 {
 public:
-    explicit RecordReader(std::function<std::size_t(char *, std::size_t)> source)
-        : m_source(std::move(source))
-    {
-    }
     explicit RecordReader(ReadAhead &ahead)
-        : m_ahead(&ahead)
+        : m_ahead(ahead)
     {
     }
 
@@ -1191,7 +1151,7 @@ public:
     char next(CellFields &cell, bool &rowHasNumber, std::string_view &rowNumber)
     {
         std::uint32_t length = 0;
-        const char *record = m_ahead ? nextAhead(length) : nextBuffered(length);
+        const char *record = nextRecord(length);
         if (!record)
             return 0;
         const char *end = record + length;
@@ -1243,28 +1203,15 @@ public:
     }
 
 private:
-    const char *nextBuffered(std::uint32_t &length)
+    const char *nextRecord(std::uint32_t &length)
     {
-        m_position += m_taken;
-        m_taken = 0;
-        if (!ensure(sizeof(std::uint32_t)))
-            return nullptr;
-        std::memcpy(&length, m_buffer.data() + m_position, sizeof length);
-        if (length < sizeof length + 2 || !ensure(length))
-            throw SpreadsheetError("A worksheet record is cut short");
-        m_taken = length;
-        return m_buffer.data() + m_position;
-    }
-
-    const char *nextAhead(std::uint32_t &length)
-    {
-        std::string_view bytes = m_ahead->view();
+        std::string_view bytes = m_ahead.view();
         if (bytes.empty())
             return nullptr;
         if (bytes.size() >= sizeof length) {
             std::memcpy(&length, bytes.data(), sizeof length);
             if (length >= sizeof length + 2 && bytes.size() >= length) {
-                m_ahead->skip(length);
+                m_ahead.skip(length);
                 return bytes.data();
             }
         }
@@ -1272,12 +1219,12 @@ private:
         m_buffer.clear();
         auto take = [&](std::size_t count) {
             while (m_buffer.size() < count) {
-                bytes = m_ahead->view();
+                bytes = m_ahead.view();
                 if (bytes.empty())
                     throw SpreadsheetError("A worksheet record is cut short");
                 const std::size_t piece = std::min(bytes.size(), count - m_buffer.size());
                 m_buffer.append(bytes.data(), piece);
-                m_ahead->skip(piece);
+                m_ahead.skip(piece);
             }
         };
         take(sizeof length);
@@ -1288,37 +1235,8 @@ private:
         return m_buffer.data();
     }
 
-    // Whether count bytes from the current position are buffered, reading more as needed; false
-    // at the end of the records.
-    bool ensure(std::size_t count)
-    {
-        while (m_end - m_position < count) {
-            if (m_position > 0) {
-                std::memmove(m_buffer.data(), m_buffer.data() + m_position, m_end - m_position);
-                m_end -= m_position;
-                m_position = 0;
-            }
-            // Reads start small and double up to the full piece.
-            const std::size_t want = std::max(count, m_piece);
-            m_piece = std::min(m_piece * 2, kPiece);
-            if (m_buffer.size() < want + m_end)
-                m_buffer.resize(want + m_end);
-            const std::size_t got = m_source(m_buffer.data() + m_end, m_buffer.size() - m_end);
-            if (got == 0)
-                return false;
-            m_end += got;
-        }
-        return true;
-    }
-
-    static constexpr std::size_t kPiece = std::size_t(1) << 16;
-    std::size_t m_piece = std::size_t(1) << 14;
-    std::function<std::size_t(char *, std::size_t)> m_source;
-    ReadAhead *m_ahead = nullptr;
-    std::string m_buffer;
-    std::size_t m_position = 0;
-    std::size_t m_taken = 0; // the length of the record last given, from m_position
-    std::size_t m_end = 0;
+    ReadAhead &m_ahead;
+    std::string m_buffer; // a record that spans two chunks
 };
 
 // A sink that hands the cells and row ends to the decoding's own two functions.
@@ -1519,13 +1437,8 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         DirectSink sink(finishCell, finishRow);
         scan.run(sink);
     } else {
-        std::unique_ptr<ReadAhead> scanAhead;
-        if (stream->readsAhead())
-            scanAhead = std::make_unique<ReadAhead>(
-                [&scan](char *buffer, std::size_t size) { return scan.read(buffer, size); });
-        RecordReader records = scanAhead
-            ? RecordReader(*scanAhead)
-            : RecordReader([&scan](char *buffer, std::size_t size) { return scan.read(buffer, size); });
+        ReadAhead scanAhead([&scan](char *buffer, std::size_t size) { return scan.read(buffer, size); });
+        RecordReader records(scanAhead);
         CellFields cell;
         bool rowHasNumber = false;
         std::string_view rowNumber;

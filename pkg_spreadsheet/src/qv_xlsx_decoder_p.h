@@ -57,8 +57,8 @@ private:
     std::unique_ptr<SharedStringsLoad> m_sharedStringsLoad;
 };
 
-// Whether a worksheet read on one thread is still turned into records and read back, as one
-// scanned on a thread of its own is, instead of going from the scan to the decoding directly.
+// Whether every worksheet is scanned on a thread of its own and its cells handed over as records,
+// as a large one is, instead of a small one going from the scan to the decoding on one thread.
 // The two must read alike; tests set this to compare them.
 void setWorksheetRecordsAlways(bool always);
 
