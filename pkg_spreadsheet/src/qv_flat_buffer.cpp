@@ -12,13 +12,17 @@ namespace qv::flat {
 namespace {
 
 #if defined(__linux__)
-// From this size on a block is a mapping of its own, in whole huge pages.
+// From this size on a block is a mapping of its own, which grows by remapping.
 constexpr std::size_t kMapFrom = std::size_t(256) << 10;
+// From this size on the mapping is in whole huge pages and asks for them. A smaller one is in
+// 4 KB pages: a huge page is dearer to fault in than the few small pages a small buffer touches.
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kPage = std::size_t(4) << 10;
 
-std::size_t roundUp(std::size_t size)
+std::size_t mappedSize(std::size_t capacity)
 {
-    return (size + kHugePage - 1) & ~(kHugePage - 1);
+    const std::size_t unit = capacity >= kHugePage ? kHugePage : kPage;
+    return (capacity + unit - 1) & ~(unit - 1);
 }
 
 // A fresh mapping of size bytes (a multiple of the huge page size) starting on a huge page, so
@@ -40,6 +44,16 @@ void *mapAligned(std::size_t size)
     madvise(block, size, MADV_HUGEPAGE);
     return block;
 }
+
+void *map(std::size_t size)
+{
+    if (size >= kHugePage)
+        return mapAligned(size);
+    void *block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    return block;
+}
 #endif
 
 } // namespace
@@ -48,16 +62,17 @@ void *grow(void *old, std::size_t size, std::size_t oldCapacity, std::size_t new
 {
 #if defined(__linux__)
     if (newCapacity >= kMapFrom) {
-        const std::size_t wanted = roundUp(newCapacity);
+        const std::size_t wanted = mappedSize(newCapacity);
         if (mapped) {
             // Pages already written move with the mapping instead of being copied.
-            void *moved = mremap(old, roundUp(oldCapacity), wanted, MREMAP_MAYMOVE);
+            void *moved = mremap(old, mappedSize(oldCapacity), wanted, MREMAP_MAYMOVE);
             if (moved == MAP_FAILED)
                 throw std::bad_alloc();
-            madvise(moved, wanted, MADV_HUGEPAGE);
+            if (wanted >= kHugePage)
+                madvise(moved, wanted, MADV_HUGEPAGE);
             return moved;
         }
-        void *block = mapAligned(wanted);
+        void *block = map(wanted);
         if (size > 0)
             std::memcpy(block, old, size);
         std::free(old);
@@ -79,7 +94,7 @@ void release(void *block, std::size_t capacity, bool mapped)
 {
 #if defined(__linux__)
     if (mapped) {
-        munmap(block, roundUp(capacity));
+        munmap(block, mappedSize(capacity));
         return;
     }
 #else

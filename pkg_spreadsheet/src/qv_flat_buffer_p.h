@@ -10,9 +10,9 @@ namespace qv {
 
 
 // A growable array of trivially copyable values for the large arrays of a sheet (tens of millions
-// of cells). Large capacities come straight from the system as anonymous mappings that ask for
-// huge pages and grow by remapping, without copying: fresh memory is the dearest part of reading
-// a large sheet.
+// of cells). Large capacities come straight from the system as anonymous mappings that grow by
+// remapping, without copying, and from 2 MB ask for huge pages: fresh memory is the dearest part
+// of reading a large sheet.
 template<typename T>
 class FlatBuffer
 {
@@ -76,6 +76,14 @@ public:
         m_size += count;
     }
 
+    // Capacity for count values in all. Capacity not yet written to costs no memory, so a
+    // generous guess at what a buffer will hold saves it from growing by copies.
+    void reserve(std::size_t count)
+    {
+        if (count > m_capacity)
+            grow(count);
+    }
+
     // Room for count more values at the end, to be filled by the caller before commit().
     T *reserveTail(std::size_t count)
     {
@@ -111,9 +119,9 @@ private:
     bool m_mapped = false;
 };
 
-// A fixed block of fresh memory for large buffers: from a few hundred KB on a mapping of its own
-// in whole huge pages that asks the kernel for huge pages, below that from the heap. Touching fresh
-// memory a huge page at a time costs a small part of doing it 4 KB at a time.
+// A fixed block of fresh memory for large buffers: from a few hundred KB on a mapping of its own,
+// from 2 MB in whole huge pages that asks the kernel for huge pages, below that from the heap.
+// Touching fresh memory a huge page at a time costs a small part of doing it 4 KB at a time.
 class LargeBlock
 {
 public:

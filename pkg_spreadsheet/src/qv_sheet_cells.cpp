@@ -133,6 +133,16 @@ const Style &SheetCells::style(std::size_t row, std::size_t column) const
     return m_palette[found->paletteEntry];
 }
 
+void SheetCells::reserve(std::size_t cells, std::size_t textBytes, std::size_t styledCells, std::size_t rows)
+{
+    m_refs.reserve(cells);
+    m_local.reserve(textBytes);
+    m_styles.reserve(styledCells);
+    m_rowRefStart.reserve(rows + 1);
+    m_rowLocalBase.reserve(rows + 1);
+    m_rowStyleStart.reserve(rows + 1);
+}
+
 void SheetCells::addEmpty(std::size_t count)
 {
     m_refs.fill(count, 0);

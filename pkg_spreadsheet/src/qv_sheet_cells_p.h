@@ -26,6 +26,12 @@ class TextPool
 public:
     // Adds the text (converted) and returns its number.
     std::uint32_t add(std::string_view text);
+    // Room for about count texts of bytes in all, guessed ahead.
+    void reserve(std::size_t count, std::size_t bytes)
+    {
+        m_ends.reserve(count);
+        m_bytes.reserve(bytes);
+    }
     std::string_view operator[](std::uint32_t index) const
     {
         const std::uint64_t start = index == 0 ? 0 : m_ends[index - 1];
@@ -69,6 +75,10 @@ public:
     // One more than the position of the last non-empty cell among the first limit; 0 for none.
     std::size_t filledLength(std::size_t row, std::size_t limit) const;
     const Style &style(std::size_t row, std::size_t column) const;
+
+    // Room for about this many cells, bytes of their own texts, styled cells and rows, guessed
+    // ahead: a guess too high costs no memory, one too low only growing.
+    void reserve(std::size_t cells, std::size_t textBytes, std::size_t styledCells, std::size_t rows);
 
     // Building, row by row: cells and styles of the open row, then endRow().
     void setSharedTexts(std::shared_ptr<const TextPool> shared) { m_shared = std::move(shared); }

@@ -32,6 +32,10 @@ const char *const kWorksheetType
 const char *const kSharedStringsType
     = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
 
+// The most of a part's declared size that its arrays are sized for ahead: the size is the
+// archive's word only, and a larger part grows its arrays as it goes.
+constexpr std::uint64_t kMaxSizeGuess = std::uint64_t(64) << 20;
+
 // The default indexed colour palette of SpreadsheetML, indices 0 to 63.
 const char *const kDefaultPalette[64] = {
     "FF000000", "FFFFFFFF", "FFFF0000", "FF00FF00", "FF0000FF", "FFFFFF00", "FFFF00FF", "FF00FFFF",
@@ -507,6 +511,11 @@ void XlsxDecoder::_parseSharedStrings(ZipArchive &archive, const std::string &pa
     auto stream = archive.openAhead(path, limits::kMaxStreamedPartBytes);
     if (!stream)
         return;
+    // Room for the texts that a part of its size holds, guessed as for a worksheet's cells.
+    if (const auto size = archive.declaredSize(path)) {
+        const auto guess = static_cast<std::size_t>(std::min<std::uint64_t>(*size, kMaxSizeGuess));
+        _sharedStrings->reserve(guess / 24, guess / 2);
+    }
     // Read in pieces like a worksheet: a workbook of many distinct texts has a large table.
     XmlScanner scanner([&stream](char *buffer, std::size_t size) { return stream->read(buffer, size); }, path);
     // Every si at any depth gives one entry: the texts of the t elements inside it, in the
@@ -732,6 +741,34 @@ std::optional<std::string_view> numberCellText(std::string_view raw, std::string
 }
 
 namespace {
+
+// The texts of recently met date or time serials, one per slot, the slot chosen by the serial's
+// text.
+class SerialTexts
+{
+public:
+    template<typename Make>
+    const std::string &text(std::string_view raw, const Make &make)
+    {
+        Slot &slot = m_slots[std::hash<std::string_view>{}(raw) % m_slots.size()];
+        if (!slot.used || slot.raw != raw) {
+            slot.used = false;
+            slot.text = make();
+            slot.raw.assign(raw);
+            slot.used = true;
+        }
+        return slot.text;
+    }
+
+private:
+    struct Slot
+    {
+        bool used = false;
+        std::string raw;
+        std::string text;
+    };
+    std::array<Slot, 64> m_slots;
+};
 
 // The cells and row ends of a worksheet as records: what its scanning hands to its decoding.
 // A record is its whole length (32 bits), a kind byte ('c' a cell, 'r' a row end), a byte of
@@ -1276,27 +1313,25 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     if (!stream)
         throw SpreadsheetError("The worksheet part '" + path + "' of the sheet '" + name + "' is missing");
     const std::string where = "the sheet '" + name + "' ('" + path + "')";
+    // Room for the cells that a part of its size holds in the usual forms (some 30 bytes of XML
+    // a cell), so that the sheet's arrays seldom grow by copying: on some machines touching fresh
+    // memory costs more than reading the cells.
+    if (const auto size = _archive->declaredSize(path)) {
+        const auto guess = static_cast<std::size_t>(std::min<std::uint64_t>(*size, kMaxSizeGuess));
+        cells.reserve(guess / 16, guess / 4, guess / 64, guess / 512);
+    }
     // A large part is scanned on a thread of its own while this one decodes its cells: the scan
     // and the thread must end before the stream does.
     WorksheetScan scan(*stream, path, name);
 
     bool rowHasValue = false;
     std::string scratch;
-    // Dates and times repeat down their columns: each serial's text is made once.
-    std::unordered_map<std::string, std::string> dateTexts;
-    std::unordered_map<std::string, std::string> timeTexts;
+    // Dates and times repeat down their columns: the texts of the serials met last are kept, in
+    // slots chosen by the serial's text, so that most are made once and the memory is bounded.
+    SerialTexts dateTexts;
+    SerialTexts timeTexts;
     std::optional<std::int64_t> dateEpochUtc;
     std::optional<std::int64_t> timeEpochUtc;
-    auto cachedText = [](std::unordered_map<std::string, std::string> &texts, std::string_view raw,
-                         const auto &make) -> const std::string & {
-        std::string key(raw);
-        auto found = texts.find(key);
-        if (found != texts.end())
-            return found->second;
-        if (texts.size() >= 4096)
-            texts.clear();
-        return texts.emplace(std::move(key), make()).first->second;
-    };
     // The palette entry of each cell format, found once per table.
     std::vector<std::int64_t> paletteOfFormat(_cellStyleDefinitions.size(), -1);
     // Shared strings known to be read (all of them unless they are still loading).
@@ -1391,10 +1426,10 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
                 cells.addText(raw);
                 break;
             case NumberDisplay::Date:
-                cells.addText(cachedText(dateTexts, raw, [&] { return dateText(raw, cellWhere, dateEpochUtc); }));
+                cells.addText(dateTexts.text(raw, [&] { return dateText(raw, cellWhere, dateEpochUtc); }));
                 break;
             case NumberDisplay::Time:
-                cells.addText(cachedText(timeTexts, raw, [&] { return timeText(raw, cellWhere, timeEpochUtc); }));
+                cells.addText(timeTexts.text(raw, [&] { return timeText(raw, cellWhere, timeEpochUtc); }));
                 break;
             }
         }

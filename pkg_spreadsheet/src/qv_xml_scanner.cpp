@@ -11,7 +11,11 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t kChunk = 1 << 16;
+// Reads are small while the part is, so that a small part touches little fresh memory, and
+// larger once it has proved large, for fewer calls per byte.
+constexpr std::size_t kChunk = std::size_t(16) << 10;
+constexpr std::size_t kLargeChunk = std::size_t(64) << 10;
+constexpr std::uint64_t kLargeFrom = std::uint64_t(1) << 20;
 
 // Character classes of the tag and text loops, one table lookup per byte.
 enum : std::uint8_t {
@@ -109,7 +113,8 @@ void XmlScanner::fail(const std::string &what) const
 }
 
 // Reads more bytes; false at the end of the source. Grows the buffer so that a node of any
-// length is found in a number of reads logarithmic in its length.
+// length is found in a number of reads logarithmic in its length. The buffer is never cleared:
+// only the bytes read into it touch its memory, so a small part touches little of it.
 bool XmlScanner::fill()
 {
     if (m_eof)
@@ -121,11 +126,13 @@ bool XmlScanner::fill()
         m_validated -= m_pos;
         m_pos = 0;
     }
-    // Reads start small and double up to the full piece: a small part needs no large buffer.
-    const std::size_t want = std::max(m_chunk, m_end);
-    m_chunk = std::min(m_chunk * 2, kChunk);
-    if (m_buffer.size() < m_end + want)
-        m_buffer.resize(m_end + want);
+    const std::size_t want = std::max(m_consumed >= kLargeFrom ? kLargeChunk : kChunk, m_end);
+    if (m_buffer.size() < m_end + want) {
+        // Only the bytes held move.
+        m_buffer.truncate(m_end);
+        m_buffer.reserveTail(want);
+        m_buffer.commit(want);
+    }
     std::size_t got = 0;
     while (got == 0) {
         got = m_source(m_buffer.data() + m_end, m_buffer.size() - m_end);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qv_flat_buffer_p.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -136,8 +138,7 @@ private:
 
     std::function<std::size_t(char *, std::size_t)> m_source;
     std::string m_part;
-    std::string m_buffer;
-    std::size_t m_chunk = std::size_t(1) << 14; // the size of the next read, doubling
+    FlatBuffer<char> m_buffer; // its size is the room to read into
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     std::size_t m_validated = 0;

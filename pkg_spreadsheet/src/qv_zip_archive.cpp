@@ -53,7 +53,8 @@ public:
 
 private:
     // As large as the archive's own reads of deflated bytes, which therefore go straight to
-    // their destination; libzip's small reads of headers come through it.
+    // their destination (all but an entry's last); libzip's small reads of headers come
+    // through it.
     static constexpr std::uint64_t kBufferBytes = ZipArchive::kDeflatedReadBytes;
 
     zip_int64_t handle(void *data, zip_uint64_t length, zip_source_cmd_t command)
@@ -265,14 +266,29 @@ bool ZipArchive::contains(const std::string &path) const
     return indexOf(path).has_value();
 }
 
-std::optional<std::uint64_t> ZipArchive::compressedSize(const std::string &path) const
+namespace {
+
+// A size that the archive's directory gives for the entry at index (ZIP_STAT_SIZE or
+// ZIP_STAT_COMP_SIZE), when it gives it.
+std::optional<std::uint64_t> statSize(zip_t *archive, std::optional<std::uint64_t> index, zip_uint64_t which)
 {
-    const auto index = indexOf(path);
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (!index || zip_stat_index(m_zip, *index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE))
+    if (!index || zip_stat_index(archive, *index, 0, &stat) != 0 || !(stat.valid & which))
         return std::nullopt;
-    return stat.comp_size;
+    return which == ZIP_STAT_SIZE ? stat.size : stat.comp_size;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> ZipArchive::compressedSize(const std::string &path) const
+{
+    return statSize(m_zip, indexOf(path), ZIP_STAT_COMP_SIZE);
+}
+
+std::optional<std::uint64_t> ZipArchive::declaredSize(const std::string &path) const
+{
+    return statSize(m_zip, indexOf(path), ZIP_STAT_SIZE);
 }
 
 void ZipArchive::count(std::uint64_t bytes, const std::string &path)
@@ -380,13 +396,13 @@ std::size_t ZipArchive::Reader::read(char *buffer, std::size_t size)
 // not yet inflated, and what the archive says the inflated bytes must come to.
 struct ZipArchive::Stream::Inflating
 {
-    static constexpr std::size_t kInputBytes = kDeflatedReadBytes;
-
     Inflating(std::uint64_t compressedSize, std::uint64_t size, std::uint32_t checksum)
         : compressedLeft(compressedSize)
         , expectedSize(size)
         , expectedCrc(checksum)
-        , inputBytes(static_cast<std::size_t>(std::clamp<std::uint64_t>(compressedSize, 1, kInputBytes)))
+        , inputBytes(static_cast<std::size_t>(std::clamp<std::uint64_t>(
+              compressedSize, 1,
+              compressedSize >= limits::kReadAheadCompressedBytes ? kLargeDeflatedReadBytes : kDeflatedReadBytes)))
         , input(std::make_unique_for_overwrite<unsigned char[]>(inputBytes))
     {
         if (inflateInit2(&zlib, -MAX_WBITS) != Z_OK)

@@ -52,12 +52,17 @@ public:
     ZipArchive(const ZipArchive &) = delete;
     ZipArchive &operator=(const ZipArchive &) = delete;
 
-    // How many deflated bytes the archive reads at a time.
-    static constexpr std::size_t kDeflatedReadBytes = 64 << 10;
+    // How many deflated bytes the archive reads at a time: few for a small entry, so that it
+    // touches little fresh memory, more for one large enough to be read ahead.
+    static constexpr std::size_t kDeflatedReadBytes = 16 << 10;
+    static constexpr std::size_t kLargeDeflatedReadBytes = 64 << 10;
 
     bool contains(const std::string &path) const;
     // The compressed size of the entry, when it has one and the archive tells it.
     std::optional<std::uint64_t> compressedSize(const std::string &path) const;
+    // The inflated size the archive gives for the entry, when it gives one: a guess only, as
+    // nothing checks it before the entry is read.
+    std::optional<std::uint64_t> declaredSize(const std::string &path) const;
 
     // The inflated bytes of the entry, or nullopt when there is none. Throws SpreadsheetError
     // for a corrupt entry or one beyond maxBytes.

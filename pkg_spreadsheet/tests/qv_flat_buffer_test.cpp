@@ -40,4 +40,25 @@ TEST(FlatBuffer, KeepsItsValuesThroughGrowthCopiesAndMoves)
     EXPECT_EQ(text[text.size() - 1], 'x');
 }
 
+// Capacity reserved ahead (from the heap, a mapping of small pages, one of huge pages) holds what
+// is written into it, and growing past it keeps every value.
+TEST(FlatBuffer, KeepsItsValuesThroughReservationsAndGrowthPastThem)
+{
+    for (const std::size_t reserved : {std::size_t(1000), std::size_t(100'000), std::size_t(1'000'000)}) {
+        SCOPED_TRACE(reserved);
+        qv::FlatBuffer<std::uint32_t> values;
+        values.push_back(7);
+        values.reserve(reserved);
+        values.reserve(10); // never shrinks
+        const std::size_t count = reserved * 3;
+        for (std::size_t i = 1; i < count; ++i)
+            values.push_back(static_cast<std::uint32_t>(i * 5));
+        ASSERT_EQ(values.size(), count);
+        EXPECT_EQ(values[0], 7u);
+        for (std::size_t i = 1; i < count; i += 997)
+            ASSERT_EQ(values[i], i * 5);
+        EXPECT_EQ(values.back(), (count - 1) * 5);
+    }
+}
+
 } // namespace

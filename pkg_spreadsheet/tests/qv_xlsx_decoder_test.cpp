@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+
 namespace {
 
 using qv::test::makeXlsx;
@@ -273,6 +276,68 @@ TEST(XlsxDecoder, MovesDatesWithTheLocalOffset)
     const std::string sheet = row(1, cell("A1", "45000", " s=\"1\"") + cell("B1", "45100", " s=\"1\""));
     EXPECT_EQ(readFirstSheet(makeXlsx({{"Data", sheet, {}}}, {}, kNumberStyles)),
               "2023-03-15T00:00:00.000\t2023-06-23T01:00:00.000\n");
+}
+
+// Date and time texts are kept for the serials met last: a column of many serials, each met more
+// than once and far apart, shows every cell as the serial read alone shows it.
+TEST(XlsxDecoder, DatesAndTimesMetAgainShowTheirOwnTexts)
+{
+    qv::test::TimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    auto alone = [](const std::string &value, int style) {
+        std::string text = readFirstSheet(
+            makeXlsx({{"Data", row(1, cell("A1", value, " s=\"" + std::to_string(style) + "\"")), {}}}, {}, kNumberStyles));
+        text.pop_back();
+        return text;
+    };
+    std::string sheet;
+    std::string expected;
+    std::map<std::string, std::string> texts;
+    for (int i = 1; i <= 400; ++i) {
+        const std::string date = std::to_string(44900 + (i * 37) % 211) + (i % 3 == 0 ? ".25" : "");
+        const std::string time = "0." + std::to_string(10 + (i * 53) % 89);
+        for (const auto &[value, style] : {std::pair{date, 1}, std::pair{time, 2}}) {
+            if (!texts.count(value + "/" + std::to_string(style)))
+                texts[value + "/" + std::to_string(style)] = alone(value, style);
+        }
+        sheet += row(i, cell("A" + std::to_string(i), date, " s=\"1\"") + cell("B" + std::to_string(i), time, " s=\"2\""));
+        expected += texts[date + "/1"] + "\t" + texts[time + "/2"] + "\n";
+    }
+    ASSERT_GT(texts.size(), 200u);
+    EXPECT_EQ(readFirstSheet(makeXlsx({{"Data", sheet, {}}}, {}, kNumberStyles)), expected);
+}
+
+// The sizes that the archive declares for a worksheet only size the reader's arrays ahead: a part
+// that declares far more or far less than it holds is refused by the inflating's own check.
+TEST(XlsxDecoder, RefusesAWorksheetThatDeclaresAnotherSize)
+{
+    std::string sheet;
+    for (int i = 1; i <= 50; ++i)
+        sheet += row(i, cell("A" + std::to_string(i), std::to_string(i)));
+    const std::string book = makeXlsx({{"Data", sheet, {}}});
+    const std::string name = "xl/worksheets/sheet1.xml";
+    // The inflated size stands in the local header at offset 22 and in the central directory entry
+    // at offset 24, each ahead of the name (at 30 and 46).
+    auto declaring = [&](std::uint32_t size) {
+        std::string bytes = book;
+        int patched = 0;
+        for (std::size_t at = bytes.find(name); at != std::string::npos; at = bytes.find(name, at + 1)) {
+            if (at >= 30 && bytes.compare(at - 30, 4, "PK\x03\x04") == 0) {
+                std::memcpy(bytes.data() + at - 30 + 22, &size, 4);
+                ++patched;
+            } else if (at >= 46 && bytes.compare(at - 46, 4, "PK\x01\x02") == 0) {
+                std::memcpy(bytes.data() + at - 46 + 24, &size, 4);
+                ++patched;
+            }
+        }
+        EXPECT_EQ(patched, 2);
+        return bytes;
+    };
+    EXPECT_EQ(readFirstSheet(book).substr(0, 4), "1\n2\n");
+    for (const std::uint32_t size : {0u, 10u, 0xFFFFFFF0u}) {
+        SCOPED_TRACE(size);
+        const std::string text = readFirstSheet(declaring(size));
+        EXPECT_EQ(text.rfind("ERROR: Cannot inflate 'xl/worksheets/sheet1.xml' of the archive: ", 0), 0u) << text;
+    }
 }
 
 TEST(XlsxDecoder, ReadsEverySheetInWorkbookOrder)
