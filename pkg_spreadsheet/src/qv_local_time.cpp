@@ -86,15 +86,13 @@ std::int64_t localToUtc(std::int64_t localSeconds)
     return second == first ? guess : localSeconds - second;
 }
 
-// value in at least width digits, zeros in front.
-void appendDigits(std::string &out, std::int64_t value, int width)
+// value (not negative) in at least width digits, zeros in front, written at out; returns the end.
+char *putDigits(char *out, std::uint64_t value, int width)
 {
-    if (value < 0) {
-        const std::string text = std::to_string(value);
-        if (static_cast<int>(text.size()) < width)
-            out.append(static_cast<std::size_t>(width) - text.size(), '0');
-        out += text;
-        return;
+    if (width == 2 && value < 100) {
+        out[0] = static_cast<char>('0' + value / 10);
+        out[1] = static_cast<char>('0' + value % 10);
+        return out + 2;
     }
     char digits[24];
     int count = 0;
@@ -103,9 +101,10 @@ void appendDigits(std::string &out, std::int64_t value, int width)
         value /= 10;
     } while (value > 0);
     for (int k = count; k < width; ++k)
-        out.push_back('0');
+        *out++ = '0';
     while (count > 0)
-        out.push_back(digits[--count]);
+        *out++ = digits[--count];
+    return out;
 }
 
 } // namespace
@@ -148,31 +147,44 @@ DateTime addToUtcInstant(std::int64_t midnightUtc, std::int64_t milliseconds)
 
 std::string isoText(const DateTime &value, bool utc)
 {
-    std::string out;
-    out.reserve(32);
+    // At most a sign, 19 digits of year and "-MM-DDTHH:MM:SS.mmmuuuZ".
+    char text[48];
+    char *out = text;
     if (value.year >= 0 && value.year <= 9999) {
-        appendDigits(out, value.year, 4);
+        out = putDigits(out, static_cast<std::uint64_t>(value.year), 4);
     } else {
-        out.push_back(value.year < 0 ? '-' : '+');
-        appendDigits(out, value.year < 0 ? -value.year : value.year, 6);
+        *out++ = value.year < 0 ? '-' : '+';
+        // The magnitude of the most negative year as unsigned, without overflow.
+        out = putDigits(out, value.year < 0 ? 0 - static_cast<std::uint64_t>(value.year) : static_cast<std::uint64_t>(value.year), 6);
     }
-    out.push_back('-');
-    appendDigits(out, value.month, 2);
-    out.push_back('-');
-    appendDigits(out, value.day, 2);
-    out.push_back('T');
-    appendDigits(out, value.hour, 2);
-    out.push_back(':');
-    appendDigits(out, value.minute, 2);
-    out.push_back(':');
-    appendDigits(out, value.second, 2);
-    out.push_back('.');
-    appendDigits(out, value.millisecond, 3);
+    *out++ = '-';
+    out = putDigits(out, static_cast<std::uint64_t>(value.month), 2);
+    *out++ = '-';
+    out = putDigits(out, static_cast<std::uint64_t>(value.day), 2);
+    *out++ = 'T';
+    out = putDigits(out, static_cast<std::uint64_t>(value.hour), 2);
+    *out++ = ':';
+    out = putDigits(out, static_cast<std::uint64_t>(value.minute), 2);
+    *out++ = ':';
+    out = putDigits(out, static_cast<std::uint64_t>(value.second), 2);
+    *out++ = '.';
+    out = putDigits(out, static_cast<std::uint64_t>(value.millisecond), 3);
     if (value.microsecond != 0)
-        appendDigits(out, value.microsecond, 3);
+        out = putDigits(out, static_cast<std::uint64_t>(value.microsecond), 3);
     if (utc)
-        out.push_back('Z');
-    return out;
+        *out++ = 'Z';
+    return std::string(text, static_cast<std::size_t>(out - text));
+}
+
+std::string clockText(const DateTime &value)
+{
+    char text[8];
+    putDigits(text, static_cast<std::uint64_t>(value.hour), 2);
+    text[2] = ':';
+    putDigits(text + 3, static_cast<std::uint64_t>(value.minute), 2);
+    text[5] = ':';
+    putDigits(text + 6, static_cast<std::uint64_t>(value.second), 2);
+    return std::string(text, sizeof text);
 }
 
 bool parseIsoDate(std::string_view text, DateTime &value, bool &utc)

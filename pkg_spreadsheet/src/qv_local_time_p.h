@@ -33,6 +33,9 @@ DateTime addToUtcInstant(std::int64_t midnightUtc, std::int64_t milliseconds);
 // microseconds as three more digits when not zero, "Z" when utc.
 std::string isoText(const DateTime &value, bool utc);
 
+// "18:00:00": the time of day of value.
+std::string clockText(const DateTime &value);
+
 // An ISO 8601 calendar date, optionally with a time of day (fraction of seconds allowed) and a
 // zone ("Z" or an offset); written back by isoText, converted to UTC when a zone was given.
 // False when the text is not such a date.

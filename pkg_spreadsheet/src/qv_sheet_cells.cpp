@@ -5,6 +5,7 @@
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qv {
 
@@ -29,15 +30,6 @@ bool mayNeedConversion(std::string_view cell)
             return true;
     }
     return false;
-}
-
-void putLength(FlatBuffer<char> &out, std::size_t length)
-{
-    while (length >= 0x80) {
-        out.push_back(static_cast<char>(0x80 | (length & 0x7F)));
-        length >>= 7;
-    }
-    out.push_back(static_cast<char>(length));
 }
 
 } // namespace
@@ -155,11 +147,25 @@ void SheetCells::addText(std::string_view text)
         m_refs.push_back(0);
         return;
     }
+    addPlainText(shown);
+}
+
+void SheetCells::addPlainText(std::string_view text)
+{
     const std::uint64_t offset = m_local.size() - m_rowLocalBase.back();
     if (offset + 1 >= kSharedBit)
         throw SpreadsheetError("A row of the sheet holds more than 2 GB of text; it is refused as unsafe");
-    putLength(m_local, shown.size());
-    m_local.append(shown.data(), shown.size());
+    // The length (seven bits a byte, low first) and the bytes, written in place.
+    char *out = m_local.reserveTail(text.size() + 10);
+    char *const start = out;
+    std::size_t length = text.size();
+    while (length >= 0x80) {
+        *out++ = static_cast<char>(0x80 | (length & 0x7F));
+        length >>= 7;
+    }
+    *out++ = static_cast<char>(length);
+    std::memcpy(out, text.data(), text.size());
+    m_local.commit(static_cast<std::size_t>(out - start) + text.size());
     m_refs.push_back(static_cast<std::uint32_t>(offset + 1));
 }
 
@@ -180,15 +186,6 @@ void SheetCells::dropEmptySharedRefs()
         if ((refs[k] & kSharedBit) && empty[refs[k] & ~kSharedBit])
             refs[k] = 0;
     }
-}
-
-void SheetCells::addStyle(std::uint32_t paletteEntry, std::size_t count)
-{
-    if (paletteEntry != 0) {
-        for (std::size_t k = 0; k < count; ++k)
-            m_styles.push_back({static_cast<std::uint32_t>(m_openStylePosition + k), paletteEntry});
-    }
-    m_openStylePosition += static_cast<std::uint32_t>(count);
 }
 
 std::uint32_t SheetCells::paletteEntry(const Style &style)

@@ -84,6 +84,9 @@ public:
     void setSharedTexts(std::shared_ptr<const TextPool> shared) { m_shared = std::move(shared); }
     void addEmpty(std::size_t count);
     void addText(std::string_view text);
+    // A text that the conversion leaves as it is (a number's, a date's): not empty, without
+    // tabs or line breaks, nothing to trim at either end.
+    void addPlainText(std::string_view text);
     // A shared text's cell. The shared texts may still be growing (on another thread) while
     // cells are added: addShared() does not look at them, and dropEmptySharedRefs() must follow
     // once they are complete.
@@ -93,7 +96,14 @@ public:
     void dropEmptySharedRefs();
     std::size_t openRowCells() const { return m_refs.size() - static_cast<std::size_t>(m_rowRefStart.back()); }
     // Styles of the open row are placed at their own positions 0, 1, 2, ...
-    void addStyle(std::uint32_t paletteEntry, std::size_t count = 1);
+    void addStyle(std::uint32_t paletteEntry, std::size_t count = 1)
+    {
+        if (paletteEntry != 0) {
+            for (std::size_t k = 0; k < count; ++k)
+                m_styles.push_back({static_cast<std::uint32_t>(m_openStylePosition + k), paletteEntry});
+        }
+        m_openStylePosition += static_cast<std::uint32_t>(count);
+    }
     std::uint32_t paletteEntry(const Style &style);
     void endRow();
     // Puts count rows without cells before the open row.

@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -123,10 +124,7 @@ std::string timeText(std::string_view raw, const Where &where, std::optional<std
 {
     if (!epochMidnightUtc)
         epochMidnightUtc = localtime::localMidnightUtc(0, 1, 1);
-    const localtime::DateTime value = localtime::addToUtcInstant(*epochMidnightUtc, serialMilliseconds(raw, where));
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", value.hour, value.minute, value.second);
-    return buffer;
+    return localtime::clockText(localtime::addToUtcInstant(*epochMidnightUtc, serialMilliseconds(raw, where)));
 }
 
 bool isTimeCode(const std::string &code)
@@ -168,33 +166,51 @@ std::int64_t lettersToNumeric(std::string_view letters)
 
 namespace {
 
-// [column, row] of a reference in the form every writer uses, one to three capital letters and
-// one to 18 digits, in one pass; nullopt for any other form.
-std::optional<std::pair<std::int64_t, std::int64_t>> usualCellCoords(std::string_view reference)
+// Whether the byte is an ASCII capital letter.
+inline bool isCapital(char c)
 {
-    if (reference.size() < 2 || reference.size() > 21)
-        return std::nullopt;
-    std::int64_t column = 0;
-    std::size_t i = 0;
-    for (; i < 3 && i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z'; ++i)
-        column = column * 26 + (reference[i] - 'A' + 1);
-    if (i == 0 || i == reference.size() || reference.size() - i > 18)
-        return std::nullopt;
-    std::int64_t row = 0;
-    for (; i < reference.size(); ++i) {
-        if (reference[i] < '0' || reference[i] > '9')
-            return std::nullopt;
-        row = row * 10 + (reference[i] - '0');
+    return static_cast<unsigned char>(c - 'A') < 26;
+}
+
+// The column of a reference in the form every writer uses, one to three capital letters and one
+// to 18 digits, worked out in one pass; 0 for any other form. The row is in *row when given.
+inline std::int64_t usualCellColumn(std::string_view reference, std::int64_t *row = nullptr)
+{
+    const char *const p = reference.data();
+    const std::size_t size = reference.size();
+    if (size < 2 || size > 21 || !isCapital(p[0]))
+        return 0;
+    std::int64_t column = p[0] - 'A' + 1;
+    std::size_t i = 1;
+    if (isCapital(p[1])) {
+        column = column * 26 + (p[1] - 'A' + 1);
+        i = 2;
+        if (size > 2 && isCapital(p[2])) {
+            column = column * 26 + (p[2] - 'A' + 1);
+            i = 3;
+        }
     }
-    return std::pair{column, row};
+    if (i == size || size - i > 18)
+        return 0;
+    std::int64_t number = 0;
+    for (; i < size; ++i) {
+        const auto digit = static_cast<unsigned char>(p[i] - '0');
+        if (digit > 9)
+            return 0;
+        number = number * 10 + digit;
+    }
+    if (row)
+        *row = number;
+    return column;
 }
 
 } // namespace
 
 std::pair<std::int64_t, std::int64_t> cellCoordsFromCellId(std::string_view reference)
 {
-    if (const auto usual = usualCellCoords(reference))
-        return *usual;
+    std::int64_t usualRow = 0;
+    if (const std::int64_t column = usualCellColumn(reference, &usualRow))
+        return {column, usualRow};
     // The usual form, ASCII letters then ASCII digits, needs no decoding or copying.
     std::size_t letterCount = 0;
     while (letterCount < reference.size()
@@ -690,11 +706,13 @@ struct StreamedCell
     }
 };
 
-// Whether the text of the number is the text itself: an integer of up to 18 digits without
-// leading zeros ("-0" aside), or a decimal of up to 15 significant digits without leading or
-// trailing zeros between 1e-6 and 1e15, which reads back as the same shortest form.
-bool isPlainNumberText(std::string_view raw)
+// The length of the number's text where it is the start of the raw text itself: an integer of up
+// to 18 digits without leading zeros ("-0" aside), or a decimal of up to 15 significant digits
+// without leading zeros between 1e-6 and 1e15, which reads back as the same shortest form once
+// the zeros that end its fraction are dropped. npos where the text must be worked out.
+std::size_t plainNumberLength(std::string_view raw)
 {
+    constexpr std::size_t kWorkOut = std::string_view::npos;
     std::size_t i = 0;
     const bool negative = !raw.empty() && raw[0] == '-';
     if (negative)
@@ -704,33 +722,39 @@ bool isPlainNumberText(std::string_view raw)
         ++i;
     const std::size_t intDigits = i - intStart;
     if (intDigits == 0 || (intDigits > 1 && raw[intStart] == '0'))
-        return false;
+        return kWorkOut;
     const bool zero = intDigits == 1 && raw[intStart] == '0';
     if (i == raw.size())
-        return intDigits <= 18 && !(negative && zero);
+        return intDigits <= 18 && !(negative && zero) ? raw.size() : kWorkOut;
     if (raw[i] != '.')
-        return false;
+        return kWorkOut;
     ++i;
     const std::size_t fracStart = i;
     while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9')
         ++i;
-    const std::size_t fracDigits = i - fracStart;
-    if (i != raw.size() || fracDigits == 0 || raw.back() == '0')
-        return false;
+    if (i != raw.size())
+        return kWorkOut;
+    // The point stops the loop: a fraction of zeros only ends at fracStart.
+    std::size_t end = raw.size();
+    while (raw[end - 1] == '0')
+        --end;
+    if (end == fracStart)
+        return kWorkOut;
+    const std::size_t fracDigits = end - fracStart;
     if (!zero)
-        return intDigits + fracDigits <= 15;
+        return intDigits + fracDigits <= 15 ? end : kWorkOut;
     std::size_t leadingZeros = 0;
     while (raw[fracStart + leadingZeros] == '0')
         ++leadingZeros;
-    return leadingZeros <= 5 && fracDigits - leadingZeros <= 15;
+    return leadingZeros <= 5 && fracDigits - leadingZeros <= 15 ? end : kWorkOut;
 }
 
 } // namespace
 
 std::optional<std::string_view> numberCellText(std::string_view raw, std::string &scratch)
 {
-    if (isPlainNumberText(raw))
-        return raw;
+    if (const std::size_t length = plainNumberLength(raw); length != std::string_view::npos)
+        return raw.substr(0, length);
     if (const auto integer = text::parseInteger(raw))
         scratch = std::to_string(*integer);
     else if (const auto number = text::parseDouble(raw))
@@ -743,31 +767,42 @@ std::optional<std::string_view> numberCellText(std::string_view raw, std::string
 namespace {
 
 // The texts of recently met date or time serials, one per slot, the slot chosen by the serial's
-// text.
+// text. The slots hold the texts themselves: the memory is small and fixed, taken at the first
+// serial.
 class SerialTexts
 {
 public:
     template<typename Make>
-    const std::string &text(std::string_view raw, const Make &make)
+    std::string_view text(std::string_view raw, const Make &make)
     {
-        Slot &slot = m_slots[std::hash<std::string_view>{}(raw) % m_slots.size()];
-        if (!slot.used || slot.raw != raw) {
-            slot.used = false;
-            slot.text = make();
-            slot.raw.assign(raw);
-            slot.used = true;
-        }
-        return slot.text;
+        if (raw.size() > sizeof(Slot::raw))
+            return m_scratch = make();
+        if (!m_slots)
+            m_slots = std::make_unique<Slot[]>(kSlots);
+        Slot &slot = m_slots[std::hash<std::string_view>{}(raw) % kSlots];
+        if (slot.textSize != 0 && std::string_view(slot.raw, slot.rawSize) == raw)
+            return {slot.text, slot.textSize};
+        m_scratch = make();
+        if (m_scratch.empty() || m_scratch.size() > sizeof(Slot::text))
+            return m_scratch;
+        slot.rawSize = static_cast<std::uint8_t>(raw.size());
+        std::memcpy(slot.raw, raw.data(), raw.size());
+        slot.textSize = static_cast<std::uint8_t>(m_scratch.size());
+        std::memcpy(slot.text, m_scratch.data(), m_scratch.size());
+        return m_scratch;
     }
 
 private:
+    static constexpr std::size_t kSlots = 256;
     struct Slot
     {
-        bool used = false;
-        std::string raw;
-        std::string text;
+        std::uint8_t rawSize = 0;
+        std::uint8_t textSize = 0; // 0: an empty slot
+        char raw[22];
+        char text[40];
     };
-    std::array<Slot, 64> m_slots;
+    std::unique_ptr<Slot[]> m_slots;
+    std::string m_scratch;
 };
 
 // The cells and row ends of a worksheet as records: what its scanning hands to its decoding.
@@ -861,8 +896,8 @@ private:
     // anything else.
     void putCell(CellFields &cell)
     {
-        const auto coords = cell.reference ? usualCellCoords(*cell.reference) : std::nullopt;
-        cell.column = coords ? coords->first : CellFields::kNotParsed;
+        const std::int64_t column = cell.reference ? usualCellColumn(*cell.reference) : 0;
+        cell.column = column != 0 ? column : CellFields::kNotParsed;
         const auto style = cell.style ? text::parseInteger(*cell.style) : std::nullopt;
         cell.styleNumber = style.value_or(CellFields::kNotParsed);
         const auto index = cell.value && cell.type && *cell.type == "s" ? text::parseInteger(*cell.value) : std::nullopt;
@@ -1387,7 +1422,7 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
                                        + " shared strings)");
             cells.addShared(static_cast<std::uint32_t>(*index));
         } else if (kind == 'b') {
-            cells.addText(requireValue() == "1" ? "true" : "false");
+            cells.addPlainText(requireValue() == "1" ? "true" : "false");
         } else if (kind == 'e' || (cell.type && *cell.type == "str")) {
             cells.addText(requireValue());
         } else if (cell.type && *cell.type == "inlineStr") {
@@ -1409,7 +1444,7 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
                 const auto shown = numberCellText(raw, scratch);
                 if (!shown)
                     throw SpreadsheetError("The value '" + std::string(raw) + "' of " + cellWhere() + " is not a number");
-                cells.addText(*shown);
+                cells.addPlainText(*shown);
                 break;
             }
             case NumberDisplay::WholeOrFraction: {
@@ -1419,17 +1454,17 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
                 std::string form = text::formatDouble(*number);
                 if (form.size() >= 2 && form.compare(form.size() - 2, 2, ".0") == 0)
                     form.resize(form.rfind('.'));
-                cells.addText(form);
+                cells.addPlainText(form);
                 break;
             }
             case NumberDisplay::Text:
                 cells.addText(raw);
                 break;
             case NumberDisplay::Date:
-                cells.addText(dateTexts.text(raw, [&] { return dateText(raw, cellWhere, dateEpochUtc); }));
+                cells.addPlainText(dateTexts.text(raw, [&] { return dateText(raw, cellWhere, dateEpochUtc); }));
                 break;
             case NumberDisplay::Time:
-                cells.addText(timeTexts.text(raw, [&] { return timeText(raw, cellWhere, timeEpochUtc); }));
+                cells.addPlainText(timeTexts.text(raw, [&] { return timeText(raw, cellWhere, timeEpochUtc); }));
                 break;
             }
         }

@@ -53,6 +53,8 @@ TEST(OdsDecoder, ReadsValuesOfEveryKind)
         {"time", "<table:table-cell office:value-type=\"time\" office:time-value=\"PT13H45M30.5S\"/>", "13:45:30.5"},
         {"date and time", "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-15T10:20:30\"/>", "2024-03-15T10:20:30.000"},
         {"date only", "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-15\"/>", "2024-03-15T00:00:00.000"},
+        {"year before 0", "<table:table-cell office:value-type=\"date\" office:date-value=\"-0044-03-15\"/>", "-000044-03-15T00:00:00.000"},
+        {"year past 9999", "<table:table-cell office:value-type=\"date\" office:date-value=\"+123456-12-31T23:59:58\"/>", "+123456-12-31T23:59:58.000"},
         {"date with zone", "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-15T00:20:30.1234567+01:00\"/>", "2024-03-14T23:20:30.123456Z"},
         {"text stored in an attribute is not read", "<table:table-cell office:value-type=\"string\" office:string-value=\"x\"/>", ""},
     };

@@ -418,7 +418,8 @@ TEST(XlsxDecoder, ReadsCellReferences)
         const char *reference;
         std::int64_t column;
         std::int64_t row;
-    } cases[] = {{"A1", 1, 1}, {"Z9", 26, 9}, {"AA1", 27, 1}, {"XFD1048576", 16384, 1048576}, {"ab12", 28, 12}};
+    } cases[] = {{"A1", 1, 1}, {"Z9", 26, 9}, {"AA1", 27, 1}, {"XFD1048576", 16384, 1048576}, {"ab12", 28, 12},
+                 {"AAA1", 703, 1},     {"AAAA1", 18279, 1}, {"A0", 1, 0},           {"A123456789012345678", 1, 123456789012345678}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.reference);
         const auto coords = qv::cellCoordsFromCellId(c.reference);
