@@ -126,12 +126,14 @@ bool XmlScanner::fill()
         m_validated -= m_pos;
         m_pos = 0;
     }
-    const std::size_t want = std::max(m_consumed >= kLargeFrom ? kLargeChunk : kChunk, m_end);
-    if (m_buffer.size() < m_end + want) {
+    // A piece long while what the buffer holds is small, twice what it holds beyond that.
+    const std::size_t chunk = m_consumed >= kLargeFrom ? kLargeChunk : kChunk;
+    const std::size_t size = m_end < chunk / 2 ? chunk : 2 * m_end;
+    if (m_buffer.size() < size) {
         // Only the bytes held move.
         m_buffer.truncate(m_end);
-        m_buffer.reserveTail(want);
-        m_buffer.commit(want);
+        m_buffer.reserveTail(size - m_end);
+        m_buffer.commit(size - m_end);
     }
     std::size_t got = 0;
     while (got == 0) {

@@ -52,10 +52,9 @@ public:
     }
 
 private:
-    // As large as the archive's own reads of deflated bytes, which therefore go straight to
-    // their destination (all but an entry's last); libzip's small reads of headers come
-    // through it.
-    static constexpr std::uint64_t kBufferBytes = ZipArchive::kDeflatedReadBytes;
+    // For libzip's small reads of headers. The archive's reads of deflated bytes are larger and
+    // go straight to their destination (all but an entry's last few KB).
+    static constexpr std::uint64_t kBufferBytes = 4 << 10;
 
     zip_int64_t handle(void *data, zip_uint64_t length, zip_source_cmd_t command)
     {
