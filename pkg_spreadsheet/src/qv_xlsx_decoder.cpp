@@ -805,6 +805,63 @@ private:
     std::string m_scratch;
 };
 
+// The texts of date serials. Whole days in a window of some eleven years around the first met
+// (the dates of a sheet mostly lie close together) each have a place of their own, so that a
+// column of many dates makes each text once and touches little memory; other serials go to
+// SerialTexts.
+class DateTexts
+{
+public:
+    template<typename Make>
+    std::string_view text(std::string_view raw, const Make &make)
+    {
+        std::int64_t day = 0;
+        if (!wholeDay(raw, day))
+            return m_others.text(raw, make);
+        if (!m_lengths) {
+            m_first = day - static_cast<std::int64_t>(kDays / 2);
+            m_lengths = std::make_unique<std::uint8_t[]>(kDays);
+            m_texts = std::make_unique_for_overwrite<char[]>(kDays * kTextBytes);
+        }
+        const std::int64_t index = day - m_first;
+        if (index < 0 || index >= static_cast<std::int64_t>(kDays))
+            return m_others.text(raw, make);
+        const auto at = static_cast<std::size_t>(index);
+        char *const place = m_texts.get() + at * kTextBytes;
+        if (m_lengths[at] == 0) {
+            const std::string made = make();
+            if (made.empty() || made.size() > kTextBytes)
+                return m_others.text(raw, make);
+            std::memcpy(place, made.data(), made.size());
+            m_lengths[at] = static_cast<std::uint8_t>(made.size());
+        }
+        return {place, m_lengths[at]};
+    }
+
+private:
+    static constexpr std::size_t kDays = 4096;
+    static constexpr std::size_t kTextBytes = 24;
+
+    // A serial of one to seven digits: a whole day.
+    static bool wholeDay(std::string_view raw, std::int64_t &day)
+    {
+        if (raw.empty() || raw.size() > 7)
+            return false;
+        for (const char c : raw) {
+            const auto digit = static_cast<unsigned char>(c - '0');
+            if (digit > 9)
+                return false;
+            day = day * 10 + digit;
+        }
+        return true;
+    }
+
+    std::int64_t m_first = 0;
+    std::unique_ptr<std::uint8_t[]> m_lengths; // 0: not made yet
+    std::unique_ptr<char[]> m_texts;
+    SerialTexts m_others;
+};
+
 // The cells and row ends of a worksheet as records: what its scanning hands to its decoding.
 // A record is its whole length (32 bits), a kind byte ('c' a cell, 'r' a row end), a byte of
 // flags, for a cell three numbers worked out ahead (64 bits each: the column of its reference,
@@ -1361,9 +1418,9 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
 
     bool rowHasValue = false;
     std::string scratch;
-    // Dates and times repeat down their columns: the texts of the serials met last are kept, in
-    // slots chosen by the serial's text, so that most are made once and the memory is bounded.
-    SerialTexts dateTexts;
+    // Dates and times repeat down their columns: their texts are kept, in bounded memory, so that
+    // most are made once.
+    DateTexts dateTexts;
     SerialTexts timeTexts;
     std::optional<std::int64_t> dateEpochUtc;
     std::optional<std::int64_t> timeEpochUtc;

@@ -293,7 +293,9 @@ TEST(XlsxDecoder, DatesAndTimesMetAgainShowTheirOwnTexts)
     std::string expected;
     std::map<std::string, std::string> texts;
     for (int i = 1; i <= 400; ++i) {
-        const std::string date = std::to_string(44900 + (i * 37) % 211) + (i % 3 == 0 ? ".25" : "");
+        // Whole days near each other, fractions of days, and days years away from the others.
+        const std::string date = i % 11 == 0 ? std::to_string(100 + i * 50)
+                                             : std::to_string(44900 + (i * 37) % 211) + (i % 3 == 0 ? ".25" : "");
         const std::string time = "0." + std::to_string(10 + (i * 53) % 89);
         for (const auto &[value, style] : {std::pair{date, 1}, std::pair{time, 2}}) {
             if (!texts.count(value + "/" + std::to_string(style)))
