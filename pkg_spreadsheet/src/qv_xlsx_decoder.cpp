@@ -963,22 +963,23 @@ private:
             m_sink->cell(cell);
             return;
         }
-        const std::optional<std::string_view> *fields[] = {&cell.reference, &cell.type, &cell.style, &cell.value,
-                                                           &cell.inlineText};
-        constexpr unsigned char kFlags[] = {kHasReference, kHasType, kHasStyle, kHasValue, kHasInline};
-        unsigned char flags = cell.hasChildren ? kHasChildren : 0;
-        std::size_t size = sizeof(std::uint32_t) + 2;
-        for (int k = 0; k < 5; ++k) {
-            if (*fields[k]) {
-                flags |= kFlags[k];
-                size += sizeof(std::uint32_t) + (*fields[k])->size();
-            }
-        }
         const std::int64_t numbers[3] = {cell.column, cell.styleNumber, cell.valueNumber};
-        size += sizeof numbers;
+        unsigned char flags = cell.hasChildren ? kHasChildren : 0;
+        std::size_t size = sizeof(std::uint32_t) + 2 + sizeof numbers;
+        auto count = [&](const std::optional<std::string_view> &field, unsigned char flag) {
+            if (field) {
+                flags |= flag;
+                size += sizeof(std::uint32_t) + field->size();
+            }
+        };
+        count(cell.reference, kHasReference);
+        count(cell.type, kHasType);
+        count(cell.style, kHasStyle);
+        count(cell.value, kHasValue);
+        count(cell.inlineText, kHasInline);
         if (size > std::numeric_limits<std::uint32_t>::max())
             throw SpreadsheetError("A cell of the worksheet part '" + m_path + "' holds more than 4 GB");
-        // The record written in place, in one piece.
+        // The record written in place, in one piece, its fields in the order of the flags.
         char *p = place(size);
         const auto length = static_cast<std::uint32_t>(size);
         std::memcpy(p, &length, sizeof length);
@@ -986,15 +987,48 @@ private:
         p[5] = static_cast<char>(flags);
         std::memcpy(p + 6, numbers, sizeof numbers);
         p += 6 + sizeof numbers;
-        for (int k = 0; k < 5; ++k) {
-            if (!*fields[k])
-                continue;
-            const std::string_view field = **fields[k];
-            const auto fieldLength = static_cast<std::uint32_t>(field.size());
-            std::memcpy(p, &fieldLength, sizeof fieldLength);
-            p += sizeof fieldLength;
-            std::memcpy(p, field.data(), field.size());
-            p += field.size();
+        p = putField(p, cell.reference);
+        p = putField(p, cell.type);
+        p = putField(p, cell.style);
+        p = putField(p, cell.value);
+        putField(p, cell.inlineText);
+    }
+
+    // A field of a record, when present: its length and its bytes. Returns the end.
+    static char *putField(char *p, const std::optional<std::string_view> &field)
+    {
+        if (!field)
+            return p;
+        const auto length = static_cast<std::uint32_t>(field->size());
+        std::memcpy(p, &length, sizeof length);
+        copyBytes(p + sizeof length, field->data(), field->size());
+        return p + sizeof length + field->size();
+    }
+
+    // Copies count bytes; the few bytes of most fields without a call.
+    static void copyBytes(char *to, const char *from, std::size_t count)
+    {
+        if (count > 16) {
+            std::memcpy(to, from, count);
+        } else if (count >= 8) {
+            // Two copies that overlap in the middle.
+            std::uint64_t head;
+            std::uint64_t tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + count - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + count - 8, &tail, 8);
+        } else if (count >= 4) {
+            std::uint32_t head;
+            std::uint32_t tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + count - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + count - 4, &tail, 4);
+        } else if (count > 0) {
+            to[0] = from[0];
+            to[count / 2] = from[count / 2];
+            to[count - 1] = from[count - 1];
         }
     }
 
@@ -1298,12 +1332,7 @@ public:
             cell.valueNumber = numbers[2];
         }
         // Each field present: its length, then its bytes, all inside the record.
-        std::string_view fields[5];
-        const int count = kind == 'r' ? 1 : 5;
-        constexpr unsigned char kFlags[] = {kHasReference, kHasType, kHasStyle, kHasValue, kHasInline};
-        for (int k = 0; k < count; ++k) {
-            if (kind != 'r' && !(flags & kFlags[k]))
-                continue;
+        auto field = [&]() {
             std::uint32_t size = 0;
             if (end - p < static_cast<std::ptrdiff_t>(sizeof size))
                 throw SpreadsheetError("A worksheet record is cut short");
@@ -1311,22 +1340,26 @@ public:
             p += sizeof size;
             if (static_cast<std::size_t>(end - p) < size)
                 throw SpreadsheetError("A worksheet record is cut short");
-            fields[k] = std::string_view(p, size);
+            const std::string_view bytes(p, size);
             p += size;
-        }
+            return bytes;
+        };
+        auto take = [&](std::optional<std::string_view> &target, unsigned char flag) {
+            if (flags & flag)
+                target = field();
+            else
+                target.reset();
+        };
         if (kind == 'r') {
             rowHasNumber = flags != 0;
-            rowNumber = fields[0];
+            rowNumber = field();
         } else {
             cell.hasChildren = (flags & kHasChildren) != 0;
-            std::optional<std::string_view> *targets[] = {&cell.reference, &cell.type, &cell.style, &cell.value,
-                                                          &cell.inlineText};
-            for (int k = 0; k < 5; ++k) {
-                if (flags & kFlags[k])
-                    *targets[k] = fields[k];
-                else
-                    targets[k]->reset();
-            }
+            take(cell.reference, kHasReference);
+            take(cell.type, kHasType);
+            take(cell.style, kHasStyle);
+            take(cell.value, kHasValue);
+            take(cell.inlineText, kHasInline);
         }
         return kind;
     }
