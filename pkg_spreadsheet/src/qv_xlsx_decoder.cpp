@@ -21,6 +21,10 @@
 #include <thread>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -649,12 +653,6 @@ namespace {
 // t descendant, as views.
 struct CellFields
 {
-    // Numbers the scanning works out ahead of the decoding, each kNotParsed when it did not: the
-    // column of the reference, the style index, and the number of a value.
-    static constexpr std::int64_t kNotParsed = std::numeric_limits<std::int64_t>::min();
-    std::int64_t column = kNotParsed;
-    std::int64_t styleNumber = kNotParsed;
-    std::int64_t valueNumber = kNotParsed;
     std::optional<std::string_view> reference;
     std::optional<std::string_view> type;
     std::optional<std::string_view> style;
@@ -864,10 +862,8 @@ private:
 
 // The cells and row ends of a worksheet as records: what its scanning hands to its decoding.
 // A record is its whole length (32 bits), a kind byte ('c' a cell, 'r' a row end), a byte of
-// flags, for a cell three numbers worked out ahead (64 bits each: the column of its reference,
-// its style index and the integer of its value, each kNotParsed where there is none), and for
-// each field the flags name a 32-bit length and the bytes: a cell's reference, type, style,
-// value and inline text; a row end's number.
+// flags, and for each field the flags name a 32-bit length and the bytes: a cell's reference,
+// type, style, value and inline text; a row end's number.
 enum : unsigned char {
     kHasReference = 1,
     kHasType = 2,
@@ -948,24 +944,17 @@ public:
     }
 
 private:
-    // Hands on a cell, with the numbers of its usual forms worked out ahead: the column of its
-    // reference, its style index and a shared string's index. The decoding works out and names
-    // anything else.
-    void putCell(CellFields &cell)
+    // Hands on a cell: to the sink, or as a record. The decoding works out its numbers (the
+    // column, the style index, a shared string's index), so that a worksheet scanned on a thread
+    // of its own leaves that work to the other.
+    void putCell(const CellFields &cell)
     {
-        const std::int64_t column = cell.reference ? usualCellColumn(*cell.reference) : 0;
-        cell.column = column != 0 ? column : CellFields::kNotParsed;
-        const auto style = cell.style ? text::parseInteger(*cell.style) : std::nullopt;
-        cell.styleNumber = style.value_or(CellFields::kNotParsed);
-        const auto index = cell.value && cell.type && *cell.type == "s" ? text::parseInteger(*cell.value) : std::nullopt;
-        cell.valueNumber = index.value_or(CellFields::kNotParsed);
         if (m_sink) {
             m_sink->cell(cell);
             return;
         }
-        const std::int64_t numbers[3] = {cell.column, cell.styleNumber, cell.valueNumber};
         unsigned char flags = cell.hasChildren ? kHasChildren : 0;
-        std::size_t size = sizeof(std::uint32_t) + 2 + sizeof numbers;
+        std::size_t size = sizeof(std::uint32_t) + 2;
         auto count = [&](const std::optional<std::string_view> &field, unsigned char flag) {
             if (field) {
                 flags |= flag;
@@ -985,8 +974,7 @@ private:
         std::memcpy(p, &length, sizeof length);
         p[4] = 'c';
         p[5] = static_cast<char>(flags);
-        std::memcpy(p + 6, numbers, sizeof numbers);
-        p += 6 + sizeof numbers;
+        p += 6;
         p = putField(p, cell.reference);
         p = putField(p, cell.type);
         p = putField(p, cell.style);
@@ -1101,8 +1089,7 @@ private:
                 return false;
             const char *const value = p + 4;
             const char *q = value;
-            while (q < end && !kAttributeStop[static_cast<unsigned char>(*q)])
-                ++q;
+            q = findStop<'"', '<', '&', '\t', '\n', '\r'>(q, end);
             if (q >= end || *q != '"')
                 return false;
             fields[field] = std::string_view(value, static_cast<std::size_t>(q - value));
@@ -1115,8 +1102,7 @@ private:
             } else if (end - p >= 3 && p[0] == '<' && p[1] == 'v' && p[2] == '>') {
                 const char *const start = p + 3;
                 const char *q = start;
-                while (q < end && !kTextStop[static_cast<unsigned char>(*q)])
-                    ++q;
+                q = findStop<'<', '&', '\r'>(q, end);
                 if (end - q < 8 || std::memcmp(q, "</v></c>", 8) != 0)
                     return false;
                 text = std::string_view(start, static_cast<std::size_t>(q - start));
@@ -1136,20 +1122,28 @@ private:
         return true;
     }
 
-    // The bytes that end an attribute value or a value's text on the plain-cell path: where the
-    // value or text ends, or where the path gives up.
-    static constexpr auto kAttributeStop = [] {
-        std::array<bool, 256> stop{};
-        for (const unsigned char c : {'"', '<', '&', '\t', '\n', '\r'})
-            stop[c] = true;
-        return stop;
-    }();
-    static constexpr auto kTextStop = [] {
-        std::array<bool, 256> stop{};
-        for (const unsigned char c : {'<', '&', '\r'})
-            stop[c] = true;
-        return stop;
-    }();
+    // The first of the bytes Stops at or after q and before end, or end. On the plain-cell path
+    // they end an attribute value or a value's text, or make the path give up. Sixteen bytes are
+    // tested at once where the processor can: the values are short, and a loop's end is hard to
+    // predict.
+    template<char... Stops>
+    static const char *findStop(const char *q, const char *end)
+    {
+#if defined(__SSE2__)
+        while (end - q >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+            __m128i hits = _mm_setzero_si128();
+            ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(Stops)))), ...);
+            const int mask = _mm_movemask_epi8(hits);
+            if (mask != 0)
+                return q + __builtin_ctz(static_cast<unsigned>(mask));
+            q += 16;
+        }
+#endif
+        while (q < end && ((*q != Stops) && ...))
+            ++q;
+        return q;
+    }
 
     // One node, or one cell taken whole.
     void step()
@@ -1321,16 +1315,6 @@ public:
         const char kind = record[4];
         const auto flags = static_cast<unsigned char>(record[5]);
         const char *p = record + 6;
-        if (kind == 'c') {
-            std::int64_t numbers[3];
-            if (end - p < static_cast<std::ptrdiff_t>(sizeof numbers))
-                throw SpreadsheetError("A worksheet record is cut short");
-            std::memcpy(numbers, p, sizeof numbers);
-            p += sizeof numbers;
-            cell.column = numbers[0];
-            cell.styleNumber = numbers[1];
-            cell.valueNumber = numbers[2];
-        }
         // Each field present: its length, then its bytes, all inside the record.
         auto field = [&]() {
             std::uint32_t size = 0;
@@ -1468,8 +1452,8 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         };
         if (!cell.reference)
             throw SpreadsheetError("A cell without a reference (r) in " + where);
-        std::int64_t column = cell.column;
-        if (column == CellFields::kNotParsed) {
+        std::int64_t column = usualCellColumn(*cell.reference);
+        if (column == 0) {
             try {
                 column = cellCoordsFromCellId(*cell.reference).first;
             } catch (const SpreadsheetError &error) {
@@ -1493,17 +1477,13 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         };
         std::int64_t styleIndex = -1;
         if (cell.style) {
-            styleIndex = cell.styleNumber != CellFields::kNotParsed
-                ? cell.styleNumber
-                : integerOrFail(*cell.style, [&] { return "The style index of " + cellWhere(); });
+            styleIndex = integerOrFail(*cell.style, [&] { return "The style index of " + cellWhere(); });
         }
         // One-letter types compared without a call.
         const char kind = cell.type && cell.type->size() == 1 ? cell.type->front() : '\0';
         if (kind == 's') {
             const std::string_view raw = requireValue();
-            const std::optional<std::int64_t> index = cell.valueNumber != CellFields::kNotParsed
-                ? std::optional<std::int64_t>(cell.valueNumber)
-                : text::parseInteger(raw);
+            const std::optional<std::int64_t> index = text::parseInteger(raw);
             if (index && *index >= 0 && static_cast<std::uint64_t>(*index) >= sharedStringsRead && m_sharedStringsLoad)
                 sharedStringsRead = m_sharedStringsLoad->waitBeyond(static_cast<std::uint64_t>(*index));
             if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= sharedStringsRead)
