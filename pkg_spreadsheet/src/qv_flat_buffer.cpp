@@ -45,6 +45,24 @@ void *mapAligned(std::size_t size)
     return block;
 }
 
+#if !defined(MADV_POPULATE_WRITE)
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// From this capacity on, the fresh pages of a block in small pages are faulted in by one call
+// as it is made, not one at a time as they are first written: on a paravirtualised machine a
+// fault costs several microseconds, and a growing buffer is mostly written. A kernel without the
+// call leaves them to be faulted one at a time.
+constexpr std::size_t kPopulateFrom = std::size_t(16) << 10;
+
+void populate(void *from, std::size_t bytes)
+{
+    const auto start = (reinterpret_cast<std::uintptr_t>(from) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(from) + bytes) & ~(kPage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
+}
+
 void *map(std::size_t size)
 {
     if (size >= kHugePage)
@@ -65,14 +83,19 @@ void *grow(void *old, std::size_t size, std::size_t oldCapacity, std::size_t new
         const std::size_t wanted = mappedSize(newCapacity);
         if (mapped) {
             // Pages already written move with the mapping instead of being copied.
-            void *moved = mremap(old, mappedSize(oldCapacity), wanted, MREMAP_MAYMOVE);
+            const std::size_t had = mappedSize(oldCapacity);
+            void *moved = mremap(old, had, wanted, MREMAP_MAYMOVE);
             if (moved == MAP_FAILED)
                 throw std::bad_alloc();
             if (wanted >= kHugePage)
                 madvise(moved, wanted, MADV_HUGEPAGE);
+            else
+                populate(static_cast<char *>(moved) + had, wanted - had);
             return moved;
         }
         void *block = map(wanted);
+        if (wanted < kHugePage)
+            populate(block, wanted);
         if (size > 0)
             std::memcpy(block, old, size);
         std::free(old);
@@ -85,6 +108,10 @@ void *grow(void *old, std::size_t size, std::size_t oldCapacity, std::size_t new
     void *block = std::realloc(old, newCapacity);
     if (!block)
         throw std::bad_alloc();
+#if defined(__linux__)
+    if (newCapacity >= kPopulateFrom)
+        populate(static_cast<char *>(block) + size, newCapacity - size);
+#endif
     (void)size;
     mapped = false;
     return block;

@@ -531,10 +531,11 @@ void XlsxDecoder::_parseSharedStrings(ZipArchive &archive, const std::string &pa
     auto stream = archive.openAhead(path, limits::kMaxStreamedPartBytes);
     if (!stream)
         return;
-    // Room for the texts that a part of its size holds, guessed as for a worksheet's cells.
+    // Room for the texts that a part of its size holds, guessed as for a worksheet's cells (the
+    // texts are seldom longer than the part).
     if (const auto size = archive.declaredSize(path)) {
         const auto guess = static_cast<std::size_t>(std::min<std::uint64_t>(*size, kMaxSizeGuess));
-        _sharedStrings->reserve(guess / 24, guess / 2);
+        _sharedStrings->reserve(guess / 24, guess);
     }
     // Read in pieces like a worksheet: a workbook of many distinct texts has a large table.
     XmlScanner scanner([&stream](char *buffer, std::size_t size) { return stream->read(buffer, size); }, path);
