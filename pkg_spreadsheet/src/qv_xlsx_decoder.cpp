@@ -983,6 +983,18 @@ private:
         putField(p, cell.inlineText);
     }
 
+    // Copies count bytes, from one to two words' worth, as two words that overlap in the middle.
+    template<typename Word>
+    static void copyEnds(char *to, const char *from, std::size_t count)
+    {
+        Word head;
+        Word tail;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+    }
+
     // A field of a record, when present: its length and its bytes. Returns the end.
     static char *putField(char *p, const std::optional<std::string_view> &field)
     {
@@ -1000,20 +1012,9 @@ private:
         if (count > 16) {
             std::memcpy(to, from, count);
         } else if (count >= 8) {
-            // Two copies that overlap in the middle.
-            std::uint64_t head;
-            std::uint64_t tail;
-            std::memcpy(&head, from, 8);
-            std::memcpy(&tail, from + count - 8, 8);
-            std::memcpy(to, &head, 8);
-            std::memcpy(to + count - 8, &tail, 8);
+            copyEnds<std::uint64_t>(to, from, count);
         } else if (count >= 4) {
-            std::uint32_t head;
-            std::uint32_t tail;
-            std::memcpy(&head, from, 4);
-            std::memcpy(&tail, from + count - 4, 4);
-            std::memcpy(to, &head, 4);
-            std::memcpy(to + count - 4, &tail, 4);
+            copyEnds<std::uint32_t>(to, from, count);
         } else if (count > 0) {
             to[0] = from[0];
             to[count / 2] = from[count / 2];
