@@ -8,7 +8,6 @@
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -1424,9 +1423,9 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     if (!stream)
         throw SpreadsheetError("The worksheet part '" + path + "' of the sheet '" + name + "' is missing");
     const std::string where = "the sheet '" + name + "' ('" + path + "')";
-    // Room for the cells that a part of its size holds in the usual forms (some 30 bytes of XML
-    // a cell), so that the sheet's arrays seldom grow by copying: on some machines touching fresh
-    // memory costs more than reading the cells.
+    // Room for about twice the cells that a part of its size holds in the usual forms (some 30
+    // bytes of XML a cell), so that the sheet's arrays seldom grow by copying: on some machines
+    // touching fresh memory costs more than reading the cells, and room not written costs none.
     if (const auto size = _archive->declaredSize(path)) {
         const auto guess = static_cast<std::size_t>(std::min<std::uint64_t>(*size, kMaxSizeGuess));
         cells.reserve(guess / 16, guess / 4, guess / 64, guess / 512);
