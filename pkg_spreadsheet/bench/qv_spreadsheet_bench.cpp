@@ -288,7 +288,13 @@ bool measureReader(const std::string &file, ReaderRun &run)
     return static_cast<bool>(fields);
 }
 
-constexpr int kRuns = 5;
+// How many times a workbook of so many rows is measured: a small one often, since its few
+// milliseconds swing most with the machine's other work (on a VM whose cores run at different
+// speeds at times, each run takes its chance of a slow one).
+int runsFor(long rows)
+{
+    return rows <= 10'000 ? 21 : rows <= 100'000 ? 9 : 5;
+}
 
 double median(std::vector<double> values)
 {
@@ -313,14 +319,14 @@ int benchmark(const std::vector<long> &sizes)
         // The memory the generating took goes back to the system, so that forking the reader's
         // process does not copy the page tables of a heap it never uses.
         malloc_trim(0);
-        // Each measured kRuns times, taking turns; the median of each is shown, since a shared
-        // machine's timings wander from run to run.
+        // Each measured runsFor(rows) times, taking turns; the median of each is shown, since a
+        // shared machine's timings wander from run to run.
         std::vector<double> inflateRuns, inflateCpuRuns, readRuns, processRuns, readCpuRuns;
         std::uint64_t xmlBytes = 0;
         long peakKb = 0;
         long readerKb = 0;
         bool failed = false;
-        for (int run = 0; run < kRuns && !failed; ++run) {
+        for (int run = 0; run < runsFor(rows) && !failed; ++run) {
             double wall = 0;
             double cpuTime = 0;
             xmlBytes = inflateOnly(file, "xl/worksheets/sheet1.xml", wall, cpuTime);
