@@ -320,8 +320,10 @@ int benchmark(const std::vector<long> &sizes)
         // process does not copy the page tables of a heap it never uses.
         malloc_trim(0);
         // Each measured runsFor(rows) times, taking turns; the median of each is shown, since a
-        // shared machine's timings wander from run to run.
-        std::vector<double> inflateRuns, inflateCpuRuns, readRuns, processRuns, readCpuRuns;
+        // shared machine's timings wander from run to run. The ratios are the medians of each
+        // run's own: a read and the inflating just before it meet the machine in the same state,
+        // where the medians of the two may come from its fast and its slow spells.
+        std::vector<double> inflateRuns, inflateCpuRuns, readRuns, processRuns, readCpuRuns, ratioRuns, cpuRatioRuns;
         std::uint64_t xmlBytes = 0;
         long peakKb = 0;
         long readerKb = 0;
@@ -337,6 +339,8 @@ int benchmark(const std::vector<long> &sizes)
             readRuns.push_back(reader.reading);
             processRuns.push_back(reader.process);
             readCpuRuns.push_back(reader.cpu);
+            ratioRuns.push_back(reader.reading / wall);
+            cpuRatioRuns.push_back(reader.cpu / cpuTime);
             peakKb = std::max(peakKb, reader.peakKb);
             readerKb = std::max(readerKb, reader.peakKb - reader.startKb);
         }
@@ -353,7 +357,7 @@ int benchmark(const std::vector<long> &sizes)
         std::printf("%8ld %8.1f %8.1f | %9.3f %9.3f %7.1f | %9.3f | %9.3f %9.3f %7.1f | %9.0f %9.1f | %8.1f %8.2f | "
                     "%9.1f %10.2f\n",
                     rows, static_cast<double>(std::filesystem::file_size(file)) / 1e6, xmlMb, inflateSeconds,
-                    readSeconds, readSeconds / inflateSeconds, processSeconds, inflateCpu, readCpu, readCpu / inflateCpu,
+                    readSeconds, median(ratioRuns), processSeconds, inflateCpu, readCpu, median(cpuRatioRuns),
                     static_cast<double>(rows) / readSeconds, xmlMb / readSeconds, static_cast<double>(peakKb) / 1024.0,
                     static_cast<double>(peakKb) * 1024.0 / static_cast<double>(xmlBytes),
                     static_cast<double>(readerKb) / 1024.0,
