@@ -76,8 +76,10 @@ public:
         m_size += count;
     }
 
-    // Capacity for count values in all. Capacity not yet written to costs no memory, so a
-    // generous guess at what a buffer will hold saves it from growing by copies.
+    // Capacity for count values in all, so that a generous guess at what a buffer will hold saves
+    // it from growing by copies. Below 2 MB the room is faulted in at once, as growing room is: a
+    // page faulted in and never written costs a microsecond and its 4 KB, one faulted at its
+    // first write several microseconds. Larger room costs nothing until written.
     void reserve(std::size_t count)
     {
         if (count > m_capacity)

@@ -155,7 +155,8 @@ std::string isoText(const DateTime &value, bool utc)
     } else {
         *out++ = value.year < 0 ? '-' : '+';
         // The magnitude of the most negative year as unsigned, without overflow.
-        out = putDigits(out, value.year < 0 ? 0 - static_cast<std::uint64_t>(value.year) : static_cast<std::uint64_t>(value.year), 6);
+        const auto year = static_cast<std::uint64_t>(value.year);
+        out = putDigits(out, value.year < 0 ? 0 - year : year, 6);
     }
     *out++ = '-';
     out = putDigits(out, static_cast<std::uint64_t>(value.month), 2);

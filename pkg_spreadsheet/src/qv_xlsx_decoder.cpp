@@ -1257,8 +1257,7 @@ private:
             if (m_inCell && depth == 3) {
                 m_inCell = false;
                 m_valueDepth = m_inlineDepth = 0;
-                CellFields fields = m_cell.fields();
-                putCell(fields);
+                putCell(m_cell.fields());
             } else if (m_inRow && depth == 2) {
                 m_inRow = false;
                 putRowEnd();
@@ -1425,7 +1424,7 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     const std::string where = "the sheet '" + name + "' ('" + path + "')";
     // Room for about twice the cells that a part of its size holds in the usual forms (some 30
     // bytes of XML a cell), so that the sheet's arrays seldom grow by copying: on some machines
-    // touching fresh memory costs more than reading the cells, and room not written costs none.
+    // touching fresh memory costs more than reading the cells.
     if (const auto size = _archive->declaredSize(path)) {
         const auto guess = static_cast<std::size_t>(std::min<std::uint64_t>(*size, kMaxSizeGuess));
         cells.reserve(guess / 16, guess / 4, guess / 64, guess / 512);
