@@ -1,10 +1,9 @@
 // The whole conversion of a 50,000-row variable briefing without the office suite, and the part
 // of it that is reading the workbook.
 
-#include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
-
 #include "support/briefing_workbook_writer.h"
 
+#include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
 #include <pkg_simple_runner/receive_port.h>
 #include <pkg_spreadsheet/qv_spreadsheet.h>
 
@@ -27,16 +26,14 @@ const QTemporaryDir &folder()
 std::vector<std::vector<std::string>> briefingRows()
 {
     std::vector<std::vector<std::string>> rows;
-    rows.push_back({"Nr", "Merk", "Artikel", "Tekst", "Van prijs", "Voor prijs", "Actie 1",
-                    "Actie 2", "Gift", "Disclaimer", "Looptijd", "Schapkaart", "OTC kaart",
-                    "Wobbler"});
+    rows.push_back({ "Nr", "Merk", "Artikel", "Tekst", "Van prijs", "Voor prijs", "Actie 1",
+        "Actie 2", "Gift", "Disclaimer", "Looptijd", "Schapkaart", "OTC kaart", "Wobbler" });
     for (int i = 0; i < kRows; ++i) {
         const std::string n = std::to_string(i);
-        rows.push_back({n, "Crème Brûlée " + n + ", 2 st.", "Zuivel en desserts " + n,
-                        "Heerlijk romig dessert met een krokant laagje", "2,99", "1,99",
-                        "1+1 gratis", "2e halve prijs", i % 7 == 0 ? "Gratis lepel" : "",
-                        "Zolang de voorraad strekt", "wk12\nwk13", std::to_string(i % 3),
-                        i % 4 == 0 ? "1" : "0", std::to_string(i % 2)});
+        rows.push_back({ n, "Crème Brûlée " + n + ", 2 st.", "Zuivel en desserts " + n,
+            "Heerlijk romig dessert met een krokant laagje", "2,99", "1,99", "1+1 gratis",
+            "2e halve prijs", i % 7 == 0 ? "Gratis lepel" : "", "Zolang de voorraad strekt",
+            "wk12\nwk13", std::to_string(i % 3), i % 4 == 0 ? "1" : "0", std::to_string(i % 2) });
     }
     return rows;
 }
@@ -45,8 +42,8 @@ const QString &workbook()
 {
     static const QString path = [] {
         const QString file = folder().filePath(QStringLiteral("2026wk12_korv.xlsx"));
-        qv::test::writeBriefingWorkbook(QFile::encodeName(file).toStdString(), briefingRows(),
-                                        {0, 11, 12, 13});
+        qv::test::writeBriefingWorkbook(
+            QFile::encodeName(file).toStdString(), briefingRows(), { 0, 11, 12, 13 });
         return file;
     }();
     return path;
@@ -68,8 +65,8 @@ void BM_ConvertRows(benchmark::State &state)
     spreadsheet.readSync();
     const qv::BriefingRows rows = spreadsheet.getFirstSheet().data.toRows();
     std::size_t reports = 0;
-    const qv::BriefingReporter reporter{[&reports](const QString &) { ++reports; },
-                                        [](const QString &) {}};
+    const qv::BriefingReporter reporter { [&reports](const QString &) { ++reports; },
+        [](const QString &) {} };
     for (auto _ : state) {
         const qv::ImportFilePair pair = qv::convertVariableBriefing(workbook(), rows, reporter);
         benchmark::DoNotOptimize(pair.items.bytes().size());
@@ -80,8 +77,8 @@ void BM_WholeConversion(benchmark::State &state)
 {
     for (auto _ : state) {
         qv::ReceivePort port;
-        const qv::WorkerParameters base(port.sendPort(),
-                                        std::make_shared<qv::SimpleRunnerTextEn>());
+        const qv::WorkerParameters base(
+            port.sendPort(), std::make_shared<qv::SimpleRunnerTextEn>());
         qv::KorvBriefingToVyrBriefingWorker job(
             qv::KorvBriefingToVyrBriefingWorkerParameters(base, workbook()));
         job.setConvertWorkbooks(false);

@@ -5,7 +5,6 @@
 //   korv_briefing_run <briefing.xlsx>
 
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
-
 #include <pkg_core_ui/qv_log_info.h>
 #include <pkg_simple_runner/receive_port.h>
 #include <pkg_simple_runner/worker_failure.h>

@@ -1,14 +1,14 @@
-#include <korv_briefing_to_vyr_briefing/import_file_pair.h>
+#include "support/qstring_printer.h"
 
+#include <korv_briefing_to_vyr_briefing/import_file_pair.h>
 #include <pkg_core/qv_exceptions.h>
-#include <test_support/qv_test_support.h>
 
 #include <QDir>
 #include <QFile>
 
-#include "support/qstring_printer.h"
-
 #include <gtest/gtest.h>
+
+#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {
@@ -28,13 +28,14 @@ TEST(ImportFilePair, NamesThePairAfterTheInputInItsFolder)
         const char *items;
         const char *specs;
     } cases[] = {
-        {"/data/campagne/briefing wk12.xlsx", "/data/campagne/briefing wk12_ZPT.tsv",
-         "/data/campagne/briefing wk12_ZPT_SPECS.tsv"},
-        {"/d/a.b.xlsx", "/d/a.b_ZPT.tsv", "/d/a.b_ZPT_SPECS.tsv"},
-        {"/d/noext", "/d/noext_ZPT.tsv", "/d/noext_ZPT_SPECS.tsv"},
-        {"/d//x.xlsx", "/d/x_ZPT.tsv", "/d/x_ZPT_SPECS.tsv"},
-        {"/x.xlsx", "/x_ZPT.tsv", "/x_ZPT_SPECS.tsv"},
+        { "/data/campagne/briefing wk12.xlsx", "/data/campagne/briefing wk12_ZPT.tsv",
+            "/data/campagne/briefing wk12_ZPT_SPECS.tsv" },
+        { "/d/a.b.xlsx", "/d/a.b_ZPT.tsv", "/d/a.b_ZPT_SPECS.tsv" },
+        { "/d/noext", "/d/noext_ZPT.tsv", "/d/noext_ZPT_SPECS.tsv" },
+        { "/d//x.xlsx", "/d/x_ZPT.tsv", "/d/x_ZPT_SPECS.tsv" },
+        { "/x.xlsx", "/x_ZPT.tsv", "/x_ZPT_SPECS.tsv" },
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.input);
         const ImportFilePaths paths = importFilePaths(QString::fromUtf8(c.input));
@@ -47,9 +48,9 @@ TEST(ImportFilePair, KindTableHoldsTheTwelveKindsInOrder)
 {
     const auto table = briefingKindTable();
     ASSERT_EQ(table.size(), 12u);
-    const char *names[] = {"Schapkaart",  "OTC kaart",   "Wobbler",     "Wobblers",
-                           "A4 kaart",    "A5 kaart",    "A1 poster",   "Plafondflap",
-                           "Plafondbord", "Raamsticker", "Schapstrook", "Winkelinstructie"};
+    const char *names[] = { "Schapkaart", "OTC kaart", "Wobbler", "Wobblers", "A4 kaart",
+        "A5 kaart", "A1 poster", "Plafondflap", "Plafondbord", "Raamsticker", "Schapstrook",
+        "Winkelinstructie" };
     for (std::size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(table[i].name, names[i]);
     }
@@ -69,17 +70,18 @@ TEST(ImportFilePair, SpecsFileStartsWithKeysAndHeaders)
     TsvText specs;
     startSpecsFile(specs);
     EXPECT_EQ(specs.bytes(),
-              "name\tsortItem\tcampaignWinkeltypes\tcampaignProductionOutputType\t"
-              "campaignProductionSize\tcampaignProductionMaterial\tcampaignProductionFinishing\t"
-              "campaignProductionPrinting\tcampaignProductionEzDZ\tcampaignProductionProducer\n"
-              "Naam\tSorteer item\tType winkel\tProduction\tFormaat\tMateriaal\tAfwerking\t"
-              "Uitvoering\tEZDZ\tProducent");
+        "name\tsortItem\tcampaignWinkeltypes\tcampaignProductionOutputType\t"
+        "campaignProductionSize\tcampaignProductionMaterial\tcampaignProductionFinishing\t"
+        "campaignProductionPrinting\tcampaignProductionEzDZ\tcampaignProductionProducer\n"
+        "Naam\tSorteer item\tType winkel\tProduction\tFormaat\tMateriaal\tAfwerking\t"
+        "Uitvoering\tEZDZ\tProducent");
     EXPECT_EQ(specs.lineCount(), 2u);
 }
 
 TEST(ImportFilePair, RowReportJoinsEveryCell)
 {
-    EXPECT_EQ(briefingRowReport({"a", "", "c&hrt;d", "é"}), QStringLiteral("Row: a, , c&hrt;d, é"));
+    EXPECT_EQ(
+        briefingRowReport({ "a", "", "c&hrt;d", "é" }), QStringLiteral("Row: a, , c&hrt;d, é"));
     EXPECT_EQ(briefingRowReport({}), QStringLiteral("Row: "));
 }
 
@@ -93,8 +95,8 @@ TEST(ImportFilePair, WritesUtf8WithoutBomOrFinalLineFeedAndReplacesOldFiles)
     old.close();
 
     ImportFilePair pair;
-    pair.items.addLine({"k1", "k2"});
-    pair.items.addLine({"Crème", ""});
+    pair.items.addLine({ "k1", "k2" });
+    pair.items.addLine({ "Crème", "" });
     startSpecsFile(pair.specs);
     const ImportFilePaths paths = writeImportFilePair(input, pair);
 

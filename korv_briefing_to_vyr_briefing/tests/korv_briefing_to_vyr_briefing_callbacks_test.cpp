@@ -1,7 +1,5 @@
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_callbacks.h>
-
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
-
 #include <pkg_simple_runner/form_parameters_provider.h>
 #include <pkg_simple_runner/receive_port.h>
 
@@ -29,20 +27,19 @@ TEST(BriefingCallbacks, ParametersCarryTheBasePortTextsAndTheFormsFile)
 
     const Worker worker = korvBriefingToVyrBriefingWorker();
     EXPECT_EQ(worker.workerCallback, &korv_briefing_to_vyr_briefingWorkerCallback);
-    const std::unique_ptr<WorkerParameters> parameters
-        = worker.parametersCallback(nullptr, form, base);
-    const auto *briefing = dynamic_cast<const KorvBriefingToVyrBriefingWorkerParameters *>(
-        parameters.get());
+    const std::unique_ptr<WorkerParameters> parameters =
+        worker.parametersCallback(nullptr, form, base);
+    const auto *briefing =
+        dynamic_cast<const KorvBriefingToVyrBriefingWorkerParameters *>(parameters.get());
     ASSERT_NE(briefing, nullptr);
     EXPECT_EQ(briefing->file(), QStringLiteral("/data/wk12_korv.xlsx"));
     EXPECT_TRUE(briefing->sendPort() == base.sendPort());
     EXPECT_TRUE(briefing->text().isDutch());
     // The copy that travels to the worker keeps the class and the file.
     const std::unique_ptr<WorkerParameters> copy = parameters->clone();
-    ASSERT_NE(dynamic_cast<const KorvBriefingToVyrBriefingWorkerParameters *>(copy.get()),
-              nullptr);
+    ASSERT_NE(dynamic_cast<const KorvBriefingToVyrBriefingWorkerParameters *>(copy.get()), nullptr);
     EXPECT_EQ(static_cast<const KorvBriefingToVyrBriefingWorkerParameters &>(*copy).file(),
-              QStringLiteral("/data/wk12_korv.xlsx"));
+        QStringLiteral("/data/wk12_korv.xlsx"));
 }
 
 TEST(BriefingCallbacks, FormWithoutFileIsRefused)
@@ -51,7 +48,7 @@ TEST(BriefingCallbacks, FormWithoutFileIsRefused)
     const WorkerParameters base(port.sendPort(), std::make_shared<SimpleRunnerTextEn>());
     BriefingForm form;
     EXPECT_THROW(korv_briefing_to_vyr_briefingWorkerParametersCallback(nullptr, form, base),
-                 std::invalid_argument);
+        std::invalid_argument);
 }
 
 TEST(BriefingCallbacks, WorkerCallbackRefusesOtherParameters)

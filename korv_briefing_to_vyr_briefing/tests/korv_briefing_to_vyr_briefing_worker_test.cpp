@@ -1,9 +1,9 @@
 // The briefing job end to end: generated workbooks run as jobs on the shell's background worker,
 // with the real office suite turning the written pair into workbooks.
-#include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
-
 #include "support/briefing_workbook_writer.h"
+#include "support/qstring_printer.h"
 
+#include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core_ui/qv_log_info.h>
 #include <pkg_local_services/qv_executable_lookup.h>
@@ -11,7 +11,6 @@
 #include <pkg_simple_runner/background_worker.h>
 #include <pkg_simple_runner/receive_port.h>
 #include <pkg_spreadsheet/qv_spreadsheet.h>
-#include <test_support/qv_test_support.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,11 +18,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "support/qstring_printer.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <test_support/qv_test_support.h>
 #include <thread>
 
 namespace qv {
@@ -46,8 +44,7 @@ protected:
         // Each test process gets an office-suite profile of its own, so parallel runs never
         // share one.
         s_profile = new QTemporaryDir();
-        SpreadsheetService::setUserInstallation(
-            QUrl::fromLocalFile(s_profile->path()).toString());
+        SpreadsheetService::setUserInstallation(QUrl::fromLocalFile(s_profile->path()).toString());
     }
 
     static void TearDownTestSuite()
@@ -66,8 +63,8 @@ protected:
                 result.texts << *text;
             } else if (const QVLogInfo *entry = message.get<QVLogInfo>()) {
                 result.texts << (entry->severity() == ErrorSeverity::error
-                                     ? QStringLiteral("ERROR|")
-                                     : QStringLiteral("LOG|"))
+                                        ? QStringLiteral("ERROR|")
+                                        : QStringLiteral("LOG|"))
                         + entry->message();
             } else if (message.get<RegisterEvent>()) {
                 result.texts << QStringLiteral("<register>");
@@ -123,48 +120,48 @@ Rows readWorkbook(const QString &path)
     return spreadsheet.getFirstSheet().data.toRows();
 }
 
-const char kVariableKeys[]
-    = "tp_faskel_panel\ttp_faskel_panel_extra\tpdflib_block_template\tname\t"
-      "campaignItemDescription\ttp_heading\ttp_heading_artikel\ttp_platte_tekst\ttp_van_prijs\t"
-      "tp_voor_prijs\ttp_actiepanel\ttp_actiepanel_extra\ttp_gift\ttp_disclaimer\ttp_looptijd\t"
-      "campaignItemOrderAmount\tactive\tcampaignItemOrder\tcampaignItemOrderAmountMaximum\t"
-      "campaignItemOrderAmountMinimum\tcampaignItemOrderAmountFixed\tsortCampaign\tsortItem\t"
-      "campaignItemKind\tcampaignWinkeltypes\tproduction_output\tTemplate Type\n"
-      "Faskel panel\tFaskel panel extra\tTemplate\tNaam\tOmschrijving\tHeadingMerk\t"
-      "HeadingDeelassortimentArtikel\tPlatte tekst\tVan prijs\tVoor prijs\tActiepanel 1\t"
-      "Actiepanel 2\tGift\tDisclaimer\tLooptijd\tAantal\tActief\tBestellen\tMaximum\tMinimum\t"
-      "Vast aantal\tSorteer Campagne\tSorteer item\tSoort\tType winkel\tProduction\tfileType";
-const char kSpecsKeys[]
-    = "name\tsortItem\tcampaignWinkeltypes\tcampaignProductionOutputType\t"
-      "campaignProductionSize\tcampaignProductionMaterial\tcampaignProductionFinishing\t"
-      "campaignProductionPrinting\tcampaignProductionEzDZ\tcampaignProductionProducer\n"
-      "Naam\tSorteer item\tType winkel\tProduction\tFormaat\tMateriaal\tAfwerking\tUitvoering\t"
-      "EZDZ\tProducent";
+const char kVariableKeys[] =
+    "tp_faskel_panel\ttp_faskel_panel_extra\tpdflib_block_template\tname\t"
+    "campaignItemDescription\ttp_heading\ttp_heading_artikel\ttp_platte_tekst\ttp_van_prijs\t"
+    "tp_voor_prijs\ttp_actiepanel\ttp_actiepanel_extra\ttp_gift\ttp_disclaimer\ttp_looptijd\t"
+    "campaignItemOrderAmount\tactive\tcampaignItemOrder\tcampaignItemOrderAmountMaximum\t"
+    "campaignItemOrderAmountMinimum\tcampaignItemOrderAmountFixed\tsortCampaign\tsortItem\t"
+    "campaignItemKind\tcampaignWinkeltypes\tproduction_output\tTemplate Type\n"
+    "Faskel panel\tFaskel panel extra\tTemplate\tNaam\tOmschrijving\tHeadingMerk\t"
+    "HeadingDeelassortimentArtikel\tPlatte tekst\tVan prijs\tVoor prijs\tActiepanel 1\t"
+    "Actiepanel 2\tGift\tDisclaimer\tLooptijd\tAantal\tActief\tBestellen\tMaximum\tMinimum\t"
+    "Vast aantal\tSorteer Campagne\tSorteer item\tSoort\tType winkel\tProduction\tfileType";
+const char kSpecsKeys[] =
+    "name\tsortItem\tcampaignWinkeltypes\tcampaignProductionOutputType\t"
+    "campaignProductionSize\tcampaignProductionMaterial\tcampaignProductionFinishing\t"
+    "campaignProductionPrinting\tcampaignProductionEzDZ\tcampaignProductionProducer\n"
+    "Naam\tSorteer item\tType winkel\tProduction\tFormaat\tMateriaal\tAfwerking\tUitvoering\t"
+    "EZDZ\tProducent";
 
 TEST_F(BriefingJob, VariableBriefingGivesThePairAndItsWorkbooks)
 {
     const QString input = m_dir.file(QStringLiteral("2026wk12_korv.xlsx"));
-    const Rows rows{
-        {"Nr", "Merk", "Artikel", "Tekst", "Van", "Voor", "Actie 1", "Actie 2", "Gift",
-         "Disclaimer", "Looptijd", "Schapkaart", "OTC kaart", "Wobbler"},
-        {"1", "Crème\nBrûlée", "Deel", "Tekst", "2,99", "1,99", "1+1", "gratis", "A & <b>",
-         "Disc", "wk12\nwk13", "2", "0", "1"},
-        {"2", "", "", "", "", "", "", "", "", "", "", "0", "0", "0"},
-        {"3", "\u0178OLO's", "", "", "", "", "", "", "", "", "\t", "007", "-1", "0"},
+    const Rows rows {
+        { "Nr", "Merk", "Artikel", "Tekst", "Van", "Voor", "Actie 1", "Actie 2", "Gift",
+            "Disclaimer", "Looptijd", "Schapkaart", "OTC kaart", "Wobbler" },
+        { "1", "Crème\nBrûlée", "Deel", "Tekst", "2,99", "1,99", "1+1", "gratis", "A & <b>", "Disc",
+            "wk12\nwk13", "2", "0", "1" },
+        { "2", "", "", "", "", "", "", "", "", "", "", "0", "0", "0" },
+        { "3", "\u0178OLO's", "", "", "", "", "", "", "", "", "\t", "007", "-1", "0" },
     };
-    test::writeBriefingWorkbook(QFile::encodeName(input).toStdString(), rows, {0, 11, 12, 13});
+    test::writeBriefingWorkbook(QFile::encodeName(input).toStdString(), rows, { 0, 11, 12, 13 });
 
     const RunResult run = runJob(input);
     ASSERT_FALSE(run.failure) << run.failure->text.toStdString();
     EXPECT_EQ(run.texts,
-              (QStringList{
-                  QStringLiteral("Row: 1, Crème&hrt;Brûlée, Deel, Tekst, 2,99, 1,99, 1+1, gratis, "
-                                 "A & <b>, Disc, wk12&hrt;wk13, 2, 0, 1"),
-                  QStringLiteral("Row: 2, , , , , , , , , , , 0, 0, 0"),
-                  QStringLiteral("Row: 3, \u0178OLO's, , , , , , , , , &tab;, 007, -1, 0"),
-                  QStringLiteral("<register>"),
-                  QStringLiteral("perform work on File: '") + input + QLatin1Char('\''),
-              }));
+        (QStringList {
+            QStringLiteral("Row: 1, Crème&hrt;Brûlée, Deel, Tekst, 2,99, 1,99, 1+1, gratis, "
+                           "A & <b>, Disc, wk12&hrt;wk13, 2, 0, 1"),
+            QStringLiteral("Row: 2, , , , , , , , , , , 0, 0, 0"),
+            QStringLiteral("Row: 3, \u0178OLO's, , , , , , , , , &tab;, 007, -1, 0"),
+            QStringLiteral("<register>"),
+            QStringLiteral("perform work on File: '") + input + QLatin1Char('\''),
+        }));
 
     const QString items = m_dir.file(QStringLiteral("2026wk12_korv_ZPT.tsv"));
     const QString specs = m_dir.file(QStringLiteral("2026wk12_korv_ZPT_SPECS.tsv"));
@@ -175,30 +172,28 @@ TEST_F(BriefingJob, VariableBriefingGivesThePairAndItsWorkbooks)
     const QByteArray stores = "KORV,FRIMLE,GLIMRA";
     const QByteArray prefix = "Blocks/Parts/faskel_panel\tBlocks/Parts/faskel_panel_extra\t";
     EXPECT_EQ(bytesOf(items),
-              QByteArray(kVariableKeys) + "\n" + prefix + "TP_KORV_001\t"
-                  + "1001_schapkrt_creme&hrt;brule_KORV-FRIMLE-GLIMRA_2026wk12_EZ\t" + texts1
-                  + "\t2" + tail + "Schapkaart\trvt_sm_schapkaart\t" + stores
-                  + "\tdigitaal\tblocks\n" + prefix + "TP_KORV_003\t"
-                  + "1001_wobbler_creme&hrt;brule_KORV-FRIMLE-GLIMRA_2026wk12_EZ\t" + texts1
-                  + "\t1" + tail + "Wobbler\trvt_sm_wobbler\t" + stores + "\tdigitaal\tblocks\n"
-                  + prefix + "TP_KORV_001\t" + "1003_schapkrt_\u00FFolos_KORV-FRIMLE-GLIMRA_2026wk12_EZ\t"
-                  + texts3 + "\t007" + tail + "Schapkaart\trvt_sm_schapkaart\t" + stores
-                  + "\tdigitaal\tblocks");
+        QByteArray(kVariableKeys) + "\n" + prefix + "TP_KORV_001\t"
+            + "1001_schapkrt_creme&hrt;brule_KORV-FRIMLE-GLIMRA_2026wk12_EZ\t" + texts1 + "\t2"
+            + tail + "Schapkaart\trvt_sm_schapkaart\t" + stores + "\tdigitaal\tblocks\n" + prefix
+            + "TP_KORV_003\t" + "1001_wobbler_creme&hrt;brule_KORV-FRIMLE-GLIMRA_2026wk12_EZ\t"
+            + texts1 + "\t1" + tail + "Wobbler\trvt_sm_wobbler\t" + stores + "\tdigitaal\tblocks\n"
+            + prefix + "TP_KORV_001\t" + "1003_schapkrt_\u00FFolos_KORV-FRIMLE-GLIMRA_2026wk12_EZ\t"
+            + texts3 + "\t007" + tail + "Schapkaart\trvt_sm_schapkaart\t" + stores
+            + "\tdigitaal\tblocks");
     EXPECT_EQ(bytesOf(specs),
-              QByteArray(kSpecsKeys) + "\n"
-                  + "1001_schapkrt_creme&hrt;brule_KORV-FRIMLE-GLIMRA_2026wk12_EZ.pdf\tSchapkaart\t"
-                  + stores + "\tdigitaal\t130x78\t250 grs hv silk mc\tSchoonsnijden\t4/0\tez\tqvp\n"
-                  + "1001_wobbler_creme&hrt;brule_KORV-FRIMLE-GLIMRA_2026wk12_EZ.pdf\tWobbler\t"
-                  + stores
-                  + "\tdigitaal\t90x90\t300 grs 1zijdig sulfaat\tStansen\t4/0\tez\tqvp\n"
-                  + "1003_schapkrt_\u00FFolos_KORV-FRIMLE-GLIMRA_2026wk12_EZ.pdf\tSchapkaart\t"
-                  + stores + "\tdigitaal\t130x78\t250 grs hv silk mc\tSchoonsnijden\t4/0\tez\tqvp");
+        QByteArray(kSpecsKeys) + "\n"
+            + "1001_schapkrt_creme&hrt;brule_KORV-FRIMLE-GLIMRA_2026wk12_EZ.pdf\tSchapkaart\t"
+            + stores + "\tdigitaal\t130x78\t250 grs hv silk mc\tSchoonsnijden\t4/0\tez\tqvp\n"
+            + "1001_wobbler_creme&hrt;brule_KORV-FRIMLE-GLIMRA_2026wk12_EZ.pdf\tWobbler\t" + stores
+            + "\tdigitaal\t90x90\t300 grs 1zijdig sulfaat\tStansen\t4/0\tez\tqvp\n"
+            + "1003_schapkrt_\u00FFolos_KORV-FRIMLE-GLIMRA_2026wk12_EZ.pdf\tSchapkaart\t" + stores
+            + "\tdigitaal\t130x78\t250 grs hv silk mc\tSchoonsnijden\t4/0\tez\tqvp");
 
     // The workbooks hold every value as text, "007" included.
     EXPECT_EQ(readWorkbook(m_dir.file(QStringLiteral("2026wk12_korv_ZPT.xlsx"))),
-              splitTsv(bytesOf(items)));
+        splitTsv(bytesOf(items)));
     EXPECT_EQ(readWorkbook(m_dir.file(QStringLiteral("2026wk12_korv_ZPT_SPECS.xlsx"))),
-              splitTsv(bytesOf(specs)));
+        splitTsv(bytesOf(specs)));
 }
 
 TEST_F(BriefingJob, StaticBriefingRenamesPdfsAndRunsAgain)
@@ -206,61 +201,58 @@ TEST_F(BriefingJob, StaticBriefingRenamesPdfsAndRunsAgain)
     const QString input = m_dir.file(QStringLiteral("Briefing wk12.xlsx"));
     const QString media = m_dir.file(QStringLiteral("media"));
     ASSERT_TRUE(QDir().mkpath(media));
-    for (const char *name : {"wk12 koffie.pdf", "thee.pdf", "taken.pdf", "0003_taken.pdf"}) {
+    for (const char *name : { "wk12 koffie.pdf", "thee.pdf", "taken.pdf", "0003_taken.pdf" }) {
         QFile pdf(media + QLatin1Char('/') + QLatin1String(name));
         ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
         pdf.write(name);
     }
-    const Rows rows{
-        {"Filiaal", "Nr", "Code", "Bestand", "Soort", "Omschrijving", "", "Formaat", "",
-         "Druk", "Aantal"},
-        {"", "7", "", "wk12 koffie", "Schapkaart", "Koffie", "", "297 x 420 mm", "", "4/0",
-         "25"},
-        {"", "", "", "", "Wobbler", "zonder naam", "", "A4", "", "4/0", "3"},
-        {"", "12345", "", "thee", "Raamsticker", "Thee", "", "A3", "", "4/4", "007"},
-        {"", "3", "", "taken", "Onbekend", "Bezet", "", "", "", "", "1"},
+    const Rows rows {
+        { "Filiaal", "Nr", "Code", "Bestand", "Soort", "Omschrijving", "", "Formaat", "", "Druk",
+            "Aantal" },
+        { "", "7", "", "wk12 koffie", "Schapkaart", "Koffie", "", "297 x 420 mm", "", "4/0", "25" },
+        { "", "", "", "", "Wobbler", "zonder naam", "", "A4", "", "4/0", "3" },
+        { "", "12345", "", "thee", "Raamsticker", "Thee", "", "A3", "", "4/4", "007" },
+        { "", "3", "", "taken", "Onbekend", "Bezet", "", "", "", "", "1" },
     };
-    test::writeBriefingWorkbook(QFile::encodeName(input).toStdString(), rows, {1, 10});
+    test::writeBriefingWorkbook(QFile::encodeName(input).toStdString(), rows, { 1, 10 });
 
     const RunResult first = runJob(input);
     ASSERT_FALSE(first.failure) << first.failure->text.toStdString();
     EXPECT_EQ(first.texts,
-              (QStringList{
-                  QStringLiteral("Row: , 7, , wk12 koffie, Schapkaart, Koffie, , 297 x 420 mm, "
-                                 ", 4/0, 25"),
-                  QStringLiteral("File renamed to: ") + media
-                      + QStringLiteral("/0007_wk12 koffie.pdf"),
-                  QStringLiteral("Row: , 12345, , thee, Raamsticker, Thee, , A3, , 4/4, 007"),
-                  QStringLiteral("File renamed to: ") + media + QStringLiteral("/12345_thee.pdf"),
-                  QStringLiteral("Row: , 3, , taken, Onbekend, Bezet, , , , , 1"),
-                  QStringLiteral("ERROR|Error: PDF not renamed: '") + media
-                      + QStringLiteral("/0003_taken.pdf' already exists; '") + media
-                      + QStringLiteral("/taken.pdf' and '") + media
-                      + QStringLiteral("/0003_taken.pdf' are left as they are."),
-                  QStringLiteral("<register>"),
-                  QStringLiteral("perform work on File: '") + input + QLatin1Char('\''),
-              }));
+        (QStringList {
+            QStringLiteral("Row: , 7, , wk12 koffie, Schapkaart, Koffie, , 297 x 420 mm, "
+                           ", 4/0, 25"),
+            QStringLiteral("File renamed to: ") + media + QStringLiteral("/0007_wk12 koffie.pdf"),
+            QStringLiteral("Row: , 12345, , thee, Raamsticker, Thee, , A3, , 4/4, 007"),
+            QStringLiteral("File renamed to: ") + media + QStringLiteral("/12345_thee.pdf"),
+            QStringLiteral("Row: , 3, , taken, Onbekend, Bezet, , , , , 1"),
+            QStringLiteral("ERROR|Error: PDF not renamed: '") + media
+                + QStringLiteral("/0003_taken.pdf' already exists; '") + media
+                + QStringLiteral("/taken.pdf' and '") + media
+                + QStringLiteral("/0003_taken.pdf' are left as they are."),
+            QStringLiteral("<register>"),
+            QStringLiteral("perform work on File: '") + input + QLatin1Char('\''),
+        }));
     EXPECT_EQ(bytesOf(media + QStringLiteral("/0007_wk12 koffie.pdf")), "wk12 koffie.pdf");
     EXPECT_EQ(bytesOf(media + QStringLiteral("/taken.pdf")), "taken.pdf");
     EXPECT_EQ(bytesOf(media + QStringLiteral("/0003_taken.pdf")), "0003_taken.pdf");
 
     const QString items = m_dir.file(QStringLiteral("Briefing wk12_ZPT.tsv"));
     const QString specs = m_dir.file(QStringLiteral("Briefing wk12_ZPT_SPECS.tsv"));
-    const QByteArray expectedItems
-        = "name\tactive\tcampaignItemOrder\tcampaignItemOrderAmountFixed\t"
-          "campaignItemOrderAmount\tcampaignItemOrderAmountMinimum\t"
-          "campaignItemOrderAmountMaximum\tsortCampaign\tsortItem\tcampaignItemKind\t"
-          "campaignItemDescription\tcampaignWinkeltypes\n"
-          "Naam\tActief\tBestellen\tVast aantal\tAantal\tMinimum\tMaximum\tSorteer Campagne\t"
-          "Sorteer item\tSoort\tOmschrijving\tType winkel\n"
-          "0007_wk12 koffie.pdf\tja\tja\t\t25\t\t\tFolder\tSchapkaart\trvt_sm_schapkaart\tKoffie\t"
-          "KORV,FRIMLE,GLIMRA\n"
-          "12345_thee.pdf\tja\tja\t\t007\t\t\tFolder\tRaamsticker\trvt_sm_raamsticker\tThee\t"
-          "KORV,FRIMLE,GLIMRA\n"
-          "0003_taken.pdf\tja\tja\t\t1\t\t\tFolder\tOnbekend\tOnbekend\tBezet\t"
-          "KORV,FRIMLE,GLIMRA";
-    const QByteArray expectedSpecs
-        = QByteArray(kSpecsKeys)
+    const QByteArray expectedItems =
+        "name\tactive\tcampaignItemOrder\tcampaignItemOrderAmountFixed\t"
+        "campaignItemOrderAmount\tcampaignItemOrderAmountMinimum\t"
+        "campaignItemOrderAmountMaximum\tsortCampaign\tsortItem\tcampaignItemKind\t"
+        "campaignItemDescription\tcampaignWinkeltypes\n"
+        "Naam\tActief\tBestellen\tVast aantal\tAantal\tMinimum\tMaximum\tSorteer Campagne\t"
+        "Sorteer item\tSoort\tOmschrijving\tType winkel\n"
+        "0007_wk12 koffie.pdf\tja\tja\t\t25\t\t\tFolder\tSchapkaart\trvt_sm_schapkaart\tKoffie\t"
+        "KORV,FRIMLE,GLIMRA\n"
+        "12345_thee.pdf\tja\tja\t\t007\t\t\tFolder\tRaamsticker\trvt_sm_raamsticker\tThee\t"
+        "KORV,FRIMLE,GLIMRA\n"
+        "0003_taken.pdf\tja\tja\t\t1\t\t\tFolder\tOnbekend\tOnbekend\tBezet\t"
+        "KORV,FRIMLE,GLIMRA";
+    const QByteArray expectedSpecs = QByteArray(kSpecsKeys)
         + "\n0007_wk12 koffie.pdf\tSchapkaart\tKORV,FRIMLE,GLIMRA\tdigitaal\t297x420\t"
           "250 grs hv silk mc\tSchoonsnijden\t4/0\tez\tqvp\n"
           "12345_thee.pdf\tRaamsticker\tKORV,FRIMLE,GLIMRA\toffset\tA3\teasydot\tSchoonsnijden\t"
@@ -269,17 +261,17 @@ TEST_F(BriefingJob, StaticBriefingRenamesPdfsAndRunsAgain)
     EXPECT_EQ(bytesOf(items), expectedItems);
     EXPECT_EQ(bytesOf(specs), expectedSpecs);
     EXPECT_EQ(readWorkbook(m_dir.file(QStringLiteral("Briefing wk12_ZPT.xlsx"))),
-              splitTsv(expectedItems));
+        splitTsv(expectedItems));
     EXPECT_EQ(readWorkbook(m_dir.file(QStringLiteral("Briefing wk12_ZPT_SPECS.xlsx"))),
-              splitTsv(expectedSpecs));
+        splitTsv(expectedSpecs));
 
     // Again: the PDFs carry their new names already, so none is found; the pair is rewritten.
     QFile::remove(items);
     const RunResult second = runJob(input);
     ASSERT_FALSE(second.failure) << second.failure->text.toStdString();
     EXPECT_EQ(second.texts.filter(QStringLiteral("PDF file not found: ")),
-              (QStringList{QStringLiteral("PDF file not found: wk12 koffie"),
-                           QStringLiteral("PDF file not found: thee")}));
+        (QStringList { QStringLiteral("PDF file not found: wk12 koffie"),
+            QStringLiteral("PDF file not found: thee") }));
     EXPECT_EQ(bytesOf(items), expectedItems);
     EXPECT_EQ(bytesOf(media + QStringLiteral("/12345_thee.pdf")), "thee.pdf");
 }
@@ -292,21 +284,21 @@ TEST_F(BriefingJob, FailingRowEndsTheRunWithoutWritingOrRegistering)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("earlier run");
     old.close();
-    const Rows rows{
-        {"Nr", "Merk", "", "", "", "", "", "", "", "", "", "S", "O", "W"},
-        {"1", "Goed", "", "", "", "", "", "", "", "", "", "1", "1", "1"},
-        {"2", "Fout", "", "", "", "", "", "", "", "", "", "1", "2,5", "1"},
+    const Rows rows {
+        { "Nr", "Merk", "", "", "", "", "", "", "", "", "", "S", "O", "W" },
+        { "1", "Goed", "", "", "", "", "", "", "", "", "", "1", "1", "1" },
+        { "2", "Fout", "", "", "", "", "", "", "", "", "", "1", "2,5", "1" },
     };
-    test::writeBriefingWorkbook(QFile::encodeName(input).toStdString(), rows, {11, 12, 13});
+    test::writeBriefingWorkbook(QFile::encodeName(input).toStdString(), rows, { 11, 12, 13 });
 
     const RunResult run = runJob(input);
     ASSERT_TRUE(run.failure);
     EXPECT_EQ(run.failure->kind, WorkerFailure::Kind::Exception);
     EXPECT_EQ(run.failure->message,
-              QStringLiteral("Row 3, cell M3 (column 13): the count '2,5' is not a whole number."));
+        QStringLiteral("Row 3, cell M3 (column 13): the count '2,5' is not a whole number."));
     EXPECT_EQ(run.texts,
-              (QStringList{QStringLiteral("Row: 1, Goed, , , , , , , , , , 1, 1, 1"),
-                           QStringLiteral("Row: 2, Fout, , , , , , , , , , 1, 2,5, 1")}));
+        (QStringList { QStringLiteral("Row: 1, Goed, , , , , , , , , , 1, 1, 1"),
+            QStringLiteral("Row: 2, Fout, , , , , , , , , , 1, 2,5, 1") }));
     EXPECT_EQ(bytesOf(items), "earlier run");
     EXPECT_FALSE(QFileInfo::exists(m_dir.file(QStringLiteral("wk13_aspkorv_ZPT_SPECS.tsv"))));
 }
@@ -333,7 +325,7 @@ class BriefingJobOfficeSuite : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QVExecutableLookup::setSearchPaths(QVSearchPaths{m_bin.path(), m_bin.path(), QString()});
+        QVExecutableLookup::setSearchPaths(QVSearchPaths { m_bin.path(), m_bin.path(), QString() });
     }
 
     void TearDown() override { QVExecutableLookup::setSearchPaths(std::nullopt); }
@@ -367,11 +359,10 @@ protected:
     QString writeBriefing()
     {
         const QString input = m_dir.file(QStringLiteral("wk1_korv.xlsx"));
-        test::writeBriefingWorkbook(
-            QFile::encodeName(input).toStdString(),
-            {{"Nr", "Merk", "", "", "", "", "", "", "", "", "", "S", "O", "W"},
-             {"1", "Kaas", "", "", "", "", "", "", "", "", "", "1", "0", "0"}},
-            {11, 12, 13});
+        test::writeBriefingWorkbook(QFile::encodeName(input).toStdString(),
+            { { "Nr", "Merk", "", "", "", "", "", "", "", "", "", "S", "O", "W" },
+                { "1", "Kaas", "", "", "", "", "", "", "", "", "", "1", "0", "0" } },
+            { 11, 12, 13 });
         return input;
     }
 
@@ -405,7 +396,7 @@ TEST_F(BriefingJobOfficeSuite, MissingSuiteFailsTheFirstJobAfterWritingThePair)
 
     ASSERT_TRUE(firstFailure);
     EXPECT_EQ(firstFailure->message,
-              QStringLiteral("Use 'brew install --cask libreoffice' to install LibreOffice."));
+        QStringLiteral("Use 'brew install --cask libreoffice' to install LibreOffice."));
     EXPECT_TRUE(secondPassed);
     EXPECT_TRUE(QFileInfo::exists(items));
     EXPECT_TRUE(QFileInfo::exists(specs));
@@ -425,8 +416,7 @@ TEST_F(BriefingJobOfficeSuite, FailedWorkbookConversionFailsTheRun)
     EXPECT_TRUE(run.failure->text.contains(QStringLiteral("wk1_korv_ZPT")))
         << run.failure->text.toStdString();
     // The rows were reported, but the run did not complete: no registration, no closing text.
-    EXPECT_EQ(run.texts,
-              QStringList{QStringLiteral("Row: 1, Kaas, , , , , , , , , , 1, 0, 0")});
+    EXPECT_EQ(run.texts, QStringList { QStringLiteral("Row: 1, Kaas, , , , , , , , , , 1, 0, 0") });
     EXPECT_TRUE(QFileInfo::exists(m_dir.file(QStringLiteral("wk1_korv_ZPT.tsv"))));
 }
 

@@ -39,7 +39,7 @@ namespace ColorExtension {
 RGB toRGB(const QColor &color)
 {
     return RGB(toInt8(color.alphaF()), toInt8(color.redF()), toInt8(color.greenF()),
-               toInt8(color.blueF()));
+        toInt8(color.blueF()));
 }
 
 QColor monochrome(const QColor &color)

@@ -42,7 +42,7 @@ TEST(ColorExtension, FromTextHashesCodeUnits)
     // "AB" = 65 x 31 + 66 = 2081 = 0x0821: red 0, green 0x21, blue 0x08.
     expectColor(CE::fromText(QStringLiteral("AB")), 0, 0x21, 0x08);
     EXPECT_EQ(CE::fromText(QStringLiteral("KORV briefing")),
-              CE::fromText(QStringLiteral("KORV briefing")));
+        CE::fromText(QStringLiteral("KORV briefing")));
 }
 
 TEST(ColorExtension, FromTextWrapsLongTextsWithoutOverflow)
@@ -50,8 +50,8 @@ TEST(ColorExtension, FromTextWrapsLongTextsWithoutOverflow)
     // Expected values worked out independently in exact arithmetic: the sum wraps at 2^64, is
     // read as signed (here negative) and its magnitude taken modulo 2^24.
     expectColor(CE::fromText(QString(200, QChar(0xFFFF)) + QStringLiteral("tail")), 159, 48, 232);
-    expectColor(CE::fromText(QStringLiteral("KORV - briefing omzetten naar VYR briefing")), 66, 84,
-                33);
+    expectColor(
+        CE::fromText(QStringLiteral("KORV - briefing omzetten naar VYR briefing")), 66, 84, 33);
 }
 
 TEST(ColorExtension, ToRgbAndBackGivesNearestMultiplesOf255th)

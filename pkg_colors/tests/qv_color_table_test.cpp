@@ -1,7 +1,7 @@
+#include "color/colors_p.h"
+
 #include <pkg_colors/qv_color_table.h>
 #include <pkg_colors/qv_colors.h>
-
-#include "color/colors_p.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -28,14 +28,14 @@ struct TableCase
 };
 
 const TableCase kTables[] = {
-    {"named", qv::p_named, qv::_aNAMED, qv::compareBySortName, 501},
-    {"guide coated", qv::p_guide_coated, qv::_aGUIDE_COATED, qv::compareBySortName, 2140},
-    {"guide uncoated", qv::p_guide_uncoated, qv::_aGUIDE_UNCOATED, qv::compareBySortName, 2140},
-    {"process coated", qv::p_cmyk_coated, qv::_aCMYK_COATED, qv::compareBySortNameLowerCase,
-     2864},
-    {"process uncoated", qv::p_cmyk_uncoated, qv::_aCMYK_UNCOATED,
-     qv::compareBySortNameLowerCase, 2864},
-    {"ral", qv::p_ral, qv::_aRAL, qv::compareBySortName, 213},
+    { "named", qv::p_named, qv::_aNAMED, qv::compareBySortName, 501 },
+    { "guide coated", qv::p_guide_coated, qv::_aGUIDE_COATED, qv::compareBySortName, 2140 },
+    { "guide uncoated", qv::p_guide_uncoated, qv::_aGUIDE_UNCOATED, qv::compareBySortName, 2140 },
+    { "process coated", qv::p_cmyk_coated, qv::_aCMYK_COATED, qv::compareBySortNameLowerCase,
+        2864 },
+    { "process uncoated", qv::p_cmyk_uncoated, qv::_aCMYK_UNCOATED, qv::compareBySortNameLowerCase,
+        2864 },
+    { "ral", qv::p_ral, qv::_aRAL, qv::compareBySortName, 213 },
 };
 
 struct Row
@@ -49,55 +49,55 @@ struct Row
 
 // The anchor rows of every table at their positions in the sorted list.
 const Row kRows[] = {
-    {qv::p_named, 0, "F0F8FF", "AliceBlue", "AliceBlue"},
-    {qv::p_named, 500, "9ACD32", "YellowGreen", "YellowGreen"},
-    {qv::p_ral, 0, "BEBD7F", "RAL 1000", "RAL 1000"},
-    {qv::p_ral, 212, "828283", "RAL 9023", "RAL 9023"},
-    {qv::p_cmyk_uncoated, 0, "FCFAF1", "P 001-01 U", "P 1-1 U"},
-    {qv::p_cmyk_uncoated, 8, "F9F6E5", "P 001-09 U", "P 1-9 U"},
-    {qv::p_cmyk_uncoated, 9, "F8F2CE", "P 001-10 U", "P 1-10 U"},
-    {qv::p_cmyk_uncoated, 15, "D1BC36", "P 001-16 U", "P 1-16 U"},
-    {qv::p_cmyk_uncoated, 16, "F1EABE", "P 002-01 U", "P 2-1 U"},
-    {qv::p_cmyk_uncoated, 144, "FBE4B7", "P 010-01 U", "P 10-1 U"},
-    {qv::p_cmyk_uncoated, 1583, "524A6E", "P 099-16 U", "P 99-16 U"},
-    {qv::p_cmyk_uncoated, 1584, "DFDCE6", "P 100-01 U", "P 100-1 U"},
-    {qv::p_cmyk_uncoated, 1593, "B1ACC3", "P 100-10 U", "P 100-10 U"},
-    {qv::p_cmyk_uncoated, 2848, "F5F5F1", "P 179-01 U", "P 179-1 U"},
-    {qv::p_cmyk_uncoated, 2863, "544F4B", "P 179-16 U", "P 179-16 U"},
-    {qv::p_cmyk_coated, 0, "F8F7F2", "P 001-01 C", "P 1-1 C"},
-    {qv::p_cmyk_coated, 8, "F6F4EA", "P 001-09 C", "P 1-9 C"},
-    {qv::p_cmyk_coated, 9, "F2EBC2", "P 001-10 C", "P 1-10 C"},
-    {qv::p_cmyk_coated, 15, "DFCB00", "P 001-16 C", "P 1-16 C"},
-    {qv::p_cmyk_coated, 16, "F1EBC9", "P 002-01 C", "P 2-1 C"},
-    {qv::p_cmyk_coated, 144, "F6E4C2", "P 010-01 C", "P 10-1 C"},
-    {qv::p_cmyk_coated, 1583, "382E73", "P 099-16 C", "P 99-16 C"},
-    {qv::p_cmyk_coated, 1584, "E1E0E9", "P 100-01 C", "P 100-1 C"},
-    {qv::p_cmyk_coated, 1593, "B7B7CF", "P 100-10 C", "P 100-10 C"},
-    {qv::p_cmyk_coated, 2848, "F2F1F0", "P 179-01 C", "P 179-1 C"},
-    {qv::p_cmyk_coated, 2863, "2D2A29", "P 179-16 C", "P 179-16 C"},
-    {qv::p_guide_uncoated, 0, "FEF380", "0100 U", "100 U"},
-    {qv::p_guide_uncoated, 620, "88674D", "0732 U", "732 U"},
-    {qv::p_guide_uncoated, 621, "FFE495", "1205 U", "1205 U"},
-    {qv::p_guide_uncoated, 1723, "FEE5A5", "7401 U", "7401 U"},
-    {qv::p_guide_uncoated, 2093, "67655A", "7771 U", "7771 U"},
-    {qv::p_guide_uncoated, 2099, "6C6864", "Black 7 U", "Black 7 U"},
-    {qv::p_guide_uncoated, 2126, "DBD5CD", "Warm Gray 01 U", "Warm Gray 1 U"},
-    {qv::p_guide_uncoated, 2135, "827C78", "Warm Gray 10 U", "Warm Gray 10 U"},
-    {qv::p_guide_uncoated, 2138, "FFE000", "Yellow 012 U", "Yellow 012 U"},
-    {qv::p_guide_uncoated, 2139, "FFE800", "Yellow U", "Yellow U"},
-    {qv::p_guide_coated, 0, "F6EB61", "0100 C", "100 C"},
-    {qv::p_guide_coated, 620, "623412", "0732 C", "732 C"},
-    {qv::p_guide_coated, 621, "F8E08E", "1205 C", "1205 C"},
-    {qv::p_guide_coated, 1723, "F5E1A4", "7401 C", "7401 C"},
-    {qv::p_guide_coated, 2093, "4E4934", "7771 C", "7771 C"},
-    {qv::p_guide_coated, 2099, "3D3935", "Black 7 C", "Black 7 C"},
-    {qv::p_guide_coated, 2103, "D9D9D6", "Cool Gray 1 C", "Cool Gray 1 C"},
-    {qv::p_guide_coated, 2104, "63666A", "Cool Gray 10 C", "Cool Gray 10 C"},
-    {qv::p_guide_coated, 2106, "D0D0CE", "Cool Gray 2 C", "Cool Gray 2 C"},
-    {qv::p_guide_coated, 2126, "D7D2CB", "Warm Gray 1 C", "Warm Gray 1 C"},
-    {qv::p_guide_coated, 2136, "83786F", "Warm Gray 9 C", "Warm Gray 9 C"},
-    {qv::p_guide_coated, 2138, "FFD700", "Yellow 012 C", "Yellow 012 C"},
-    {qv::p_guide_coated, 2139, "FEDD00", "Yellow C", "Yellow C"},
+    { qv::p_named, 0, "F0F8FF", "AliceBlue", "AliceBlue" },
+    { qv::p_named, 500, "9ACD32", "YellowGreen", "YellowGreen" },
+    { qv::p_ral, 0, "BEBD7F", "RAL 1000", "RAL 1000" },
+    { qv::p_ral, 212, "828283", "RAL 9023", "RAL 9023" },
+    { qv::p_cmyk_uncoated, 0, "FCFAF1", "P 001-01 U", "P 1-1 U" },
+    { qv::p_cmyk_uncoated, 8, "F9F6E5", "P 001-09 U", "P 1-9 U" },
+    { qv::p_cmyk_uncoated, 9, "F8F2CE", "P 001-10 U", "P 1-10 U" },
+    { qv::p_cmyk_uncoated, 15, "D1BC36", "P 001-16 U", "P 1-16 U" },
+    { qv::p_cmyk_uncoated, 16, "F1EABE", "P 002-01 U", "P 2-1 U" },
+    { qv::p_cmyk_uncoated, 144, "FBE4B7", "P 010-01 U", "P 10-1 U" },
+    { qv::p_cmyk_uncoated, 1583, "524A6E", "P 099-16 U", "P 99-16 U" },
+    { qv::p_cmyk_uncoated, 1584, "DFDCE6", "P 100-01 U", "P 100-1 U" },
+    { qv::p_cmyk_uncoated, 1593, "B1ACC3", "P 100-10 U", "P 100-10 U" },
+    { qv::p_cmyk_uncoated, 2848, "F5F5F1", "P 179-01 U", "P 179-1 U" },
+    { qv::p_cmyk_uncoated, 2863, "544F4B", "P 179-16 U", "P 179-16 U" },
+    { qv::p_cmyk_coated, 0, "F8F7F2", "P 001-01 C", "P 1-1 C" },
+    { qv::p_cmyk_coated, 8, "F6F4EA", "P 001-09 C", "P 1-9 C" },
+    { qv::p_cmyk_coated, 9, "F2EBC2", "P 001-10 C", "P 1-10 C" },
+    { qv::p_cmyk_coated, 15, "DFCB00", "P 001-16 C", "P 1-16 C" },
+    { qv::p_cmyk_coated, 16, "F1EBC9", "P 002-01 C", "P 2-1 C" },
+    { qv::p_cmyk_coated, 144, "F6E4C2", "P 010-01 C", "P 10-1 C" },
+    { qv::p_cmyk_coated, 1583, "382E73", "P 099-16 C", "P 99-16 C" },
+    { qv::p_cmyk_coated, 1584, "E1E0E9", "P 100-01 C", "P 100-1 C" },
+    { qv::p_cmyk_coated, 1593, "B7B7CF", "P 100-10 C", "P 100-10 C" },
+    { qv::p_cmyk_coated, 2848, "F2F1F0", "P 179-01 C", "P 179-1 C" },
+    { qv::p_cmyk_coated, 2863, "2D2A29", "P 179-16 C", "P 179-16 C" },
+    { qv::p_guide_uncoated, 0, "FEF380", "0100 U", "100 U" },
+    { qv::p_guide_uncoated, 620, "88674D", "0732 U", "732 U" },
+    { qv::p_guide_uncoated, 621, "FFE495", "1205 U", "1205 U" },
+    { qv::p_guide_uncoated, 1723, "FEE5A5", "7401 U", "7401 U" },
+    { qv::p_guide_uncoated, 2093, "67655A", "7771 U", "7771 U" },
+    { qv::p_guide_uncoated, 2099, "6C6864", "Black 7 U", "Black 7 U" },
+    { qv::p_guide_uncoated, 2126, "DBD5CD", "Warm Gray 01 U", "Warm Gray 1 U" },
+    { qv::p_guide_uncoated, 2135, "827C78", "Warm Gray 10 U", "Warm Gray 10 U" },
+    { qv::p_guide_uncoated, 2138, "FFE000", "Yellow 012 U", "Yellow 012 U" },
+    { qv::p_guide_uncoated, 2139, "FFE800", "Yellow U", "Yellow U" },
+    { qv::p_guide_coated, 0, "F6EB61", "0100 C", "100 C" },
+    { qv::p_guide_coated, 620, "623412", "0732 C", "732 C" },
+    { qv::p_guide_coated, 621, "F8E08E", "1205 C", "1205 C" },
+    { qv::p_guide_coated, 1723, "F5E1A4", "7401 C", "7401 C" },
+    { qv::p_guide_coated, 2093, "4E4934", "7771 C", "7771 C" },
+    { qv::p_guide_coated, 2099, "3D3935", "Black 7 C", "Black 7 C" },
+    { qv::p_guide_coated, 2103, "D9D9D6", "Cool Gray 1 C", "Cool Gray 1 C" },
+    { qv::p_guide_coated, 2104, "63666A", "Cool Gray 10 C", "Cool Gray 10 C" },
+    { qv::p_guide_coated, 2106, "D0D0CE", "Cool Gray 2 C", "Cool Gray 2 C" },
+    { qv::p_guide_coated, 2126, "D7D2CB", "Warm Gray 1 C", "Warm Gray 1 C" },
+    { qv::p_guide_coated, 2136, "83786F", "Warm Gray 9 C", "Warm Gray 9 C" },
+    { qv::p_guide_coated, 2138, "FFD700", "Yellow 012 C", "Yellow 012 C" },
+    { qv::p_guide_coated, 2139, "FEDD00", "Yellow C", "Yellow C" },
 };
 
 QStringList namesOf(const ColorTable &table)
@@ -158,8 +158,8 @@ TEST(ColorTable, NoHexValueOccursTwiceOverAllSixTables)
             ++total;
             const auto it = owner.constFind(entry.hex());
             EXPECT_TRUE(it == owner.constEnd())
-                << entry.hex().toStdString() << " of " << entry.name().toStdString()
-                << " also in " << it->toStdString();
+                << entry.hex().toStdString() << " of " << entry.name().toStdString() << " also in "
+                << it->toStdString();
             owner.insert(entry.hex(), entry.name());
         }
     }
@@ -216,8 +216,8 @@ TEST(ColorTable, SortingDoesNotDependOnTheOrderOfTheLiterals)
         }
         std::vector<qv::ColorLiteral> literals;
         for (size_t i = 0; i < colors.size(); ++i)
-            literals.push_back({texts[3 * i].c_str(), texts[3 * i + 1].c_str(),
-                                texts[3 * i + 2].c_str()});
+            literals.push_back(
+                { texts[3 * i].c_str(), texts[3 * i + 1].c_str(), texts[3 * i + 2].c_str() });
         std::reverse(literals.begin(), literals.end());
         std::rotate(literals.begin(), literals.begin() + literals.size() / 3, literals.end());
         const auto sorted = qv::sortedColorList(literals, c.comparator);
@@ -243,8 +243,8 @@ TEST(ColorTable, NamedAndRalTablesHoldExactlyTheirNames)
         EXPECT_NE(entry.hex(), QStringLiteral("4D4D4D"));
     }
     // X11 names that have another name for the same value are left out.
-    for (const char *absent : {"gray0", "gray100", "gray41", "gray96", "DarkBlue", "blue3", "gold",
-                               "DarkGray", "magenta1"})
+    for (const char *absent : { "gray0", "gray100", "gray41", "gray96", "DarkBlue", "blue3", "gold",
+             "DarkGray", "magenta1" })
         EXPECT_FALSE(named.contains(QLatin1String(absent))) << absent;
 
     const QStringList ral = namesOf(qv::p_ral());
@@ -257,19 +257,21 @@ TEST(ColorTable, NamedAndRalTablesHoldExactlyTheirNames)
 
 TEST(ColorTable, ProcessTablesFollowPagesAndRows)
 {
-    for (const QChar letter : {QLatin1Char('U'), QLatin1Char('C')}) {
-        const ColorTable &table = letter == QLatin1Char('U') ? qv::p_cmyk_uncoated()
-                                                             : qv::p_cmyk_coated();
+    for (const QChar letter : { QLatin1Char('U'), QLatin1Char('C') }) {
+        const ColorTable &table =
+            letter == QLatin1Char('U') ? qv::p_cmyk_uncoated() : qv::p_cmyk_coated();
         SCOPED_TRACE(letter.toLatin1());
         for (int page = 1; page <= 179; ++page) {
             for (int row = 1; row <= 16; ++row) {
-                const ColorEntry &entry = table.colors().at(
-                    static_cast<size_t>((page - 1) * 16 + (row - 1)));
-                ASSERT_EQ(entry.name(), QStringLiteral("P %1-%2 %3").arg(page).arg(row).arg(letter));
-                ASSERT_EQ(entry.sortName(), QStringLiteral("P %1-%2 %3")
-                                                .arg(page, 3, 10, QLatin1Char('0'))
-                                                .arg(row, 2, 10, QLatin1Char('0'))
-                                                .arg(letter));
+                const ColorEntry &entry =
+                    table.colors().at(static_cast<size_t>((page - 1) * 16 + (row - 1)));
+                ASSERT_EQ(
+                    entry.name(), QStringLiteral("P %1-%2 %3").arg(page).arg(row).arg(letter));
+                ASSERT_EQ(entry.sortName(),
+                    QStringLiteral("P %1-%2 %3")
+                        .arg(page, 3, 10, QLatin1Char('0'))
+                        .arg(row, 2, 10, QLatin1Char('0'))
+                        .arg(letter));
             }
         }
     }
@@ -277,10 +279,10 @@ TEST(ColorTable, ProcessTablesFollowPagesAndRows)
 
 TEST(ColorTable, GuideTablesHoldTheNumbersAndNamedColoursInOrder)
 {
-    for (const QString &letter : {QStringLiteral("U"), QStringLiteral("C")}) {
+    for (const QString &letter : { QStringLiteral("U"), QStringLiteral("C") }) {
         SCOPED_TRACE(letter.toStdString());
-        const ColorTable &table = letter == QLatin1String("U") ? qv::p_guide_uncoated()
-                                                               : qv::p_guide_coated();
+        const ColorTable &table =
+            letter == QLatin1String("U") ? qv::p_guide_uncoated() : qv::p_guide_coated();
         const QStringList names = namesOf(table);
         const QString suffix = QLatin1Char(' ') + letter;
         // Numbered entries in ascending guide number.
@@ -302,13 +304,13 @@ TEST(ColorTable, GuideTablesHoldTheNumbersAndNamedColoursInOrder)
         const QStringList grays1to11 = range(QString(), 1, 11, suffix);
         QStringList grayOrder = grays1to11;
         if (letter == QLatin1String("C")) // unpadded sort names: 1, 10, 11, 2, ..., 9
-            grayOrder = QStringList{grays1to11[0], grays1to11[9], grays1to11[10]}
-                + grays1to11.mid(1, 8);
+            grayOrder =
+                QStringList { grays1to11[0], grays1to11[9], grays1to11[10] } + grays1to11.mid(1, 8);
         for (const QString &g : grayOrder)
             named << QStringLiteral("Cool Gray ") + g;
-        for (const char *n : {"Dark Blue", "Green", "Medium Purple", "Orange 021", "Pink",
-                              "Process Blue", "Purple", "Red 032", "Reflex Blue", "Rhodamine Red",
-                              "Rubine Red", "Violet"})
+        for (const char *n :
+            { "Dark Blue", "Green", "Medium Purple", "Orange 021", "Pink", "Process Blue", "Purple",
+                "Red 032", "Reflex Blue", "Rhodamine Red", "Rubine Red", "Violet" })
             named << QLatin1String(n) + suffix;
         for (const QString &g : grayOrder)
             named << QStringLiteral("Warm Gray ") + g;
@@ -321,8 +323,8 @@ TEST(ColorTable, GuideTablesHoldTheNumbersAndNamedColoursInOrder)
                 && (e.name().startsWith(QLatin1String("Warm Gray "))
                     || e.name().startsWith(QLatin1String("Cool Gray ")))
                 && e.name().size() == 13;
-            EXPECT_EQ(e.sortName(), padded ? QString(e.name()).insert(10, QLatin1Char('0'))
-                                           : e.name());
+            EXPECT_EQ(
+                e.sortName(), padded ? QString(e.name()).insert(10, QLatin1Char('0')) : e.name());
         }
     }
 }
@@ -355,47 +357,48 @@ TEST(ColorRegistry, LooksUpNamesExactlyInTheFirstTableThatHoldsThem)
         const char *hex;
         const ColorTable &(*table)();
     };
+
     const Case cases[] = {
-        {"AliceBlue", "F0F8FF", qv::p_named},
-        {"gold1", "FFD702", qv::p_named},
-        {"gray30", "4D4D4E", qv::p_named},
-        {"light", "EEDD82", qv::p_named},
-        {"black", "000000", qv::p_named},
-        {"gray", "BEBEBE", qv::p_named},
-        {"NavyBlue", "000080", qv::p_named},
-        {"white", "FFFFFF", qv::p_named},
-        {"RAL 3020", "CC0605", qv::p_ral},
-        {"RAL 9005", "0A0A0B", qv::p_ral},
-        {"RAL 1023", "FAD201", qv::p_ral},
-        {"RAL 3000", "AF2B1E", qv::p_ral},
-        {"RAL 5015", "2271B3", qv::p_ral},
-        {"RAL 6018", "57A639", qv::p_ral},
-        {"RAL 7016", "293133", qv::p_ral},
-        {"RAL 7035", "CBD0CC", qv::p_ral},
-        {"RAL 9010", "FFFFFE", qv::p_ral},
-        {"RAL 9016", "F6F6F6", qv::p_ral},
-        {"100 C", "F6EB61", qv::p_guide_coated},
-        {"100 U", "FEF380", qv::p_guide_uncoated},
-        {"Warm Gray 1 U", "DBD5CD", qv::p_guide_uncoated},
-        {"Warm Gray 1 C", "D7D2CB", qv::p_guide_coated},
-        {"Process Blue U", "0083C3", qv::p_guide_uncoated},
-        {"Dark Blue U", "444795", qv::p_guide_uncoated},
-        {"Dark Blue C", "00249C", qv::p_guide_coated},
-        {"Black 6 C", "101820", qv::p_guide_coated},
-        {"P 1-1 U", "FCFAF1", qv::p_cmyk_uncoated},
-        {"P 100-10 U", "B1ACC3", qv::p_cmyk_uncoated},
-        {"P 1-1 C", "F8F7F2", qv::p_cmyk_coated},
-        {"P 100-10 C", "B7B7CF", qv::p_cmyk_coated},
+        { "AliceBlue", "F0F8FF", qv::p_named },
+        { "gold1", "FFD702", qv::p_named },
+        { "gray30", "4D4D4E", qv::p_named },
+        { "light", "EEDD82", qv::p_named },
+        { "black", "000000", qv::p_named },
+        { "gray", "BEBEBE", qv::p_named },
+        { "NavyBlue", "000080", qv::p_named },
+        { "white", "FFFFFF", qv::p_named },
+        { "RAL 3020", "CC0605", qv::p_ral },
+        { "RAL 9005", "0A0A0B", qv::p_ral },
+        { "RAL 1023", "FAD201", qv::p_ral },
+        { "RAL 3000", "AF2B1E", qv::p_ral },
+        { "RAL 5015", "2271B3", qv::p_ral },
+        { "RAL 6018", "57A639", qv::p_ral },
+        { "RAL 7016", "293133", qv::p_ral },
+        { "RAL 7035", "CBD0CC", qv::p_ral },
+        { "RAL 9010", "FFFFFE", qv::p_ral },
+        { "RAL 9016", "F6F6F6", qv::p_ral },
+        { "100 C", "F6EB61", qv::p_guide_coated },
+        { "100 U", "FEF380", qv::p_guide_uncoated },
+        { "Warm Gray 1 U", "DBD5CD", qv::p_guide_uncoated },
+        { "Warm Gray 1 C", "D7D2CB", qv::p_guide_coated },
+        { "Process Blue U", "0083C3", qv::p_guide_uncoated },
+        { "Dark Blue U", "444795", qv::p_guide_uncoated },
+        { "Dark Blue C", "00249C", qv::p_guide_coated },
+        { "Black 6 C", "101820", qv::p_guide_coated },
+        { "P 1-1 U", "FCFAF1", qv::p_cmyk_uncoated },
+        { "P 100-10 U", "B1ACC3", qv::p_cmyk_uncoated },
+        { "P 1-1 C", "F8F7F2", qv::p_cmyk_coated },
+        { "P 100-10 C", "B7B7CF", qv::p_cmyk_coated },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(qv::name2table(QLatin1String(c.name)), &c.table());
         EXPECT_EQ(qv::name2hex(QLatin1String(c.name)), QLatin1String(c.hex));
     }
-    for (const char *absent : {"aliceblue", "alice blue", "gold", "DarkGray", "grey50",
-                               "RAL9005", "RAL 9009", "0100 U", "Warm Gray 01 U", "100 u",
-                               "warm gray 1 u", "0100 C", "P 001-01 U", "p 1-1 u", "P 0-1 U",
-                               "P 180-1 U", "P 1-17 C", "P 1-0 C", "", " AliceBlue"}) {
+    for (const char *absent :
+        { "aliceblue", "alice blue", "gold", "DarkGray", "grey50", "RAL9005", "RAL 9009", "0100 U",
+            "Warm Gray 01 U", "100 u", "warm gray 1 u", "0100 C", "P 001-01 U", "p 1-1 u",
+            "P 0-1 U", "P 180-1 U", "P 1-17 C", "P 1-0 C", "", " AliceBlue" }) {
         SCOPED_TRACE(absent);
         EXPECT_EQ(qv::name2table(QLatin1String(absent)), nullptr);
         EXPECT_TRUE(qv::name2hex(QLatin1String(absent)).isEmpty());
@@ -413,7 +416,7 @@ TEST(ColorRegistry, NameSharedByTwoTablesResolvesToTheEarlierOne)
     const ColorTable first = tableOf("111111", "shared");
     const ColorTable second = tableOf("222222", "shared");
     const ColorTable third = tableOf("333333", "own");
-    const ColorTable *tables[] = {&first, &second, &third};
+    const ColorTable *tables[] = { &first, &second, &third };
     EXPECT_EQ(qv::firstTableHolding(tables, QStringLiteral("shared")), &first);
     EXPECT_EQ(qv::firstTableHolding(tables, QStringLiteral("own")), &third);
     EXPECT_EQ(qv::firstTableHolding(tables, QStringLiteral("none")), nullptr);
@@ -449,36 +452,45 @@ TEST(ColorRegistry, ConcurrentFirstReadsBuildEachTableOnce)
     std::vector<QString> results(8);
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([i, &results] {
-            results[static_cast<size_t>(i)] = qv::name2hex(
-                i % 2 ? QStringLiteral("P 179-16 U") : QStringLiteral("Yellow C"));
+            results[static_cast<size_t>(i)] =
+                qv::name2hex(i % 2 ? QStringLiteral("P 179-16 U") : QStringLiteral("Yellow C"));
         });
     }
     for (std::thread &t : threads)
         t.join();
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(results[static_cast<size_t>(i)],
-                  i % 2 ? QStringLiteral("544F4B") : QStringLiteral("FEDD00"));
+            i % 2 ? QStringLiteral("544F4B") : QStringLiteral("FEDD00"));
 }
 
 TEST(ColorComparators, CompareSortNamesWithoutRegardToCase)
 {
     const auto entry = [](const char *sortName) {
-        return ColorEntry(QStringLiteral("000000"), QString::fromUtf8(sortName), QStringLiteral("x"));
+        return ColorEntry(
+            QStringLiteral("000000"), QString::fromUtf8(sortName), QStringLiteral("x"));
     };
+
     struct Case
     {
         const char *a;
         const char *b;
         int expected;
     };
+
     const Case cases[] = {
-        {"P 001-09 U", "P 001-10 U", -1}, {"P 002-01 U", "P 001-16 U", 1},
-        {"P 001-01 U", "P 001-01 U", 0},  {"P 001-01 U", "p 001-01 u", 0},
-        {"AliceBlue", "antiquewhite", -1}, {"Black 2 U", "Black U", -1},
-        {"Cool Gray 1 C", "Cool Gray 10 C", -1}, {"Cool Gray 10 C", "Cool Gray 2 C", -1},
-        {"abc", "ab", 1},                 {"7771 U", "Black 2 U", -1},
-        {"\u00C9a", "\u00E9b", -1},       {"\u00C9", "f", 1}, // beyond ASCII: Unicode lower case
-        {"\u00C4", "\u00E4", 0},
+        { "P 001-09 U", "P 001-10 U", -1 },
+        { "P 002-01 U", "P 001-16 U", 1 },
+        { "P 001-01 U", "P 001-01 U", 0 },
+        { "P 001-01 U", "p 001-01 u", 0 },
+        { "AliceBlue", "antiquewhite", -1 },
+        { "Black 2 U", "Black U", -1 },
+        { "Cool Gray 1 C", "Cool Gray 10 C", -1 },
+        { "Cool Gray 10 C", "Cool Gray 2 C", -1 },
+        { "abc", "ab", 1 },
+        { "7771 U", "Black 2 U", -1 },
+        { "\u00C9a", "\u00E9b", -1 },
+        { "\u00C9", "f", 1 }, // beyond ASCII: Unicode lower case
+        { "\u00C4", "\u00E4", 0 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);

@@ -1,5 +1,4 @@
 #include <pkg_colors/qv_colors.h>
-
 #include <pkg_core/qv_logger.h>
 
 #include <gtest/gtest.h>
@@ -10,11 +9,13 @@
 #include <vector>
 
 QT_BEGIN_NAMESPACE
+
 // Lets failures show texts readably.
 inline void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
 }
+
 QT_END_NAMESPACE
 
 namespace {
@@ -47,31 +48,23 @@ TEST(RGBFromString, ParsesNamesHexRgbAndTransparent)
         qint64 alpha;
         int red, green, blue;
     };
+
     const Case cases[] = {
-        {"rgb(255, 0, 0)", 255, 255, 0, 0},
-        {"#FF0000", 255, 255, 0, 0},
-        {"FF0000", 255, 255, 0, 0},
-        {"red1", 255, 255, 0, 0},
-        {"#red1", 255, 255, 0, 0}, // a leading "#" is dropped before the name look-up
-        {"Transparent", 0, 0, 0, 0},
-        {"TRANSPARENT", 0, 0, 0, 0},
-        {"", 255, 0, 0, 0},
-        {"rgb(50%, 100%, 0%)", 255, 128, 255, 0},
-        {"rgb(90%,10%,1%)", 255, 230, 26, 3},
-        {"rgb( 12 , x, 7)", 255, 12, 0, 7},
-        {"rgb(1, 2)", 255, 1, 2, 0}, // a missing part gives 0
-        {"1,2,3,4", 255, 1, 2, 3}, // further parts are ignored
-        {"hsl(10, 20, 30) and more", 255, 10, 20, 30},
-        {"AliceBlue", 255, 0xF0, 0xF8, 0xFF},
-        {"RAL 3020", 255, 0xCC, 0x06, 0x05},
-        {"P 1-1 U", 255, 252, 250, 241},
-        {"P 1-1 C", 255, 248, 247, 242},
-        {"100 U", 255, 0xFE, 0xF3, 0x80},
-        {"aliceblue", 255, 0xCE, 0, 0}, // not a name: hex of its last six, "BL" and "UE" unreadable
-        {"#80FF0000", 255, 255, 0, 0},
-        {"null", 255, 0, 0, 0},
-        {"FFF", 255, 255, 15, 0},
-        {"rgb(inf%, -inf%, nan%)", 255, 255, 0, 0}, // saturated, never undefined
+        { "rgb(255, 0, 0)", 255, 255, 0, 0 }, { "#FF0000", 255, 255, 0, 0 },
+        { "FF0000", 255, 255, 0, 0 }, { "red1", 255, 255, 0, 0 },
+        { "#red1", 255, 255, 0, 0 }, // a leading "#" is dropped before the name look-up
+        { "Transparent", 0, 0, 0, 0 }, { "TRANSPARENT", 0, 0, 0, 0 }, { "", 255, 0, 0, 0 },
+        { "rgb(50%, 100%, 0%)", 255, 128, 255, 0 }, { "rgb(90%,10%,1%)", 255, 230, 26, 3 },
+        { "rgb( 12 , x, 7)", 255, 12, 0, 7 },
+        { "rgb(1, 2)", 255, 1, 2, 0 }, // a missing part gives 0
+        { "1,2,3,4", 255, 1, 2, 3 }, // further parts are ignored
+        { "hsl(10, 20, 30) and more", 255, 10, 20, 30 }, { "AliceBlue", 255, 0xF0, 0xF8, 0xFF },
+        { "RAL 3020", 255, 0xCC, 0x06, 0x05 }, { "P 1-1 U", 255, 252, 250, 241 },
+        { "P 1-1 C", 255, 248, 247, 242 }, { "100 U", 255, 0xFE, 0xF3, 0x80 },
+        { "aliceblue", 255, 0xCE, 0,
+            0 }, // not a name: hex of its last six, "BL" and "UE" unreadable
+        { "#80FF0000", 255, 255, 0, 0 }, { "null", 255, 0, 0, 0 }, { "FFF", 255, 255, 15, 0 },
+        { "rgb(inf%, -inf%, nan%)", 255, 255, 0, 0 }, // saturated, never undefined
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -112,8 +105,8 @@ TEST(RGB, MonochromeAndMostContrasting)
 TEST(HEX2RGB, ReadsPairsAndLogsInvalidLength)
 {
     std::vector<qv::QVLogRecord> records;
-    const int handle = qv::QVLogging::addListener(
-        [&records](const qv::QVLogRecord &r) { records.push_back(r); });
+    const int handle =
+        qv::QVLogging::addListener([&records](const qv::QVLogRecord &r) { records.push_back(r); });
     qv::QVLogging::setRootLevel(qv::QVLevel::All);
 
     expectRgb(qv::HEX2RGB(QStringLiteral("#80FF0000")), 255, 255, 0, 0);
@@ -198,10 +191,10 @@ TEST(HSL, PrintsShortestRealsAndCompares)
 {
     EXPECT_EQ(HSL(255, 0, 1, 0.5).toString(), QStringLiteral("HSL(0.0, 1.0, 0.5)"));
     EXPECT_EQ(qv::RGB2HSL(RGB(255, 10, 200, 30)).toValues(),
-              QStringLiteral("126.3157894736842, 0.9047619047619049, 0.4117647058823529"));
+        QStringLiteral("126.3157894736842, 0.9047619047619049, 0.4117647058823529"));
     EXPECT_EQ(HSL(255, 1e21, 1.5e-7, -0.0).toValues(), QStringLiteral("1e+21, 1.5e-7, -0.0"));
-    EXPECT_EQ(HSL(255, 123456.5, 0.000001, 100).toValues(),
-              QStringLiteral("123456.5, 0.000001, 100.0"));
+    EXPECT_EQ(
+        HSL(255, 123456.5, 0.000001, 100).toValues(), QStringLiteral("123456.5, 0.000001, 100.0"));
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(HSL(255, -0.0, 0, 0).compareTo(HSL(255, 0.0, 0, 0)), -1);

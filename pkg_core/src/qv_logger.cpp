@@ -73,8 +73,8 @@ bool QVLogger::isLoggable(QVLevel level) const
     return level != QVLevel::Off && static_cast<int>(level) >= state().rootLevel.load();
 }
 
-void QVLogger::log(QVLevel level, const QString &message, const QString &error,
-                   const QString &stackTrace) const
+void QVLogger::log(
+    QVLevel level, const QString &message, const QString &error, const QString &stackTrace) const
 {
     if (!isLoggable(level)) {
         return;

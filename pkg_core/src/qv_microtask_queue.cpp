@@ -33,11 +33,14 @@ void MicrotaskQueue::drain()
         return;
     }
     m_draining = true;
+
     struct Reset
     {
         bool &flag;
+
         ~Reset() { flag = false; }
     } reset { m_draining };
+
     while (!m_tasks.empty()) {
         Task task = std::move(m_tasks.front());
         m_tasks.pop_front();

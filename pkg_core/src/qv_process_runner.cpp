@@ -41,7 +41,7 @@ void QVProcessRunner::setDefault(std::shared_ptr<QVProcessRunner> runner)
 }
 
 QVProcessResult QVQProcessRunner::run(const QString &program, const QStringList &arguments,
-                                      const QString &workingDirectory, int timeoutMs)
+    const QString &workingDirectory, int timeoutMs)
 {
     QVProcessResult result;
     QProcess process;

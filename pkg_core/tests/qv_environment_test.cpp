@@ -1,5 +1,3 @@
-#include <test_support/qv_env_guard.h>
-
 #include <pkg_core/qv_build_version.h>
 #include <pkg_core/qv_environment.h>
 #include <pkg_core/qv_exceptions.h>
@@ -10,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <test_support/qv_env_guard.h>
 #include <test_support/qv_test_support.h>
 
 namespace {

@@ -1,5 +1,4 @@
 #include <pkg_core/qv_microtask_queue.h>
-#include <test_support/qv_test_support.h>
 
 #include <QMetaObject>
 #include <QTimer>
@@ -7,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <test_support/qv_test_support.h>
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include <test_support/qv_env_guard.h>
-
 #include <pkg_core/qv_directory_extension.h>
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_file_extension.h>
@@ -12,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <test_support/qv_env_guard.h>
 #include <test_support/qv_test_support.h>
 
 namespace {

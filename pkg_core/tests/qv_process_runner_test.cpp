@@ -1,17 +1,18 @@
 #include <pkg_core/qv_process_runner.h>
-#include <test_support/qv_test_support.h>
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <test_support/qv_test_support.h>
 
 namespace {
 
 TEST(QVQProcessRunner, PassesArgumentsUnchangedWithoutAShell)
 {
     qv::QVQProcessRunner runner;
-    const auto result = runner.run(QStringLiteral("/bin/echo"),
-                                   { QStringLiteral("a b"), QStringLiteral("$HOME;ls") });
+    const auto result = runner.run(
+        QStringLiteral("/bin/echo"), { QStringLiteral("a b"), QStringLiteral("$HOME;ls") });
     ASSERT_TRUE(result.started);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.stdOut, QStringLiteral("a b $HOME;ls\n"));
@@ -21,7 +22,7 @@ TEST(QVQProcessRunner, ReportsExitCodeAndStandardError)
 {
     qv::QVQProcessRunner runner;
     const auto result = runner.run(QStringLiteral("/bin/sh"),
-                                   { QStringLiteral("-c"), QStringLiteral("echo oops >&2; exit 3") });
+        { QStringLiteral("-c"), QStringLiteral("echo oops >&2; exit 3") });
     EXPECT_EQ(result.exitCode, 3);
     EXPECT_EQ(result.stdErr, QStringLiteral("oops\n"));
 }

@@ -1,7 +1,6 @@
-#include <pkg_core_ui/qv_file_picker.h>
-
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_logger.h>
+#include <pkg_core_ui/qv_file_picker.h>
 
 #include <QApplication>
 #include <QFile>
@@ -13,8 +12,8 @@ namespace qv {
 
 QString QVPlatformFile::toString() const
 {
-    const QString bytesText = bytes ? QStringLiteral("[%1 bytes]").arg(bytes->size())
-                                    : QStringLiteral("null");
+    const QString bytesText =
+        bytes ? QStringLiteral("[%1 bytes]").arg(bytes->size()) : QStringLiteral("null");
     const QString streamText = readStream
         ? QString::fromLatin1(readStream->metaObject()->className())
         : QStringLiteral("null");
@@ -54,8 +53,8 @@ QString QVFileTypeGroup::nameFilter() const
         + QStringLiteral(")");
 }
 
-void QVQtFileOpenDialog::configure(QFileDialog &dialog, const QVFileTypeGroup &group,
-                                   const QString &initialFolder)
+void QVQtFileOpenDialog::configure(
+    QFileDialog &dialog, const QVFileTypeGroup &group, const QString &initialFolder)
 {
     dialog.setWindowTitle(group.label);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -64,8 +63,8 @@ void QVQtFileOpenDialog::configure(QFileDialog &dialog, const QVFileTypeGroup &g
     dialog.setDirectory(initialFolder);
 }
 
-std::optional<QString> QVQtFileOpenDialog::openFile(const QVFileTypeGroup &group,
-                                                    const QString &initialFolder)
+std::optional<QString> QVQtFileOpenDialog::openFile(
+    const QVFileTypeGroup &group, const QString &initialFolder)
 {
     QFileDialog dialog(QApplication::activeWindow());
     configure(dialog, group, initialFolder);
@@ -87,24 +86,24 @@ QVPlatformFile platformFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile()) {
-        throw FileSystemException(QStringLiteral("Cannot retrieve length of file"), path,
-                                  QStringLiteral("No such file"));
+        throw FileSystemException(
+            QStringLiteral("Cannot retrieve length of file"), path, QStringLiteral("No such file"));
     }
     auto stream = std::make_shared<QFile>(path);
     if (!stream->open(QIODevice::ReadOnly)) {
         throw FileSystemException(QStringLiteral("Cannot open file"), path, stream->errorString());
     }
     return QVPlatformFile { .path = path,
-                            .name = info.fileName(),
-                            .bytes = std::nullopt,
-                            .readStream = std::move(stream),
-                            .size = info.size() };
+        .name = info.fileName(),
+        .bytes = std::nullopt,
+        .readStream = std::move(stream),
+        .size = info.size() };
 }
 
 } // namespace
 
-QVFilePickerResult QVFilePicker::pick(const QString &label, const QString &initialFolder,
-                                      const QStringList &extensions)
+QVFilePickerResult QVFilePicker::pick(
+    const QString &label, const QString &initialFolder, const QStringList &extensions)
 {
     const auto &log = QVLogger::get(QStringLiteral("QVFilePicker"));
     log.info(QStringLiteral("QVFilePicker.pick()"));
@@ -123,7 +122,7 @@ QVFilePickerResult QVFilePicker::pick(const QString &label, const QString &initi
         const auto error = std::current_exception();
         const QString stack = exceptionStackTrace(error);
         log.severe(QStringLiteral("QVFilePicker.pick() error: ") + exceptionText(error),
-                   exceptionText(error), stack);
+            exceptionText(error), stack);
         throw;
     }
 }

@@ -1,6 +1,5 @@
-#include <pkg_core_ui/qv_preferences.h>
-
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_core_ui/qv_preferences.h>
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -35,8 +34,8 @@ std::unique_ptr<QSettings> openStore()
         if (organization.isEmpty()) {
             organization = application;
         }
-        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                           organization, application);
+        return std::make_unique<QSettings>(
+            QSettings::NativeFormat, QSettings::UserScope, organization, application);
     }
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
@@ -58,8 +57,8 @@ void QVPreferences::set(const QString &key, const QString &value)
     store->setValue(key, value);
     store->sync();
     if (store->status() != QSettings::NoError) {
-        throw Exception(QStringLiteral("Cannot store the preference '%1' in %2.")
-                            .arg(key, store->fileName()));
+        throw Exception(
+            QStringLiteral("Cannot store the preference '%1' in %2.").arg(key, store->fileName()));
     }
 }
 

@@ -1,7 +1,6 @@
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_logger.h>
 #include <pkg_core_ui/qv_file_picker.h>
-#include <test_support/qv_test_support.h>
 
 #include <QFile>
 #include <QFileDialog>
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {
@@ -79,8 +79,8 @@ TEST_F(QVFilePickerTest, PickedFileComesWithNameSizeAndAStreamAtItsStart)
     EXPECT_FALSE(picked.bytes.has_value());
     ASSERT_TRUE(picked.readStream);
     EXPECT_EQ(picked.readStream->read(4), QByteArray("PK\x03\x04"));
-    EXPECT_TRUE(picked.toString().startsWith(
-        QStringLiteral("QVPlatformFile(path ") + file() + QStringLiteral(", name: briefing week 12.xlsx, bytes: null, readStream: QFile")));
+    EXPECT_TRUE(picked.toString().startsWith(QStringLiteral("QVPlatformFile(path ") + file()
+        + QStringLiteral(", name: briefing week 12.xlsx, bytes: null, readStream: QFile")));
     EXPECT_TRUE(picked.toString().endsWith(QStringLiteral(", size: 12)")));
 }
 

@@ -1,11 +1,12 @@
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core_ui/qv_preferences.h>
-#include <test_support/qv_test_support.h>
 
 #include <QFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {
@@ -31,12 +32,12 @@ TEST_F(QVPreferencesTest, StoredTextIsWrittenThroughAndReadBack)
     QVPreferences::set(QStringLiteral("last.folder.file"), QStringLiteral("/home/u/b.xlsx"));
     QVPreferences::set(QStringLiteral("userlocale"), QString());
     EXPECT_EQ(QVPreferences::getString(QStringLiteral("last.folder")),
-              QStringLiteral("/home/u/Documents"));
+        QStringLiteral("/home/u/Documents"));
     EXPECT_EQ(QVPreferences::getString(QStringLiteral("userlocale")), QString());
     // Another client of the same store sees it at once.
     QSettings other(m_dir.file(QStringLiteral("prefs.ini")), QSettings::IniFormat);
     EXPECT_EQ(other.value(QStringLiteral("last.folder.file")).toString(),
-              QStringLiteral("/home/u/b.xlsx"));
+        QStringLiteral("/home/u/b.xlsx"));
 }
 
 TEST_F(QVPreferencesTest, StoreThatCannotBeWrittenFailsNamingTheKey)

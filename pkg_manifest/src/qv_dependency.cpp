@@ -4,8 +4,8 @@ namespace qv {
 
 void HostedDependency::toJson(QVManifestMap &map) const
 {
-    const QVManifestValue constraint = value().has_value() ? QVManifestValue(manifestText(*value()))
-                                                           : QVManifestValue();
+    const QVManifestValue constraint =
+        value().has_value() ? QVManifestValue(manifestText(*value())) : QVManifestValue();
     if (hosted.isPresent()) {
         QVManifestMap form;
         hosted.toJson(form);
@@ -19,7 +19,8 @@ void HostedDependency::toJson(QVManifestMap &map) const
 void SdkDependency::toJson(QVManifestMap &map) const
 {
     QVManifestMap form;
-    form.insert(manifestKitKey(), value().has_value() ? QVManifestValue(*value()) : QVManifestValue());
+    form.insert(
+        manifestKitKey(), value().has_value() ? QVManifestValue(*value()) : QVManifestValue());
     map.insert(key(), std::move(form));
 }
 
@@ -33,8 +34,8 @@ void PathDependency::toJson(QVManifestMap &map) const
 
 void GitDependency::toJson(QVManifestMap &map) const
 {
-    const QVManifestValue url = value().has_value() ? QVManifestValue(manifestText(*value()))
-                                                    : QVManifestValue();
+    const QVManifestValue url =
+        value().has_value() ? QVManifestValue(manifestText(*value())) : QVManifestValue();
     QVManifestMap form;
     if (!ref.isPresent() && !path.isPresent()) {
         form.insert(QStringLiteral("git"), url);

@@ -67,7 +67,7 @@ QString InstallerType::label() const
 
 QString InstallerType::toString() const
 {
-    static const char *const names[] = {"apk", "deb", "dmg", "dmg64", "exe", "msix", "zip"};
+    static const char *const names[] = { "apk", "deb", "dmg", "dmg64", "exe", "msix", "zip" };
     return QStringLiteral("InstallerType.") + QLatin1String(names[index()]);
 }
 

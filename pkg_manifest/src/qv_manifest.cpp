@@ -95,8 +95,9 @@ namespace {
 const QString &required(const KeyValue<QString> &field, InstallerType kind)
 {
     if (!field.value().has_value()) {
-        throw Exception(QStringLiteral("The manifest has no %1, which the installer file of %2 needs.")
-                            .arg(field.key(), kind.toString()));
+        throw Exception(
+            QStringLiteral("The manifest has no %1, which the installer file of %2 needs.")
+                .arg(field.key(), kind.toString()));
     }
     return *field.value();
 }
@@ -106,8 +107,9 @@ const QString &required(const KeyValue<QString> &field, InstallerType kind)
 QFileInfo QVManifest::getInstallerFile(InstallerType kind, QVArchitectureProbe &probe) const
 {
     if (!version.value().has_value()) {
-        throw Exception(QStringLiteral("The manifest has no version, which the installer file of %1 needs.")
-                            .arg(kind.toString()));
+        throw Exception(
+            QStringLiteral("The manifest has no version, which the installer file of %1 needs.")
+                .arg(kind.toString()));
     }
     const QVVersion &release = *version.value();
     const QString versionText = release.toString();
@@ -121,19 +123,25 @@ QFileInfo QVManifest::getInstallerFile(InstallerType kind, QVArchitectureProbe &
     case InstallerType::dmg:
     case InstallerType::dmg64: {
         // One final point goes; a description ending in two keeps one of them.
-        const QString title = StringExtension::removeTrailing(required(description, kind), QStringLiteral("."));
+        const QString title =
+            StringExtension::removeTrailing(required(description, kind), QStringLiteral("."));
         const QString installer = isArm64Machine(probe) ? QStringLiteral(" Installer (arm64)-")
                                                         : QStringLiteral(" Installer-");
         return QFileInfo(title + installer + versionText + QStringLiteral(".dmg"));
     }
     case InstallerType::exe:
-        return QFileInfo(required(name, kind) + QLatin1Char('-') + versionText + QStringLiteral(".exe"));
+        return QFileInfo(
+            required(name, kind) + QLatin1Char('-') + versionText + QStringLiteral(".exe"));
     case InstallerType::msix:
         return QFileInfo(required(name, kind) + QLatin1Char('-')
-            + QStringLiteral("%1.%2.%3").arg(release.major()).arg(release.minor()).arg(release.patch())
+            + QStringLiteral("%1.%2.%3")
+                  .arg(release.major())
+                  .arg(release.minor())
+                  .arg(release.patch())
             + QStringLiteral(".0.msix"));
     case InstallerType::zip:
-        return QFileInfo(required(name, kind) + QLatin1Char('_') + versionText + QStringLiteral(".zip"));
+        return QFileInfo(
+            required(name, kind) + QLatin1Char('_') + versionText + QStringLiteral(".zip"));
     }
     return QFileInfo();
 }

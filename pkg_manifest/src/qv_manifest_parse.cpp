@@ -46,7 +46,8 @@ QString kindOf(const YAML::Node &node)
 // with a capital letter for what is not a value ("A package name in \"dependencies\"").
 [[noreturn]] void typeFailure(const YAML::Node &node, const QString &what, const QString &expected)
 {
-    const QString subject = what.front().isUpper() ? what : QStringLiteral("The value of \"%1\"").arg(what);
+    const QString subject =
+        what.front().isUpper() ? what : QStringLiteral("The value of \"%1\"").arg(what);
     throw ManifestTypeError(
         QStringLiteral("%1 is %2, not %3%4.").arg(subject, kindOf(node), expected, position(node)));
 }
@@ -69,7 +70,8 @@ YAML::Node entry(const YAML::Node &map, const QString &key)
     }
     const std::string wanted = key.toStdString();
     for (const auto &pair : map) {
-        if (pair.first.IsScalar() && pair.first.Scalar() == wanted && yaml_reader::isText(pair.first)) {
+        if (pair.first.IsScalar() && pair.first.Scalar() == wanted
+            && yaml_reader::isText(pair.first)) {
             return pair.second;
         }
     }
@@ -141,7 +143,8 @@ std::vector<QString> textItems(const YAML::Node &sequence)
     return items;
 }
 
-std::unique_ptr<Dependency> dependency(const QString &name, const YAML::Node &value, const QString &what)
+std::unique_ptr<Dependency> dependency(
+    const QString &name, const YAML::Node &value, const QString &what)
 {
     if (yaml_reader::isText(value)) {
         auto hosted = std::make_unique<HostedDependency>(name);
@@ -155,19 +158,19 @@ std::unique_ptr<Dependency> dependency(const QString &name, const YAML::Node &va
         const YAML::Node server = entry(value, QStringLiteral("hosted"));
         auto hosted = std::make_unique<HostedDependency>(name);
         if (server.IsMap()) {
-            hosted->hosted.setValue(parseManifestAddress(
-                textRequired(entry(server, QStringLiteral("url")), join(what, QStringLiteral("hosted.url")))));
+            hosted->hosted.setValue(parseManifestAddress(textRequired(
+                entry(server, QStringLiteral("url")), join(what, QStringLiteral("hosted.url")))));
             const YAML::Node version = entry(server, QStringLiteral("version"));
             if (!isNull(version)) {
                 hosted->setValue(constraint(version, join(what, QStringLiteral("hosted.version"))));
             } else {
-                hosted->setValue(
-                    constraint(entry(value, QStringLiteral("version")), join(what, QStringLiteral("version"))));
+                hosted->setValue(constraint(entry(value, QStringLiteral("version")),
+                    join(what, QStringLiteral("version"))));
             }
         } else if (yaml_reader::isText(server)) {
             hosted->hosted.setValue(parseManifestAddress(QString::fromStdString(server.Scalar())));
-            hosted->setValue(
-                constraint(entry(value, QStringLiteral("version")), join(what, QStringLiteral("version"))));
+            hosted->setValue(constraint(
+                entry(value, QStringLiteral("version")), join(what, QStringLiteral("version"))));
         } else {
             refuse();
         }
@@ -175,8 +178,8 @@ std::unique_ptr<Dependency> dependency(const QString &name, const YAML::Node &va
     }
     if (has(value, QStringLiteral("path")) && !has(value, QStringLiteral("url"))) {
         auto local = std::make_unique<PathDependency>(name);
-        local->setValue(parseManifestAddress(
-            textRequired(entry(value, QStringLiteral("path")), join(what, QStringLiteral("path")))));
+        local->setValue(parseManifestAddress(textRequired(
+            entry(value, QStringLiteral("path")), join(what, QStringLiteral("path")))));
         return local;
     }
     if (has(value, manifestKitKey())) {
@@ -184,18 +187,21 @@ std::unique_ptr<Dependency> dependency(const QString &name, const YAML::Node &va
         kit->setValue(textOrNone(entry(value, manifestKitKey()), join(what, manifestKitKey())));
         return kit;
     }
-    const auto gitFrom = [&](const YAML::Node &url, const YAML::Node &refAndPath, const QString &path) {
+    const auto gitFrom = [&](const YAML::Node &url, const YAML::Node &refAndPath,
+                             const QString &path) {
         auto git = std::make_unique<GitDependency>(name);
         git->setValue(parseManifestAddress(textRequired(url, join(path, QStringLiteral("url")))));
-        git->ref.setValue(textOrNone(entry(refAndPath, QStringLiteral("ref")), join(path, QStringLiteral("ref"))));
-        git->path.setValue(
-            textOrNone(entry(refAndPath, QStringLiteral("path")), join(path, QStringLiteral("path"))));
+        git->ref.setValue(textOrNone(
+            entry(refAndPath, QStringLiteral("ref")), join(path, QStringLiteral("ref"))));
+        git->path.setValue(textOrNone(
+            entry(refAndPath, QStringLiteral("path")), join(path, QStringLiteral("path"))));
         return git;
     };
     if (has(value, QStringLiteral("git"))) {
         const YAML::Node repository = entry(value, QStringLiteral("git"));
         if (repository.IsMap()) {
-            return gitFrom(entry(repository, QStringLiteral("url")), repository, join(what, QStringLiteral("git")));
+            return gitFrom(entry(repository, QStringLiteral("url")), repository,
+                join(what, QStringLiteral("git")));
         }
         if (yaml_reader::isText(repository)) {
             return gitFrom(repository, value, what);
@@ -246,7 +252,8 @@ QVManifest &ManifestParse::parse(const QString &text)
     } catch (...) {
         failure = QStringLiteral("Unknown exception");
     }
-    const QByteArray lines = (m_manifest.directory + QLatin1Char('\n') + failure + QLatin1Char('\n')).toUtf8();
+    const QByteArray lines =
+        (m_manifest.directory + QLatin1Char('\n') + failure + QLatin1Char('\n')).toUtf8();
     std::fwrite(lines.constData(), 1, std::size_t(lines.size()), stderr);
     std::fflush(stderr);
     return m_manifest;
@@ -330,7 +337,7 @@ void ManifestParse::parseEnvironment(const YAML::Node &root, Handled &handled)
     if (!value.IsMap()) {
         refuse();
     }
-    for (KeyValue<QVVersionConstraint> *field : {&environment.kit, &environment.toolkit}) {
+    for (KeyValue<QVVersionConstraint> *field : { &environment.kit, &environment.toolkit }) {
         const YAML::Node item = entry(value, field->key());
         if (!isNull(item)) {
             field->setValue(constraint(item, join(key, field->key())));
@@ -385,8 +392,8 @@ void ManifestParse::parseTextList(const YAML::Node &root, Handled &handled, KeyL
     handled.insert(key);
 }
 
-void ManifestParse::parseDependencies(const YAML::Node &root, Handled &handled,
-    DependencySection &section, const QString &key)
+void ManifestParse::parseDependencies(
+    const YAML::Node &root, Handled &handled, DependencySection &section, const QString &key)
 {
     if (!has(root, key)) {
         return;
@@ -401,7 +408,8 @@ void ManifestParse::parseDependencies(const YAML::Node &root, Handled &handled,
     }
     std::vector<std::unique_ptr<Dependency>> made;
     for (const auto &pair : value) {
-        const QString name = textRequired(pair.first, QStringLiteral("A package name in \"%1\"").arg(key));
+        const QString name =
+            textRequired(pair.first, QStringLiteral("A package name in \"%1\"").arg(key));
         if (isNull(pair.second)) {
             continue;
         }
@@ -428,12 +436,14 @@ void ManifestParse::parseExecutables(const YAML::Node &root, Handled &handled)
                 continue;
             }
             if (item.size() == 0) {
-                throw ManifestTypeError(QStringLiteral("An item of \"%1\" is an empty mapping, not a "
-                                                       "mapping from a name to a script%2.")
-                                            .arg(key, position(item)));
+                throw ManifestTypeError(
+                    QStringLiteral("An item of \"%1\" is an empty mapping, not a "
+                                   "mapping from a name to a script%2.")
+                        .arg(key, position(item)));
             }
             const auto first = *item.begin();
-            Executable executable(textRequired(first.first, QStringLiteral("An executable's name in \"%1\"").arg(key)));
+            Executable executable(textRequired(
+                first.first, QStringLiteral("An executable's name in \"%1\"").arg(key)));
             executable.setValue(textOrNone(first.second, join(key, executable.key())));
             made.push_back(std::move(executable));
         }
@@ -498,8 +508,8 @@ void ManifestParse::parseScreenshots(const YAML::Node &root, Handled &handled)
             continue;
         }
         ManifestScreenshot screenshot;
-        screenshot.description.setValue(
-            textOrNone(entry(item, QStringLiteral("description")), join(key, QStringLiteral("description"))));
+        screenshot.description.setValue(textOrNone(
+            entry(item, QStringLiteral("description")), join(key, QStringLiteral("description"))));
         screenshot.path.setValue(parseManifestAddress(
             textRequired(entry(item, QStringLiteral("path")), join(key, QStringLiteral("path")))));
         made.push_back(std::move(screenshot));
@@ -564,12 +574,14 @@ void ManifestParse::parseToolkitSection(const YAML::Node &root, Handled &handled
                 }
                 PlatformAsset asset;
                 if (has(item, asset.path.key())) {
-                    asset.path.setValue(textOrNone(entry(item, asset.path.key()), join(what, asset.path.key())));
+                    asset.path.setValue(
+                        textOrNone(entry(item, asset.path.key()), join(what, asset.path.key())));
                 }
                 if (has(item, asset.platforms.key())) {
                     const YAML::Node platforms = entry(item, asset.platforms.key());
                     if (!platforms.IsSequence()) {
-                        typeFailure(platforms, join(what, asset.platforms.key()), QStringLiteral("a sequence"));
+                        typeFailure(platforms, join(what, asset.platforms.key()),
+                            QStringLiteral("a sequence"));
                     }
                     asset.platforms.setValue(textItems(platforms));
                 }
@@ -595,7 +607,8 @@ void ManifestParse::parseToolkitSection(const YAML::Node &root, Handled &handled
             if (!has(item, family.family.key())) {
                 continue;
             }
-            family.family.setValue(textOrNone(entry(item, family.family.key()), join(what, family.family.key())));
+            family.family.setValue(
+                textOrNone(entry(item, family.family.key()), join(what, family.family.key())));
             if (has(item, family.fonts.key())) {
                 const YAML::Node files = entry(item, family.fonts.key());
                 if (!files.IsSequence()) {
@@ -637,9 +650,9 @@ void ManifestParse::parseMsixConfig(const YAML::Node &root, Handled &handled)
         refuse();
     }
     for (KeyValue<QString> *field :
-        {&config.display_name, &config.publisher_display_name, &config.identity_name,
+        { &config.display_name, &config.publisher_display_name, &config.identity_name,
             &config.msix_version, &config.logo_path, &config.output_path, &config.output_name,
-            &config.certificate_path, &config.certificate_password, &config.capabilities}) {
+            &config.certificate_path, &config.certificate_password, &config.capabilities }) {
         if (has(value, field->key())) {
             field->setValue(textOrNone(entry(value, field->key()), join(key, field->key())));
         }

@@ -6,9 +6,8 @@
 #include <QSet>
 #include <QString>
 
-#include <yaml-cpp/yaml.h>
-
 #include <optional>
+#include <yaml-cpp/yaml.h>
 
 namespace qv {
 
@@ -67,8 +66,8 @@ private:
     void parseAddress(const YAML::Node &root, Handled &handled, KeyValue<QUrl> &field);
     void parseAddressList(const YAML::Node &root, Handled &handled, KeyList<QUrl> &field);
     void parseTextList(const YAML::Node &root, Handled &handled, KeyList<QString> &field);
-    void parseDependencies(const YAML::Node &root, Handled &handled, DependencySection &section,
-        const QString &key);
+    void parseDependencies(
+        const YAML::Node &root, Handled &handled, DependencySection &section, const QString &key);
     void parseExecutables(const YAML::Node &root, Handled &handled);
     void parsePlatforms(const YAML::Node &root, Handled &handled);
     void parseScreenshots(const YAML::Node &root, Handled &handled);

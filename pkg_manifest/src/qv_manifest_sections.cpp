@@ -199,8 +199,8 @@ void ToolkitSection::toJson(QVManifestMap &map) const
 
 QString ToolkitSection::toString() const
 {
-    const QStringList parts{designFlag.toString(), generate.toString(), assets.toString(),
-        platformAssets.toString(), fonts.toString()};
+    const QStringList parts { designFlag.toString(), generate.toString(), assets.toString(),
+        platformAssets.toString(), fonts.toString() };
     return key() + QStringLiteral(":\n") + parts.join(QLatin1Char('\n'));
 }
 
@@ -211,8 +211,7 @@ bool MsixConfig::isPresent() const
 
 namespace {
 
-template <typename Visit>
-void forEachMsixEntry(const MsixConfig &config, Visit visit)
+template <typename Visit> void forEachMsixEntry(const MsixConfig &config, Visit visit)
 {
     visit(config.display_name);
     visit(config.publisher_display_name);

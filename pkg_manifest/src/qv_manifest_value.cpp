@@ -6,6 +6,7 @@
 namespace qv {
 
 QVManifestMap::QVManifestMap() = default;
+
 QVManifestMap::QVManifestMap(std::initializer_list<QVManifestMapEntry> entries)
 {
     for (const QVManifestMapEntry &entry : entries) {
@@ -45,12 +46,12 @@ void QVManifestMap::insert(const QString &key, QVManifestValue value)
         *existing = std::move(value);
         return;
     }
-    m_entries.push_back(QVManifestMapEntry{key, std::move(value)});
+    m_entries.push_back(QVManifestMapEntry { key, std::move(value) });
 }
 
 void QVManifestMap::append(QString key, QVManifestValue value)
 {
-    m_entries.push_back(QVManifestMapEntry{std::move(key), std::move(value)});
+    m_entries.push_back(QVManifestMapEntry { std::move(key), std::move(value) });
 }
 
 void QVManifestMap::remove(const QString &key)

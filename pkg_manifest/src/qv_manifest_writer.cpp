@@ -78,7 +78,7 @@ Scalar textScalar(const QString &text)
     if (text.isEmpty()) {
         // The manifest reads an empty value and an empty text alike (executables and platforms
         // write the empty text for a missing value), so these quotes carry nothing.
-        return Scalar{QStringLiteral("\"\""), {}, true};
+        return Scalar { QStringLiteral("\"\""), {}, true };
     }
     if (fitsLiteralBlock(text)) {
         QString content = text;
@@ -86,16 +86,17 @@ Scalar textScalar(const QString &text)
         if (content.endsWith(QLatin1Char('\n'))) {
             content.chop(1);
             // More than one final line break: keep them all, or the reader drops all but one.
-            header = content.endsWith(QLatin1Char('\n')) ? QStringLiteral("|+") : QStringLiteral("|");
+            header =
+                content.endsWith(QLatin1Char('\n')) ? QStringLiteral("|+") : QStringLiteral("|");
         }
-        return Scalar{header, content.split(QLatin1Char('\n')), false};
+        return Scalar { header, content.split(QLatin1Char('\n')), false };
     }
     if (needsQuotes(text)) {
         // These quotes keep the text a text ("true", "42") or keep the line valid YAML
         // ("Tool: converts", "# tag"): they stay.
-        return Scalar{doubleQuoted(text), {}, false};
+        return Scalar { doubleQuoted(text), {}, false };
     }
-    return Scalar{text, {}, false};
+    return Scalar { text, {}, false };
 }
 
 Scalar scalar(const QVManifestValue &value)
@@ -104,17 +105,18 @@ Scalar scalar(const QVManifestValue &value)
     case QVManifestValue::Type::Text:
         return textScalar(value.toText());
     case QVManifestValue::Type::List:
-        return Scalar{QStringLiteral("[]"), {}, false};
+        return Scalar { QStringLiteral("[]"), {}, false };
     case QVManifestValue::Type::Map:
-        return Scalar{QStringLiteral("{}"), {}, false};
+        return Scalar { QStringLiteral("{}"), {}, false };
     default:
-        return Scalar{value.textForm(), {}, false};
+        return Scalar { value.textForm(), {}, false };
     }
 }
 
 bool isBlock(const QVManifestValue &value)
 {
-    return (value.isMap() && !value.toMap().isEmpty()) || (value.isList() && !value.toList().empty());
+    return (value.isMap() && !value.toMap().isEmpty())
+        || (value.isList() && !value.toList().empty());
 }
 
 void writeList(const QVManifestList &list, int indent, std::vector<Line> &out);
@@ -134,11 +136,11 @@ void writeMap(const QVManifestMap &map, int indent, std::vector<Line> &out)
     for (const QVManifestMapEntry &entry : map) {
         QString key = keyText(entry.key);
         if (key.size() > kMaxImplicitKey) {
-            out.push_back(Line{pad(indent) + QStringLiteral("? ") + key, false});
+            out.push_back(Line { pad(indent) + QStringLiteral("? ") + key, false });
             key.clear();
         }
         if (isBlock(entry.value)) {
-            out.push_back(Line{pad(indent) + key + QLatin1Char(':'), false});
+            out.push_back(Line { pad(indent) + key + QLatin1Char(':'), false });
             if (entry.value.isMap()) {
                 writeMap(entry.value.toMap(), indent + 2, out);
             } else {
@@ -147,9 +149,10 @@ void writeMap(const QVManifestMap &map, int indent, std::vector<Line> &out)
             continue;
         }
         const Scalar written = scalar(entry.value);
-        out.push_back(Line{pad(indent) + key + QStringLiteral(": ") + written.head, written.quotesRemovable});
+        out.push_back(Line {
+            pad(indent) + key + QStringLiteral(": ") + written.head, written.quotesRemovable });
         for (const QString &line : written.blockLines) {
-            out.push_back(Line{line.isEmpty() ? QString() : pad(indent + 2) + line, false});
+            out.push_back(Line { line.isEmpty() ? QString() : pad(indent + 2) + line, false });
         }
     }
 }
@@ -171,9 +174,9 @@ void writeList(const QVManifestList &list, int indent, std::vector<Line> &out)
         const Scalar written = scalar(item);
         // A list item keeps even the quotes of an empty text: without them it is a null item,
         // which the lists of the manifest drop.
-        out.push_back(Line{pad(indent) + QStringLiteral("- ") + written.head, false});
+        out.push_back(Line { pad(indent) + QStringLiteral("- ") + written.head, false });
         for (const QString &line : written.blockLines) {
-            out.push_back(Line{line.isEmpty() ? QString() : pad(indent + 2) + line, false});
+            out.push_back(Line { line.isEmpty() ? QString() : pad(indent + 2) + line, false });
         }
     }
 }
@@ -182,11 +185,12 @@ void writeList(const QVManifestList &list, int indent, std::vector<Line> &out)
 
 bool needsQuotes(const QString &text)
 {
-    static const QStringList reserved{QStringLiteral("true"), QStringLiteral("false"),
+    static const QStringList reserved { QStringLiteral("true"), QStringLiteral("false"),
         QStringLiteral("null"), QStringLiteral("~"), QStringLiteral("?"), QStringLiteral(":"),
-        QStringLiteral("-")};
+        QStringLiteral("-") };
     static const QString leadingIndicators = QStringLiteral("{}[]>,&*#|%@!'\"`");
-    static const QRegularExpression number(QStringLiteral("\\A-?([0-9]+(\\.[0-9]+)?|\\.[0-9]+)\\z"));
+    static const QRegularExpression number(
+        QStringLiteral("\\A-?([0-9]+(\\.[0-9]+)?|\\.[0-9]+)\\z"));
     static const QRegularExpression colonAtEnd(QStringLiteral(":\\s*\\z"));
     static const QRegularExpression colonInside(QStringLiteral(":\\s+\\S"));
     static const QRegularExpression comment(QStringLiteral("\\s#"));
@@ -218,7 +222,7 @@ std::vector<Line> write(const QVManifestMap &map)
 {
     std::vector<Line> out;
     if (map.isEmpty()) {
-        out.push_back(Line{QStringLiteral("{}"), false});
+        out.push_back(Line { QStringLiteral("{}"), false });
         return out;
     }
     writeMap(map, 0, out);

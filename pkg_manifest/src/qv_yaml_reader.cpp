@@ -32,8 +32,10 @@ QString position(const YAML::Mark &mark)
 
 std::optional<bool> flagOf(const QString &text)
 {
-    static const QStringList yes{QStringLiteral("true"), QStringLiteral("True"), QStringLiteral("TRUE")};
-    static const QStringList no{QStringLiteral("false"), QStringLiteral("False"), QStringLiteral("FALSE")};
+    static const QStringList yes { QStringLiteral("true"), QStringLiteral("True"),
+        QStringLiteral("TRUE") };
+    static const QStringList no { QStringLiteral("false"), QStringLiteral("False"),
+        QStringLiteral("FALSE") };
     if (yes.contains(text)) {
         return true;
     }
@@ -68,7 +70,8 @@ std::optional<double> realOf(const QString &text)
     // from_chars does not depend on the process's locale, and takes no plus sign.
     const QByteArray digits = (text.startsWith(QLatin1Char('+')) ? text.mid(1) : text).toLatin1();
     double number = 0;
-    const auto result = std::from_chars(digits.constData(), digits.constData() + digits.size(), number);
+    const auto result =
+        std::from_chars(digits.constData(), digits.constData() + digits.size(), number);
     if (result.ptr != digits.constData() + digits.size()) {
         return std::nullopt;
     }
@@ -160,7 +163,8 @@ QString keyText(const YAML::Node &key)
 void check(const YAML::Node &node, qint64 &count, int depth)
 {
     if (++count > kMaxValues) {
-        throw FormatException(QStringLiteral("The YAML document holds more than %1 values.").arg(kMaxValues));
+        throw FormatException(
+            QStringLiteral("The YAML document holds more than %1 values.").arg(kMaxValues));
     }
     if (depth > kMaxDepth) {
         throw FormatException(QStringLiteral("The YAML document nests more than %1 levels deep%2.")
@@ -177,10 +181,11 @@ void check(const YAML::Node &node, qint64 &count, int depth)
             check(entry.first, count, depth + 1);
             check(entry.second, count, depth + 1);
             // Keys of different kinds may share a text (1 and "1"); only equal keys clash.
-            const QString key = QString::number(int(rawValue(entry.first).type())) + QLatin1Char(':')
-                + keyText(entry.first);
+            const QString key = QString::number(int(rawValue(entry.first).type()))
+                + QLatin1Char(':') + keyText(entry.first);
             if (keys.contains(key)) {
-                throw FormatException(QStringLiteral("Duplicate mapping key%1.").arg(position(entry.first.Mark())));
+                throw FormatException(
+                    QStringLiteral("Duplicate mapping key%1.").arg(position(entry.first.Mark())));
             }
             keys.insert(key);
         }
@@ -219,8 +224,9 @@ YAML::Node load(const QString &text)
         return YAML::Node();
     }
     if (documents.size() > 1) {
-        throw FormatException(QStringLiteral("Only one YAML document was expected, but the text holds %1.")
-                                  .arg(documents.size()));
+        throw FormatException(
+            QStringLiteral("Only one YAML document was expected, but the text holds %1.")
+                .arg(documents.size()));
     }
     qint64 count = 0;
     check(documents.front(), count, 0);

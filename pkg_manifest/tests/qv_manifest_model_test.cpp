@@ -1,6 +1,6 @@
-#include <pkg_manifest/qv_manifest.h>
-
 #include "qv_manifest_test_support.h"
+
+#include <pkg_manifest/qv_manifest.h>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(KeyValue, PresenceFollowsOptionalAndTheTextForm)
     homepage.setValue(address("https://example.com/app"));
     EXPECT_TRUE(homepage.isPresent());
     homepage.toJson(map);
-    EXPECT_EQ(map, (QVManifestMap{{QStringLiteral("homepage"), "https://example.com/app"}}));
+    EXPECT_EQ(map, (QVManifestMap { { QStringLiteral("homepage"), "https://example.com/app" } }));
     EXPECT_EQ(homepage.toString(), QStringLiteral("homepage: https://example.com/app"));
     EXPECT_EQ(KeyValue<QString>(QStringLiteral("x"), true).toString(), QStringLiteral("x: null"));
 }
@@ -46,7 +46,8 @@ TEST(KeyValue, AddressesParseLeniently)
     EXPECT_FALSE(parseManifestAddress(QStringLiteral("http://[::1")).has_value());
     EXPECT_FALSE(parseManifestAddress(QStringLiteral("http://host:port/")).has_value());
     EXPECT_EQ(manifestAddressText(address("images/")), QStringLiteral("images/"));
-    EXPECT_EQ(manifestAddressText(address("assets/my image.png")), QStringLiteral("assets/my%20image.png"));
+    EXPECT_EQ(manifestAddressText(address("assets/my image.png")),
+        QStringLiteral("assets/my%20image.png"));
 }
 
 TEST(KeyList, SetButEmptyListIsPresent)
@@ -59,7 +60,7 @@ TEST(KeyList, SetButEmptyListIsPresent)
     EXPECT_TRUE(topics.isEmpty());
     QVManifestMap map;
     topics.toJson(map);
-    EXPECT_EQ(map, (QVManifestMap{{QStringLiteral("topics"), QVManifestList()}}));
+    EXPECT_EQ(map, (QVManifestMap { { QStringLiteral("topics"), QVManifestList() } }));
 
     Dependencies dependencies;
     dependencies.setValue(std::vector<std::unique_ptr<Dependency>>());
@@ -69,15 +70,16 @@ TEST(KeyList, SetButEmptyListIsPresent)
 
 TEST(KeyList, PlainListsSortByCodeUnitHookListsKeepTheirOrder)
 {
-    const std::vector<QString> items{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("B")};
+    const std::vector<QString> items { QStringLiteral("c"), QStringLiteral("a"),
+        QStringLiteral("B") };
     QVManifestMap map;
-    for (const char *key : {"topics", "qv_before_get", "qv_after_make", "qv_formatting"}) {
+    for (const char *key : { "topics", "qv_before_get", "qv_after_make", "qv_formatting" }) {
         KeyList<QString> list(QString::fromUtf8(key), true);
         list.setValue(items);
         list.toJson(map);
     }
-    const QVManifestValue sorted(QVManifestList{"B", "a", "c"});
-    const QVManifestValue kept(QVManifestList{"c", "a", "B"});
+    const QVManifestValue sorted(QVManifestList { "B", "a", "c" });
+    const QVManifestValue kept(QVManifestList { "c", "a", "B" });
     EXPECT_EQ(*map.find(QStringLiteral("topics")), sorted);
     EXPECT_EQ(*map.find(QStringLiteral("qv_formatting")), sorted);
     EXPECT_EQ(*map.find(QStringLiteral("qv_before_get")), kept);
@@ -88,7 +90,7 @@ TEST(KeyList, TextForm)
 {
     KeyList<QString> topics(QStringLiteral("topics"), true);
     EXPECT_EQ(topics.toString(), QStringLiteral("topics:\nnull"));
-    topics.setValue(std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")});
+    topics.setValue(std::vector<QString> { QStringLiteral("a"), QStringLiteral("b") });
     EXPECT_EQ(topics.toString(), QStringLiteral("topics:\n  - a\n  - b\n"));
 }
 
@@ -120,13 +122,17 @@ TEST(DependencySection, OrdersByFormThenName)
     QVManifestMap map;
     section.toJson(map);
     const QVManifestMap &written = map.find(QStringLiteral("dependencies"))->toMap();
-    EXPECT_EQ(written.keys(), (QList<QString>{QStringLiteral("Gamma"), QStringLiteral("zeta"),
-                                  QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("aaa")}));
+    EXPECT_EQ(written.keys(),
+        (QList<QString> { QStringLiteral("Gamma"), QStringLiteral("zeta"), QStringLiteral("alpha"),
+            QStringLiteral("beta"), QStringLiteral("aaa") }));
     EXPECT_EQ(*written.find(QStringLiteral("zeta")), QVManifestValue("^1.0.0"));
-    EXPECT_EQ(*written.find(QStringLiteral("alpha")), QVManifestValue(QVManifestMap{{manifestKitKey(), "flutter"}}));
-    EXPECT_EQ(*written.find(QStringLiteral("beta")), QVManifestValue(QVManifestMap{{QStringLiteral("path"), "../beta"}}));
+    EXPECT_EQ(*written.find(QStringLiteral("alpha")),
+        QVManifestValue(QVManifestMap { { manifestKitKey(), "flutter" } }));
+    EXPECT_EQ(*written.find(QStringLiteral("beta")),
+        QVManifestValue(QVManifestMap { { QStringLiteral("path"), "../beta" } }));
     EXPECT_EQ(*written.find(QStringLiteral("aaa")),
-        QVManifestValue(QVManifestMap{{QStringLiteral("git"), "https://example.com/aaa.git"}}));
+        QVManifestValue(
+            QVManifestMap { { QStringLiteral("git"), "https://example.com/aaa.git" } }));
 }
 
 TEST(Dependency, WrittenForms)
@@ -138,26 +144,29 @@ TEST(Dependency, WrittenForms)
     hosted.hosted.setValue(address("https://pub.example.com"));
     hosted.toJson(map);
     EXPECT_EQ(*map.find(QStringLiteral("server_pkg")),
-        QVManifestValue(QVManifestMap{
-            {QStringLiteral("hosted"), "https://pub.example.com"}, {QStringLiteral("version"), ">=1.0.0 <2.0.0"}}));
+        QVManifestValue(QVManifestMap { { QStringLiteral("hosted"), "https://pub.example.com" },
+            { QStringLiteral("version"), ">=1.0.0 <2.0.0" } }));
 
     GitDependency git(QStringLiteral("git_pkg"));
     git.setValue(address("https://example.com/r.git"));
     git.ref.setValue(QStringLiteral("main"));
     git.toJson(map);
     EXPECT_EQ(*map.find(QStringLiteral("git_pkg")),
-        QVManifestValue(QVManifestMap{{QStringLiteral("git"),
-            QVManifestMap{{QStringLiteral("url"), "https://example.com/r.git"}, {QStringLiteral("ref"), "main"}}}}));
+        QVManifestValue(QVManifestMap { { QStringLiteral("git"),
+            QVManifestMap { { QStringLiteral("url"), "https://example.com/r.git" },
+                { QStringLiteral("ref"), "main" } } } }));
     git.path.setValue(QStringLiteral("packages/a"));
     git.ref.setValue(QString());
     git.toJson(map);
     EXPECT_EQ(*map.find(QStringLiteral("git_pkg")),
-        QVManifestValue(QVManifestMap{{QStringLiteral("git"),
-            QVManifestMap{{QStringLiteral("url"), "https://example.com/r.git"}, {QStringLiteral("path"), "packages/a"}}}}));
+        QVManifestValue(QVManifestMap { { QStringLiteral("git"),
+            QVManifestMap { { QStringLiteral("url"), "https://example.com/r.git" },
+                { QStringLiteral("path"), "packages/a" } } } }));
 
     SdkDependency kit(QStringLiteral("kit_pkg"));
     kit.toJson(map);
-    EXPECT_EQ(*map.find(QStringLiteral("kit_pkg")), QVManifestValue(QVManifestMap{{manifestKitKey(), nullptr}}));
+    EXPECT_EQ(*map.find(QStringLiteral("kit_pkg")),
+        QVManifestValue(QVManifestMap { { manifestKitKey(), nullptr } }));
     EXPECT_EQ(hosted.toString(), QStringLiteral("server_pkg: >=1.0.0 <2.0.0"));
 }
 
@@ -165,7 +174,7 @@ TEST(ManifestSections, PlatformsExecutablesAndEnvironment)
 {
     QVManifest manifest(QStringLiteral("."));
     std::vector<TargetPlatform> platforms;
-    for (const char *name : {"linux", "windows", "android"}) {
+    for (const char *name : { "linux", "windows", "android" }) {
         platforms.emplace_back(QString::fromUtf8(name));
     }
     manifest.platforms.setValue(std::move(platforms));
@@ -178,11 +187,13 @@ TEST(ManifestSections, PlatformsExecutablesAndEnvironment)
 
     const QVManifestMap map = manifest.toJson();
     EXPECT_EQ(*map.find(QStringLiteral("platforms")),
-        QVManifestValue(QVManifestMap{{QStringLiteral("android"), ""}, {QStringLiteral("linux"), ""},
-            {QStringLiteral("windows"), ""}}));
+        QVManifestValue(QVManifestMap { { QStringLiteral("android"), "" },
+            { QStringLiteral("linux"), "" }, { QStringLiteral("windows"), "" } }));
     EXPECT_EQ(*map.find(QStringLiteral("executables")),
-        QVManifestValue(QVManifestMap{{QStringLiteral("zed"), "main"}, {QStringLiteral("abc"), ""}}));
-    EXPECT_EQ(*map.find(QStringLiteral("environment")), QVManifestValue(QVManifestMap{{manifestKitKey(), "^3.0.0"}}));
+        QVManifestValue(
+            QVManifestMap { { QStringLiteral("zed"), "main" }, { QStringLiteral("abc"), "" } }));
+    EXPECT_EQ(*map.find(QStringLiteral("environment")),
+        QVManifestValue(QVManifestMap { { manifestKitKey(), "^3.0.0" } }));
 
     QVManifest bare(QStringLiteral("."));
     EXPECT_FALSE(bare.toJson().contains(QStringLiteral("environment")));
@@ -197,39 +208,45 @@ TEST(ManifestSections, ToolkitSectionWritesOnlyWhatItHolds)
 
     section.designFlag.setValue(false);
     section.toJson(map);
-    EXPECT_EQ(map, (QVManifestMap{{manifestToolkitKey(), QVManifestMap{{manifestDesignFlagKey(), false}}}}));
+    EXPECT_EQ(map,
+        (QVManifestMap {
+            { manifestToolkitKey(), QVManifestMap { { manifestDesignFlagKey(), false } } } }));
 
     ToolkitSection assets;
-    assets.assets.setValue(std::vector<QUrl>{address("images/")});
+    assets.assets.setValue(std::vector<QUrl> { address("images/") });
     PlatformAsset platformAsset;
     platformAsset.path.setValue(QStringLiteral("icons/mac.png"));
-    platformAsset.platforms.setValue(std::vector<QString>{QStringLiteral("macos")});
-    assets.platformAssets.setValue(std::vector<PlatformAsset>{platformAsset});
+    platformAsset.platforms.setValue(std::vector<QString> { QStringLiteral("macos") });
+    assets.platformAssets.setValue(std::vector<PlatformAsset> { platformAsset });
     FontFamily family;
     family.family.setValue(QStringLiteral("Roboto"));
     FontAsset font;
     font.asset.setValue(address("fonts/Roboto.ttf"));
     font.weight.setValue(QStringLiteral("700"));
-    family.fonts.setValue(std::vector<FontAsset>{font});
-    assets.fonts.setValue(std::vector<FontFamily>{family, FontFamily()});
+    family.fonts.setValue(std::vector<FontAsset> { font });
+    assets.fonts.setValue(std::vector<FontFamily> { family, FontFamily() });
     QVManifestMap written;
     assets.toJson(written);
     EXPECT_EQ(written,
-        (QVManifestMap{{manifestToolkitKey(),
-            QVManifestMap{{QStringLiteral("assets"),
-                              QVManifestList{"images/",
-                                  QVManifestMap{{QStringLiteral("path"), "icons/mac.png"},
-                                      {QStringLiteral("platforms"), QVManifestList{"macos"}}}}},
-                {QStringLiteral("fonts"),
-                    QVManifestList{QVManifestMap{{QStringLiteral("family"), "Roboto"},
-                                       {QStringLiteral("fonts"),
-                                           QVManifestList{QVManifestMap{{QStringLiteral("asset"), "fonts/Roboto.ttf"},
-                                               {QStringLiteral("weight"), "700"}}}}},
-                        QVManifestMap()}}}}}));
-    EXPECT_EQ(platformAsset.toString(), QStringLiteral("- path: icons/mac.png\n  platforms:\n  - macos\n"));
+        (QVManifestMap { { manifestToolkitKey(),
+            QVManifestMap {
+                { QStringLiteral("assets"),
+                    QVManifestList { "images/",
+                        QVManifestMap { { QStringLiteral("path"), "icons/mac.png" },
+                            { QStringLiteral("platforms"), QVManifestList { "macos" } } } } },
+                { QStringLiteral("fonts"),
+                    QVManifestList { QVManifestMap { { QStringLiteral("family"), "Roboto" },
+                                         { QStringLiteral("fonts"),
+                                             QVManifestList { QVManifestMap {
+                                                 { QStringLiteral("asset"), "fonts/Roboto.ttf" },
+                                                 { QStringLiteral("weight"), "700" } } } } },
+                        QVManifestMap() } } } } }));
+    EXPECT_EQ(platformAsset.toString(),
+        QStringLiteral("- path: icons/mac.png\n  platforms:\n  - macos\n"));
     EXPECT_EQ(font.toString(), QStringLiteral("asset: fonts/Roboto.ttf, style: null, weight: 700"));
     EXPECT_EQ(family.toString(),
-        QStringLiteral("family: Roboto, fonts:\n  - asset: fonts/Roboto.ttf, style: null, weight: 700\n"));
+        QStringLiteral(
+            "family: Roboto, fonts:\n  - asset: fonts/Roboto.ttf, style: null, weight: 700\n"));
 }
 
 TEST(ManifestSections, MsixConfigNeedsItsDisplayNameAndHidesThePassword)
@@ -245,11 +262,14 @@ TEST(ManifestSections, MsixConfigNeedsItsDisplayNameAndHidesThePassword)
     config.install_certificate.setValue(false);
     config.toJson(map);
     EXPECT_EQ(map.find(QStringLiteral("msix_config"))->toMap(),
-        (QVManifestMap{{QStringLiteral("display_name"), "Tool"}, {QStringLiteral("publisher_display_name"), "Maker"},
-            {QStringLiteral("certificate_password"), "s3cret-pw"}, {QStringLiteral("install_certificate"), false}}));
+        (QVManifestMap { { QStringLiteral("display_name"), "Tool" },
+            { QStringLiteral("publisher_display_name"), "Maker" },
+            { QStringLiteral("certificate_password"), "s3cret-pw" },
+            { QStringLiteral("install_certificate"), false } }));
     EXPECT_FALSE(config.toString().contains(QStringLiteral("s3cret-pw")));
     EXPECT_FALSE(config.certificate_password.toString().contains(QStringLiteral("s3cret-pw")));
-    EXPECT_EQ(config.certificate_password.toString(), QStringLiteral("certificate_password: <hidden>"));
+    EXPECT_EQ(
+        config.certificate_password.toString(), QStringLiteral("certificate_password: <hidden>"));
 }
 
 TEST(ManifestSections, ScreenshotsWriteAMapEach)
@@ -260,13 +280,14 @@ TEST(ManifestSections, ScreenshotsWriteAMapEach)
     ManifestScreenshot empty;
     empty.path.setValue(parseManifestAddress(QString()));
     Screenshots screenshots;
-    screenshots.setValue(std::vector<ManifestScreenshot>{shown, empty});
+    screenshots.setValue(std::vector<ManifestScreenshot> { shown, empty });
     QVManifestMap map;
     screenshots.toJson(map);
     EXPECT_EQ(*map.find(QStringLiteral("screenshots")),
-        QVManifestValue(QVManifestList{
-            QVManifestMap{{QStringLiteral("description"), "Main window"}, {QStringLiteral("path"), "shots/main.png"}},
-            QVManifestMap()}));
+        QVManifestValue(
+            QVManifestList { QVManifestMap { { QStringLiteral("description"), "Main window" },
+                                 { QStringLiteral("path"), "shots/main.png" } },
+                QVManifestMap() }));
 }
 
 } // namespace

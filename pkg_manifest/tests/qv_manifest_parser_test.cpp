@@ -1,6 +1,6 @@
-#include <pkg_manifest/qv_manifest.h>
-
 #include "qv_manifest_test_support.h"
+
+#include <pkg_manifest/qv_manifest.h>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@ Parsed parse(const char *yaml)
 {
     testing::internal::CaptureStderr();
     QVManifest manifest = QVManifest::fromString(QString::fromUtf8(yaml));
-    return Parsed{std::move(manifest), QString::fromStdString(testing::internal::GetCapturedStderr())};
+    return Parsed { std::move(manifest),
+        QString::fromStdString(testing::internal::GetCapturedStderr()) };
 }
 
 QString refusal()
@@ -28,8 +29,7 @@ QString refusal()
     return QStringLiteral(".\nNotImplementedException: message=null\n");
 }
 
-template <typename T>
-const T &as(const std::unique_ptr<Dependency> &dependency)
+template <typename T> const T &as(const std::unique_ptr<Dependency> &dependency)
 {
     const T *typed = dynamic_cast<const T *>(dependency.get());
     if (!typed) {
@@ -40,7 +40,7 @@ const T &as(const std::unique_ptr<Dependency> &dependency)
 
 TEST(QVManifestParser, NonMappingRootsLeaveTheManifestEmptyAndSayNothing)
 {
-    for (const char *yaml : {"", "# only a comment\n", "just a scalar", "- a\n- b\n", "42"}) {
+    for (const char *yaml : { "", "# only a comment\n", "just a scalar", "- a\n- b\n", "42" }) {
         SCOPED_TRACE(yaml);
         const Parsed parsed = parse(yaml);
         EXPECT_EQ(parsed.standardError, QString());
@@ -52,7 +52,7 @@ TEST(QVManifestParser, NonMappingRootsLeaveTheManifestEmptyAndSayNothing)
 
 TEST(QVManifestParser, VersionDefaultsToZero)
 {
-    for (const char *yaml : {"name: app\n", "name: app\nversion:\n", "name: app\nversion: ~\n"}) {
+    for (const char *yaml : { "name: app\n", "name: app\nversion:\n", "name: app\nversion: ~\n" }) {
         SCOPED_TRACE(yaml);
         const Parsed parsed = parse(yaml);
         EXPECT_EQ(parsed.standardError, QString());
@@ -63,7 +63,8 @@ TEST(QVManifestParser, VersionDefaultsToZero)
 
 TEST(QVManifestParser, ThreeLineManifest)
 {
-    const Parsed parsed = parse("name: my_app\nversion: 1.2.3-beta.1+7\ndescription: Briefing Tool.\n");
+    const Parsed parsed =
+        parse("name: my_app\nversion: 1.2.3-beta.1+7\ndescription: Briefing Tool.\n");
     EXPECT_EQ(parsed.standardError, QString());
     EXPECT_EQ(*parsed.manifest.name.value(), QStringLiteral("my_app"));
     EXPECT_EQ(parsed.manifest.version.value()->toString(), QStringLiteral("1.2.3-beta.1+7"));
@@ -75,7 +76,8 @@ TEST(QVManifestParser, FailureStopsTheParseAndWritesTwoLines)
 {
     const Parsed parsed = parse("name: app\nversion: 1.0\ndescription: Tool\n");
     EXPECT_EQ(parsed.standardError,
-        QStringLiteral(".\nTypeError: The value of \"version\" is a real number, not a text (line 2, column 10).\n"));
+        QStringLiteral(".\nTypeError: The value of \"version\" is a real number, not a text (line "
+                       "2, column 10).\n"));
     EXPECT_EQ(*parsed.manifest.name.value(), QStringLiteral("app"));
     EXPECT_FALSE(parsed.manifest.version.value().has_value());
     EXPECT_FALSE(parsed.manifest.description.value().has_value());
@@ -83,7 +85,8 @@ TEST(QVManifestParser, FailureStopsTheParseAndWritesTwoLines)
 
 TEST(QVManifestParser, RefusalKeepsEarlierKeysAndComputesNoUnparsed)
 {
-    const Parsed parsed = parse("name: app\nversion: 1.0.0\ndescription: Tool\nextra: 5\nenvironment: text\n");
+    const Parsed parsed =
+        parse("name: app\nversion: 1.0.0\ndescription: Tool\nextra: 5\nenvironment: text\n");
     EXPECT_EQ(parsed.standardError, refusal());
     EXPECT_EQ(*parsed.manifest.name.value(), QStringLiteral("app"));
     EXPECT_EQ(parsed.manifest.version.value()->toString(), QStringLiteral("1.0.0"));
@@ -139,45 +142,68 @@ TEST(QVManifestParser, TypeFailures)
         const char *yaml;
         const char *error;
     };
+
     static const Row rows[] = {
-        {"name: 5\n", "TypeError: The value of \"name\" is a whole number, not a text or null (line 1, column 7)."},
-        {"description: [a]\n",
-            "TypeError: The value of \"description\" is a sequence, not a text or null (line 1, column 14)."},
-        {"qv_status: true\n", "TypeError: The value of \"qv_status\" is a flag, not a text or null (line 1, column 12)."},
-        {"version: 3\n", "TypeError: The value of \"version\" is a whole number, not a text (line 1, column 10)."},
-        {"homepage: 5\n", "TypeError: The value of \"homepage\" is a whole number, not a text (line 1, column 11)."},
-        {"environment:\n  sdk: 3\n",
-            "TypeError: The value of \"environment.sdk\" is a whole number, not a text (line 2, column 8)."},
-        {"dependencies:\n  5: ^1.0.0\n",
-            "TypeError: A package name in \"dependencies\" is a whole number, not a text (line 2, column 3)."},
-        {"dependencies:\n  a:\n    hosted: https://pub.example.com\n",
-            "TypeError: The value of \"dependencies.a.version\" is missing, not a text."},
-        {"dependencies:\n  a:\n    path: 5\n",
-            "TypeError: The value of \"dependencies.a.path\" is a whole number, not a text (line 3, column 11)."},
-        {"dependencies:\n  a:\n    git:\n      url: ~\n",
-            "TypeError: The value of \"dependencies.a.git.url\" is null, not a text (line 4, column 12)."},
-        {"executables:\n  - {}\n",
-            "TypeError: An item of \"executables\" is an empty mapping, not a mapping from a name to a script "
-            "(line 2, column 5)."},
-        {"executables:\n  tool: 5\n",
-            "TypeError: The value of \"executables.tool\" is a whole number, not a text or null (line 2, column 9)."},
-        {"screenshots:\n  - description: Main\n",
-            "TypeError: The value of \"screenshots.path\" is missing, not a text."},
-        {"flutter:\n  assets:\n    - path: a.png\n      platforms: macos\n",
-            "TypeError: The value of \"flutter.assets.platforms\" is a text, not a sequence (line 4, column 18)."},
-        {"flutter:\n  fonts:\n    - family: A\n      fonts:\n        - asset: 5\n",
-            "TypeError: The value of \"flutter.fonts.fonts.asset\" is a whole number, not a text (line 5, column 18)."},
-        {"version: 1.0.0.0\n", "FormatException: Could not parse \"1.0.0.0\"."},
-        {"dependencies:\n  a: not a constraint\n",
-            "FormatException: Could not parse version constraint \"not a constraint\"."},
-        {"name: [a\n", "FormatException: Invalid YAML (line 2, column 1): end of sequence flow not found"},
-        {"name: a\nname: b\n", "FormatException: Duplicate mapping key (line 2, column 1)."},
-        {"name: a\n---\nname: b\n", "FormatException: Only one YAML document was expected, but the text holds 2."},
-        {"a: &x [*x]\n", "FormatException: The YAML document nests more than 1000 levels deep (line 1, column 4)."},
+        { "name: 5\n",
+            "TypeError: The value of \"name\" is a whole number, not a text or null (line 1, "
+            "column 7)." },
+        { "description: [a]\n",
+            "TypeError: The value of \"description\" is a sequence, not a text or null (line 1, "
+            "column 14)." },
+        { "qv_status: true\n",
+            "TypeError: The value of \"qv_status\" is a flag, not a text or null (line 1, column "
+            "12)." },
+        { "version: 3\n",
+            "TypeError: The value of \"version\" is a whole number, not a text (line 1, column "
+            "10)." },
+        { "homepage: 5\n",
+            "TypeError: The value of \"homepage\" is a whole number, not a text (line 1, column "
+            "11)." },
+        { "environment:\n  sdk: 3\n",
+            "TypeError: The value of \"environment.sdk\" is a whole number, not a text (line 2, "
+            "column 8)." },
+        { "dependencies:\n  5: ^1.0.0\n",
+            "TypeError: A package name in \"dependencies\" is a whole number, not a text (line 2, "
+            "column 3)." },
+        { "dependencies:\n  a:\n    hosted: https://pub.example.com\n",
+            "TypeError: The value of \"dependencies.a.version\" is missing, not a text." },
+        { "dependencies:\n  a:\n    path: 5\n",
+            "TypeError: The value of \"dependencies.a.path\" is a whole number, not a text (line "
+            "3, column 11)." },
+        { "dependencies:\n  a:\n    git:\n      url: ~\n",
+            "TypeError: The value of \"dependencies.a.git.url\" is null, not a text (line 4, "
+            "column 12)." },
+        { "executables:\n  - {}\n",
+            "TypeError: An item of \"executables\" is an empty mapping, not a mapping from a name "
+            "to a script "
+            "(line 2, column 5)." },
+        { "executables:\n  tool: 5\n",
+            "TypeError: The value of \"executables.tool\" is a whole number, not a text or null "
+            "(line 2, column 9)." },
+        { "screenshots:\n  - description: Main\n",
+            "TypeError: The value of \"screenshots.path\" is missing, not a text." },
+        { "flutter:\n  assets:\n    - path: a.png\n      platforms: macos\n",
+            "TypeError: The value of \"flutter.assets.platforms\" is a text, not a sequence (line "
+            "4, column 18)." },
+        { "flutter:\n  fonts:\n    - family: A\n      fonts:\n        - asset: 5\n",
+            "TypeError: The value of \"flutter.fonts.fonts.asset\" is a whole number, not a text "
+            "(line 5, column 18)." },
+        { "version: 1.0.0.0\n", "FormatException: Could not parse \"1.0.0.0\"." },
+        { "dependencies:\n  a: not a constraint\n",
+            "FormatException: Could not parse version constraint \"not a constraint\"." },
+        { "name: [a\n",
+            "FormatException: Invalid YAML (line 2, column 1): end of sequence flow not found" },
+        { "name: a\nname: b\n", "FormatException: Duplicate mapping key (line 2, column 1)." },
+        { "name: a\n---\nname: b\n",
+            "FormatException: Only one YAML document was expected, but the text holds 2." },
+        { "a: &x [*x]\n",
+            "FormatException: The YAML document nests more than 1000 levels deep (line 1, column "
+            "4)." },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.yaml);
-        EXPECT_EQ(parse(row.yaml).standardError, QStringLiteral(".\n") + QString::fromUtf8(row.error) + QLatin1Char('\n'));
+        EXPECT_EQ(parse(row.yaml).standardError,
+            QStringLiteral(".\n") + QString::fromUtf8(row.error) + QLatin1Char('\n'));
     }
 }
 
@@ -185,7 +211,8 @@ TEST(QVManifestParser, ExpandingAliasesAreStopped)
 {
     QByteArray yaml = "a0: [x, x, x, x, x, x, x, x, x, x]\n";
     for (int level = 1; level < 9; ++level) {
-        yaml += QStringLiteral("a%1: &a%1 [*a%2, *a%2, *a%2, *a%2, *a%2, *a%2, *a%2, *a%2, *a%2, *a%2]\n")
+        yaml += QStringLiteral(
+            "a%1: &a%1 [*a%2, *a%2, *a%2, *a%2, *a%2, *a%2, *a%2, *a%2, *a%2, *a%2]\n")
                     .arg(level)
                     .arg(level - 1)
                     .toUtf8();
@@ -213,14 +240,16 @@ TEST(QVManifestParser, UnparsedKeysKeepTheirRawValuesInDocumentOrder)
                                 "block: |\n  line one\n  line two\n");
     EXPECT_EQ(parsed.standardError, QString());
     const QVManifestMap &unparsed = parsed.manifest.unparsed;
-    EXPECT_EQ(unparsed.keys(), (QList<QString>{QStringLiteral("zeta"), QStringLiteral("alpha"),
-                                   QStringLiteral("quoted key"), QStringLiteral("reals"),
-                                   QStringLiteral("tagged"), QStringLiteral("block")}));
+    EXPECT_EQ(unparsed.keys(),
+        (QList<QString> { QStringLiteral("zeta"), QStringLiteral("alpha"),
+            QStringLiteral("quoted key"), QStringLiteral("reals"), QStringLiteral("tagged"),
+            QStringLiteral("block") }));
     EXPECT_EQ(*unparsed.find(QStringLiteral("zeta")), QVManifestValue(5));
     EXPECT_EQ(*unparsed.find(QStringLiteral("alpha")),
-        QVManifestValue(QVManifestMap{
-            {QStringLiteral("list"), QVManifestList{1, "2", 3.5, nullptr, true, "yes"}},
-            {QStringLiteral("nested"), QVManifestMap{{QStringLiteral("b"), 31}, {QStringLiteral("a"), 15}}}}));
+        QVManifestValue(QVManifestMap {
+            { QStringLiteral("list"), QVManifestList { 1, "2", 3.5, nullptr, true, "yes" } },
+            { QStringLiteral("nested"),
+                QVManifestMap { { QStringLiteral("b"), 31 }, { QStringLiteral("a"), 15 } } } }));
     EXPECT_EQ(*unparsed.find(QStringLiteral("quoted key")), QVManifestValue("5"));
     const QVManifestList &reals = unparsed.find(QStringLiteral("reals"))->toList();
     ASSERT_EQ(reals.size(), 6u);
@@ -230,7 +259,8 @@ TEST(QVManifestParser, UnparsedKeysKeepTheirRawValuesInDocumentOrder)
     EXPECT_TRUE(std::isnan(reals[3].toReal()));
     EXPECT_EQ(reals[4], QVManifestValue(1.0));
     EXPECT_EQ(reals[5].type(), QVManifestValue::Type::Real);
-    EXPECT_EQ(*unparsed.find(QStringLiteral("tagged")), QVManifestValue(QVManifestList{"12", 3.0, 4, "5"}));
+    EXPECT_EQ(*unparsed.find(QStringLiteral("tagged")),
+        QVManifestValue(QVManifestList { "12", 3.0, 4, "5" }));
     EXPECT_EQ(*unparsed.find(QStringLiteral("block")), QVManifestValue("line one\nline two\n"));
 }
 
@@ -297,7 +327,8 @@ TEST(QVManifestParser, DependencyForms)
 
 TEST(QVManifestParser, DependencySectionsWithoutDependencies)
 {
-    const Parsed parsed = parse("dependencies:\ndev_dependencies:\n  only_null:\nqv_dependencies: {}\n");
+    const Parsed parsed =
+        parse("dependencies:\ndev_dependencies:\n  only_null:\nqv_dependencies: {}\n");
     EXPECT_EQ(parsed.standardError, QString());
     EXPECT_FALSE(parsed.manifest.dependencies.isPresent());
     EXPECT_FALSE(parsed.manifest.dev_dependencies.isPresent());
@@ -324,10 +355,12 @@ TEST(QVManifestParser, ExecutablesAndPlatforms)
     for (const TargetPlatform &platform : *listed.manifest.platforms.value()) {
         names.append(platform.key());
     }
-    EXPECT_EQ(names, (QList<QString>{QStringLiteral("linux"), QStringLiteral("windows"), QStringLiteral("macos"),
-                         QStringLiteral("android")}));
+    EXPECT_EQ(names,
+        (QList<QString> { QStringLiteral("linux"), QStringLiteral("windows"),
+            QStringLiteral("macos"), QStringLiteral("android") }));
 
-    const Parsed mapped = parse("executables:\n  tool: main\n  5: dropped\nplatforms: [web, 5, ios]\n");
+    const Parsed mapped =
+        parse("executables:\n  tool: main\n  5: dropped\nplatforms: [web, 5, ios]\n");
     ASSERT_EQ(mapped.standardError, QString());
     ASSERT_EQ(mapped.manifest.executables.value()->size(), 1u);
     ASSERT_EQ(mapped.manifest.platforms.value()->size(), 2u);
@@ -336,22 +369,25 @@ TEST(QVManifestParser, ExecutablesAndPlatforms)
 
 TEST(QVManifestParser, ListsAndAddresses)
 {
-    const Parsed parsed = parse("homepage: https://example.com\n"
-                                "repository:\n"
-                                "issue_tracker: http://[::1\n"
-                                "funding: [https://a.example, 5, \"http://[bad\", https://b.example]\n"
-                                "topics: [b, 7, a]\n"
-                                "qv_after_get: []\n"
-                                "screenshots:\n  - description: Main\n    path: shots/main.png\n  - dropped\n");
+    const Parsed parsed =
+        parse("homepage: https://example.com\n"
+              "repository:\n"
+              "issue_tracker: http://[::1\n"
+              "funding: [https://a.example, 5, \"http://[bad\", https://b.example]\n"
+              "topics: [b, 7, a]\n"
+              "qv_after_get: []\n"
+              "screenshots:\n  - description: Main\n    path: shots/main.png\n  - dropped\n");
     ASSERT_EQ(parsed.standardError, QString());
     const QVManifest &m = parsed.manifest;
     EXPECT_EQ(manifestText(*m.homepage.value()), QStringLiteral("https://example.com"));
     EXPECT_TRUE(m.repository.value().has_value()) << "null is the empty address";
     EXPECT_FALSE(m.repository.isPresent());
-    EXPECT_FALSE(m.issue_tracker.value().has_value()) << "an address that does not parse stays unset";
+    EXPECT_FALSE(m.issue_tracker.value().has_value())
+        << "an address that does not parse stays unset";
     ASSERT_EQ(m.funding.value()->size(), 2u);
     EXPECT_EQ(manifestText(m.funding.value()->at(1)), QStringLiteral("https://b.example"));
-    EXPECT_EQ(*m.topics.value(), (std::vector<QString>{QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(
+        *m.topics.value(), (std::vector<QString> { QStringLiteral("b"), QStringLiteral("a") }));
     EXPECT_TRUE(m.qv_after_get.isPresent());
     ASSERT_EQ(m.screenshots.value()->size(), 1u);
     EXPECT_EQ(*m.screenshots.value()->at(0).description.value(), QStringLiteral("Main"));
@@ -386,7 +422,8 @@ TEST(QVManifestParser, ToolkitSection)
     EXPECT_EQ(manifestText(section.assets.value()->at(0)), QStringLiteral("images/"));
     ASSERT_EQ(section.platformAssets.value()->size(), 1u);
     EXPECT_EQ(*section.platformAssets.value()->at(0).path.value(), QStringLiteral("icons/mac.png"));
-    EXPECT_EQ(*section.platformAssets.value()->at(0).platforms.value(), std::vector<QString>{QStringLiteral("macos")});
+    EXPECT_EQ(*section.platformAssets.value()->at(0).platforms.value(),
+        std::vector<QString> { QStringLiteral("macos") });
     ASSERT_EQ(section.fonts.value()->size(), 1u);
     const FontFamily &family = section.fonts.value()->at(0);
     EXPECT_EQ(*family.family.value(), QStringLiteral("Roboto"));
@@ -395,10 +432,11 @@ TEST(QVManifestParser, ToolkitSection)
     EXPECT_EQ(*family.fonts.value()->at(0).style.value(), QStringLiteral("italic"));
     EXPECT_EQ(manifestText(*family.fonts.value()->at(1).asset.value()), QString());
 
-    for (const char *yaml : {"flutter:\n  uses-material-design: True\n", "flutter:\n  uses-material-design: 1\n",
-             "flutter:\n  uses-material-design:\n"}) {
+    for (const char *yaml : { "flutter:\n  uses-material-design: True\n",
+             "flutter:\n  uses-material-design: 1\n", "flutter:\n  uses-material-design:\n" }) {
         SCOPED_TRACE(yaml);
-        EXPECT_EQ(parse(yaml).manifest.toolkit_section.designFlag.value(), std::optional<bool>(false));
+        EXPECT_EQ(
+            parse(yaml).manifest.toolkit_section.designFlag.value(), std::optional<bool>(false));
     }
 
     const Parsed partial = parse("flutter:\n  generate: true\n  assets: text\n");
@@ -426,9 +464,11 @@ TEST(QVManifestParser, MsixConfig)
 
 TEST(QVManifestParser, FailureTextNeverCarriesTheValue)
 {
-    const Parsed parsed = parse("msix_config:\n  display_name: Tool\n  certificate_password: 918273645\n");
+    const Parsed parsed =
+        parse("msix_config:\n  display_name: Tool\n  certificate_password: 918273645\n");
     EXPECT_EQ(parsed.standardError,
-        QStringLiteral(".\nTypeError: The value of \"msix_config.certificate_password\" is a whole number, not a "
+        QStringLiteral(".\nTypeError: The value of \"msix_config.certificate_password\" is a whole "
+                       "number, not a "
                        "text or null (line 3, column 25).\n"));
     EXPECT_FALSE(parsed.standardError.contains(QStringLiteral("918273645")));
 }

@@ -1,11 +1,10 @@
 #include "qv_manifest_parse_p.h"
+#include "qv_manifest_test_support.h"
 #include "qv_yaml_writer_p.h"
 
 #include <pkg_manifest/qv_manifest.h>
 
 #include <QFile>
-
-#include "qv_manifest_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -40,28 +39,33 @@ TEST(QVManifestWriter, EmptyManifest)
 
 TEST(QVManifestWriter, ThreeKeysInTheirOrderAsPlainLines)
 {
-    const QVManifest manifest
-        = quietParse(QStringLiteral("description: A tool.\nversion: 1.0.0\nname: my_app\n"));
+    const QVManifest manifest =
+        quietParse(QStringLiteral("description: A tool.\nversion: 1.0.0\nname: my_app\n"));
     EXPECT_EQ(manifest.toJson().keys(),
-        (QList<QString>{QStringLiteral("name"), QStringLiteral("version"), QStringLiteral("description")}));
-    EXPECT_EQ(manifest.toString(), QStringLiteral("name: my_app\nversion: 1.0.0\ndescription: A tool.\n"));
+        (QList<QString> {
+            QStringLiteral("name"), QStringLiteral("version"), QStringLiteral("description") }));
+    EXPECT_EQ(manifest.toString(),
+        QStringLiteral("name: my_app\nversion: 1.0.0\ndescription: A tool.\n"));
 }
 
 TEST(QVManifestWriter, UnparsedKeysComeLast)
 {
-    const QVManifest manifest = quietParse(QStringLiteral("zzz: 1\nqv_before_make: [b]\naaa: [x]\nname: app\n"));
-    EXPECT_EQ(manifest.toJson().keys(), (QList<QString>{QStringLiteral("name"), QStringLiteral("version"),
-                                            QStringLiteral("qv_before_make"), QStringLiteral("zzz"),
-                                            QStringLiteral("aaa")}));
+    const QVManifest manifest =
+        quietParse(QStringLiteral("zzz: 1\nqv_before_make: [b]\naaa: [x]\nname: app\n"));
+    EXPECT_EQ(manifest.toJson().keys(),
+        (QList<QString> { QStringLiteral("name"), QStringLiteral("version"),
+            QStringLiteral("qv_before_make"), QStringLiteral("zzz"), QStringLiteral("aaa") }));
     EXPECT_EQ(manifest.toString(),
         QStringLiteral("name: app\nversion: 0.0.0\nqv_before_make:\n  - b\nzzz: 1\naaa:\n  - x\n"));
 }
 
 TEST(QVManifestWriter, PlatformsLoseTheQuotesOfTheirEmptyValues)
 {
-    const QVManifest manifest = quietParse(QStringLiteral("platforms: [windows, linux]\nexecutables: {tool: }\n"));
+    const QVManifest manifest =
+        quietParse(QStringLiteral("platforms: [windows, linux]\nexecutables: {tool: }\n"));
     EXPECT_EQ(manifest.toString(),
-        QStringLiteral("version: 0.0.0\nexecutables:\n  tool: \nplatforms:\n  linux: \n  windows: \n"));
+        QStringLiteral(
+            "version: 0.0.0\nexecutables:\n  tool: \nplatforms:\n  linux: \n  windows: \n"));
 }
 
 TEST(QVManifestWriter, FullManifestWritesTheFixedKeyOrderAndReadsBack)
@@ -82,43 +86,44 @@ TEST(QVManifestWriter, TextsThatNeedQuotesKeepThemAndReadBack)
         const char *text;
         const char *line; // how the description is written
     };
+
     static const Row rows[] = {
-        {"true", "description: \"true\""},
-        {"42", "description: \"42\""},
-        {">=1.0.0 <2.0.0", "description: \">=1.0.0 <2.0.0\""},
-        {"Tool: converts briefings", "description: \"Tool: converts briefings\""},
-        {"ends with colon:", "description: \"ends with colon:\""},
-        {"say \"hi\" twice", "description: say \"hi\" twice"},
-        {"say \"hi\"", "description: say \"hi\""},
-        {"it's 'quoted'", "description: it's 'quoted'"},
-        {"# not a comment", "description: \"# not a comment\""},
-        {"a #tag", "description: \"a #tag\""},
-        {"a\"b: c", "description: \"a\\\"b: c\""},
-        {"back\\slash: x", "description: \"back\\\\slash: x\""},
-        {"plain text, with commas", "description: plain text, with commas"},
-        {"line one\nline two", "description: |-"},
-        {"ends with break\n", "description: |"},
-        {"two breaks\n\n", "description: |+"},
-        {"True", "description: \"True\""},
-        {"1e3", "description: \"1e3\""},
-        {"0x1F", "description: \"0x1F\""},
-        {".inf", "description: \".inf\""},
-        {"~", "description: \"~\""},
-        {"-", "description: \"-\""},
-        {"- item", "description: \"- item\""},
-        {"? key", "description: \"? key\""},
-        {" leading", "description: \" leading\""},
-        {"trailing ", "description: \"trailing \""},
-        {"!tag", "description: \"!tag\""},
-        {"'single'", "description: \"'single'\""},
-        {"\"double\"", "description: \"\\\"double\\\"\""},
-        {"{a}", "description: \"{a}\""},
-        {"@home", "description: \"@home\""},
-        {"cr\rhere", "description: \"cr\\rhere\""},
-        {" indented\nblock", "description: \" indented\\nblock\""},
-        {"bell\x07", "description: \"bell\\x07\""},
-        {"yes", "description: yes"},
-        {"Grüße", "description: Grüße"},
+        { "true", "description: \"true\"" },
+        { "42", "description: \"42\"" },
+        { ">=1.0.0 <2.0.0", "description: \">=1.0.0 <2.0.0\"" },
+        { "Tool: converts briefings", "description: \"Tool: converts briefings\"" },
+        { "ends with colon:", "description: \"ends with colon:\"" },
+        { "say \"hi\" twice", "description: say \"hi\" twice" },
+        { "say \"hi\"", "description: say \"hi\"" },
+        { "it's 'quoted'", "description: it's 'quoted'" },
+        { "# not a comment", "description: \"# not a comment\"" },
+        { "a #tag", "description: \"a #tag\"" },
+        { "a\"b: c", "description: \"a\\\"b: c\"" },
+        { "back\\slash: x", "description: \"back\\\\slash: x\"" },
+        { "plain text, with commas", "description: plain text, with commas" },
+        { "line one\nline two", "description: |-" },
+        { "ends with break\n", "description: |" },
+        { "two breaks\n\n", "description: |+" },
+        { "True", "description: \"True\"" },
+        { "1e3", "description: \"1e3\"" },
+        { "0x1F", "description: \"0x1F\"" },
+        { ".inf", "description: \".inf\"" },
+        { "~", "description: \"~\"" },
+        { "-", "description: \"-\"" },
+        { "- item", "description: \"- item\"" },
+        { "? key", "description: \"? key\"" },
+        { " leading", "description: \" leading\"" },
+        { "trailing ", "description: \"trailing \"" },
+        { "!tag", "description: \"!tag\"" },
+        { "'single'", "description: \"'single'\"" },
+        { "\"double\"", "description: \"\\\"double\\\"\"" },
+        { "{a}", "description: \"{a}\"" },
+        { "@home", "description: \"@home\"" },
+        { "cr\rhere", "description: \"cr\\rhere\"" },
+        { " indented\nblock", "description: \" indented\\nblock\"" },
+        { "bell\x07", "description: \"bell\\x07\"" },
+        { "yes", "description: yes" },
+        { "Grüße", "description: Grüße" },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.text);
@@ -133,22 +138,28 @@ TEST(QVManifestWriter, TextsThatNeedQuotesKeepThemAndReadBack)
 
 TEST(QVManifestWriter, RawValuesReadBack)
 {
-    const QVManifest manifest = quietParse(
-        QStringLiteral(
-            "custom:\n"
-            "  \"1\": numeric text key\n"
-            "  \"key: with colon\": x\n"
-            "  list: [\"42\", \"\", \"true\", 42, 1.5, 1.0, -0.25, .nan, ~, [], {}, [[a, b], [c]], {x: {y: [1]}}]\n"
-            "  block: \"a\\nb\\n\"\n"
-            "  empty_list: []\n")
-        + QStringLiteral("  ? ") + QString(1500, QLatin1Char('k')) + QStringLiteral("\n  : long key\n")
-        + QStringLiteral("  ? ") + QString(1500, QLatin1Char('m')) + QStringLiteral("\n  : [a]\n"));
+    const QVManifest manifest =
+        quietParse(QStringLiteral("custom:\n"
+                                  "  \"1\": numeric text key\n"
+                                  "  \"key: with colon\": x\n"
+                                  "  list: [\"42\", \"\", \"true\", 42, 1.5, 1.0, -0.25, .nan, ~, "
+                                  "[], {}, [[a, b], [c]], {x: {y: [1]}}]\n"
+                                  "  block: \"a\\nb\\n\"\n"
+                                  "  empty_list: []\n")
+            + QStringLiteral("  ? ") + QString(1500, QLatin1Char('k'))
+            + QStringLiteral("\n  : long key\n") + QStringLiteral("  ? ")
+            + QString(1500, QLatin1Char('m')) + QStringLiteral("\n  : [a]\n"));
     const QVManifest again = quietParse(manifest.toString());
     EXPECT_EQ(again.unparsed.find(QStringLiteral("custom"))->toMap().keys(),
         manifest.unparsed.find(QStringLiteral("custom"))->toMap().keys());
-    const QVManifestList &list = again.unparsed.find(QStringLiteral("custom"))->toMap().find(QStringLiteral("list"))->toList();
-    const QVManifestList &original
-        = manifest.unparsed.find(QStringLiteral("custom"))->toMap().find(QStringLiteral("list"))->toList();
+    const QVManifestList &list = again.unparsed.find(QStringLiteral("custom"))
+                                     ->toMap()
+                                     .find(QStringLiteral("list"))
+                                     ->toList();
+    const QVManifestList &original = manifest.unparsed.find(QStringLiteral("custom"))
+                                         ->toMap()
+                                         .find(QStringLiteral("list"))
+                                         ->toList();
     ASSERT_EQ(list.size(), original.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         SCOPED_TRACE(i);
@@ -156,8 +167,8 @@ TEST(QVManifestWriter, RawValuesReadBack)
         EXPECT_EQ(list[i].type(), original[i].type());
     }
     EXPECT_EQ(again.toString(), manifest.toString());
-    EXPECT_TRUE(manifest.toString().contains(
-        QStringLiteral("    - - - a\n        - b\n      - - c\n    - x:\n        y:\n          - 1\n")))
+    EXPECT_TRUE(manifest.toString().contains(QStringLiteral(
+        "    - - - a\n        - b\n      - - c\n    - x:\n        y:\n          - 1\n")))
         << manifest.toString().toStdString();
 }
 
@@ -168,33 +179,35 @@ TEST(QVManifestWriter, QuoteRemovalRule)
         const char *line;
         const char *expected;
     };
+
     static const Row rows[] = {
-        {"  linux: \"\"", "  linux: "},
-        {"description: \"true\"", "description: true"},
-        {"  - \"42\"", "  - 42"},
-        {"  sdk: \">=3.0.0 <4.0.0\"", "  sdk: \">=3.0.0 <4.0.0\""},
-        {"description: \"a \\\"b\\\"\"", "description: \"a \\\"b\\\"\""},
-        {"description: a \"b\" and \"c\"", "description: a \"b\" and \"c\""},
-        {"description: say \"hi\"", "description: say hi"},
-        {"description: say 'hi'  ", "description: say hi"},
-        {"description: it's 'x'", "description: it's 'x'"},
-        {"name: plain", "name: plain"},
-        {"\"", ""},
-        {"", ""},
+        { "  linux: \"\"", "  linux: " },
+        { "description: \"true\"", "description: true" },
+        { "  - \"42\"", "  - 42" },
+        { "  sdk: \">=3.0.0 <4.0.0\"", "  sdk: \">=3.0.0 <4.0.0\"" },
+        { "description: \"a \\\"b\\\"\"", "description: \"a \\\"b\\\"\"" },
+        { "description: a \"b\" and \"c\"", "description: a \"b\" and \"c\"" },
+        { "description: say \"hi\"", "description: say hi" },
+        { "description: say 'hi'  ", "description: say hi" },
+        { "description: it's 'x'", "description: it's 'x'" },
+        { "name: plain", "name: plain" },
+        { "\"", "" },
+        { "", "" },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.line);
-        EXPECT_EQ(yaml_writer::removeQuotes(QString::fromUtf8(row.line)), QString::fromUtf8(row.expected));
+        EXPECT_EQ(yaml_writer::removeQuotes(QString::fromUtf8(row.line)),
+            QString::fromUtf8(row.expected));
     }
 }
 
 TEST(QVManifestWriter, QuotingRules)
 {
-    static const char *const quoted[] = {"true", "false", "null", "~", "?", ":", "-", " a", "a ", "a\rb", "{a",
-        "}a", "[a", "]a", ">a", ",a", "&a", "*a", "#a", "|a", "%a", "@a", "12", "-12", "1.5", "-1.5", ".5", "- a",
-        "? a", "a:", "a:  ", "a: b", "a #b", ""};
-    static const char *const plain[] = {"a", "a:b", "a#b", "1.2.3", "^1.0.0", "a-b", "-a", "?a", "yes", "on",
-        "http://example.com/a#frag", "a b", "a, b"};
+    static const char *const quoted[] = { "true", "false", "null", "~", "?", ":", "-", " a", "a ",
+        "a\rb", "{a", "}a", "[a", "]a", ">a", ",a", "&a", "*a", "#a", "|a", "%a", "@a", "12", "-12",
+        "1.5", "-1.5", ".5", "- a", "? a", "a:", "a:  ", "a: b", "a #b", "" };
+    static const char *const plain[] = { "a", "a:b", "a#b", "1.2.3", "^1.0.0", "a-b", "-a", "?a",
+        "yes", "on", "http://example.com/a#frag", "a b", "a, b" };
     for (const char *text : quoted) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(yaml_writer::needsQuotes(QString::fromUtf8(text)));
@@ -207,8 +220,8 @@ TEST(QVManifestWriter, QuotingRules)
 
 TEST(QVManifestWriter, LiteralBlocks)
 {
-    QVManifestMap map{{QStringLiteral("a"), "one\ntwo"}, {QStringLiteral("b"), "one\n"},
-        {QStringLiteral("c"), QVManifestList{"x\n\ny\n\n"}}};
+    QVManifestMap map { { QStringLiteral("a"), "one\ntwo" }, { QStringLiteral("b"), "one\n" },
+        { QStringLiteral("c"), QVManifestList { "x\n\ny\n\n" } } };
     QStringList lines;
     for (const yaml_writer::Line &line : yaml_writer::write(map)) {
         lines.append(line.text);

@@ -23,8 +23,8 @@ struct Registry
 
     std::vector<Pending>::iterator find(const QVDebounce::Key &key)
     {
-        return std::find_if(pending.begin(), pending.end(),
-                            [&](const Pending &p) { return p.key == key; });
+        return std::find_if(
+            pending.begin(), pending.end(), [&](const Pending &p) { return p.key == key; });
     }
 };
 

@@ -24,10 +24,9 @@ QVStore::Transformer storeRateLimit(QVThrottler<QVStore *> throttler)
 {
     return [throttler = std::move(throttler)](QVStore::Sink downstream) -> QVStore::Sink {
         auto stage = std::make_shared<Stage>();
-        stage->output = throttler.bind(stage->input.stream())
-                            .listen({ .onData = [downstream](QVStore *const &store) {
-                                downstream(store);
-                            } });
+        stage->output =
+            throttler.bind(stage->input.stream())
+                .listen({ .onData = [downstream](QVStore *const &store) { downstream(store); } });
         return [stage](QVStore *store) { stage->input.add(store); };
     };
 }

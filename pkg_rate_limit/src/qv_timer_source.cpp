@@ -90,12 +90,12 @@ QVManualTimerSource::~QVManualTimerSource()
     }
 }
 
-std::shared_ptr<QVTimer> QVManualTimerSource::start(int milliseconds,
-                                                    std::function<void()> callback)
+std::shared_ptr<QVTimer> QVManualTimerSource::start(
+    int milliseconds, std::function<void()> callback)
 {
     auto timer = std::make_shared<ManualTimer>();
     m_entries.emplace(std::make_pair(m_now + std::max(0, milliseconds), m_sequence++),
-                      Entry { timer, std::move(callback) });
+        Entry { timer, std::move(callback) });
     return timer;
 }
 

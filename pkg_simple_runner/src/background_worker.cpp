@@ -1,5 +1,4 @@
 #include <pkg_simple_runner/background_worker.h>
-
 #include <pkg_simple_runner/receive_port.h>
 
 #include <QCoreApplication>
@@ -119,7 +118,7 @@ void BackgroundWorker::shutdown()
 }
 
 void BackgroundWorker::run(Worker::WorkerCallback callback, const WorkerParameters &parameters,
-                           Completed onCompleted, Failed onFailed)
+    Completed onCompleted, Failed onFailed)
 {
     if (!m_state) {
         start();
@@ -128,7 +127,7 @@ void BackgroundWorker::run(Worker::WorkerCallback callback, const WorkerParamete
     // is delivered after every message the job posted to that thread before it ended.
     auto outcomePort = std::make_shared<ReceivePort>();
     outcomePort->listen([outcomePort, onCompleted = std::move(onCompleted),
-                         onFailed = std::move(onFailed)](const PortMessage &message) mutable {
+                            onFailed = std::move(onFailed)](const PortMessage &message) mutable {
         const auto *any = message.other();
         const auto *outcome = any ? std::any_cast<RunOutcome>(any) : nullptr;
         // Closing drops the port's handler (this lambda's original); keep what is needed.

@@ -1,6 +1,5 @@
-#include <pkg_simple_runner/event_bus.h>
-
 #include <pkg_core/qv_microtask_queue.h>
+#include <pkg_simple_runner/event_bus.h>
 
 namespace qv {
 
@@ -23,13 +22,13 @@ bool EventBus::Subscription::isActive() const
 
 EventBus::EventBus()
     : m_shared(std::make_shared<Shared>())
-{
-}
+{ }
 
-EventBus::Subscription EventBus::subscribe(std::type_index type,
-                                           std::function<void(const std::any &)> handler)
+EventBus::Subscription EventBus::subscribe(
+    std::type_index type, std::function<void(const std::any &)> handler)
 {
-    auto entry = std::make_shared<Subscription::Entry>(Subscription::Entry { type, std::move(handler) });
+    auto entry =
+        std::make_shared<Subscription::Entry>(Subscription::Entry { type, std::move(handler) });
     m_shared->entries.push_back(entry);
     return Subscription(entry);
 }

@@ -1,10 +1,8 @@
-#include <pkg_simple_runner/form_parameters_provider.h>
-
 #include "runner_support_p.h"
 
-#include <pkg_core/qv_file_extension.h>
-
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_core/qv_file_extension.h>
+#include <pkg_simple_runner/form_parameters_provider.h>
 
 #include <QDir>
 #include <QFile>
@@ -76,8 +74,7 @@ void encode(const QJsonValue &value, int depth, QString &out)
 
 FormParametersProvider::FormParametersProvider()
     : m_id(runner::newId())
-{
-}
+{ }
 
 void FormParametersProvider::setId(const QString &id)
 {
@@ -140,8 +137,8 @@ QString FormParametersProvider::guiJsonPath(const QString &inputPath)
     return FileExtension::changeExtension(inputPath, QStringLiteral("gui"));
 }
 
-QString FormParametersProvider::encodeGuiJson(const QJsonObject &json,
-                                              const std::optional<QString> &userName)
+QString FormParametersProvider::encodeGuiJson(
+    const QJsonObject &json, const std::optional<QString> &userName)
 {
     QString text;
     encode(json, 0, text);
@@ -151,8 +148,8 @@ QString FormParametersProvider::encodeGuiJson(const QJsonObject &json,
     return text;
 }
 
-QString FormParametersProvider::decodeUserName(const QString &text,
-                                               const std::optional<QString> &userName)
+QString FormParametersProvider::decodeUserName(
+    const QString &text, const std::optional<QString> &userName)
 {
     if (!userName || userName->isEmpty()) {
         return text;
@@ -184,8 +181,8 @@ void FormParametersProvider::readFromGuiJson()
                                   .arg(path));
     }
     if (!document.isObject()) {
-        throw FormatException(QStringLiteral("The form parameters in %1 are not a JSON object")
-                                  .arg(path));
+        throw FormatException(
+            QStringLiteral("The form parameters in %1 are not a JSON object").arg(path));
     }
     QJsonObject json = document.object();
     fromJson(json);
@@ -203,8 +200,8 @@ void FormParametersProvider::doWriteToGuiJson()
     const QString text = encodeGuiJson(json, runner::userName());
     const QString path = guiJsonPath(*m_file);
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        throw FileSystemException(QStringLiteral("Cannot create folder"),
-                                  QFileInfo(path).absolutePath());
+        throw FileSystemException(
+            QStringLiteral("Cannot create folder"), QFileInfo(path).absolutePath());
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
@@ -215,7 +212,8 @@ void FormParametersProvider::doWriteToGuiJson()
 QString FormParametersProvider::toString() const
 {
     return QStringLiteral("FormParametersProvider(id: ") + m_id + QStringLiteral(", file: ")
-        + (m_file ? FileExtension::resolvedPath(*m_file) : QStringLiteral("null")) + QLatin1Char(')');
+        + (m_file ? FileExtension::resolvedPath(*m_file) : QStringLiteral("null"))
+        + QLatin1Char(')');
 }
 
 } // namespace qv

@@ -28,8 +28,7 @@ class PortReceiver : public QObject
 public:
     explicit PortReceiver(std::weak_ptr<PortChannel> channel)
         : m_channel(std::move(channel))
-    {
-    }
+    { }
 
 protected:
     void customEvent(QEvent *event) override;
@@ -178,8 +177,7 @@ void SendPort::send(const PortMessage &message) const
 
 ReceivePort::ReceivePort()
     : m_channel(std::make_shared<PortChannel>())
-{
-}
+{ }
 
 ReceivePort::~ReceivePort()
 {

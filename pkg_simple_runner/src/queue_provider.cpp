@@ -75,24 +75,23 @@ void QueueProvider::add(Item item)
         throw std::invalid_argument("QueueProvider::add needs a task");
     }
     const auto file = item->formParameters().file();
-    std::erase_if(m_items, [&file](const Item &existing) {
-        return existing->formParameters().file() == file;
-    });
+    std::erase_if(m_items,
+        [&file](const Item &existing) { return existing->formParameters().file() == file; });
     m_items.push_back(std::move(item));
     notifyListeners();
 }
 
 QueueProvider::Item QueueProvider::next() const
 {
-    const auto it = std::find_if(m_items.begin(), m_items.end(),
-                                 [](const Item &item) { return !item->processed(); });
+    const auto it = std::find_if(
+        m_items.begin(), m_items.end(), [](const Item &item) { return !item->processed(); });
     return it == m_items.end() ? nullptr : *it;
 }
 
 int QueueProvider::processed() const
 {
-    return static_cast<int>(std::count_if(m_items.begin(), m_items.end(),
-                                          [](const Item &item) { return item->processed(); }));
+    return static_cast<int>(std::count_if(
+        m_items.begin(), m_items.end(), [](const Item &item) { return item->processed(); }));
 }
 
 void QueueProvider::reset()
@@ -160,9 +159,8 @@ void QueueProvider::clear()
 
 QueueProvider::Item QueueProvider::findById(const QString &id) const
 {
-    const auto it = std::find_if(m_items.begin(), m_items.end(), [&id](const Item &item) {
-        return item->formParameters().id() == id;
-    });
+    const auto it = std::find_if(m_items.begin(), m_items.end(),
+        [&id](const Item &item) { return item->formParameters().id() == id; });
     return it == m_items.end() ? nullptr : *it;
 }
 
@@ -173,8 +171,8 @@ void QueueProvider::setErrors(const FormParametersProvider &form, const QList<QV
     }
 }
 
-void QueueProvider::setWarnings(const FormParametersProvider &form,
-                                const QList<QVLogInfo> &warnings)
+void QueueProvider::setWarnings(
+    const FormParametersProvider &form, const QList<QVLogInfo> &warnings)
 {
     if (auto item = findById(form.id())) {
         item->setWarnings(warnings);

@@ -5,7 +5,6 @@
 
 #include <QSysInfo>
 
-
 namespace qv::runner {
 
 QString newId()

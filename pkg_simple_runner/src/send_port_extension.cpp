@@ -1,6 +1,5 @@
-#include <pkg_simple_runner/send_port_extension.h>
-
 #include <pkg_simple_runner/port_message.h>
+#include <pkg_simple_runner/send_port_extension.h>
 
 #include <QStringList>
 

@@ -1,6 +1,5 @@
-#include <pkg_simple_runner/worker_failure.h>
-
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_simple_runner/worker_failure.h>
 
 #include <QStringList>
 
@@ -118,7 +117,6 @@ WorkerFailure WorkerFailure::fromText(const QString &text)
 WorkerFailureException::WorkerFailureException(WorkerFailure failure)
     : std::runtime_error(failure.text.toStdString())
     , m_failure(std::move(failure))
-{
-}
+{ }
 
 } // namespace qv

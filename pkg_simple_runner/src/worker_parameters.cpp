@@ -28,8 +28,7 @@ WorkerParameters::WorkerParameters(SendPort sendPort, std::shared_ptr<const Simp
 WorkerParameters::WorkerParameters(const WorkerParameters &other)
     : m_sendPort(other.m_sendPort)
     , m_text(copyOf(other.m_text))
-{
-}
+{ }
 
 WorkerParameters &WorkerParameters::operator=(const WorkerParameters &other)
 {

@@ -1,9 +1,6 @@
-#include <pkg_simple_runner/worker_runner_controller.h>
-
 #include "runner_support_p.h"
 
 #include <pkg_core/qv_file_extension.h>
-
 #include <pkg_simple_runner/background_worker.h>
 #include <pkg_simple_runner/busy_event.h>
 #include <pkg_simple_runner/clear_event.h>
@@ -11,6 +8,7 @@
 #include <pkg_simple_runner/ready_event.h>
 #include <pkg_simple_runner/receive_port.h>
 #include <pkg_simple_runner/send_port_extension.h>
+#include <pkg_simple_runner/worker_runner_controller.h>
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -41,8 +39,8 @@ WorkerRunnerController::WorkerRunnerController(Setup setup)
     m_model.setAppName(m_setup.buildVersion.packageName());
     m_model.setVersion(m_setup.buildVersion.versionNumber());
     EventBus &bus = *m_setup.bus;
-    m_subscriptions.push_back(bus.on<ExceptionEvent>(
-        [this](const ExceptionEvent &event) { onException(event); }));
+    m_subscriptions.push_back(
+        bus.on<ExceptionEvent>([this](const ExceptionEvent &event) { onException(event); }));
     m_subscriptions.push_back(bus.on<ClearEvent>([this](const ClearEvent &) { m_model.clear(); }));
     m_subscriptions.push_back(
         bus.on<FormClearEvent>([this](const FormClearEvent &) { m_model.clear(); }));
@@ -158,8 +156,8 @@ void WorkerRunnerController::showSummary(QueueProvider &queue)
         }
         first = false;
         const auto &file = task->formParameters().file();
-        m_model.addLogInfo(
-            QVLogInfo(file ? FileExtension::getName(*file) : QStringLiteral("--"), ErrorSeverity::ok, true));
+        m_model.addLogInfo(QVLogInfo(
+            file ? FileExtension::getName(*file) : QStringLiteral("--"), ErrorSeverity::ok, true));
         if (task->errors().isEmpty() && task->warnings().isEmpty()) {
             m_model.addLogInfo(QVLogInfo(QStringLiteral("ok"), ErrorSeverity::ok, false));
             continue;
@@ -205,7 +203,8 @@ void WorkerRunnerController::process(FormParametersProvider &form, QueueProvider
             throw std::invalid_argument("The parameters callback gave no worker parameters");
         }
         if (form.file()) {
-            FileExtension::deleteSyncIfExists(FileExtension::changeExtension(*form.file(), QStringLiteral("log")));
+            FileExtension::deleteSyncIfExists(
+                FileExtension::changeExtension(*form.file(), QStringLiteral("log")));
         }
         m_setup.bus->fire(BusyEvent {});
         m_setup.bus->fire(ClearEvent {});
@@ -229,7 +228,7 @@ void WorkerRunnerController::process(FormParametersProvider &form, QueueProvider
             const SimpleRunnerText &runText = parameters->text();
             runPort.send(QStringLiteral("."));
             runPort.send(runText.ready() + QStringLiteral(" (") + formattedDuration(elapsed)
-                         + QLatin1Char(')'));
+                + QLatin1Char(')'));
             SendPortExtension::sendBreadCrumb(runPort, runText.ready());
             m_setup.bus->fire(ReadyEvent {});
             if (m_model.aborting()) {
@@ -256,8 +255,8 @@ void WorkerRunnerController::process(FormParametersProvider &form, QueueProvider
                 if (!form.file()) {
                     return;
                 }
-                const QString path
-                    = FileExtension::changeExtension(*form.file(), QStringLiteral("log"));
+                const QString path =
+                    FileExtension::changeExtension(*form.file(), QStringLiteral("log"));
                 // A log file that cannot be written is not reported.
                 WorkerRunnerModel::store().writeToFile(path).onError([](std::exception_ptr) {});
             });
@@ -282,7 +281,7 @@ void WorkerRunnerController::process(FormParametersProvider &form, QueueProvider
             done(true);
         };
         BackgroundWorker::instance().run(m_setup.worker.workerCallback, *parameters,
-                                         std::move(onCompleted), std::move(onFailed));
+            std::move(onCompleted), std::move(onFailed));
     } catch (...) {
         m_running = false;
         onError(WorkerFailure::fromCurrentException(), sendPort, *text);
@@ -316,8 +315,8 @@ void WorkerRunnerController::onEvent(const PortMessage &message)
     }
 }
 
-QList<QVLogInfo> WorkerRunnerController::logEntriesOfText(const QString &text,
-                                                         const QString &errorWord)
+QList<QVLogInfo> WorkerRunnerController::logEntriesOfText(
+    const QString &text, const QString &errorWord)
 {
     const bool wholeIsError = text.startsWith(errorWord);
     QList<QVLogInfo> entries;
@@ -338,8 +337,8 @@ void WorkerRunnerController::abort(QueueProvider &queue)
     }
 }
 
-void WorkerRunnerController::onError(const WorkerFailure &failure, const SendPort &port,
-                                     const SimpleRunnerText &text)
+void WorkerRunnerController::onError(
+    const WorkerFailure &failure, const SendPort &port, const SimpleRunnerText &text)
 {
     m_setup.bus->fire(ReadyEvent {});
     m_model.setAborting(true);
@@ -361,9 +360,8 @@ void WorkerRunnerController::onException(const ExceptionEvent &event)
         m_model.addLogInfo(QVLogInfo(failure.text, ErrorSeverity::error, false));
         return;
     }
-    const QString message = failure.message && !failure.message->isEmpty()
-        ? *failure.message
-        : QStringLiteral("--");
+    const QString message =
+        failure.message && !failure.message->isEmpty() ? *failure.message : QStringLiteral("--");
     m_model.addLogInfo(QVLogInfo(message, ErrorSeverity::error, true));
     if (failure.hasStackTrace) {
         for (const QString &line : failure.stackTrace.split(QLatin1Char('\n'))) {

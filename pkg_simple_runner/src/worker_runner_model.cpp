@@ -1,6 +1,6 @@
-#include <pkg_simple_runner/worker_runner_model.h>
-
 #include "runner_support_p.h"
+
+#include <pkg_simple_runner/worker_runner_model.h>
 
 namespace qv {
 
@@ -80,9 +80,8 @@ void WorkerRunnerModel::clear()
 QString WorkerRunnerModel::logHeader() const
 {
     return orDashes(m_appName) + QLatin1Char('/') + orDashes(m_version) + QLatin1Char('/')
-        + runner::userName().value_or(QStringLiteral("--")) + QLatin1Char('@')
-        + runner::hostName() + QStringLiteral(" (") + runner::operatingSystem()
-        + QLatin1Char(')');
+        + runner::userName().value_or(QStringLiteral("--")) + QLatin1Char('@') + runner::hostName()
+        + QStringLiteral(" (") + runner::operatingSystem() + QLatin1Char(')');
 }
 
 } // namespace qv

@@ -2,7 +2,6 @@
 
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core_ui/qv_platform_util.h>
-#include <test_support/qv_test_support.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {
@@ -43,6 +43,7 @@ struct Counter
     {
         notifier.addListener([this] { ++count; });
     }
+
     int count = 0;
 };
 
@@ -55,7 +56,7 @@ TEST(FormParametersProvider, StartsWithANewIdAndNoFile)
     EXPECT_FALSE(a.file());
     EXPECT_EQ(a.toJson().value(QStringLiteral("file")), QJsonValue(QJsonValue::Null));
     EXPECT_EQ(a.toString(),
-              QStringLiteral("FormParametersProvider(id: ") + a.id() + QStringLiteral(", file: null)"));
+        QStringLiteral("FormParametersProvider(id: ") + a.id() + QStringLiteral(", file: null)"));
 }
 
 TEST(FormParametersProvider, SetFileReadsTheSideFileOnlyForANewFile)
@@ -83,6 +84,7 @@ TEST(FormParametersProvider, TheSideFilesFileEntryReplacesTheChosenFile)
         const char *json;
         std::optional<QString> file;
     };
+
     const Row rows[] = {
         { "{}", std::nullopt },
         { "{\"file\": null}", std::nullopt },
@@ -118,7 +120,7 @@ TEST(FormParametersProvider, FromJsonTakesTheFileOutAndRefusesOtherTypes)
 {
     TestForm form;
     QJsonObject json { { QStringLiteral("file"), QStringLiteral("/a/b.xlsx") },
-                       { QStringLiteral("other"), 1 } };
+        { QStringLiteral("other"), 1 } };
     Counter notified(form);
     form.fromJson(json);
     EXPECT_EQ(form.file(), QStringLiteral("/a/b.xlsx"));
@@ -156,8 +158,8 @@ TEST(FormParametersProvider, OnlyAFormWithTwoKeysOrMoreWritesASideFile)
 TEST(FormParametersProvider, TheUserNameBetweenSlashesBecomesAPlaceholder)
 {
     const QJsonObject json { { QStringLiteral("file"),
-                               QStringLiteral("/Users/anna/work/anna/x.xlsx") },
-                             { QStringLiteral("tail"), QStringLiteral("/Users/x/anna") } };
+                                 QStringLiteral("/Users/anna/work/anna/x.xlsx") },
+        { QStringLiteral("tail"), QStringLiteral("/Users/x/anna") } };
     const QString stored = FormParametersProvider::encodeGuiJson(json, QStringLiteral("anna"));
     EXPECT_TRUE(stored.contains(QStringLiteral("\"/Users/<username>/work/<username>/x.xlsx\"")))
         << stored.toStdString();

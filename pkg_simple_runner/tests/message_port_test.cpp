@@ -1,19 +1,18 @@
-#include <pkg_simple_runner/worker.h>
-#include <pkg_simple_runner/worker_parameters.h>
-
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_simple_runner/background_worker.h>
 #include <pkg_simple_runner/event_bus.h>
 #include <pkg_simple_runner/port_message.h>
 #include <pkg_simple_runner/receive_port.h>
 #include <pkg_simple_runner/send_port_extension.h>
-#include <test_support/qv_test_support.h>
+#include <pkg_simple_runner/worker.h>
+#include <pkg_simple_runner/worker_parameters.h>
 
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {
@@ -85,7 +84,7 @@ TEST(BackgroundWorker, MessagesArriveInOrderAndTheCompletionComesAfterTheLast)
     EXPECT_EQ(thread, reinterpret_cast<quintptr>(BackgroundWorker::instance().thread()));
     EXPECT_NE(thread, reinterpret_cast<quintptr>(QThread::currentThread()));
     EXPECT_NE(std::any_cast<quintptr>(*received[kBurst + 1].other()),
-              reinterpret_cast<quintptr>(&parameters.text()));
+        reinterpret_cast<quintptr>(&parameters.text()));
     EXPECT_EQ(*received[kBurst + 2].get<QString>(), QStringLiteral("nl"));
 
     // A second run uses the same thread.
@@ -97,8 +96,8 @@ TEST(BackgroundWorker, MessagesArriveInOrderAndTheCompletionComesAfterTheLast)
         [&](const WorkerFailure &) { result.done = true; });
     ASSERT_TRUE(waitUntil([&] { return result.done; }));
     EXPECT_EQ(BackgroundWorker::instance().thread(), first);
-    EXPECT_EQ(std::any_cast<quintptr>(*received[kBurst].other()),
-              reinterpret_cast<quintptr>(first));
+    EXPECT_EQ(
+        std::any_cast<quintptr>(*received[kBurst].other()), reinterpret_cast<quintptr>(first));
 }
 
 TEST(BackgroundWorker, AFailureCrossesBackAsAValue)
@@ -113,13 +112,15 @@ TEST(BackgroundWorker, AFailureCrossesBackAsAValue)
         bool hasStack;
         QString stack;
     };
+
     const Row rows[] = {
         { &failingJob, false, WorkerFailure::Kind::Exception, QStringLiteral("Invalid number"),
-          QStringLiteral("FormatException: Invalid number"), false, {} },
+            QStringLiteral("FormatException: Invalid number"), false, {} },
         { &failingJob, true, WorkerFailure::Kind::Error, QStringLiteral("Index 3 out of range"),
-          QStringLiteral("RangeError: Index 3 out of range"), true, QStringLiteral("#0 a\n#1 b") },
-        { &throwingNumberJob, false, WorkerFailure::Kind::Other, std::nullopt,
-          QStringLiteral("42"), false, {} },
+            QStringLiteral("RangeError: Index 3 out of range"), true,
+            QStringLiteral("#0 a\n#1 b") },
+        { &throwingNumberJob, false, WorkerFailure::Kind::Other, std::nullopt, QStringLiteral("42"),
+            false, {} },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text.toStdString());
@@ -229,7 +230,7 @@ TEST(SendPortExtension, SendExceptionSendsAnEventOnlyForWhatCanGiveAStack)
     });
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].get<QVLogInfo>()->message(),
-              QStringLiteral("FormatException: Invalid radix-10 number"));
+        QStringLiteral("FormatException: Invalid radix-10 number"));
     EXPECT_EQ(lines[1].get<QVLogInfo>()->message(), QStringLiteral("12x"));
     for (const auto &line : lines) {
         EXPECT_EQ(line.get<QVLogInfo>()->severity(), ErrorSeverity::error);

@@ -27,6 +27,7 @@ struct Counter
     {
         notifier.addListener([this] { ++count; });
     }
+
     int count = 0;
 };
 
@@ -50,7 +51,8 @@ TEST(QueueProvider, AddingTheSameFileAgainReplacesTheTaskAtTheEnd)
     first->setErrors({ QVLogInfo(QStringLiteral("x"), ErrorSeverity::error) });
     auto again = task(QStringLiteral("/in/a.xlsx"));
     queue.add(again);
-    EXPECT_EQ(files(queue), (QStringList { QStringLiteral("/in/b.xlsx"), QStringLiteral("/in/a.xlsx") }));
+    EXPECT_EQ(
+        files(queue), (QStringList { QStringLiteral("/in/b.xlsx"), QStringLiteral("/in/a.xlsx") }));
     EXPECT_EQ(queue.items().back(), again);
     EXPECT_FALSE(again->processed());
     EXPECT_TRUE(again->errors().isEmpty());
@@ -70,8 +72,9 @@ TEST(QueueProvider, ReorderMovesATaskToItsNewIndexAndAlwaysNotifies)
         int to;
         QStringList order;
     };
+
     const Row rows[] = { { 0, 2, { "B", "C", "A" } }, { 2, 0, { "C", "A", "B" } },
-                         { 1, 1, { "A", "B", "C" } } };
+        { 1, 1, { "A", "B", "C" } } };
     for (const auto &row : rows) {
         SCOPED_TRACE(QStringLiteral("%1 -> %2").arg(row.from).arg(row.to).toStdString());
         QueueProvider queue;
@@ -181,9 +184,10 @@ TEST(QueueItemProvider, TextForm)
 {
     auto item = task();
     const QString form = item->formParameters().toString();
-    EXPECT_EQ(item->toString(), QStringLiteral("QueueItem(formParameters: ") + form
-                                    + QStringLiteral(", warnings: [], errors: [], processed: "
-                                                     "false, selected: false)"));
+    EXPECT_EQ(item->toString(),
+        QStringLiteral("QueueItem(formParameters: ") + form
+            + QStringLiteral(", warnings: [], errors: [], processed: "
+                             "false, selected: false)"));
 }
 
 } // namespace

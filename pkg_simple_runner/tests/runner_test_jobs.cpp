@@ -12,8 +12,8 @@
 
 namespace qv::test {
 
-std::unique_ptr<WorkerParameters> testParameters(QWidget *, FormParametersProvider &form,
-                                                 const WorkerParameters &base)
+std::unique_ptr<WorkerParameters> testParameters(
+    QWidget *, FormParametersProvider &form, const WorkerParameters &base)
 {
     if (!form.file()) {
         throw std::invalid_argument("The form holds no file");

@@ -20,8 +20,7 @@ public:
     explicit TestForm(MyFormIsValidProvider *valid = nullptr, bool extraKey = false)
         : m_valid(valid)
         , m_extraKey(extraKey)
-    {
-    }
+    { }
 
     std::unique_ptr<FormParametersProvider> create() const override
     {
@@ -76,8 +75,7 @@ public:
     TestJobParameters(const WorkerParameters &base, QString file)
         : WorkerParameters(base)
         , m_file(std::move(file))
-    {
-    }
+    { }
 
     std::unique_ptr<WorkerParameters> clone() const override
     {
@@ -92,8 +90,8 @@ private:
 
 void testJob(const WorkerParameters &parameters);
 
-std::unique_ptr<WorkerParameters> testParameters(QWidget *context, FormParametersProvider &form,
-                                                 const WorkerParameters &base);
+std::unique_ptr<WorkerParameters> testParameters(
+    QWidget *context, FormParametersProvider &form, const WorkerParameters &base);
 
 inline Worker testWorker()
 {

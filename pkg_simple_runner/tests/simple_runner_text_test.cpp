@@ -14,8 +14,9 @@ TEST(SimpleRunnerText, LookupChoosesTheLanguageAndIgnoresTheCountry)
         const char *locale;
         bool dutch;
     };
+
     static const Row rows[] = { { "nl_NL", true }, { "nl_BE", true }, { "en_US", false },
-                                { "en_GB", false } };
+        { "en_GB", false } };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.locale);
         const auto text = lookupSimpleRunnerText(QLocale(QString::fromLatin1(row.locale)));
@@ -44,15 +45,17 @@ TEST(SimpleRunnerText, ACopyKeepsItsLanguage)
     const auto copy = dutch.clone();
     EXPECT_TRUE(copy->isDutch());
     EXPECT_EQ(copy->processingIsAborted(),
-              QStringLiteral(
-                  "Verwerking is afgebroken, de uitvoer kan onvolledig zijn (of verwijderd)!"));
+        QStringLiteral(
+            "Verwerking is afgebroken, de uitvoer kan onvolledig zijn (of verwijderd)!"));
     EXPECT_FALSE(SimpleRunnerTextEn().clone()->isDutch());
 }
 
 TEST(SimpleRunnerText, TheSqlNoticeBeginsWithErrorInBothLanguages)
 {
-    EXPECT_TRUE(SimpleRunnerTextEn().sqlConnectorNotStarted().startsWith(QStringLiteral("Error: ")));
-    EXPECT_TRUE(SimpleRunnerTextNl().sqlConnectorNotStarted().startsWith(QStringLiteral("Error: ")));
+    EXPECT_TRUE(
+        SimpleRunnerTextEn().sqlConnectorNotStarted().startsWith(QStringLiteral("Error: ")));
+    EXPECT_TRUE(
+        SimpleRunnerTextNl().sqlConnectorNotStarted().startsWith(QStringLiteral("Error: ")));
 }
 
 } // namespace

@@ -7,13 +7,14 @@
 #include <pkg_simple_runner/ready_event.h>
 #include <pkg_simple_runner/receive_port.h>
 #include <pkg_simple_runner/worker_runner_controller.h>
-#include <test_support/qv_test_support.h>
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSysInfo>
 
 #include <gtest/gtest.h>
+
+#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {
@@ -94,13 +95,14 @@ QStringList crumbTexts(const QList<BreadCrumbItem> &crumbs)
 QVBuildVersion testBuildVersion()
 {
     return QVBuildVersion(QStringLiteral("pkg_test"), QStringLiteral("Build 2026-09-29 - 04:21:08"),
-                          QStringLiteral("Revision 1"), QStringLiteral("Version 1.2.3"));
+        QStringLiteral("Revision 1"), QStringLiteral("Version 1.2.3"));
 }
 
 QString expectedHeader()
 {
-    return QStringLiteral("pkg_test/1.2.3/") + PlatformUtil::username().value_or(QStringLiteral("--"))
-        + QLatin1Char('@') + QSysInfo::machineHostName() + QStringLiteral(" (linux)");
+    return QStringLiteral("pkg_test/1.2.3/")
+        + PlatformUtil::username().value_or(QStringLiteral("--")) + QLatin1Char('@')
+        + QSysInfo::machineHostName() + QStringLiteral(" (linux)");
 }
 
 class WorkerRunner : public ::testing::Test
@@ -234,7 +236,8 @@ struct LanguageCase
     }
 };
 
-class WorkerRunnerLanguages : public WorkerRunner, public ::testing::WithParamInterface<LanguageCase>
+class WorkerRunnerLanguages : public WorkerRunner,
+                              public ::testing::WithParamInterface<LanguageCase>
 {
 };
 
@@ -285,21 +288,19 @@ TEST_P(WorkerRunnerLanguages, ACompletedRunLogsItsLinesInOrderAndWritesTheLogFil
     EXPECT_EQ(task.warnings().first().message(), QStringLiteral("stored warning"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , WorkerRunnerLanguages,
-    ::testing::Values(
-        LanguageCase { false,
-                       { "I .", "I Start", "I .", "I Row: a, b", "I* # Heading", "I first",
-                         "E* the Error inside", "I Fout in regel 3", "W stored warning",
-                         "I perform work on chatty.xlsx", "I .", "I Ready (T)", "I .",
-                         "E* Completed with errors" },
-                       { "O* chatty.xlsx", "E* the Error inside", "W stored warning" } },
+INSTANTIATE_TEST_SUITE_P(, WorkerRunnerLanguages,
+    ::testing::Values(LanguageCase { false,
+                          { "I .", "I Start", "I .", "I Row: a, b", "I* # Heading", "I first",
+                              "E* the Error inside", "I Fout in regel 3", "W stored warning",
+                              "I perform work on chatty.xlsx", "I .", "I Ready (T)", "I .",
+                              "E* Completed with errors" },
+                          { "O* chatty.xlsx", "E* the Error inside", "W stored warning" } },
         LanguageCase { true,
-                       { "I .", "I Start", "I .", "I Row: a, b", "I* # Heading", "I first",
-                         "I the Error inside", "E* Fout in regel 3", "W stored warning",
-                         "I perform work on chatty.xlsx", "I .", "I Klaar (T)", "I .",
-                         "E* Voltooid met fouten" },
-                       { "O* chatty.xlsx", "E* Fout in regel 3", "W stored warning" } }),
+            { "I .", "I Start", "I .", "I Row: a, b", "I* # Heading", "I first",
+                "I the Error inside", "E* Fout in regel 3", "W stored warning",
+                "I perform work on chatty.xlsx", "I .", "I Klaar (T)", "I .",
+                "E* Voltooid met fouten" },
+            { "O* chatty.xlsx", "E* Fout in regel 3", "W stored warning" } }),
     [](const auto &param) { return param.param.dutch ? "Dutch" : "English"; });
 
 TEST_F(WorkerRunner, TheSummaryRepeatsTheRunsOwnEntries)
@@ -321,7 +322,8 @@ TEST_F(WorkerRunner, APassOverTwoCleanTasksEndsWithAnOkSummary)
     int busyChanges = 0;
     m_busy.addListener([&busyChanges] { ++busyChanges; });
     runPass();
-    EXPECT_EQ(storeCodes(), (QStringList { "O* quiet1.xlsx", "O ok", "O .", "O* quiet2.xlsx", "O ok" }));
+    EXPECT_EQ(
+        storeCodes(), (QStringList { "O* quiet1.xlsx", "O ok", "O .", "O* quiet2.xlsx", "O ok" }));
     EXPECT_EQ(busyChanges, 4);
     for (const char *name : { "quiet1.xlsx", "quiet2.xlsx" }) {
         SCOPED_TRACE(name);
@@ -348,7 +350,7 @@ TEST_F(WorkerRunner, ARunWithWarningsOnlyEndsWithCompletedWithWarnings)
     const QStringList lines = logFileMessages(logOf(QStringLiteral("warn.xlsx")));
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines.mid(lines.size() - 2),
-              (QStringList { QStringLiteral("."), QStringLiteral("Completed with warnings") }));
+        (QStringList { QStringLiteral("."), QStringLiteral("Completed with warnings") }));
     EXPECT_EQ(storeCodes(), (QStringList { "O* warn.xlsx", "W* odd cell" }));
     EXPECT_EQ(code(m_queue.items().front()->warnings().first()), QStringLiteral("W* odd cell"));
 }
@@ -395,9 +397,9 @@ TEST_P(WorkerRunnerFailures, AFailedRunReportsAndStopsThePass)
     QStringList expected { QStringLiteral("I ") + expectedHeader(), "I .", "I Start", "I ." };
     expected += row.failureLines;
     expected += { "I .", QStringLiteral("E ") + errorWord,
-                  QStringLiteral("E ")
-                      + (row.dutch ? SimpleRunnerTextNl().processingIsAborted()
-                                   : SimpleRunnerTextEn().processingIsAborted()) };
+        QStringLiteral("E ")
+            + (row.dutch ? SimpleRunnerTextNl().processingIsAborted()
+                         : SimpleRunnerTextEn().processingIsAborted()) };
     EXPECT_EQ(codes(m_seen), expected);
     EXPECT_EQ(storeCodes(), expected);
     EXPECT_EQ(crumbTexts(WorkerRunnerModel::crumbs()), (QStringList { "Start", errorWord }));
@@ -417,19 +419,16 @@ TEST_P(WorkerRunnerFailures, AFailedRunReportsAndStopsThePass)
     EXPECT_FALSE(m_controller->model().aborting());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , WorkerRunnerFailures,
+INSTANTIATE_TEST_SUITE_P(, WorkerRunnerFailures,
     ::testing::Values(
         FailureCase { "format.xlsx", false,
-                      { "I Row: 1", "E FormatException: Invalid radix-10 number", "E 12x" },
-                      {} },
+            { "I Row: 1", "E FormatException: Invalid radix-10 number", "E 12x" }, {} },
         FailureCase { "format.xlsx", true,
-                      { "I Row: 1", "E FormatException: Invalid radix-10 number", "E 12x" },
-                      {} },
+            { "I Row: 1", "E FormatException: Invalid radix-10 number", "E 12x" }, {} },
         FailureCase { "range.xlsx", false,
-                      { "I Row: 1", "E* Index out of range", "E #0 job (job.cpp:1)",
-                        "E #1 main (main.cpp:2)" },
-                      { "Index out of range" } },
+            { "I Row: 1", "E* Index out of range", "E #0 job (job.cpp:1)",
+                "E #1 main (main.cpp:2)" },
+            { "Index out of range" } },
         FailureCase { "bare.xlsx", false, { "E* --" }, { "--" } },
         FailureCase { "number.xlsx", true, { "E 42" }, {} }),
     [](const auto &param) {
@@ -442,11 +441,11 @@ TEST_F(WorkerRunner, AFailureOfTheParametersCallbackFailsTheRunBeforeTheHeader)
     m_controller.reset();
     Worker worker = test::testWorker();
     worker.parametersCallback = [](QWidget *, FormParametersProvider &,
-                                   const WorkerParameters &) -> std::unique_ptr<WorkerParameters> {
+                                    const WorkerParameters &) -> std::unique_ptr<WorkerParameters> {
         throw std::runtime_error("no parameters");
     };
-    m_controller = std::make_unique<WorkerRunnerController>(WorkerRunnerController::Setup {
-        &m_bus, worker, testBuildVersion(), nullptr });
+    m_controller = std::make_unique<WorkerRunnerController>(
+        WorkerRunnerController::Setup { &m_bus, worker, testBuildVersion(), nullptr });
     m_controller->setPassEndedHandler([this](bool failed) {
         ++m_passes;
         m_lastPassFailed = failed;
@@ -455,8 +454,8 @@ TEST_F(WorkerRunner, AFailureOfTheParametersCallbackFailsTheRunBeforeTheHeader)
     writeOldLog(QStringLiteral("quiet.xlsx"));
     runPass();
     EXPECT_EQ(storeCodes(),
-              (QStringList { "E no parameters", "I .", "E Error",
-                             QStringLiteral("E ") + SimpleRunnerTextEn().processingIsAborted() }));
+        (QStringList { "E no parameters", "I .", "E Error",
+            QStringLiteral("E ") + SimpleRunnerTextEn().processingIsAborted() }));
     EXPECT_TRUE(m_lastPassFailed);
     EXPECT_TRUE(QFile::exists(logOf(QStringLiteral("quiet.xlsx"))));
 }
@@ -466,8 +465,8 @@ TEST_F(WorkerRunner, AbortStopsAWaitingJobEmptiesTheQueueAndWritesNoLog)
     const QString abortText = QStringLiteral("E ") + SimpleRunnerTextEn().processingIsAborted();
     for (bool acknowledged : { false, true }) {
         SCOPED_TRACE(acknowledged ? "acknowledged" : "not acknowledged");
-        const QString name
-            = acknowledged ? QStringLiteral("abortack.xlsx") : QStringLiteral("abort.xlsx");
+        const QString name =
+            acknowledged ? QStringLiteral("abortack.xlsx") : QStringLiteral("abort.xlsx");
         addTask(name);
         addTask(QStringLiteral("quiet.xlsx"));
         writeOldLog(name);
@@ -482,8 +481,8 @@ TEST_F(WorkerRunner, AbortStopsAWaitingJobEmptiesTheQueueAndWritesNoLog)
 
         // The run's log: the abort text only when the job did not answer the abort.
         EXPECT_EQ(m_lastRunLog.mid(m_lastRunLog.size() - 2),
-                  acknowledged ? (QStringList { "I .", "I Ready (T)" })
-                               : (QStringList { "I Ready (T)", abortText }))
+            acknowledged ? (QStringList { "I .", "I Ready (T)" })
+                         : (QStringList { "I Ready (T)", abortText }))
             << m_lastRunLog.join(QLatin1Char('\n')).toStdString();
         // The summary of the now empty queue left the log and the crumbs empty.
         EXPECT_TRUE(WorkerRunnerModel::store().isEmpty());
@@ -515,8 +514,8 @@ TEST_F(WorkerRunner, ARunOfThreeJobsOnTheWorker)
     addTask(QStringLiteral("quiet.xlsx"));
     runPass();
     EXPECT_EQ(storeCodes(),
-              (QStringList { "O* chatty.xlsx", "E* the Error inside", "W stored warning", "O .",
-                             "O* warn.xlsx", "W* odd cell", "O .", "O* quiet.xlsx", "O ok" }));
+        (QStringList { "O* chatty.xlsx", "E* the Error inside", "W stored warning", "O .",
+            "O* warn.xlsx", "W* odd cell", "O .", "O* quiet.xlsx", "O ok" }));
     for (const char *name : { "chatty.xlsx", "warn.xlsx", "quiet.xlsx" }) {
         EXPECT_TRUE(QFile::exists(logOf(QString::fromLatin1(name)))) << name;
     }
@@ -529,6 +528,7 @@ TEST(WorkerRunnerModel, TheCrumbRowKeepsAnEllipsisAndTheFiveNewest)
         int count;
         QStringList shown;
     };
+
     const Row rows[] = {
         { 6, { "1", "2", "3", "4", "5", "6" } },
         { 7, { "...", "3", "4", "5", "6", "7" } },
@@ -575,11 +575,9 @@ TEST(WorkerRunnerController, ElapsedTimeText)
         qint64 ms;
         const char *text;
     };
-    static const Row rows[] = { { 0, "--" },
-                                { -5, "--" },
-                                { 1234, "0:00:01.234000" },
-                                { 3723004, "1:02:03.004000" },
-                                { 90000000, "25:00:00.000000" } };
+
+    static const Row rows[] = { { 0, "--" }, { -5, "--" }, { 1234, "0:00:01.234000" },
+        { 3723004, "1:02:03.004000" }, { 90000000, "25:00:00.000000" } };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.ms);
         EXPECT_EQ(WorkerRunnerController::formattedDuration(row.ms), QString::fromLatin1(row.text));
@@ -594,6 +592,7 @@ TEST(WorkerRunnerController, TheLineRuleMarksErrorsAndBoldLines)
         const char *text;
         QStringList entries;
     };
+
     const Row rows[] = {
         { false, "Error: one\ntwo", { "E* Error: one", "E* two" } },
         { false, "one\nan Error here", { "I one", "E* an Error here" } },
@@ -608,11 +607,11 @@ TEST(WorkerRunnerController, TheLineRuleMarksErrorsAndBoldLines)
         SCOPED_TRACE(row.text);
         const SimpleRunnerTextNl dutch;
         const SimpleRunnerTextEn english;
-        const SimpleRunnerText &text = row.dutch ? static_cast<const SimpleRunnerText &>(dutch)
-                                                 : english;
+        const SimpleRunnerText &text =
+            row.dutch ? static_cast<const SimpleRunnerText &>(dutch) : english;
         EXPECT_EQ(codes(WorkerRunnerController::logEntriesOfText(
                       QString::fromUtf8(row.text), text.error())),
-                  row.entries);
+            row.entries);
     }
 }
 

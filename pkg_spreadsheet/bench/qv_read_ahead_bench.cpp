@@ -32,8 +32,7 @@ struct Result
     std::uint64_t units = 0; // bytes or scanner events
 };
 
-template<typename Reader>
-Result drain(Reader &reader)
+template <typename Reader> Result drain(Reader &reader)
 {
     std::vector<char> buffer(1 << 16);
     Result result;
@@ -42,11 +41,10 @@ Result drain(Reader &reader)
     return result;
 }
 
-template<typename Reader>
-Result scan(Reader &reader, const std::string &part)
+template <typename Reader> Result scan(Reader &reader, const std::string &part)
 {
-    qv::XmlScanner scanner([&reader](char *buffer, std::size_t size) { return reader.read(buffer, size); },
-                           part);
+    qv::XmlScanner scanner(
+        [&reader](char *buffer, std::size_t size) { return reader.read(buffer, size); }, part);
     Result result;
     while (scanner.next() != qv::XmlScanner::Event::End)
         ++result.units;
@@ -86,25 +84,26 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s has no part '%s'\n", argv[1], part.c_str());
             return 1;
         }
-        const Result inflate = best(bytes, runs, [&](qv::ZipArchive &z) { return drain(*z.open(part)); });
-        const Result inflateAhead
-            = best(bytes, runs, [&](qv::ZipArchive &z) { return drain(*z.openAhead(part)); });
-        const Result parse = best(bytes, runs, [&](qv::ZipArchive &z) { return scan(*z.open(part), part); });
-        const Result parseAhead
-            = best(bytes, runs, [&](qv::ZipArchive &z) { return scan(*z.openAhead(part), part); });
+        const Result inflate =
+            best(bytes, runs, [&](qv::ZipArchive &z) { return drain(*z.open(part)); });
+        const Result inflateAhead =
+            best(bytes, runs, [&](qv::ZipArchive &z) { return drain(*z.openAhead(part)); });
+        const Result parse =
+            best(bytes, runs, [&](qv::ZipArchive &z) { return scan(*z.open(part), part); });
+        const Result parseAhead =
+            best(bytes, runs, [&](qv::ZipArchive &z) { return scan(*z.openAhead(part), part); });
         const bool ahead = zip.openAhead(part)->readsAhead();
         std::printf("part %s: %.1f MB inflated, %llu scanner events, %s\n", part.c_str(),
-                    static_cast<double>(inflate.units) / 1e6,
-                    static_cast<unsigned long long>(parse.units),
-                    ahead ? "read ahead" : "too small to read ahead");
+            static_cast<double>(inflate.units) / 1e6, static_cast<unsigned long long>(parse.units),
+            ahead ? "read ahead" : "too small to read ahead");
         std::printf("inflate only:       stream %.3f s, read ahead %.3f s\n", inflate.seconds,
-                    inflateAhead.seconds);
+            inflateAhead.seconds);
         std::printf("inflate and scan:   stream %.3f s, read ahead %.3f s (%.2fx)\n", parse.seconds,
-                    parseAhead.seconds, parse.seconds / parseAhead.seconds);
+            parseAhead.seconds, parse.seconds / parseAhead.seconds);
         std::printf("scan alone (approx. stream scan - inflate): %.3f s; "
                     "max(inflate, scan) %.3f s, sum %.3f s\n",
-                    parse.seconds - inflate.seconds,
-                    std::max(inflate.seconds, parse.seconds - inflate.seconds), parse.seconds);
+            parse.seconds - inflate.seconds,
+            std::max(inflate.seconds, parse.seconds - inflate.seconds), parse.seconds);
     } catch (const qv::SpreadsheetError &error) {
         std::fprintf(stderr, "%s: %s\n", argv[1], error.what());
         return 1;

@@ -26,26 +26,25 @@
 
 #include <pkg_spreadsheet/qv_spreadsheet.h>
 
-#include <zip.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <malloc.h>
 #include <sstream>
 #include <string>
-#include <fcntl.h>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <zip.h>
+#include <zlib.h>
 
 namespace {
 
@@ -69,7 +68,7 @@ std::string columnName(int column)
 std::string generate(long rows)
 {
     const int columns = 20;
-    std::vector<std::string> strings = {"Header"};
+    std::vector<std::string> strings = { "Header" };
     std::string sharedStrings;
     auto addString = [&](const std::string &text) {
         sharedStrings += "<si><t>" + text + "</t></si>";
@@ -94,28 +93,33 @@ std::string generate(long rows)
         for (int c = 0; c < columns; ++c) {
             const std::string ref = columnName(c) + std::to_string(r);
             if (r == 1) {
-                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" t=\"s\"><v>%d</v></c>", ref.c_str(), c);
+                std::snprintf(
+                    buffer, sizeof buffer, "<c r=\"%s\" t=\"s\"><v>%d</v></c>", ref.c_str(), c);
             } else if (c < 6) {
-                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" t=\"s\"><v>%zu</v></c>", ref.c_str(),
-                              firstKind + static_cast<std::size_t>((r * 7 + c * 13) % 200));
+                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" t=\"s\"><v>%zu</v></c>",
+                    ref.c_str(), firstKind + static_cast<std::size_t>((r * 7 + c * 13) % 200));
             } else if (c == 6) {
-                const std::size_t index = addString("Item " + std::to_string(r) + " description, 2 st.");
-                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" s=\"2\" t=\"s\"><v>%zu</v></c>", ref.c_str(), index);
+                const std::size_t index =
+                    addString("Item " + std::to_string(r) + " description, 2 st.");
+                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" s=\"2\" t=\"s\"><v>%zu</v></c>",
+                    ref.c_str(), index);
             } else if (c < 12) {
-                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\"><v>%ld</v></c>", ref.c_str(), (r * 31 + c) % 1000);
+                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\"><v>%ld</v></c>", ref.c_str(),
+                    (r * 31 + c) % 1000);
             } else if (c < 16) {
-                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" s=\"3\"><v>%ld.%02ld</v></c>", ref.c_str(),
-                              (r * 17 + c) % 5000, (r + c) % 100);
+                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" s=\"3\"><v>%ld.%02ld</v></c>",
+                    ref.c_str(), (r * 17 + c) % 5000, (r + c) % 100);
             } else if (c == 16) {
-                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" s=\"1\"><v>%ld</v></c>", ref.c_str(), 45000 + r % 400);
+                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" s=\"1\"><v>%ld</v></c>",
+                    ref.c_str(), 45000 + r % 400);
             } else if (c == 17 && r % 10 == 0) {
-                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" s=\"4\" t=\"s\"><v>%zu</v></c>", ref.c_str(),
-                              firstKind);
+                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" s=\"4\" t=\"s\"><v>%zu</v></c>",
+                    ref.c_str(), firstKind);
             } else if (c == 17) {
                 buffer[0] = '\0';
             } else {
-                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" t=\"str\"><v>code %ld-%d</v></c>", ref.c_str(),
-                              r % 977, c);
+                std::snprintf(buffer, sizeof buffer, "<c r=\"%s\" t=\"str\"><v>code %ld-%d</v></c>",
+                    ref.c_str(), r % 977, c);
             }
             xml += buffer;
         }
@@ -123,21 +127,25 @@ std::string generate(long rows)
     }
     xml += "</sheetData></worksheet>";
 
-    const std::string styles
-        = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"#,##0.00\"/></numFmts>"
-          "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
-          "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFFFF00\"/><bgColor rgb=\"FFFFFF00\"/></patternFill></fill></fills>"
-          "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fillId=\"0\"/></cellStyleXfs>"
-          "<cellXfs count=\"5\"><xf numFmtId=\"0\" fillId=\"0\"/><xf numFmtId=\"14\" fillId=\"0\"/>"
-          "<xf numFmtId=\"0\" fillId=\"2\"/><xf numFmtId=\"164\" fillId=\"0\"/><xf numFmtId=\"49\" fillId=\"2\"/></cellXfs>";
-    auto entries = qv::test::xlsxEntries({{"Briefing", {}, xml}}, sharedStrings, styles);
+    const std::string styles =
+        "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"#,##0.00\"/></numFmts>"
+        "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+        "patternType=\"gray125\"/></fill>"
+        "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFFFF00\"/><bgColor "
+        "rgb=\"FFFFFF00\"/></patternFill></fill></fills>"
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fillId=\"0\"/></cellStyleXfs>"
+        "<cellXfs count=\"5\"><xf numFmtId=\"0\" fillId=\"0\"/><xf numFmtId=\"14\" fillId=\"0\"/>"
+        "<xf numFmtId=\"0\" fillId=\"2\"/><xf numFmtId=\"164\" fillId=\"0\"/><xf numFmtId=\"49\" "
+        "fillId=\"2\"/></cellXfs>";
+    auto entries = qv::test::xlsxEntries({ { "Briefing", {}, xml } }, sharedStrings, styles);
     xml.clear();
     xml.shrink_to_fit();
     return qv::test::makeZip(entries);
 }
 
 // Bare zlib inflate of the entry's raw deflate data; returns the inflated size.
-std::uint64_t inflateOnly(const std::string &file, const std::string &entry, double &elapsed, double &cpu)
+std::uint64_t inflateOnly(
+    const std::string &file, const std::string &entry, double &elapsed, double &cpu)
 {
     int error = 0;
     zip_t *archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
@@ -153,9 +161,9 @@ std::uint64_t inflateOnly(const std::string &file, const std::string &entry, dou
     zip_close(archive);
 
     const auto start = Clock::now();
-    timespec cpuStart{};
+    timespec cpuStart {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
-    z_stream stream{};
+    z_stream stream {};
     inflateInit2(&stream, -MAX_WBITS);
     stream.next_in = reinterpret_cast<Bytef *>(compressed.data());
     stream.avail_in = static_cast<uInt>(compressed.size());
@@ -170,9 +178,10 @@ std::uint64_t inflateOnly(const std::string &file, const std::string &entry, dou
     }
     inflateEnd(&stream);
     elapsed = seconds(start);
-    timespec cpuEnd{};
+    timespec cpuEnd {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
-    cpu = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) + static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
+    cpu = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec)
+        + static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
     if (status != Z_STREAM_END)
         throw std::runtime_error("inflate failed");
     return total;
@@ -241,9 +250,9 @@ struct ReaderRun
 {
     double reading = 0; // inside the process: open, read, write
     double process = 0; // fork to exit
-    double cpu = 0;     // the process's, user and system
-    long peakKb = 0;    // the process's peak resident memory
-    long startKb = 0;   // its resident memory before the reading began (libraries and all)
+    double cpu = 0; // the process's, user and system
+    long peakKb = 0; // the process's peak resident memory
+    long startKb = 0; // its resident memory before the reading began (libraries and all)
 };
 
 // Runs the reader in a child process writing to /dev/null.
@@ -264,7 +273,7 @@ bool measureReader(const std::string &file, ReaderRun &run)
         close(null);
         const std::string fd = std::to_string(timing[1]);
         execl("/proc/self/exe", "qv_spreadsheet_bench", kQuietRead, file.c_str(), fd.c_str(),
-              static_cast<char *>(nullptr));
+            static_cast<char *>(nullptr));
         std::fprintf(stderr, "Error: cannot run the reader: %s\n", std::strerror(errno));
         _exit(1);
     }
@@ -275,7 +284,7 @@ bool measureReader(const std::string &file, ReaderRun &run)
         reported.append(piece, static_cast<std::size_t>(got));
     close(timing[0]);
     int status = 0;
-    rusage usage{};
+    rusage usage {};
     wait4(child, &status, 0, &usage);
     run.process = seconds(start);
     run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
@@ -304,11 +313,13 @@ double median(std::vector<double> values)
 
 int benchmark(const std::vector<long> &sizes)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("qv_spreadsheet_bench_" + std::to_string(getpid()));
+    const auto folder = std::filesystem::temp_directory_path()
+        / ("qv_spreadsheet_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    std::printf("%8s %8s %8s | %9s %9s %7s | %9s | %9s %9s %7s | %9s %9s | %8s %8s | %9s %10s\n", "rows",
-                "file MB", "XML MB", "inflate s", "read s", "ratio", "process s", "inflate", "proc cpu", "ratio",
-                "rows/s", "XML MB/s", "peak MB", "peak/XML", "reader MB", "reader/XML");
+    std::printf("%8s %8s %8s | %9s %9s %7s | %9s | %9s %9s %7s | %9s %9s | %8s %8s | %9s %10s\n",
+        "rows", "file MB", "XML MB", "inflate s", "read s", "ratio", "process s", "inflate",
+        "proc cpu", "ratio", "rows/s", "XML MB/s", "peak MB", "peak/XML", "reader MB",
+        "reader/XML");
     int result = 0;
     for (long rows : sizes) {
         const std::string file = (folder / ("bench_" + std::to_string(rows) + ".xlsx")).string();
@@ -323,7 +334,8 @@ int benchmark(const std::vector<long> &sizes)
         // shared machine's timings wander from run to run. The ratios are the medians of each
         // run's own: a read and the inflating just before it meet the machine in the same state,
         // where the medians of the two may come from its fast and its slow spells.
-        std::vector<double> inflateRuns, inflateCpuRuns, readRuns, processRuns, readCpuRuns, ratioRuns, cpuRatioRuns;
+        std::vector<double> inflateRuns, inflateCpuRuns, readRuns, processRuns, readCpuRuns,
+            ratioRuns, cpuRatioRuns;
         std::uint64_t xmlBytes = 0;
         long peakKb = 0;
         long readerKb = 0;
@@ -354,14 +366,16 @@ int benchmark(const std::vector<long> &sizes)
         const double processSeconds = median(processRuns);
         const double readCpu = median(readCpuRuns);
         const double xmlMb = static_cast<double>(xmlBytes) / 1e6;
-        std::printf("%8ld %8.1f %8.1f | %9.3f %9.3f %7.1f | %9.3f | %9.3f %9.3f %7.1f | %9.0f %9.1f | %8.1f %8.2f | "
+        std::printf("%8ld %8.1f %8.1f | %9.3f %9.3f %7.1f | %9.3f | %9.3f %9.3f %7.1f | %9.0f "
+                    "%9.1f | %8.1f %8.2f | "
                     "%9.1f %10.2f\n",
-                    rows, static_cast<double>(std::filesystem::file_size(file)) / 1e6, xmlMb, inflateSeconds,
-                    readSeconds, median(ratioRuns), processSeconds, inflateCpu, readCpu, median(cpuRatioRuns),
-                    static_cast<double>(rows) / readSeconds, xmlMb / readSeconds, static_cast<double>(peakKb) / 1024.0,
-                    static_cast<double>(peakKb) * 1024.0 / static_cast<double>(xmlBytes),
-                    static_cast<double>(readerKb) / 1024.0,
-                    static_cast<double>(readerKb) * 1024.0 / static_cast<double>(xmlBytes));
+            rows, static_cast<double>(std::filesystem::file_size(file)) / 1e6, xmlMb,
+            inflateSeconds, readSeconds, median(ratioRuns), processSeconds, inflateCpu, readCpu,
+            median(cpuRatioRuns), static_cast<double>(rows) / readSeconds, xmlMb / readSeconds,
+            static_cast<double>(peakKb) / 1024.0,
+            static_cast<double>(peakKb) * 1024.0 / static_cast<double>(xmlBytes),
+            static_cast<double>(readerKb) / 1024.0,
+            static_cast<double>(readerKb) * 1024.0 / static_cast<double>(xmlBytes));
         std::fflush(stdout);
         std::filesystem::remove(file);
     }
@@ -382,7 +396,7 @@ int main(int argc, char **argv)
     if (args.size() == 3 && args[0] == kQuietRead)
         return quietReadCommand(args[1], args[2]);
     if (args.empty())
-        return benchmark({1000, 50000, 500000});
+        return benchmark({ 1000, 50000, 500000 });
     std::vector<long> sizes;
     for (const std::string &arg : args) {
         char *end = nullptr;

@@ -27,15 +27,16 @@ __attribute__((target("pclmul,sse2"))) inline __m128i load(const unsigned char *
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
 }
 
-__attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i lane, __m128i constants, __m128i next)
+__attribute__((target("pclmul,sse2"))) inline __m128i fold(
+    __m128i lane, __m128i constants, __m128i next)
 {
     const __m128i low = _mm_clmulepi64_si128(lane, constants, 0x00);
     const __m128i high = _mm_clmulepi64_si128(lane, constants, 0x11);
     return _mm_xor_si128(_mm_xor_si128(low, high), next);
 }
 
-__attribute__((target("pclmul,sse2"))) std::uint32_t foldingCrc32(std::uint32_t crc, const unsigned char *p,
-                                                                  std::size_t size)
+__attribute__((target("pclmul,sse2"))) std::uint32_t foldingCrc32(
+    std::uint32_t crc, const unsigned char *p, std::size_t size)
 {
     // t^(4*128+32) and t^(4*128-32), then t^(128+32) and t^(128-32), modulo the polynomial,
     // bits reflected: low half first.

@@ -18,12 +18,11 @@ public:
         : m_separator(separator)
         , m_textDelimiter(textDelimiter)
         , m_multiLine(multiLine)
-    {
-    }
+    { }
 
-    static const CSV &comma();     // ",", double quote, multi-line
+    static const CSV &comma(); // ",", double quote, multi-line
     static const CSV &semicolon(); // ";", double quote, single-line
-    static const CSV &tab();       // tab, U+001B, single-line
+    static const CSV &tab(); // tab, U+001B, single-line
 
     // The rows of the lines, in order. Throws SpreadsheetError "Invalid row!" or
     // "incomplete or invalid last row".

@@ -76,7 +76,8 @@ void *map(std::size_t size)
 
 } // namespace
 
-void *grow(void *old, std::size_t size, std::size_t oldCapacity, std::size_t newCapacity, bool &mapped)
+void *grow(
+    void *old, std::size_t size, std::size_t oldCapacity, std::size_t newCapacity, bool &mapped)
 {
 #if defined(__linux__)
     if (newCapacity >= kMapFrom) {

@@ -8,21 +8,21 @@
 
 namespace qv {
 
-
 // A growable array of trivially copyable values for the large arrays of a sheet (tens of millions
 // of cells). Large capacities come straight from the system as anonymous mappings that grow by
 // remapping, without copying, and from 2 MB ask for huge pages: fresh memory is the dearest part
 // of reading a large sheet.
-template<typename T>
-class FlatBuffer
+template <typename T> class FlatBuffer
 {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
     FlatBuffer() = default;
+
     ~FlatBuffer() { release(); }
 
     FlatBuffer(const FlatBuffer &other) { append(other.data(), other.size()); }
+
     FlatBuffer &operator=(const FlatBuffer &other)
     {
         if (this != &other) {
@@ -31,7 +31,9 @@ public:
         }
         return *this;
     }
+
     FlatBuffer(FlatBuffer &&other) noexcept { swap(other); }
+
     FlatBuffer &operator=(FlatBuffer &&other) noexcept
     {
         if (this != &other) {
@@ -50,12 +52,19 @@ public:
     }
 
     T *data() { return m_data; }
+
     const T *data() const { return m_data; }
+
     std::size_t size() const { return m_size; }
+
     bool empty() const { return m_size == 0; }
+
     T &operator[](std::size_t i) { return m_data[i]; }
+
     const T &operator[](std::size_t i) const { return m_data[i]; }
+
     T &back() { return m_data[m_size - 1]; }
+
     const T &back() const { return m_data[m_size - 1]; }
 
     // By value: the value may come from this buffer, which growing moves.
@@ -93,6 +102,7 @@ public:
             grow(m_size + count);
         return m_data + m_size;
     }
+
     void commit(std::size_t count) { m_size += count; }
 
     // Only shrinks.
@@ -131,7 +141,9 @@ public:
     ~LargeBlock();
     LargeBlock(const LargeBlock &) = delete;
     LargeBlock &operator=(const LargeBlock &) = delete;
+
     char *data() const { return m_data; }
+
     std::size_t size() const { return m_size; }
 
 private:
@@ -143,25 +155,24 @@ private:
 namespace flat {
 // Allocation behind FlatBuffer, in bytes. grow() keeps the first size bytes of old; mapped tells
 // whether the block is a mapping (true) or from the heap.
-void *grow(void *old, std::size_t size, std::size_t oldCapacity, std::size_t newCapacity, bool &mapped);
+void *grow(
+    void *old, std::size_t size, std::size_t oldCapacity, std::size_t newCapacity, bool &mapped);
 void release(void *block, std::size_t capacity, bool mapped);
 } // namespace flat
 
-template<typename T>
-void FlatBuffer<T>::grow(std::size_t minimum)
+template <typename T> void FlatBuffer<T>::grow(std::size_t minimum)
 {
     std::size_t capacity = m_capacity < 64 ? 64 : m_capacity * 2;
     if (capacity < minimum)
         capacity = minimum;
     if (capacity > static_cast<std::size_t>(-1) / sizeof(T) / 2)
         throw std::bad_alloc();
-    m_data = static_cast<T *>(
-        flat::grow(m_data, m_size * sizeof(T), m_capacity * sizeof(T), capacity * sizeof(T), m_mapped));
+    m_data = static_cast<T *>(flat::grow(
+        m_data, m_size * sizeof(T), m_capacity * sizeof(T), capacity * sizeof(T), m_mapped));
     m_capacity = capacity;
 }
 
-template<typename T>
-void FlatBuffer<T>::release()
+template <typename T> void FlatBuffer<T>::release()
 {
     if (m_data)
         flat::release(m_data, m_capacity * sizeof(T), m_mapped);

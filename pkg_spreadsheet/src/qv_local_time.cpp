@@ -23,7 +23,7 @@ bool isLeap(std::int64_t year)
 
 int daysInMonth(std::int64_t year, int month)
 {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static const int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     return month == 2 && isLeap(year) ? 29 : days[month - 1];
 }
 
@@ -68,10 +68,10 @@ std::int64_t offsetAtUtc(std::int64_t utcSeconds)
     int day;
     civilFromDays(floorDiv(utcSeconds, 86400), year, month, day);
     const std::int64_t equivalent = equivalentYear(year);
-    const std::int64_t shifted
-        = utcSeconds + (daysFromCivil(equivalent, 1, 1) - daysFromCivil(year, 1, 1)) * 86400;
+    const std::int64_t shifted =
+        utcSeconds + (daysFromCivil(equivalent, 1, 1) - daysFromCivil(year, 1, 1)) * 86400;
     const std::time_t t = static_cast<std::time_t>(shifted);
-    std::tm local{};
+    std::tm local {};
     if (!localtime_r(&t, &local))
         return 0;
     return local.tm_gmtoff;
@@ -211,8 +211,8 @@ bool parseIsoDate(std::string_view text, DateTime &value, bool &utc)
         ++p;
     }
     std::size_t yearDigits = 0;
-    while (p + yearDigits < text.size() && text[p + yearDigits] >= '0' && text[p + yearDigits] <= '9'
-           && yearDigits < 6)
+    while (p + yearDigits < text.size() && text[p + yearDigits] >= '0'
+        && text[p + yearDigits] <= '9' && yearDigits < 6)
         ++yearDigits;
     // Without separators the year takes what the month and day leave.
     const bool basic = p + yearDigits >= text.size() || text[p + yearDigits] != '-';
@@ -303,8 +303,9 @@ bool parseIsoDate(std::string_view text, DateTime &value, bool &utc)
         || hour > 23 || minute > 59 || second > 59)
         return false;
     if (utc) {
-        std::int64_t total = (daysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) * 1440
-                              + hour * 60 + minute - offsetMinutes);
+        std::int64_t total =
+            (daysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) * 1440 + hour * 60
+                + minute - offsetMinutes);
         const std::int64_t days = floorDiv(total, 1440);
         total -= days * 1440;
         int m;

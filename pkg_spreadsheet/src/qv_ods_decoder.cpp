@@ -1,6 +1,5 @@
-#include "qv_ods_decoder_p.h"
-
 #include "qv_local_time_p.h"
+#include "qv_ods_decoder_p.h"
 #include "qv_text_p.h"
 #include "qv_xml_document_p.h"
 
@@ -60,14 +59,16 @@ std::string readString(const pugi::xml_node &element)
 
 std::string cellName(const pugi::xml_node &cell, const std::string &table)
 {
-    return "a cell of the table '" + table + "' (at byte " + std::to_string(cell.offset_debug()) + " of 'content.xml')";
+    return "a cell of the table '" + table + "' (at byte " + std::to_string(cell.offset_debug())
+        + " of 'content.xml')";
 }
 
 const char *required(const pugi::xml_node &node, const char *attribute, const std::string &where)
 {
     const pugi::xml_attribute found = node.attribute(attribute);
     if (!found)
-        throw SpreadsheetError("The attribute '" + std::string(attribute) + "' is missing in " + where);
+        throw SpreadsheetError(
+            "The attribute '" + std::string(attribute) + "' is missing in " + where);
     return found.value();
 }
 
@@ -82,8 +83,8 @@ CellValue readCell(const pugi::xml_node &cell, const std::string &table)
         else if (const auto real = text::parseDouble(raw))
             number = *real;
         else
-            throw SpreadsheetError("The value '" + std::string(raw) + "' of " + cellName(cell, table)
-                                   + " is not a number");
+            throw SpreadsheetError("The value '" + std::string(raw) + "' of "
+                + cellName(cell, table) + " is not a number");
         if (std::string_view(cell.attribute("table:formula").value()) == "of:=TRUE()"
             && cell.attribute("table:formula")) {
             if (const auto *integer = std::get_if<std::int64_t>(&number))
@@ -93,13 +94,15 @@ CellValue readCell(const pugi::xml_node &cell, const std::string &table)
         return number;
     }
     if (type == "boolean")
-        return text::toLowerAscii(required(cell, "office:boolean-value", cellName(cell, table))) == "true";
+        return text::toLowerAscii(required(cell, "office:boolean-value", cellName(cell, table)))
+            == "true";
     if (type == "date") {
         const std::string raw = required(cell, "office:date-value", cellName(cell, table));
         localtime::DateTime value;
         bool utc = false;
         if (!localtime::parseIsoDate(raw, value, utc))
-            throw SpreadsheetError("The date '" + raw + "' of " + cellName(cell, table) + " is not a date");
+            throw SpreadsheetError(
+                "The date '" + raw + "' of " + cellName(cell, table) + " is not a date");
         return localtime::isoText(value, utc);
     }
     if (type == "time") {
@@ -112,7 +115,7 @@ CellValue readCell(const pugi::xml_node &cell, const std::string &table)
         }
         if (starts.size() < 3)
             throw SpreadsheetError("The time '" + std::string(raw) + "' of " + cellName(cell, table)
-                                   + " is too short");
+                + " is too short");
         std::string time(raw.substr(starts[2], starts.back() - starts[2]));
         for (char &c : time) {
             if (c == 'H' || c == 'M' || c == '|')
@@ -133,7 +136,8 @@ CellValue readCell(const pugi::xml_node &cell, const std::string &table)
     return joined;
 }
 
-std::int64_t repeatCount(const pugi::xml_node &node, const char *attribute, const std::string &where)
+std::int64_t repeatCount(
+    const pugi::xml_node &node, const char *attribute, const std::string &where)
 {
     const pugi::xml_attribute found = node.attribute(attribute);
     if (!found)
@@ -141,7 +145,7 @@ std::int64_t repeatCount(const pugi::xml_node &node, const char *attribute, cons
     const auto count = text::parseInteger(found.value());
     if (!count)
         throw SpreadsheetError("The repeat count '" + std::string(found.value()) + "' of " + where
-                               + " is not an integer");
+            + " is not an integer");
     return *count;
 }
 
@@ -174,8 +178,9 @@ void OdsDecoder::_parseStyles(const pugi::xml_node &document)
         const pugi::xml_attribute name = style.attribute("style:name");
         if (!name || !style.attribute("style:family"))
             throw SpreadsheetError(std::string("A style in 'content.xml' has no ")
-                                   + (name ? "family (style:family)" : "name (style:name)"));
-        const pugi::xml_node properties = xml::firstDescendant(style, "style:table-cell-properties");
+                + (name ? "family (style:family)" : "name (style:name)"));
+        const pugi::xml_node properties =
+            xml::firstDescendant(style, "style:table-cell-properties");
         if (!properties)
             continue;
         const pugi::xml_attribute background = properties.attribute("fo:background-color");
@@ -222,7 +227,8 @@ void OdsDecoder::_parseTable(const pugi::xml_node &element, const std::string &n
     _normalizeTable(table, name);
 }
 
-void OdsDecoder::_parseRow(const pugi::xml_node &row, SpreadsheetTable &table, const std::string &name)
+void OdsDecoder::_parseRow(
+    const pugi::xml_node &row, SpreadsheetTable &table, const std::string &name)
 {
     std::vector<pugi::xml_node> cells = findCells(row);
     while (!cells.empty() && std::holds_alternative<std::monostate>(readCell(cells.back(), name)))
@@ -233,7 +239,8 @@ void OdsDecoder::_parseRow(const pugi::xml_node &row, SpreadsheetTable &table, c
     std::vector<const CellStyle *> styles;
     for (const pugi::xml_node &cell : cells) {
         CellValue value = readCell(cell, name);
-        const std::int64_t count = repeatCount(cell, "table:number-columns-repeated", cellName(cell, name));
+        const std::int64_t count =
+            repeatCount(cell, "table:number-columns-repeated", cellName(cell, name));
         const CellStyle *style = &CellStyle::defaultStyle();
         if (const pugi::xml_attribute styleName = cell.attribute("table:style-name")) {
             const auto found = _cellStylesByName.find(styleName.value());
@@ -248,8 +255,8 @@ void OdsDecoder::_parseRow(const pugi::xml_node &row, SpreadsheetTable &table, c
         _countFilledColumn(table, values.size(), !std::holds_alternative<std::monostate>(value));
     }
 
-    const std::int64_t count = repeatCount(row, "table:number-rows-repeated",
-                                           "a row of the table '" + name + "'");
+    const std::int64_t count =
+        repeatCount(row, "table:number-rows-repeated", "a row of the table '" + name + "'");
     const bool empty = _isEmptyRow(values);
     if (count > 0) {
         // Each copy is written out in full, cells and row alike.

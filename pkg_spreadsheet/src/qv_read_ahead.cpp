@@ -115,7 +115,7 @@ std::string_view ReadAhead::view()
             return {};
         takeNext();
     }
-    return {m_current.bytes + m_position, m_current.size - m_position};
+    return { m_current.bytes + m_position, m_current.size - m_position };
 }
 
 } // namespace qv

@@ -33,7 +33,7 @@ public:
     // this object; it is only ever called on that thread, never after the destructor returns,
     // and never again once it returned 0 or threw. A chunk size or depth of 0 counts as 1.
     explicit ReadAhead(Source source, std::size_t chunkBytes = kDefaultChunkBytes,
-                       std::size_t depth = kDefaultDepth);
+        std::size_t depth = kDefaultDepth);
     // Stops the thread early when the reader did not read to the end, and waits for it: the
     // source call in progress, if any, is let finish.
     ~ReadAhead();
@@ -48,6 +48,7 @@ public:
     // chunk once it is used up; empty only at the end, and rethrows like read(). They stay valid
     // until a call of read() or view() takes the next chunk. skip() marks count of them read.
     std::string_view view();
+
     void skip(std::size_t count) { m_position += count; }
 
 private:
@@ -55,8 +56,8 @@ private:
     {
         char *bytes = nullptr; // a slot of m_slots
         std::size_t size = 0;
-        bool end = false;          // the source ended after these bytes
-        std::exception_ptr error;  // the source threw after these bytes
+        bool end = false; // the source ended after these bytes
+        std::exception_ptr error; // the source threw after these bytes
     };
 
     void produce();
@@ -73,7 +74,7 @@ private:
     // Shared between the two threads, under m_mutex.
     std::mutex m_mutex;
     std::condition_variable m_readyChanged; // a chunk was queued
-    std::condition_variable m_roomChanged;  // a chunk was taken, or the reader stops
+    std::condition_variable m_roomChanged; // a chunk was taken, or the reader stops
     std::deque<Chunk> m_ready;
     std::vector<char *> m_spare; // slots not queued, filling or read from
     bool m_stop = false;

@@ -43,8 +43,9 @@ struct Piece
 // Appends the text of rows [first, last) to piece; whenever it is full, flush() hands it on and
 // leaves piece an empty buffer, or returns false to stop, and so does formatRows then. The last
 // part stays in piece.
-template<typename Flush>
-bool formatRows(const SheetData &data, std::size_t first, std::size_t last, Piece &piece, Flush &&flush)
+template <typename Flush>
+bool formatRows(
+    const SheetData &data, std::size_t first, std::size_t last, Piece &piece, Flush &&flush)
 {
     // A cell longer than the room left (a cell may hold megabytes) is spread over pieces.
     auto put = [&](std::string_view text) {
@@ -108,19 +109,22 @@ public:
     bool writeTo(std::ostream &out)
     {
         std::vector<std::thread> threads;
+
         // Every way out, an exception from out included, stops the workers and waits for them:
         // none may outlive the sheet it reads.
         struct Joiner
         {
             ParallelWriter &writer;
             std::vector<std::thread> &threads;
+
             ~Joiner()
             {
                 writer.stop();
                 for (std::thread &thread : threads)
                     thread.join();
             }
-        } joiner{*this, threads};
+        } joiner { *this, threads };
+
         try {
             for (unsigned w = 0; w < m_workers; ++w)
                 threads.emplace_back(&ParallelWriter::work, this);
@@ -192,7 +196,7 @@ private:
                 return;
             lock.unlock();
 
-            Piece piece{slot.buffer, 0};
+            Piece piece { slot.buffer, 0 };
             auto flush = [&] {
                 lock.lock();
                 const bool go = handOn(piece.size, false);
@@ -201,7 +205,8 @@ private:
                 return go;
             };
             const std::size_t first = block * m_blockRows;
-            if (!formatRows(m_data, first, std::min(first + m_blockRows, m_data.size()), piece, flush))
+            if (!formatRows(
+                    m_data, first, std::min(first + m_blockRows, m_data.size()), piece, flush))
                 return;
             lock.lock();
             handOn(piece.size, true);
@@ -232,14 +237,12 @@ private:
 
 } // namespace
 
-template<>
-std::string_view SheetData::Row::operator[](std::size_t column) const
+template <> std::string_view SheetData::Row::operator[](std::size_t column) const
 {
     return m_cells->text(m_row, column);
 }
 
-template<>
-const Style &SheetStyles::Row::operator[](std::size_t column) const
+template <> const Style &SheetStyles::Row::operator[](std::size_t column) const
 {
     return m_cells->style(m_row, column);
 }
@@ -307,8 +310,7 @@ void Sheet::_doUpdate(std::shared_ptr<SheetCells> cells, std::size_t rows, std::
     index.keyStorage = std::move(shared);
 }
 
-template<typename Sink>
-void Sheet::writeText(Sink &&sink) const
+template <typename Sink> void Sheet::writeText(Sink &&sink) const
 {
     for (const SheetData::Row row : data) {
         for (std::size_t j = 0; j < row.size(); ++j) {
@@ -343,7 +345,7 @@ void Sheet::writeTo(std::ostream &out) const
         }
     }
     const auto buffer = std::make_unique_for_overwrite<char[]>(kSinglePieceSize);
-    Piece piece{buffer.get(), 0, kSinglePieceSize};
+    Piece piece { buffer.get(), 0, kSinglePieceSize };
     auto flush = [&] {
         out.write(piece.data, static_cast<std::streamsize>(piece.size));
         piece.size = 0;

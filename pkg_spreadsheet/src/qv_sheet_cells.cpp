@@ -1,5 +1,4 @@
 #include "qv_sheet_cells_p.h"
-
 #include "qv_text_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
@@ -64,7 +63,8 @@ std::string_view sheetCellText(std::string_view cell, std::string &scratch)
 std::uint32_t TextPool::add(std::string_view text)
 {
     if (m_ends.size() >= kSharedBit)
-        throw SpreadsheetError("The workbook holds more than " + std::to_string(kSharedBit) + " shared texts");
+        throw SpreadsheetError(
+            "The workbook holds more than " + std::to_string(kSharedBit) + " shared texts");
     const std::string_view shown = sheetCellText(text, m_scratch);
     const auto index = static_cast<std::uint32_t>(m_ends.size());
     if (shown.empty())
@@ -97,7 +97,7 @@ std::string_view SheetCells::textOf(std::size_t row, std::uint32_t ref) const
         if (byte < 0x80)
             break;
     }
-    return {p, length};
+    return { p, length };
 }
 
 std::size_t SheetCells::filledLength(std::size_t row, std::size_t limit) const
@@ -117,15 +117,15 @@ const Style &SheetCells::style(std::size_t row, std::size_t column) const
         return m_palette.front();
     const StyleEntry *first = m_styles.data() + m_rowStyleStart[row];
     const StyleEntry *last = m_styles.data() + m_rowStyleStart[row + 1];
-    const StyleEntry *found = std::lower_bound(first, last, column, [](const StyleEntry &entry, std::size_t position) {
-        return entry.position < position;
-    });
+    const StyleEntry *found = std::lower_bound(first, last, column,
+        [](const StyleEntry &entry, std::size_t position) { return entry.position < position; });
     if (found == last || found->position != column)
         return m_palette.front();
     return m_palette[found->paletteEntry];
 }
 
-void SheetCells::reserve(std::size_t cells, std::size_t textBytes, std::size_t styledCells, std::size_t rows)
+void SheetCells::reserve(
+    std::size_t cells, std::size_t textBytes, std::size_t styledCells, std::size_t rows)
 {
     m_refs.reserve(cells);
     m_local.reserve(textBytes);
@@ -154,7 +154,8 @@ void SheetCells::addPlainText(std::string_view text)
 {
     const std::uint64_t offset = m_local.size() - m_rowLocalBase.back();
     if (offset + 1 >= kSharedBit)
-        throw SpreadsheetError("A row of the sheet holds more than 2 GB of text; it is refused as unsafe");
+        throw SpreadsheetError(
+            "A row of the sheet holds more than 2 GB of text; it is refused as unsafe");
     // The length (seven bits a byte, low first) and the bytes, written in place.
     char *out = m_local.reserveTail(text.size() + 10);
     char *const start = out;

@@ -26,18 +26,22 @@ class TextPool
 public:
     // Adds the text (converted) and returns its number.
     std::uint32_t add(std::string_view text);
+
     // Room for about count texts of bytes in all, guessed ahead.
     void reserve(std::size_t count, std::size_t bytes)
     {
         m_ends.reserve(count);
         m_bytes.reserve(bytes);
     }
+
     std::string_view operator[](std::uint32_t index) const
     {
         const std::uint64_t start = index == 0 ? 0 : m_ends[index - 1];
-        return {m_bytes.data() + start, static_cast<std::size_t>(m_ends[index] - start)};
+        return { m_bytes.data() + start, static_cast<std::size_t>(m_ends[index] - start) };
     }
+
     std::size_t size() const { return m_ends.size(); }
+
     // The numbers of the texts that are empty once converted, in order.
     const std::vector<std::uint32_t> &emptyTexts() const { return m_empty; }
 
@@ -61,10 +65,12 @@ public:
 
     // Reading.
     std::size_t rowCount() const { return m_rowRefStart.size() - 1; }
+
     std::size_t cellCount(std::size_t row) const
     {
         return static_cast<std::size_t>(m_rowRefStart[row + 1] - m_rowRefStart[row]);
     }
+
     // The text of the cell; empty beyond the stored cells.
     std::string_view text(std::size_t row, std::size_t column) const
     {
@@ -72,6 +78,7 @@ public:
             return {};
         return textOf(row, m_refs[static_cast<std::size_t>(m_rowRefStart[row]) + column]);
     }
+
     // One more than the position of the last non-empty cell among the first limit; 0 for none.
     std::size_t filledLength(std::size_t row, std::size_t limit) const;
     const Style &style(std::size_t row, std::size_t column) const;
@@ -79,10 +86,12 @@ public:
     // Room for about this many cells, bytes of their own texts, styled cells and rows, guessed
     // ahead: a guess too high costs the room FlatBuffer::reserve() faults in, one too low only
     // growing.
-    void reserve(std::size_t cells, std::size_t textBytes, std::size_t styledCells, std::size_t rows);
+    void reserve(
+        std::size_t cells, std::size_t textBytes, std::size_t styledCells, std::size_t rows);
 
     // Building, row by row: cells and styles of the open row, then endRow().
     void setSharedTexts(std::shared_ptr<const TextPool> shared) { m_shared = std::move(shared); }
+
     void addEmpty(std::size_t count);
     void addText(std::string_view text);
     // A text that the conversion leaves as it is (a number's, a date's): not empty, without
@@ -95,16 +104,23 @@ public:
     // Makes the cells of empty shared texts empty cells, as an empty text is stored; needed
     // before reading when addShared() was used. Costs nothing when no shared text is empty.
     void dropEmptySharedRefs();
-    std::size_t openRowCells() const { return m_refs.size() - static_cast<std::size_t>(m_rowRefStart.back()); }
+
+    std::size_t openRowCells() const
+    {
+        return m_refs.size() - static_cast<std::size_t>(m_rowRefStart.back());
+    }
+
     // Styles of the open row are placed at their own positions 0, 1, 2, ...
     void addStyle(std::uint32_t paletteEntry, std::size_t count = 1)
     {
         if (paletteEntry != 0) {
             for (std::size_t k = 0; k < count; ++k)
-                m_styles.push_back({static_cast<std::uint32_t>(m_openStylePosition + k), paletteEntry});
+                m_styles.push_back(
+                    { static_cast<std::uint32_t>(m_openStylePosition + k), paletteEntry });
         }
         m_openStylePosition += static_cast<std::uint32_t>(count);
     }
+
     std::uint32_t paletteEntry(const Style &style);
     void endRow();
     // Puts count rows without cells before the open row.
@@ -127,7 +143,7 @@ private:
     std::shared_ptr<const TextPool> m_shared;
     FlatBuffer<char> m_local;
     FlatBuffer<std::uint32_t> m_refs;
-    FlatBuffer<std::uint64_t> m_rowRefStart;  // rows + 1 (the open row's start last)
+    FlatBuffer<std::uint64_t> m_rowRefStart; // rows + 1 (the open row's start last)
     FlatBuffer<std::uint64_t> m_rowLocalBase; // rows + 1
     FlatBuffer<StyleEntry> m_styles;
     FlatBuffer<std::uint64_t> m_rowStyleStart; // rows + 1

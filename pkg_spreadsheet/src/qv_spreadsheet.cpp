@@ -14,7 +14,7 @@ namespace qv {
 
 namespace {
 
-const char *const kSupportedExtensions[] = {"xlsx", "xlsm", "ods", "csv", "tsv"};
+const char *const kSupportedExtensions[] = { "xlsx", "xlsm", "ods", "csv", "tsv" };
 
 std::string lowerExtension(const std::filesystem::path &file)
 {
@@ -55,7 +55,7 @@ Spreadsheet::Spreadsheet(std::filesystem::path file)
 
 std::vector<std::string> Spreadsheet::getSupportedFileExtensions()
 {
-    return {std::begin(kSupportedExtensions), std::end(kSupportedExtensions)};
+    return { std::begin(kSupportedExtensions), std::end(kSupportedExtensions) };
 }
 
 Spreadsheet &Spreadsheet::readSync()
@@ -69,7 +69,7 @@ Spreadsheet &Spreadsheet::readSync()
 }
 
 void Spreadsheet::read(const std::function<void(Spreadsheet &)> &onRead,
-                       const std::function<void(std::exception_ptr)> &onError)
+    const std::function<void(std::exception_ptr)> &onError)
 {
     try {
         readSync();

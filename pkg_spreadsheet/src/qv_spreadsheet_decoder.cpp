@@ -1,6 +1,5 @@
-#include "qv_spreadsheet_decoder_p.h"
-
 #include "qv_ods_decoder_p.h"
+#include "qv_spreadsheet_decoder_p.h"
 #include "qv_text_p.h"
 #include "qv_xlsx_decoder_p.h"
 
@@ -15,8 +14,8 @@ namespace {
 const std::unordered_map<std::string, std::string> &spreadsheetExtensionMap()
 {
     static const std::unordered_map<std::string, std::string> map = {
-        {"ods", "application/vnd.oasis.opendocument.spreadsheet"},
-        {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        { "ods", "application/vnd.oasis.opendocument.spreadsheet" },
+        { "xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" },
     };
     return map;
 }
@@ -36,8 +35,7 @@ std::string CellStyle::toString() const
 
 SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive)
     : _archive(std::move(archive))
-{
-}
+{ }
 
 SpreadsheetDecoder::~SpreadsheetDecoder() = default;
 
@@ -46,13 +44,14 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string 
     return _newSpreadsheetDecoder(std::make_unique<ZipArchive>(std::move(bytes)));
 }
 
-std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeFile(const std::filesystem::path &file)
+std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeFile(
+    const std::filesystem::path &file)
 {
     return _newSpreadsheetDecoder(ZipArchive::openFile(file));
 }
 
-std::unique_ptr<SpreadsheetDecoder>
-SpreadsheetDecoder::_newSpreadsheetDecoder(std::unique_ptr<ZipArchive> archive)
+std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::_newSpreadsheetDecoder(
+    std::unique_ptr<ZipArchive> archive)
 {
     if (archive->contains("mimetype")) {
         const std::string mimetype = archive->read("mimetype").value_or(std::string());
@@ -82,7 +81,8 @@ void SpreadsheetDecoder::_countFilledRow(SpreadsheetTable &table, bool rowHasVal
         table.maxRows = table.cells->rowCount();
 }
 
-void SpreadsheetDecoder::_countFilledColumn(SpreadsheetTable &table, std::size_t rowLength, bool hasValue)
+void SpreadsheetDecoder::_countFilledColumn(
+    SpreadsheetTable &table, std::size_t rowLength, bool hasValue)
 {
     if (hasValue && table.maxCols < rowLength)
         table.maxCols = rowLength;
@@ -95,9 +95,11 @@ std::uint32_t SpreadsheetDecoder::paletteEntryOf(SpreadsheetTable &table, const 
     const auto found = table.paletteEntries.find(style);
     if (found != table.paletteEntries.end())
         return found->second;
-    const std::uint32_t entry = style->foreground() == "FF000000" && style->background() == "FFFFFFFF"
+    const std::uint32_t entry =
+        style->foreground() == "FF000000" && style->background() == "FFFFFFFF"
         ? 0
-        : table.cells->paletteEntry(Style("left", style->foreground(), style->background(), false, false));
+        : table.cells->paletteEntry(
+            Style("left", style->foreground(), style->background(), false, false));
     table.paletteEntries.emplace(style, entry);
     return entry;
 }
@@ -111,7 +113,7 @@ SpreadsheetTable &SpreadsheetDecoder::newTable(const std::string &name)
 void SpreadsheetDecoder::refuseCells(const std::string &where)
 {
     throw SpreadsheetError("The workbook writes out more than " + std::to_string(limits::kMaxCells)
-                           + " cells (reached at " + where + "); it is refused as unsafe");
+        + " cells (reached at " + where + "); it is refused as unsafe");
 }
 
 void SpreadsheetDecoder::_normalizeTable(SpreadsheetTable &table, const std::string &name)
@@ -123,9 +125,9 @@ void SpreadsheetDecoder::_normalizeTable(SpreadsheetTable &table, const std::str
     if (table.maxRows > limits::kMaxCells || grid > limits::kMaxCells
         || m_gridCells + grid > limits::kMaxCells)
         throw SpreadsheetError("Sheet '" + name + "' spans " + std::to_string(table.maxRows)
-                               + " rows by " + std::to_string(table.maxCols)
-                               + " columns, more than the " + std::to_string(limits::kMaxCells)
-                               + " cells a workbook may hold; it is refused as unsafe");
+            + " rows by " + std::to_string(table.maxCols) + " columns, more than the "
+            + std::to_string(limits::kMaxCells)
+            + " cells a workbook may hold; it is refused as unsafe");
     m_gridCells += grid;
 }
 

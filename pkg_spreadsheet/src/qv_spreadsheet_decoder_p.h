@@ -25,14 +25,15 @@ public:
     CellStyle(std::string foreground, std::string background)
         : m_foreground(std::move(foreground))
         , m_background(std::move(background))
-    {
-    }
+    { }
 
     // "FF000000" on "FFFFFFFF"; one shared instance.
     static const CellStyle &defaultStyle();
 
     const std::string &foreground() const { return m_foreground; }
+
     const std::string &background() const { return m_background; }
+
     // "CellStyle(foreground: ..., background: ...)"
     std::string toString() const;
 
@@ -64,7 +65,8 @@ public:
     static std::unique_ptr<SpreadsheetDecoder> decodeBytes(std::string bytes);
     // The same for a workbook file, read as its parts are decoded.
     static std::unique_ptr<SpreadsheetDecoder> decodeFile(const std::filesystem::path &file);
-    static std::unique_ptr<SpreadsheetDecoder> _newSpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);
+    static std::unique_ptr<SpreadsheetDecoder> _newSpreadsheetDecoder(
+        std::unique_ptr<ZipArchive> archive);
 
     OrderedMap<SpreadsheetTable> &tables() { return _tables; }
 
@@ -86,15 +88,16 @@ protected:
     void _normalizeTable(SpreadsheetTable &table, const std::string &name);
     // Enters a new empty table under the name (a table of that name keeps its place).
     SpreadsheetTable &newTable(const std::string &name);
+
     // Counts cells or rows about to be written out against the workbook's bound; where() names
     // the place for the error and is only called beyond the bound.
-    template<typename Where>
-    void chargeCells(std::uint64_t count, const Where &where)
+    template <typename Where> void chargeCells(std::uint64_t count, const Where &where)
     {
         m_cellsWritten += count;
         if (count > limits::kMaxCells || m_cellsWritten > limits::kMaxCells)
             refuseCells(where());
     }
+
     [[noreturn]] static void refuseCells(const std::string &where);
 
     std::unique_ptr<ZipArchive> _archive;

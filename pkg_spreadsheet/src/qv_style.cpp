@@ -13,15 +13,13 @@ std::size_t combine(std::size_t seed, std::size_t value)
 
 Style::Style()
     : m_fields(defaultStyle().m_fields)
-{
-}
+{ }
 
-Style::Style(std::string align, std::string fontColor, std::string backgroundColor, bool bold,
-             bool italic)
-    : m_fields(std::make_shared<const Fields>(Fields{std::move(align), std::move(fontColor),
-                                                     std::move(backgroundColor), bold, italic}))
-{
-}
+Style::Style(
+    std::string align, std::string fontColor, std::string backgroundColor, bool bold, bool italic)
+    : m_fields(std::make_shared<const Fields>(Fields {
+        std::move(align), std::move(fontColor), std::move(backgroundColor), bold, italic }))
+{ }
 
 const Style &Style::defaultStyle()
 {

@@ -296,12 +296,13 @@ std::optional<double> parseDouble(std::string_view text)
         return std::nullopt;
     double value = 0;
     const std::string_view digitsPart = body.front() == '+' ? body.substr(1) : body;
-    auto [ptr, ec] = std::from_chars(digitsPart.data(), digitsPart.data() + digitsPart.size(), value);
+    auto [ptr, ec] =
+        std::from_chars(digitsPart.data(), digitsPart.data() + digitsPart.size(), value);
     if (ec == std::errc::result_out_of_range) {
         // Too large gives infinity and too small zero, as a decimal reader rounds them.
         std::size_t e = digitsPart.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < digitsPart.size()
-            && digitsPart[e + 1] == '-';
+        const bool tiny =
+            e != std::string_view::npos && e + 1 < digitsPart.size() && digitsPart[e + 1] == '-';
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     } else if (ec != std::errc() || ptr != digitsPart.data() + digitsPart.size()) {
         return std::nullopt;
@@ -320,7 +321,8 @@ std::string formatDouble(double value)
 
     // Shortest round-trip digits and their decimal exponent.
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
     std::string out;
     if (sci.front() == '-') {
@@ -334,8 +336,8 @@ std::string formatDouble(double value)
             digits.push_back(ch);
     }
     int exponent = 0;
-    std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
-                    exponent);
+    std::from_chars(
+        sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
 
     const double magnitude = std::fabs(value);
     if (magnitude >= 1e-6 && magnitude < 1e21) {

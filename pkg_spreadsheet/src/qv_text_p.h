@@ -14,7 +14,11 @@ namespace qv::text {
 // surrogates and code points above U+10FFFF are invalid), or npos when all of it is valid.
 // With allowTruncatedEnd, a sequence cut off by the end of the text counts as valid.
 std::size_t findInvalidUtf8(std::string_view text, bool allowTruncatedEnd = false);
-inline bool isValidUtf8(std::string_view text) { return findInvalidUtf8(text) == std::string_view::npos; }
+
+inline bool isValidUtf8(std::string_view text)
+{
+    return findInvalidUtf8(text) == std::string_view::npos;
+}
 
 // Each byte taken as the code point of the same number (ISO 8859-1), encoded as UTF-8.
 std::string latin1ToUtf8(std::string_view bytes);
@@ -43,6 +47,7 @@ std::string fileExtension(std::string_view path);
 bool isInteger(std::string_view text);
 // parseInteger() for a text that is not up to 18 plain digits.
 std::optional<std::int64_t> parseIntegerInGeneral(std::string_view text);
+
 // The integer of such a text; nullopt when the text is not one or does not fit 64 bits. Up to 18
 // plain digits always fit: the usual case, in one pass, inlined where cells are read.
 inline std::optional<std::int64_t> parseInteger(std::string_view text)
@@ -61,6 +66,7 @@ inline std::optional<std::int64_t> parseInteger(std::string_view text)
     }
     return parseIntegerInGeneral(text);
 }
+
 // A decimal floating-point text (optional sign, digits, point, exponent); nullopt otherwise.
 std::optional<double> parseDouble(std::string_view text);
 

@@ -1,8 +1,7 @@
-#include "qv_xlsx_decoder_p.h"
-
 #include "qv_local_time_p.h"
 #include "qv_read_ahead_p.h"
 #include "qv_text_p.h"
+#include "qv_xlsx_decoder_p.h"
 #include "qv_xml_document_p.h"
 #include "qv_xml_scanner_p.h"
 
@@ -28,13 +27,14 @@ namespace qv {
 
 namespace {
 
-const char *const kRelationshipsNamespace
-    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const char *const kStylesType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
-const char *const kWorksheetType
-    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
-const char *const kSharedStringsType
-    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
+const char *const kRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char *const kStylesType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+const char *const kWorksheetType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+const char *const kSharedStringsType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
 
 // The most of a part's declared size that its arrays are sized for ahead: the size is the
 // archive's word only, and a larger part grows its arrays as it goes.
@@ -42,14 +42,70 @@ constexpr std::uint64_t kMaxSizeGuess = std::uint64_t(64) << 20;
 
 // The default indexed colour palette of SpreadsheetML, indices 0 to 63.
 const char *const kDefaultPalette[64] = {
-    "FF000000", "FFFFFFFF", "FFFF0000", "FF00FF00", "FF0000FF", "FFFFFF00", "FFFF00FF", "FF00FFFF",
-    "FF000000", "FFFFFFFF", "FFFF0000", "FF00FF00", "FF0000FF", "FFFFFF00", "FFFF00FF", "FF00FFFF",
-    "FF800000", "FF008000", "FF000080", "FF808000", "FF800080", "FF008080", "FFC0C0C0", "FF808080",
-    "FF9999FF", "FF993366", "FFFFFFCC", "FFCCFFFF", "FF660066", "FFFF8080", "FF0066CC", "FFCCCCFF",
-    "FF000080", "FFFF00FF", "FFFFFF00", "FF00FFFF", "FF800080", "FF800000", "FF008080", "FF0000FF",
-    "FF00CCFF", "FFCCFFFF", "FFCCFFCC", "FFFFFF99", "FF99CCFF", "FFFF99CC", "FFCC99FF", "FFFFCC99",
-    "FF3366FF", "FF33CCCC", "FF99CC00", "FFFFCC00", "FFFF9900", "FFFF6600", "FF666699", "FF969696",
-    "FF003366", "FF339966", "FF003300", "FF333300", "FF993300", "FF993366", "FF333399", "FF333333",
+    "FF000000",
+    "FFFFFFFF",
+    "FFFF0000",
+    "FF00FF00",
+    "FF0000FF",
+    "FFFFFF00",
+    "FFFF00FF",
+    "FF00FFFF",
+    "FF000000",
+    "FFFFFFFF",
+    "FFFF0000",
+    "FF00FF00",
+    "FF0000FF",
+    "FFFFFF00",
+    "FFFF00FF",
+    "FF00FFFF",
+    "FF800000",
+    "FF008000",
+    "FF000080",
+    "FF808000",
+    "FF800080",
+    "FF008080",
+    "FFC0C0C0",
+    "FF808080",
+    "FF9999FF",
+    "FF993366",
+    "FFFFFFCC",
+    "FFCCFFFF",
+    "FF660066",
+    "FFFF8080",
+    "FF0066CC",
+    "FFCCCCFF",
+    "FF000080",
+    "FFFF00FF",
+    "FFFFFF00",
+    "FF00FFFF",
+    "FF800080",
+    "FF800000",
+    "FF008080",
+    "FF0000FF",
+    "FF00CCFF",
+    "FFCCFFFF",
+    "FFCCFFCC",
+    "FFFFFF99",
+    "FF99CCFF",
+    "FFFF99CC",
+    "FFCC99FF",
+    "FFFFCC99",
+    "FF3366FF",
+    "FF33CCCC",
+    "FF99CC00",
+    "FFFFCC00",
+    "FFFF9900",
+    "FFFF6600",
+    "FF666699",
+    "FF969696",
+    "FF003366",
+    "FF339966",
+    "FF003300",
+    "FF333300",
+    "FF993300",
+    "FF993366",
+    "FF333399",
+    "FF333333",
 };
 
 constexpr std::int64_t kColumnSaturation = std::int64_t(1) << 40;
@@ -60,7 +116,8 @@ std::string textOrNull(const pugi::xml_attribute &attribute)
     return attribute ? std::string(attribute.value()) : std::string("null");
 }
 
-std::optional<std::string> readPart(ZipArchive &archive, const std::string &path, pugi::xml_document &document)
+std::optional<std::string> readPart(
+    ZipArchive &archive, const std::string &path, pugi::xml_document &document)
 {
     std::optional<std::string> bytes = archive.read(path);
     if (!bytes)
@@ -71,8 +128,7 @@ std::optional<std::string> readPart(ZipArchive &archive, const std::string &path
 
 // The error texts below are made only on failure: where() and what() build them lazily, since
 // these run for every cell.
-template<typename What>
-std::int64_t integerOrFail(std::string_view value, const What &what)
+template <typename What> std::int64_t integerOrFail(std::string_view value, const What &what)
 {
     const auto number = text::parseInteger(value);
     if (!number)
@@ -85,49 +141,54 @@ std::int64_t integerOrFail(std::string_view value, const std::string &what)
     return integerOrFail(value, [&what] { return what; });
 }
 
-template<typename Where>
-CellValue readNumber(std::string_view raw, const Where &where)
+template <typename Where> CellValue readNumber(std::string_view raw, const Where &where)
 {
     if (const auto integer = text::parseInteger(raw))
         return *integer;
     if (const auto number = text::parseDouble(raw))
         return *number;
-    throw SpreadsheetError("The value '" + std::string(raw) + "' of " + where() + " is not a number");
+    throw SpreadsheetError(
+        "The value '" + std::string(raw) + "' of " + where() + " is not a number");
 }
 
 // The elapsed milliseconds of a serial date: v x 24 x 3600 x 1000, truncated towards zero.
-template<typename Where>
-std::int64_t serialMilliseconds(std::string_view raw, const Where &where)
+template <typename Where> std::int64_t serialMilliseconds(std::string_view raw, const Where &where)
 {
     const CellValue number = readNumber(raw, where);
     // Beyond some 270,000 years either way a date cannot be written.
     constexpr double kLimit = 8.64e15;
     if (const auto *integer = std::get_if<std::int64_t>(&number)) {
         if (*integer > 100'000'000 || *integer < -100'000'000)
-            throw SpreadsheetError("The date serial '" + std::string(raw) + "' of " + where() + " is out of range");
+            throw SpreadsheetError(
+                "The date serial '" + std::string(raw) + "' of " + where() + " is out of range");
         return *integer * 24 * 3600 * 1000;
     }
     const double ms = std::get<double>(number) * 24 * 3600 * 1000;
     if (!std::isfinite(ms) || ms > kLimit || ms < -kLimit)
-        throw SpreadsheetError("The date serial '" + std::string(raw) + "' of " + where() + " is out of range");
+        throw SpreadsheetError(
+            "The date serial '" + std::string(raw) + "' of " + where() + " is out of range");
     return static_cast<std::int64_t>(std::trunc(ms));
 }
 
-template<typename Where>
-std::string dateText(std::string_view raw, const Where &where, std::optional<std::int64_t> &epochMidnightUtc)
+template <typename Where>
+std::string dateText(
+    std::string_view raw, const Where &where, std::optional<std::int64_t> &epochMidnightUtc)
 {
     // Serials count from local midnight of 30 December 1899, worked out once per table.
     if (!epochMidnightUtc)
         epochMidnightUtc = localtime::localMidnightUtc(1899, 12, 30);
-    return localtime::isoText(localtime::addToUtcInstant(*epochMidnightUtc, serialMilliseconds(raw, where)), false);
+    return localtime::isoText(
+        localtime::addToUtcInstant(*epochMidnightUtc, serialMilliseconds(raw, where)), false);
 }
 
-template<typename Where>
-std::string timeText(std::string_view raw, const Where &where, std::optional<std::int64_t> &epochMidnightUtc)
+template <typename Where>
+std::string timeText(
+    std::string_view raw, const Where &where, std::optional<std::int64_t> &epochMidnightUtc)
 {
     if (!epochMidnightUtc)
         epochMidnightUtc = localtime::localMidnightUtc(0, 1, 1);
-    return localtime::clockText(localtime::addToUtcInstant(*epochMidnightUtc, serialMilliseconds(raw, where)));
+    return localtime::clockText(
+        localtime::addToUtcInstant(*epochMidnightUtc, serialMilliseconds(raw, where)));
 }
 
 bool isTimeCode(const std::string &code)
@@ -213,12 +274,12 @@ std::pair<std::int64_t, std::int64_t> cellCoordsFromCellId(std::string_view refe
 {
     std::int64_t usualRow = 0;
     if (const std::int64_t column = usualCellColumn(reference, &usualRow))
-        return {column, usualRow};
+        return { column, usualRow };
     // The usual form, ASCII letters then ASCII digits, needs no decoding or copying.
     std::size_t letterCount = 0;
     while (letterCount < reference.size()
-           && ((reference[letterCount] >= 'A' && reference[letterCount] <= 'Z')
-               || (reference[letterCount] >= 'a' && reference[letterCount] <= 'z')))
+        && ((reference[letterCount] >= 'A' && reference[letterCount] <= 'Z')
+            || (reference[letterCount] >= 'a' && reference[letterCount] <= 'z')))
         ++letterCount;
     std::size_t digitEnd = letterCount;
     while (digitEnd < reference.size() && reference[digitEnd] >= '0' && reference[digitEnd] <= '9')
@@ -226,8 +287,9 @@ std::pair<std::int64_t, std::int64_t> cellCoordsFromCellId(std::string_view refe
     if (digitEnd == reference.size()) {
         const auto row = text::parseInteger(reference.substr(letterCount));
         if (!row)
-            throw SpreadsheetError("The cell reference '" + std::string(reference) + "' has no row number");
-        return {lettersToNumeric(reference.substr(0, letterCount)), *row};
+            throw SpreadsheetError(
+                "The cell reference '" + std::string(reference) + "' has no row number");
+        return { lettersToNumeric(reference.substr(0, letterCount)), *row };
     }
 
     std::string letters;
@@ -243,10 +305,12 @@ std::pair<std::int64_t, std::int64_t> cellCoordsFromCellId(std::string_view refe
     std::size_t start = 0;
     for (std::size_t k = 0; k < letters.size() && start < reference.size(); ++k)
         text::decodeAt(reference, start);
-    const auto row = text::parseInteger(letters.size() <= reference.size() ? reference.substr(start) : std::string_view());
+    const auto row = text::parseInteger(
+        letters.size() <= reference.size() ? reference.substr(start) : std::string_view());
     if (!row)
-        throw SpreadsheetError("The cell reference '" + std::string(reference) + "' has no row number");
-    return {lettersToNumeric(letters), *row};
+        throw SpreadsheetError(
+            "The cell reference '" + std::string(reference) + "' has no row number");
+    return { lettersToNumeric(letters), *row };
 }
 
 // A large shared-strings part is read on a thread of its own, through a second handle on the
@@ -335,7 +399,8 @@ XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive)
     if (compressed && *compressed >= limits::kSharedStringsThreadCompressedBytes)
         again = _archive->openAgain();
     if (again)
-        m_sharedStringsLoad = std::make_unique<SharedStringsLoad>(*this, std::move(again), sharedStringsPath);
+        m_sharedStringsLoad =
+            std::make_unique<SharedStringsLoad>(*this, std::move(again), sharedStringsPath);
     else
         _parseSharedStrings(*_archive, sharedStringsPath, nullptr);
     try {
@@ -369,8 +434,8 @@ void XlsxDecoder::_parseRelations()
         } else if (relationship.attribute("Type") && type == kWorksheetType) {
             const pugi::xml_attribute id = relationship.attribute("Id");
             if (!id || !target)
-                throw SpreadsheetError("A worksheet relationship in '" + path + "' has no "
-                                       + (id ? "Target" : "Id"));
+                throw SpreadsheetError(
+                    "A worksheet relationship in '" + path + "' has no " + (id ? "Target" : "Id"));
             _worksheetTargets[id.value()] = target.value();
         } else if (relationship.attribute("Type") && type == kSharedStringsType) {
             _sharedStringsTarget = textOrNull(target);
@@ -393,7 +458,9 @@ void XlsxDecoder::_parseStyles()
             throw SpreadsheetError("The styles part '" + path + "' has no cellXfs");
         for (const pugi::xml_node &xf : xml::children(cellXfs, "xf")) {
             const pugi::xml_attribute id = xf.attribute("numFmtId");
-            _numFormats.push_back(id ? integerOrFail(id.value(), "The numFmtId of a cell format in '" + path + "'") : 0);
+            _numFormats.push_back(id
+                    ? integerOrFail(id.value(), "The numFmtId of a cell format in '" + path + "'")
+                    : 0);
         }
         // Custom number formats.
         const pugi::xml_node numFmts = xml::firstDescendant(document, "numFmts");
@@ -402,8 +469,9 @@ void XlsxDecoder::_parseStyles()
                 const pugi::xml_attribute id = numFmt.attribute("numFmtId");
                 if (!id)
                     continue;
-                _customNumFormats[integerOrFail(id.value(), "The numFmtId of a number format in '" + path + "'")]
-                    = textOrNull(numFmt.attribute("formatCode"));
+                _customNumFormats[integerOrFail(
+                    id.value(), "The numFmtId of a number format in '" + path + "'")] =
+                    textOrNull(numFmt.attribute("formatCode"));
             }
         }
         // Indexed colour palette.
@@ -435,7 +503,8 @@ void XlsxDecoder::_parseStyles()
                     continue;
                 }
                 const auto index = text::parseInteger(indexed);
-                if (index && *index >= 0 && static_cast<std::uint64_t>(*index) < _indexedColors.size())
+                if (index && *index >= 0
+                    && static_cast<std::uint64_t>(*index) < _indexedColors.size())
                     _fillBackgrounds.push_back(_indexedColors[static_cast<std::size_t>(*index)]);
                 else
                     _fillBackgrounds.push_back(indexed);
@@ -454,16 +523,19 @@ void XlsxDecoder::_parseStyles()
                         fill = text::toLowerAscii(trimmed) == "true" ? 1 : 0;
                 }
                 if (fill < 0)
-                    throw SpreadsheetError("The fillId '" + std::string(xf.attribute("fillId").value())
-                                           + "' of a cell format in '" + path + "' is negative");
+                    throw SpreadsheetError("The fillId '"
+                        + std::string(xf.attribute("fillId").value()) + "' of a cell format in '"
+                        + path + "' is negative");
                 const auto index = static_cast<std::uint64_t>(fill);
                 std::string background = index < _fillBackgrounds.size()
                     ? _fillBackgrounds[static_cast<std::size_t>(index)]
-                    : index < _indexedColors.size() ? _indexedColors[static_cast<std::size_t>(index)]
-                                                    : std::string("FFFFFFFF");
+                    : index < _indexedColors.size()
+                    ? _indexedColors[static_cast<std::size_t>(index)]
+                    : std::string("FFFFFFFF");
                 if (background == "none" || background.empty() || text::isInteger(background))
                     background = "FFFFFFFF";
-                _cellStyleDefinitions.push_back(std::make_unique<CellStyle>("FF000000", std::move(background)));
+                _cellStyleDefinitions.push_back(
+                    std::make_unique<CellStyle>("FF000000", std::move(background)));
             }
         }
     }
@@ -520,12 +592,13 @@ std::optional<PlainSharedString> plainSharedString(std::string_view bytes)
         ++end;
     if (bytes.substr(end, kClose.size()) != kClose)
         return std::nullopt;
-    return PlainSharedString{bytes.substr(start, end - start), end + kClose.size()};
+    return PlainSharedString { bytes.substr(start, end - start), end + kClose.size() };
 }
 
 } // namespace
 
-void XlsxDecoder::_parseSharedStrings(ZipArchive &archive, const std::string &path, SharedStringsLoad *load)
+void XlsxDecoder::_parseSharedStrings(
+    ZipArchive &archive, const std::string &path, SharedStringsLoad *load)
 {
     auto stream = archive.openAhead(path, limits::kMaxStreamedPartBytes);
     if (!stream)
@@ -537,7 +610,9 @@ void XlsxDecoder::_parseSharedStrings(ZipArchive &archive, const std::string &pa
         _sharedStrings->reserve(guess / 24, guess);
     }
     // Read in pieces like a worksheet: a workbook of many distinct texts has a large table.
-    XmlScanner scanner([&stream](char *buffer, std::size_t size) { return stream->read(buffer, size); }, path);
+    XmlScanner scanner(
+        [&stream](char *buffer, std::size_t size) { return stream->read(buffer, size); }, path);
+
     // Every si at any depth gives one entry: the texts of the t elements inside it, in the
     // order in which they start. Open si and t elements are kept on stacks, so that nesting,
     // however odd, keeps that order.
@@ -547,6 +622,7 @@ void XlsxDecoder::_parseSharedStrings(ZipArchive &archive, const std::string &pa
         std::size_t index; // si: first piece and entry; t: its piece
         std::size_t entry;
     };
+
     std::vector<Open> openSi;
     std::vector<Open> openT;
     std::vector<std::string> pieces;
@@ -590,10 +666,10 @@ void XlsxDecoder::_parseSharedStrings(ZipArchive &archive, const std::string &pa
         const std::size_t depth = scanner.depth();
         if (event == XmlScanner::Event::StartElement) {
             if (scanner.name() == "si") {
-                openSi.push_back({depth, pieces.size(), pending.size()});
+                openSi.push_back({ depth, pieces.size(), pending.size() });
                 pending.emplace_back();
             } else if (!openSi.empty() && scanner.name() == "t") {
-                openT.push_back({depth, pieces.size(), 0});
+                openT.push_back({ depth, pieces.size(), 0 });
                 pieces.emplace_back();
             }
         } else if (event == XmlScanner::Event::Text) {
@@ -637,7 +713,7 @@ void XlsxDecoder::_parseContent()
         const auto target = id ? _worksheetTargets.find(id.value()) : _worksheetTargets.end();
         if (target == _worksheetTargets.end())
             throw SpreadsheetError("The sheet '" + name + "' has no worksheet relationship"
-                                   + (id ? " '" + std::string(id.value()) + "'" : std::string()));
+                + (id ? " '" + std::string(id.value()) + "'" : std::string()));
         _parseTable(name, target->second);
     }
 }
@@ -770,16 +846,15 @@ namespace {
 class SerialTexts
 {
 public:
-    template<typename Make>
-    std::string_view text(std::string_view raw, const Make &make)
+    template <typename Make> std::string_view text(std::string_view raw, const Make &make)
     {
         if (raw.size() > sizeof(Slot::raw))
             return m_scratch = make();
         if (!m_slots)
             m_slots = std::make_unique<Slot[]>(kSlots);
-        Slot &slot = m_slots[std::hash<std::string_view>{}(raw) % kSlots];
+        Slot &slot = m_slots[std::hash<std::string_view> {}(raw) % kSlots];
         if (slot.textSize != 0 && std::string_view(slot.raw, slot.rawSize) == raw)
-            return {slot.text, slot.textSize};
+            return { slot.text, slot.textSize };
         m_scratch = make();
         if (m_scratch.empty() || m_scratch.size() > sizeof(Slot::text))
             return m_scratch;
@@ -792,6 +867,7 @@ public:
 
 private:
     static constexpr std::size_t kSlots = 256;
+
     struct Slot
     {
         std::uint8_t rawSize = 0;
@@ -799,6 +875,7 @@ private:
         char raw[22];
         char text[40];
     };
+
     std::unique_ptr<Slot[]> m_slots;
     std::string m_scratch;
 };
@@ -810,8 +887,7 @@ private:
 class DateTexts
 {
 public:
-    template<typename Make>
-    std::string_view text(std::string_view raw, const Make &make)
+    template <typename Make> std::string_view text(std::string_view raw, const Make &make)
     {
         std::int64_t day = 0;
         if (!wholeDay(raw, day))
@@ -833,7 +909,7 @@ public:
             std::memcpy(place, made.data(), made.size());
             m_lengths[at] = static_cast<std::uint8_t>(made.size());
         }
-        return {place, m_lengths[at]};
+        return { place, m_lengths[at] };
     }
 
 private:
@@ -873,7 +949,6 @@ enum : unsigned char {
     kHasInline = 32,
 };
 
-
 // Takes a worksheet's cells and row ends straight from its scanning, in document order. The views
 // of a call are valid during it only.
 class WorksheetSink
@@ -894,11 +969,11 @@ class WorksheetScan
 {
 public:
     WorksheetScan(ZipArchive::Reader &stream, const std::string &path, const std::string &name)
-        : m_scanner([&stream](char *buffer, std::size_t size) { return stream.read(buffer, size); }, path)
+        : m_scanner(
+            [&stream](char *buffer, std::size_t size) { return stream.read(buffer, size); }, path)
         , m_path(path)
         , m_name(name)
-    {
-    }
+    { }
 
     // Scans the whole part, handing its cells and row ends to sink as it goes; what the sink
     // throws ends the scan. Not to be mixed with read().
@@ -967,7 +1042,8 @@ private:
         count(cell.value, kHasValue);
         count(cell.inlineText, kHasInline);
         if (size > std::numeric_limits<std::uint32_t>::max())
-            throw SpreadsheetError("A cell of the worksheet part '" + m_path + "' holds more than 4 GB");
+            throw SpreadsheetError(
+                "A cell of the worksheet part '" + m_path + "' holds more than 4 GB");
         // The record written in place, in one piece, its fields in the order of the flags.
         char *p = place(size);
         const auto length = static_cast<std::uint32_t>(size);
@@ -983,8 +1059,7 @@ private:
     }
 
     // Copies count bytes, from one to two words' worth, as two words that overlap in the middle.
-    template<typename Word>
-    static void copyEnds(char *to, const char *from, std::size_t count)
+    template <typename Word> static void copyEnds(char *to, const char *from, std::size_t count)
     {
         Word head;
         Word tail;
@@ -1040,9 +1115,11 @@ private:
             m_sink->rowEnd(m_rowHasNumber, m_rowNumber);
             return;
         }
-        const std::size_t size = sizeof(std::uint32_t) + 2 + sizeof(std::uint32_t) + m_rowNumber.size();
+        const std::size_t size =
+            sizeof(std::uint32_t) + 2 + sizeof(std::uint32_t) + m_rowNumber.size();
         if (size > std::numeric_limits<std::uint32_t>::max())
-            throw SpreadsheetError("A row number of the worksheet part '" + m_path + "' holds more than 4 GB");
+            throw SpreadsheetError(
+                "A row number of the worksheet part '" + m_path + "' holds more than 4 GB");
         char *p = place(size);
         const auto length = static_cast<std::uint32_t>(size);
         const auto numberLength = static_cast<std::uint32_t>(m_rowNumber.size());
@@ -1127,8 +1204,7 @@ private:
     // they end an attribute value or a value's text, or make the path give up. Sixteen bytes are
     // tested at once where the processor can: the values are short, and a loop's end is hard to
     // predict.
-    template<char... Stops>
-    static const char *findStop(const char *q, const char *end)
+    template <char... Stops> static const char *findStop(const char *q, const char *end)
     {
 #if defined(__SSE2__)
         while (end - q >= 16) {
@@ -1191,7 +1267,7 @@ private:
         if (event == XmlScanner::Event::End) {
             if (!m_sheetDataSeen)
                 throw SpreadsheetError("The worksheet part '" + m_path + "' of the sheet '" + m_name
-                                       + "' has no sheetData element");
+                    + "' has no sheetData element");
             m_done = true;
             return;
         }
@@ -1225,8 +1301,8 @@ private:
             if (!m_rootChecked) {
                 m_rootChecked = true;
                 if (m_scanner.name() != "worksheet")
-                    throw SpreadsheetError("The worksheet part '" + m_path + "' of the sheet '" + m_name
-                                           + "' has no worksheet element");
+                    throw SpreadsheetError("The worksheet part '" + m_path + "' of the sheet '"
+                        + m_name + "' has no worksheet element");
                 return;
             }
             if (depth == 2 && !m_sheetDataSeen && m_scanner.name() == "sheetData") {
@@ -1285,7 +1361,7 @@ private:
     bool m_inRow = false;
     bool m_inCell = false;
     bool m_rootChecked = false;
-    std::size_t m_valueDepth = 0;  // depth of the first v while it is open
+    std::size_t m_valueDepth = 0; // depth of the first v while it is open
     std::size_t m_inlineDepth = 0; // depth of the first t while it is open
     bool m_rowHasNumber = false;
     std::string m_rowNumber;
@@ -1300,8 +1376,7 @@ class RecordReader
 public:
     explicit RecordReader(ReadAhead &ahead)
         : m_ahead(ahead)
-    {
-    }
+    { }
 
     // The next record's kind ('c' or 'r'), or 0 at the end. The views it gives stay valid until
     // the next call.
@@ -1386,16 +1461,16 @@ private:
 };
 
 // A sink that hands the cells and row ends to the decoding's own two functions.
-template<typename Cell, typename Row>
-class DirectSink final : public WorksheetSink
+template <typename Cell, typename Row> class DirectSink final : public WorksheetSink
 {
 public:
     DirectSink(Cell &cell, Row &row)
         : m_cell(cell)
         , m_row(row)
-    {
-    }
+    { }
+
     void cell(const CellFields &cell) override { m_cell(cell); }
+
     void rowEnd(bool hasNumber, std::string_view number) override { m_row(hasNumber, number); }
 
 private:
@@ -1403,7 +1478,7 @@ private:
     Row &m_row;
 };
 
-std::atomic<bool> g_worksheetRecordsAlways{false};
+std::atomic<bool> g_worksheetRecordsAlways { false };
 
 } // namespace
 
@@ -1417,10 +1492,12 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     SpreadsheetTable &table = newTable(name);
     SheetCells &cells = *table.cells;
     cells.setSharedTexts(_sharedStrings);
-    const std::string path = !target.empty() && target.front() == '/' ? target.substr(1) : "xl/" + target;
+    const std::string path =
+        !target.empty() && target.front() == '/' ? target.substr(1) : "xl/" + target;
     auto stream = _archive->openAhead(path, limits::kMaxStreamedPartBytes);
     if (!stream)
-        throw SpreadsheetError("The worksheet part '" + path + "' of the sheet '" + name + "' is missing");
+        throw SpreadsheetError(
+            "The worksheet part '" + path + "' of the sheet '" + name + "' is missing");
     const std::string where = "the sheet '" + name + "' ('" + path + "')";
     // Room for about twice the cells that a part of its size holds in the usual forms (some 30
     // bytes of XML a cell), so that the sheet's arrays seldom grow by copying: on some machines
@@ -1448,7 +1525,8 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
 
     auto finishCell = [&](const CellFields &cell) {
         auto cellWhere = [&]() {
-            return "the cell '" + std::string(cell.reference.value_or(std::string_view())) + "' of " + where;
+            return "the cell '" + std::string(cell.reference.value_or(std::string_view())) + "' of "
+                + where;
         };
         if (!cell.reference)
             throw SpreadsheetError("A cell without a reference (r) in " + where);
@@ -1472,24 +1550,28 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
 
         auto requireValue = [&]() -> std::string_view {
             if (!cell.value)
-                throw SpreadsheetError("The cell '" + std::string(*cell.reference) + "' of " + where + " has no value (v)");
+                throw SpreadsheetError("The cell '" + std::string(*cell.reference) + "' of " + where
+                    + " has no value (v)");
             return *cell.value;
         };
         std::int64_t styleIndex = -1;
         if (cell.style) {
-            styleIndex = integerOrFail(*cell.style, [&] { return "The style index of " + cellWhere(); });
+            styleIndex =
+                integerOrFail(*cell.style, [&] { return "The style index of " + cellWhere(); });
         }
         // One-letter types compared without a call.
         const char kind = cell.type && cell.type->size() == 1 ? cell.type->front() : '\0';
         if (kind == 's') {
             const std::string_view raw = requireValue();
             const std::optional<std::int64_t> index = text::parseInteger(raw);
-            if (index && *index >= 0 && static_cast<std::uint64_t>(*index) >= sharedStringsRead && m_sharedStringsLoad)
-                sharedStringsRead = m_sharedStringsLoad->waitBeyond(static_cast<std::uint64_t>(*index));
+            if (index && *index >= 0 && static_cast<std::uint64_t>(*index) >= sharedStringsRead
+                && m_sharedStringsLoad)
+                sharedStringsRead =
+                    m_sharedStringsLoad->waitBeyond(static_cast<std::uint64_t>(*index));
             if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= sharedStringsRead)
-                throw SpreadsheetError("The shared string index '" + std::string(raw) + "' of " + cellWhere()
-                                       + " is out of range (" + std::to_string(sharedStringsRead)
-                                       + " shared strings)");
+                throw SpreadsheetError("The shared string index '" + std::string(raw) + "' of "
+                    + cellWhere() + " is out of range (" + std::to_string(sharedStringsRead)
+                    + " shared strings)");
             cells.addShared(static_cast<std::uint32_t>(*index));
         } else if (kind == 'b') {
             cells.addPlainText(requireValue() == "1" ? "true" : "false");
@@ -1497,30 +1579,33 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
             cells.addText(requireValue());
         } else if (cell.type && *cell.type == "inlineStr") {
             if (!cell.inlineText)
-                throw SpreadsheetError("The inline string cell '" + std::string(*cell.reference) + "' of " + where + " has no text (t)");
+                throw SpreadsheetError("The inline string cell '" + std::string(*cell.reference)
+                    + "' of " + where + " has no text (t)");
             cells.addText(*cell.inlineText);
         } else {
             const std::string_view raw = requireValue();
             NumberDisplay display = NumberDisplay::Number;
             if (cell.style) {
                 if (styleIndex < 0 || static_cast<std::uint64_t>(styleIndex) >= _numFormats.size())
-                    throw SpreadsheetError("The style index '" + std::string(*cell.style) + "' of " + cellWhere()
-                                           + " has no cell format (" + std::to_string(_numFormats.size())
-                                           + " cell formats)");
+                    throw SpreadsheetError("The style index '" + std::string(*cell.style) + "' of "
+                        + cellWhere() + " has no cell format (" + std::to_string(_numFormats.size())
+                        + " cell formats)");
                 display = numberDisplay(styleIndex);
             }
             switch (display) {
             case NumberDisplay::Number: {
                 const auto shown = numberCellText(raw, scratch);
                 if (!shown)
-                    throw SpreadsheetError("The value '" + std::string(raw) + "' of " + cellWhere() + " is not a number");
+                    throw SpreadsheetError("The value '" + std::string(raw) + "' of " + cellWhere()
+                        + " is not a number");
                 cells.addPlainText(*shown);
                 break;
             }
             case NumberDisplay::WholeOrFraction: {
                 const auto number = text::parseDouble(raw);
                 if (!number)
-                    throw SpreadsheetError("The value '" + std::string(raw) + "' of " + cellWhere() + " is not a number");
+                    throw SpreadsheetError("The value '" + std::string(raw) + "' of " + cellWhere()
+                        + " is not a number");
                 std::string form = text::formatDouble(*number);
                 if (form.size() >= 2 && form.compare(form.size() - 2, 2, ".0") == 0)
                     form.resize(form.rfind('.'));
@@ -1531,10 +1616,12 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
                 cells.addText(raw);
                 break;
             case NumberDisplay::Date:
-                cells.addPlainText(dateTexts.text(raw, [&] { return dateText(raw, cellWhere, dateEpochUtc); }));
+                cells.addPlainText(
+                    dateTexts.text(raw, [&] { return dateText(raw, cellWhere, dateEpochUtc); }));
                 break;
             case NumberDisplay::Time:
-                cells.addPlainText(timeTexts.text(raw, [&] { return timeText(raw, cellWhere, timeEpochUtc); }));
+                cells.addPlainText(
+                    timeTexts.text(raw, [&] { return timeText(raw, cellWhere, timeEpochUtc); }));
                 break;
             }
         }
@@ -1547,7 +1634,8 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         } else if (static_cast<std::uint64_t>(styleIndex) < _cellStyleDefinitions.size()) {
             std::int64_t &entry = paletteOfFormat[static_cast<std::size_t>(styleIndex)];
             if (entry < 0)
-                entry = paletteEntryOf(table, _cellStyleDefinitions[static_cast<std::size_t>(styleIndex)].get());
+                entry = paletteEntryOf(
+                    table, _cellStyleDefinitions[static_cast<std::size_t>(styleIndex)].get());
             cells.addStyle(static_cast<std::uint32_t>(entry));
         }
 
@@ -1557,8 +1645,10 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     auto finishRow = [&](bool rowHasNumber, std::string_view rowNumberText) {
         if (!rowHasNumber)
             throw SpreadsheetError("A row without a number (r) in " + where);
-        const std::int64_t number = integerOrFail(rowNumberText, [&] { return "The row number of a row in " + where; });
-        if (rowHasValue && number - 1 > 0 && cells.rowCount() < static_cast<std::uint64_t>(number - 1)) {
+        const std::int64_t number =
+            integerOrFail(rowNumberText, [&] { return "The row number of a row in " + where; });
+        if (rowHasValue && number - 1 > 0
+            && cells.rowCount() < static_cast<std::uint64_t>(number - 1)) {
             const std::uint64_t gap = static_cast<std::uint64_t>(number - 1) - cells.rowCount();
             chargeCells(gap, [&] { return "row " + std::string(rowNumberText) + " of " + where; });
             cells.insertEmptyRows(static_cast<std::size_t>(gap));
@@ -1577,7 +1667,8 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         DirectSink sink(finishCell, finishRow);
         scan.run(sink);
     } else {
-        ReadAhead scanAhead([&scan](char *buffer, std::size_t size) { return scan.read(buffer, size); });
+        ReadAhead scanAhead(
+            [&scan](char *buffer, std::size_t size) { return scan.read(buffer, size); });
         RecordReader records(scanAhead);
         CellFields cell;
         bool rowHasNumber = false;

@@ -1,6 +1,5 @@
-#include "qv_xml_document_p.h"
-
 #include "qv_text_p.h"
+#include "qv_xml_document_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
@@ -12,12 +11,12 @@ void load(pugi::xml_document &document, std::string &bytes, const std::string &p
 {
     const std::size_t bad = text::findInvalidUtf8(bytes);
     if (bad != std::string::npos)
-        throw SpreadsheetError("The part '" + part + "' is not valid UTF-8 (at byte "
-                               + std::to_string(bad) + ")");
+        throw SpreadsheetError(
+            "The part '" + part + "' is not valid UTF-8 (at byte " + std::to_string(bad) + ")");
     const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments
         | pugi::parse_pi | pugi::parse_declaration | pugi::parse_doctype;
-    const pugi::xml_parse_result result
-        = document.load_buffer_inplace(bytes.data(), bytes.size(), options, pugi::encoding_utf8);
+    const pugi::xml_parse_result result =
+        document.load_buffer_inplace(bytes.data(), bytes.size(), options, pugi::encoding_utf8);
     std::size_t roots = 0;
     for (const pugi::xml_node &child : document.children()) {
         if (child.type() == pugi::node_element)
@@ -25,15 +24,14 @@ void load(pugi::xml_document &document, std::string &bytes, const std::string &p
     }
     if (!result) {
         if (result.status == pugi::status_no_document_element)
-            throw SpreadsheetError("The part '" + part
-                                   + "' is not well-formed XML: Expected a single root element");
+            throw SpreadsheetError(
+                "The part '" + part + "' is not well-formed XML: Expected a single root element");
         throw SpreadsheetError("The part '" + part + "' is not well-formed XML: "
-                               + result.description() + " (at byte "
-                               + std::to_string(result.offset) + ")");
+            + result.description() + " (at byte " + std::to_string(result.offset) + ")");
     }
     if (roots != 1)
-        throw SpreadsheetError("The part '" + part
-                               + "' is not well-formed XML: Expected a single root element");
+        throw SpreadsheetError(
+            "The part '" + part + "' is not well-formed XML: Expected a single root element");
 }
 
 namespace {
@@ -90,8 +88,8 @@ std::vector<pugi::xml_node> children(const pugi::xml_node &node, const char *nam
     return result;
 }
 
-pugi::xml_attribute attributeNs(const pugi::xml_node &node, std::string_view uri,
-                                std::string_view localName)
+pugi::xml_attribute attributeNs(
+    const pugi::xml_node &node, std::string_view uri, std::string_view localName)
 {
     for (pugi::xml_attribute attribute : node.attributes()) {
         const std::string_view name = attribute.name();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <pugixml.hpp>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +21,7 @@ std::vector<pugi::xml_node> children(const pugi::xml_node &node, const char *nam
 
 // The attribute of local name within the namespace URI (prefixes resolved through the
 // declarations in scope), or an empty attribute.
-pugi::xml_attribute attributeNs(const pugi::xml_node &node, std::string_view uri,
-                                std::string_view localName);
+pugi::xml_attribute attributeNs(
+    const pugi::xml_node &node, std::string_view uri, std::string_view localName);
 
 } // namespace qv::xml

@@ -1,6 +1,5 @@
-#include "qv_xml_scanner_p.h"
-
 #include "qv_text_p.h"
+#include "qv_xml_scanner_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
@@ -22,24 +21,26 @@ enum : std::uint8_t {
     kNameStart = 1,
     kNameChar = 2,
     kSpace = 4,
-    kValueStop = 8, // ends or needs work in an attribute value: quotes, '<', '&', white space but ' '
+    kValueStop =
+        8, // ends or needs work in an attribute value: quotes, '<', '&', white space but ' '
     kTextStop = 16, // ends or needs work in text: '<', '&', '\r'
 };
 
 constexpr auto kClasses = [] {
-    std::array<std::uint8_t, 256> table{};
+    std::array<std::uint8_t, 256> table {};
     for (int c = 0; c < 256; ++c) {
-        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+        const bool start =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
         if (start)
             table[c] |= kNameStart | kNameChar;
         if ((c >= '0' && c <= '9') || c == '-' || c == '.')
             table[c] |= kNameChar;
     }
-    for (unsigned char c : {' ', '\t', '\n', '\r'})
+    for (unsigned char c : { ' ', '\t', '\n', '\r' })
         table[c] |= kSpace;
-    for (unsigned char c : {'"', '\'', '<', '&', '\t', '\n', '\r'})
+    for (unsigned char c : { '"', '\'', '<', '&', '\t', '\n', '\r' })
         table[c] |= kValueStop;
-    for (unsigned char c : {'<', '&', '\r'})
+    for (unsigned char c : { '<', '&', '\r' })
         table[c] |= kTextStop;
     return table;
 }();
@@ -103,13 +104,12 @@ bool isXmlChar(std::uint32_t cp)
 XmlScanner::XmlScanner(std::function<std::size_t(char *, std::size_t)> source, std::string part)
     : m_source(std::move(source))
     , m_part(std::move(part))
-{
-}
+{ }
 
 void XmlScanner::fail(const std::string &what) const
 {
-    throw SpreadsheetError("The part '" + m_part + "' is not well-formed XML: " + what + " (at byte "
-                           + std::to_string(m_nodeOffset) + ")");
+    throw SpreadsheetError("The part '" + m_part + "' is not well-formed XML: " + what
+        + " (at byte " + std::to_string(m_nodeOffset) + ")");
 }
 
 // Reads more bytes; false at the end of the source. Grows the buffer so that a node of any
@@ -144,7 +144,8 @@ bool XmlScanner::fill()
         }
     }
     m_end += got;
-    const std::size_t tail = m_eof ? 0 : incompleteTail(m_buffer.data() + m_validated, m_end - m_validated);
+    const std::size_t tail =
+        m_eof ? 0 : incompleteTail(m_buffer.data() + m_validated, m_end - m_validated);
     const std::string_view fresh(m_buffer.data() + m_validated, m_end - tail - m_validated);
     const std::size_t bad = text::findInvalidUtf8(fresh);
     if (bad != std::string_view::npos) {
@@ -188,8 +189,8 @@ void XmlScanner::popName()
     m_nameStarts.pop_back();
 }
 
-std::optional<std::string_view> XmlScanner::findAttribute(std::size_t begin, std::size_t end,
-                                                          std::string_view qualifiedName)
+std::optional<std::string_view> XmlScanner::findAttribute(
+    std::size_t begin, std::size_t end, std::string_view qualifiedName)
 {
     for (std::size_t i = begin; i < end; ++i) {
         Attribute &attribute = m_attributes[i];
@@ -351,7 +352,8 @@ XmlScanner::Event XmlScanner::endTag()
         const std::size_t end = find(">", 2);
         if (end == std::string_view::npos)
             fail("the document ends inside an end tag");
-        const std::string_view tag = endTagName(std::string_view(m_buffer.data() + m_pos + 2, end - 2));
+        const std::string_view tag =
+            endTagName(std::string_view(m_buffer.data() + m_pos + 2, end - 2));
         fail("the end tag '" + std::string(tag) + "' closes no element");
     }
     std::size_t p = 0;
@@ -391,7 +393,8 @@ XmlScanner::Event XmlScanner::startTag()
 {
     StartTag tag;
     m_attributeCount = 0;
-    if (!parseStartTag(m_buffer.data() + m_pos, available(), m_attributes, m_attributeCount, 0, tag)) {
+    if (!parseStartTag(
+            m_buffer.data() + m_pos, available(), m_attributes, m_attributeCount, 0, tag)) {
         // The tag runs past the buffer: read up to its end, then parse it once more.
         const std::size_t size = findTagEnd() + 1;
         m_attributeCount = 0;
@@ -445,8 +448,8 @@ std::size_t XmlScanner::findTagEnd()
 // attributes into attributes from count on (count grows; duplicates are looked for from first
 // on). Returns false when the tag goes on past size, true when it is whole; throws when it is
 // not well-formed.
-bool XmlScanner::parseStartTag(const char *data, std::size_t size, std::vector<Attribute> &attributes,
-                               std::size_t &count, std::size_t first, StartTag &tag)
+bool XmlScanner::parseStartTag(const char *data, std::size_t size,
+    std::vector<Attribute> &attributes, std::size_t &count, std::size_t first, StartTag &tag)
 {
     std::size_t p = 1;
     if (p >= size)
@@ -538,8 +541,8 @@ bool XmlScanner::parseStartTag(const char *data, std::size_t size, std::vector<A
 }
 
 // fail() with a name in quotes, out of line so that the loops that call it keep their registers.
-[[gnu::cold, gnu::noinline]] void XmlScanner::failAbout(const char *before, std::string_view name,
-                                                      const char *after) const
+[[gnu::cold, gnu::noinline]] void XmlScanner::failAbout(
+    const char *before, std::string_view name, const char *after) const
 {
     fail(before + std::string(name) + after);
 }
@@ -588,7 +591,8 @@ bool XmlScanner::parseLeaf(const char *data, std::size_t size)
                 return false;
             StartTag tag;
             const std::size_t attributeBegin = attributeCount;
-            if (!parseStartTag(data + p, size - p, m_leafAttributes, attributeCount, attributeBegin, tag))
+            if (!parseStartTag(
+                    data + p, size - p, m_leafAttributes, attributeCount, attributeBegin, tag))
                 return false;
             p += tag.end;
             if (m_children.size() <= m_childCount)
@@ -643,10 +647,12 @@ bool XmlScanner::parseLeaf(const char *data, std::size_t size)
 
 // Checks the end tag at data[p] (which starts '</') against the name of the element it must
 // close and moves p past it; false when it is not wholly in the size bytes.
-bool XmlScanner::closeTag(const char *data, std::size_t size, std::size_t &p, std::string_view open) const
+bool XmlScanner::closeTag(
+    const char *data, std::size_t size, std::size_t &p, std::string_view open) const
 {
     const std::size_t nameEnd = p + 2 + open.size();
-    if (nameEnd < size && data[nameEnd] == '>' && sameName(std::string_view(data + p + 2, open.size()), open)) {
+    if (nameEnd < size && data[nameEnd] == '>'
+        && sameName(std::string_view(data + p + 2, open.size()), open)) {
         p = nameEnd + 1;
         return true;
     }
@@ -654,8 +660,8 @@ bool XmlScanner::closeTag(const char *data, std::size_t size, std::size_t &p, st
 }
 
 // closeTag() for an end tag with white space before its '>', or one that does not match.
-[[gnu::noinline]] bool XmlScanner::closeOtherTag(const char *data, std::size_t size, std::size_t &p,
-                                                 std::string_view open) const
+[[gnu::noinline]] bool XmlScanner::closeOtherTag(
+    const char *data, std::size_t size, std::size_t &p, std::string_view open) const
 {
     const void *close = std::memchr(data + p + 2, '>', size - p - 2);
     if (!close)
@@ -674,7 +680,8 @@ std::string_view XmlScanner::childText(std::size_t index) const
     return std::string_view(m_buffer.data() + child.textStart, child.textSize);
 }
 
-std::optional<std::string_view> XmlScanner::childAttribute(std::size_t index, std::string_view qualifiedName)
+std::optional<std::string_view> XmlScanner::childAttribute(
+    std::size_t index, std::string_view qualifiedName)
 {
     const LeafChild &child = m_children[index];
     return findAttribute(child.attributeBegin, child.attributeEnd, qualifiedName);
@@ -686,7 +693,7 @@ void XmlScanner::decodeInto(std::string_view raw, std::string &out, bool attribu
     while (i < raw.size()) {
         std::size_t next = i;
         while (next < raw.size() && raw[next] != '&' && raw[next] != '\r'
-               && !(attribute && (raw[next] == '\n' || raw[next] == '\t')))
+            && !(attribute && (raw[next] == '\n' || raw[next] == '\t')))
             ++next;
         out.append(raw.data() + i, next - i);
         i = next;

@@ -39,10 +39,10 @@ public:
     // between or around children, grandchildren, comments, CDATA, processing instructions, a
     // pending end of a self-closed element, outside the root element) or when the element is not
     // wholly in the buffer yet: the caller then goes on with next(), and name(), attribute(),
-    // text(), depth() and offset() still describe the last node. Throws SpreadsheetError, with the same message and offset, for a
-    // fault that next() would reject there (bad names or attributes, an unknown entity in text, a
-    // mismatched end tag); entities in attribute values are resolved, and rejected, when asked
-    // for, as after next().
+    // text(), depth() and offset() still describe the last node. Throws SpreadsheetError, with the
+    // same message and offset, for a fault that next() would reject there (bad names or attributes,
+    // an unknown entity in text, a mismatched end tag); entities in attribute values are resolved,
+    // and rejected, when asked for, as after next().
     bool tryLeafElement();
     // For a caller that takes the simplest elements itself: the bytes from the current position
     // that tryLeafElement() would look at (checked as UTF-8), empty where it would not look.
@@ -53,35 +53,47 @@ public:
     // to resolve. name() and depth() are then as after tryLeafElement(); the element's attributes
     // and children are not kept.
     void skipLeaf(std::size_t length, std::size_t nameLength);
+
     std::size_t childCount() const { return m_childCount; }
+
     std::string_view childName(std::size_t index) const { return m_children[index].name; }
+
     // Text of a child, entities and line ends resolved as for a Text event; empty when the child
     // has no text (next() would give no Text event for it).
     std::string_view childText(std::size_t index) const;
-    std::optional<std::string_view> childAttribute(std::size_t index, std::string_view qualifiedName);
+    std::optional<std::string_view> childAttribute(
+        std::size_t index, std::string_view qualifiedName);
 
     // Qualified name of the element of a StartElement or EndElement event.
     std::string_view name() const { return m_name; }
+
     // Attribute of the element of a StartElement event by qualified name, entities resolved.
     std::optional<std::string_view> attribute(std::string_view qualifiedName)
     {
         return findAttribute(0, m_attributeCount, qualifiedName);
     }
+
     // The same attributes one by one, in the order written: a reader that wants several of them
     // looks at each once.
     std::size_t attributeCount() const { return m_attributeCount; }
+
     std::string_view attributeName(std::size_t index) const { return m_attributes[index].name; }
+
     std::string_view attributeValue(std::size_t index)
     {
         const Attribute &attribute = m_attributes[index];
         return attribute.plain ? attribute.raw : *findAttribute(index, index + 1, attribute.name);
     }
+
     // Text of a Text event, entities and line ends resolved.
     const std::string &text() const { return m_text; }
+
     // Elements open after the event (a StartElement counts its own element).
     std::size_t depth() const { return m_depth; }
+
     // Byte offset in the document where the current node starts.
     std::uint64_t offset() const { return m_nodeOffset; }
+
     const std::string &part() const { return m_part; }
 
     [[noreturn]] void fail(const std::string &what) const;
@@ -114,20 +126,24 @@ private:
     };
 
     bool fill();
+
     std::size_t available() const { return m_end - m_pos; }
+
     std::size_t find(std::string_view needle, std::size_t from);
     Event startTag();
     bool parseStartTag(const char *data, std::size_t size, std::vector<Attribute> &attributes,
-                       std::size_t &count, std::size_t first, StartTag &tag);
+        std::size_t &count, std::size_t first, StartTag &tag);
     std::size_t findTagEnd();
     Event endTag();
     std::string_view endTagName(std::string_view inner) const;
     void checkEndTag(std::string_view tag, std::string_view open) const;
     bool closeTag(const char *data, std::size_t size, std::size_t &p, std::string_view open) const;
-    bool closeOtherTag(const char *data, std::size_t size, std::size_t &p, std::string_view open) const;
+    bool closeOtherTag(
+        const char *data, std::size_t size, std::size_t &p, std::string_view open) const;
     [[noreturn]] void failAbout(const char *before, std::string_view name, const char *after) const;
     bool parseLeaf(const char *data, std::size_t size);
-    std::optional<std::string_view> findAttribute(std::size_t begin, std::size_t end, std::string_view qualifiedName);
+    std::optional<std::string_view> findAttribute(
+        std::size_t begin, std::size_t end, std::string_view qualifiedName);
     Event textNode();
     Event markup();
     void skipDoctype();
@@ -146,7 +162,7 @@ private:
     std::uint64_t m_consumed = 0; // bytes dropped from the front of the buffer
     std::uint64_t m_nodeOffset = 0;
 
-    std::string m_names;                 // open element names, back to back
+    std::string m_names; // open element names, back to back
     std::vector<std::size_t> m_nameStarts;
     bool m_rootSeen = false;
     bool m_pendingEnd = false;
@@ -171,7 +187,7 @@ inline std::string_view XmlScanner::leafBytes() const
 {
     if (m_pendingEnd || m_nameStarts.empty() || m_validated < m_pos + 2)
         return {};
-    return {m_buffer.data() + m_pos, m_validated - m_pos};
+    return { m_buffer.data() + m_pos, m_validated - m_pos };
 }
 
 inline void XmlScanner::skipLeaf(std::size_t length, std::size_t nameLength)

@@ -1,20 +1,18 @@
-#include "qv_zip_archive_p.h"
-
 #include "qv_crc32_p.h"
 #include "qv_read_ahead_p.h"
+#include "qv_zip_archive_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
-
-#include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
 
 namespace qv {
 
@@ -81,7 +79,8 @@ private:
             delete this;
             return 0;
         case ZIP_SOURCE_SEEK: {
-            const zip_int64_t position = zip_source_seek_compute_offset(m_position, m_size, data, length, &m_error);
+            const zip_int64_t position =
+                zip_source_seek_compute_offset(m_position, m_size, data, length, &m_error);
             if (position < 0)
                 return -1;
             m_position = static_cast<std::uint64_t>(position);
@@ -105,7 +104,8 @@ private:
         while (done < length) {
             if (m_position >= m_bufferStart && m_position < m_bufferStart + m_buffered) {
                 const auto offset = static_cast<std::size_t>(m_position - m_bufferStart);
-                const std::size_t count = static_cast<std::size_t>(std::min<zip_uint64_t>(length - done, m_buffered - offset));
+                const std::size_t count = static_cast<std::size_t>(
+                    std::min<zip_uint64_t>(length - done, m_buffered - offset));
                 std::memcpy(out + done, m_buffer.get() + offset, count);
                 done += count;
                 m_position += count;
@@ -116,7 +116,8 @@ private:
             if (!direct && !m_buffer)
                 m_buffer = std::make_unique_for_overwrite<char[]>(m_bufferBytes);
             char *target = direct ? out + done : m_buffer.get();
-            const std::size_t want = direct ? static_cast<std::size_t>(length - done) : m_bufferBytes;
+            const std::size_t want =
+                direct ? static_cast<std::size_t>(length - done) : m_bufferBytes;
             const ssize_t got = ::pread(m_fd, target, want, static_cast<off_t>(m_position));
             if (got < 0) {
                 if (errno == EINTR)
@@ -170,10 +171,15 @@ std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::filesystem::path &fi
     return openFile(file, nullptr);
 }
 
-std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::filesystem::path &file, FileIdentity *expected)
+std::unique_ptr<ZipArchive> ZipArchive::openFile(
+    const std::filesystem::path &file, FileIdentity *expected)
 {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat status{};
+
+    struct stat status
+    {
+    };
+
     if (fd < 0 || fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         const int code = fd < 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : errno;
         if (fd >= 0)
@@ -182,9 +188,9 @@ std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::filesystem::path &fi
             return nullptr;
         throw SpreadsheetError("Cannot read file '" + file.string() + "': " + std::strerror(code));
     }
-    const FileIdentity identity{file, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                                static_cast<std::int64_t>(status.st_size),
-                                static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+    const FileIdentity identity { file, static_cast<std::uint64_t>(status.st_dev),
+        static_cast<std::uint64_t>(status.st_ino), static_cast<std::int64_t>(status.st_size),
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec };
     if (expected && !(identity == *expected)) {
         ::close(fd);
         return nullptr;
@@ -269,7 +275,8 @@ namespace {
 
 // A size that the archive's directory gives for the entry at index (ZIP_STAT_SIZE or
 // ZIP_STAT_COMP_SIZE), when it gives it.
-std::optional<std::uint64_t> statSize(zip_t *archive, std::optional<std::uint64_t> index, zip_uint64_t which)
+std::optional<std::uint64_t> statSize(
+    zip_t *archive, std::optional<std::uint64_t> index, zip_uint64_t which)
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -292,13 +299,15 @@ std::optional<std::uint64_t> ZipArchive::declaredSize(const std::string &path) c
 
 void ZipArchive::count(std::uint64_t bytes, const std::string &path)
 {
-    if (m_inflated->fetch_add(bytes, std::memory_order_relaxed) + bytes > limits::kMaxArchiveInflatedBytes)
+    if (m_inflated->fetch_add(bytes, std::memory_order_relaxed) + bytes
+        > limits::kMaxArchiveInflatedBytes)
         throw SpreadsheetError("The archive inflates to more than "
-                               + std::to_string(limits::kMaxArchiveInflatedBytes >> 20)
-                               + " MB (reached in '" + path + "'); it is refused as unsafe");
+            + std::to_string(limits::kMaxArchiveInflatedBytes >> 20) + " MB (reached in '" + path
+            + "'); it is refused as unsafe");
 }
 
-std::unique_ptr<ZipArchive::Stream> ZipArchive::open(const std::string &path, std::uint64_t maxBytes)
+std::unique_ptr<ZipArchive::Stream> ZipArchive::open(
+    const std::string &path, std::uint64_t maxBytes)
 {
     const auto index = indexOf(path);
     if (!index)
@@ -308,14 +317,16 @@ std::unique_ptr<ZipArchive::Stream> ZipArchive::open(const std::string &path, st
     // through libzip.
     zip_stat_t stat;
     zip_stat_init(&stat);
-    constexpr zip_uint64_t kKnown = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD
-        | ZIP_STAT_ENCRYPTION_METHOD;
-    const bool deflated = zip_stat_index(m_zip, *index, 0, &stat) == 0 && (stat.valid & kKnown) == kKnown
-        && stat.comp_method == ZIP_CM_DEFLATE && stat.encryption_method == ZIP_EM_NONE;
+    constexpr zip_uint64_t kKnown = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC
+        | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    const bool deflated = zip_stat_index(m_zip, *index, 0, &stat) == 0
+        && (stat.valid & kKnown) == kKnown && stat.comp_method == ZIP_CM_DEFLATE
+        && stat.encryption_method == ZIP_EM_NONE;
     zip_file_t *file = zip_fopen_index(m_zip, *index, deflated ? ZIP_FL_COMPRESSED : 0);
     if (!file) {
         zip_error_t *error = zip_get_error(m_zip);
-        throw SpreadsheetError("Cannot inflate '" + path + "' of the archive: " + zipErrorText(error));
+        throw SpreadsheetError(
+            "Cannot inflate '" + path + "' of the archive: " + zipErrorText(error));
     }
     std::unique_ptr<Stream::Inflating> inflating;
     if (deflated) {
@@ -329,7 +340,8 @@ std::unique_ptr<ZipArchive::Stream> ZipArchive::open(const std::string &path, st
     return std::unique_ptr<Stream>(new Stream(*this, file, std::move(inflating), path, maxBytes));
 }
 
-std::unique_ptr<ZipArchive::Reader> ZipArchive::openAhead(const std::string &path, std::uint64_t maxBytes)
+std::unique_ptr<ZipArchive::Reader> ZipArchive::openAhead(
+    const std::string &path, std::uint64_t maxBytes)
 {
     auto stream = open(path, maxBytes);
     if (!stream)
@@ -357,7 +369,8 @@ std::optional<std::string> ZipArchive::read(const std::string &path, std::uint64
     // small part takes a small buffer. The declared size is never trusted beyond that.
     constexpr std::size_t kFirst = 1 << 16;
     std::size_t chunk = kFirst;
-    if (zip_stat(m_zip, path.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && stat.size < kFirst)
+    if (zip_stat(m_zip, path.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)
+        && stat.size < kFirst)
         chunk = static_cast<std::size_t>(stat.size) + 1;
     for (;;) {
         const std::size_t old = bytes.size();
@@ -381,8 +394,7 @@ std::optional<std::string> ZipArchive::read(const std::string &path, std::uint64
 
 ZipArchive::Reader::Reader(std::unique_ptr<Stream> stream)
     : m_stream(std::move(stream))
-{
-}
+{ }
 
 ZipArchive::Reader::~Reader() = default;
 
@@ -399,19 +411,21 @@ struct ZipArchive::Stream::Inflating
         : compressedLeft(compressedSize)
         , expectedSize(size)
         , expectedCrc(checksum)
-        , inputBytes(static_cast<std::size_t>(std::clamp<std::uint64_t>(
-              compressedSize, 1,
-              compressedSize >= limits::kReadAheadCompressedBytes ? kLargeDeflatedReadBytes : kDeflatedReadBytes)))
+        , inputBytes(static_cast<std::size_t>(std::clamp<std::uint64_t>(compressedSize, 1,
+              compressedSize >= limits::kReadAheadCompressedBytes ? kLargeDeflatedReadBytes
+                                                                  : kDeflatedReadBytes)))
         , input(std::make_unique_for_overwrite<unsigned char[]>(inputBytes))
     {
         if (inflateInit2(&zlib, -MAX_WBITS) != Z_OK)
             throw SpreadsheetError("Cannot inflate: zlib could not start");
     }
+
     ~Inflating() { inflateEnd(&zlib); }
+
     Inflating(const Inflating &) = delete;
     Inflating &operator=(const Inflating &) = delete;
 
-    z_stream zlib{};
+    z_stream zlib {};
     std::uint64_t compressedLeft; // deflated bytes not yet read from the archive
     std::uint64_t expectedSize;
     std::uint32_t expectedCrc;
@@ -421,15 +435,14 @@ struct ZipArchive::Stream::Inflating
     std::unique_ptr<unsigned char[]> input;
 };
 
-ZipArchive::Stream::Stream(ZipArchive &archive, zip_file *file, std::unique_ptr<Inflating> inflating,
-                           std::string path, std::uint64_t maxBytes)
+ZipArchive::Stream::Stream(ZipArchive &archive, zip_file *file,
+    std::unique_ptr<Inflating> inflating, std::string path, std::uint64_t maxBytes)
     : m_archive(archive)
     , m_file(file)
     , m_inflating(std::move(inflating))
     , m_path(std::move(path))
     , m_maxBytes(maxBytes)
-{
-}
+{ }
 
 ZipArchive::Stream::~Stream()
 {
@@ -459,8 +472,7 @@ std::size_t ZipArchive::Stream::read(char *buffer, std::size_t size)
     m_read += static_cast<std::uint64_t>(got);
     if (m_read > m_maxBytes)
         throw SpreadsheetError("The part '" + m_path + "' inflates to more than "
-                               + std::to_string(m_maxBytes >> 20)
-                               + " MB; the archive is refused as unsafe");
+            + std::to_string(m_maxBytes >> 20) + " MB; the archive is refused as unsafe");
     m_archive.count(static_cast<std::uint64_t>(got), m_path);
     return got;
 }
@@ -481,7 +493,8 @@ std::size_t ZipArchive::Stream::inflate(char *buffer, std::size_t size)
         if (zlib.avail_in == 0) {
             if (state.compressedLeft == 0)
                 fail("the deflated data ends early");
-            const auto want = static_cast<zip_uint64_t>(std::min<std::uint64_t>(state.compressedLeft, state.inputBytes));
+            const auto want = static_cast<zip_uint64_t>(
+                std::min<std::uint64_t>(state.compressedLeft, state.inputBytes));
             const zip_int64_t read = zip_fread(m_file, state.input.get(), want);
             if (read < 0)
                 fail(zipErrorText(zip_file_get_error(m_file)));
@@ -497,14 +510,15 @@ std::size_t ZipArchive::Stream::inflate(char *buffer, std::size_t size)
             break;
         }
         if (status != Z_OK && status != Z_BUF_ERROR)
-            fail(std::string("the deflated data is damaged (") + (zlib.msg ? zlib.msg : "zlib error") + ")");
+            fail(std::string("the deflated data is damaged (")
+                + (zlib.msg ? zlib.msg : "zlib error") + ")");
     }
     const std::size_t got = size - zlib.avail_out;
     state.crc = crc32(state.crc, buffer, got);
     if (state.ended) {
         if (zlib.total_out != state.expectedSize)
-            fail("it inflates to " + std::to_string(zlib.total_out) + " bytes where the archive says "
-                 + std::to_string(state.expectedSize));
+            fail("it inflates to " + std::to_string(zlib.total_out)
+                + " bytes where the archive says " + std::to_string(state.expectedSize));
         if (state.crc != state.expectedCrc)
             fail("CRC error");
     }

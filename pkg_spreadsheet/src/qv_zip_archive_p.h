@@ -66,8 +66,8 @@ public:
 
     // The inflated bytes of the entry, or nullopt when there is none. Throws SpreadsheetError
     // for a corrupt entry or one beyond maxBytes.
-    std::optional<std::string> read(const std::string &path,
-                                    std::uint64_t maxBytes = limits::kMaxDocumentPartBytes);
+    std::optional<std::string> read(
+        const std::string &path, std::uint64_t maxBytes = limits::kMaxDocumentPartBytes);
 
     // An entry inflated in pieces.
     class Stream
@@ -84,8 +84,8 @@ public:
         struct Inflating;
         // file gives the inflated bytes (libzip inflates and checks them), or with inflating the
         // deflated bytes, which the stream inflates and checks itself.
-        Stream(ZipArchive &archive, zip_file *file, std::unique_ptr<Inflating> inflating, std::string path,
-               std::uint64_t maxBytes);
+        Stream(ZipArchive &archive, zip_file *file, std::unique_ptr<Inflating> inflating,
+            std::string path, std::uint64_t maxBytes);
         std::size_t inflate(char *buffer, std::size_t size);
         [[noreturn]] void fail(const std::string &what) const;
         ZipArchive &m_archive;
@@ -97,8 +97,8 @@ public:
     };
 
     // A stream over the entry, or nullptr when there is none.
-    std::unique_ptr<Stream> open(const std::string &path,
-                                 std::uint64_t maxBytes = limits::kMaxStreamedPartBytes);
+    std::unique_ptr<Stream> open(
+        const std::string &path, std::uint64_t maxBytes = limits::kMaxStreamedPartBytes);
 
     // An entry inflated in pieces like a Stream; a large one is inflated on a second thread ahead
     // of the reader, so that inflating overlaps with parsing.
@@ -111,6 +111,7 @@ public:
         // Up to size inflated bytes into buffer; 0 at the end. Throws SpreadsheetError (an
         // inflate error or a bound is reported after every byte inflated before it).
         std::size_t read(char *buffer, std::size_t size);
+
         // Whether the entry is inflated on a second thread.
         bool readsAhead() const { return m_ahead != nullptr; }
 
@@ -118,7 +119,8 @@ public:
         friend class ZipArchive;
         explicit Reader(std::unique_ptr<Stream> stream);
         std::unique_ptr<Stream> m_stream;
-        std::unique_ptr<ReadAhead> m_ahead; // after m_stream: its thread stops before the stream closes
+        std::unique_ptr<ReadAhead>
+            m_ahead; // after m_stream: its thread stops before the stream closes
     };
 
     // A reader over the entry, or nullptr when there is none; it reads ahead when the entry's
@@ -126,8 +128,8 @@ public:
     // when the entry cannot be opened. While a reader lives, its thread may use the archive:
     // destroy the reader before any other use of the archive, from any thread, and before the
     // archive itself.
-    std::unique_ptr<Reader> openAhead(const std::string &path,
-                                      std::uint64_t maxBytes = limits::kMaxStreamedPartBytes);
+    std::unique_ptr<Reader> openAhead(
+        const std::string &path, std::uint64_t maxBytes = limits::kMaxStreamedPartBytes);
 
 private:
     ZipArchive() = default;
@@ -147,12 +149,15 @@ private:
         std::int64_t modifiedNs = 0;
         bool operator==(const FileIdentity &) const = default;
     };
-    static std::unique_ptr<ZipArchive> openFile(const std::filesystem::path &file, FileIdentity *expected);
+
+    static std::unique_ptr<ZipArchive> openFile(
+        const std::filesystem::path &file, FileIdentity *expected);
 
     std::shared_ptr<const std::string> m_bytes; // an archive held in memory, shared by its handles
-    std::optional<FileIdentity> m_file;         // an archive read from a file
+    std::optional<FileIdentity> m_file; // an archive read from a file
     zip *m_zip = nullptr;
-    std::shared_ptr<std::atomic<std::uint64_t>> m_inflated = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::shared_ptr<std::atomic<std::uint64_t>> m_inflated =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 } // namespace qv

@@ -44,7 +44,8 @@ TEST(FlatBuffer, KeepsItsValuesThroughGrowthCopiesAndMoves)
 // is written into it, and growing past it keeps every value.
 TEST(FlatBuffer, KeepsItsValuesThroughReservationsAndGrowthPastThem)
 {
-    for (const std::size_t reserved : {std::size_t(1000), std::size_t(100'000), std::size_t(1'000'000)}) {
+    for (const std::size_t reserved :
+        { std::size_t(1000), std::size_t(100'000), std::size_t(1'000'000) }) {
         SCOPED_TRACE(reserved);
         qv::FlatBuffer<std::uint32_t> values;
         values.push_back(7);

@@ -37,15 +37,15 @@ struct Scan
 };
 
 // Appends a node in the form the walks share: event, depth, name, a few attributes, text.
-template<typename Attribute>
+template <typename Attribute>
 void recordNode(std::string &out, XmlScanner::Event event, std::size_t depth, std::string_view name,
-                Attribute attribute, std::string_view text)
+    Attribute attribute, std::string_view text)
 {
     out += std::to_string(static_cast<int>(event)) + ":" + std::to_string(depth) + ":";
     if (event == XmlScanner::Event::StartElement || event == XmlScanner::Event::EndElement)
         out += name;
     if (event == XmlScanner::Event::StartElement) {
-        for (const char *key : {"r", "s", "t", "b", "c", "x:y"}) {
+        for (const char *key : { "r", "s", "t", "b", "c", "x:y" }) {
             if (const std::optional<std::string_view> value = attribute(key))
                 out += std::string(" ") + key + "=" + std::string(*value);
         }
@@ -86,21 +86,24 @@ inline Scan scan(std::string_view xml, std::uint32_t seed, Walk walk)
                 ++result.leaves;
                 const std::size_t depth = scanner.depth();
                 recordNode(result.nodes, Event::StartElement, depth + 1, scanner.name(),
-                           [&](std::string_view key) { return scanner.attribute(key); }, {});
+                    [&](std::string_view key) { return scanner.attribute(key); }, {});
                 for (std::size_t i = 0; i < scanner.childCount(); ++i) {
                     recordNode(result.nodes, Event::StartElement, depth + 2, scanner.childName(i),
-                               [&](std::string_view key) { return scanner.childAttribute(i, key); }, {});
+                        [&](std::string_view key) { return scanner.childAttribute(i, key); }, {});
                     if (!scanner.childText(i).empty())
-                        recordNode(result.nodes, Event::Text, depth + 2, {}, none, scanner.childText(i));
-                    recordNode(result.nodes, Event::EndElement, depth + 1, scanner.childName(i), none, {});
+                        recordNode(
+                            result.nodes, Event::Text, depth + 2, {}, none, scanner.childText(i));
+                    recordNode(
+                        result.nodes, Event::EndElement, depth + 1, scanner.childName(i), none, {});
                 }
                 recordNode(result.nodes, Event::EndElement, depth, scanner.name(), none, {});
                 continue;
             }
             inLeaf = false;
             const Event event = scanner.next();
-            recordNode(result.nodes, event, scanner.depth(), scanner.name(),
-                       [&](std::string_view key) { return scanner.attribute(key); }, scanner.text());
+            recordNode(
+                result.nodes, event, scanner.depth(), scanner.name(),
+                [&](std::string_view key) { return scanner.attribute(key); }, scanner.text());
             if (event == Event::End)
                 break;
         }
@@ -169,7 +172,8 @@ inline std::string spacedSharedStrings(std::string xml)
 {
     if (xml.find("<!") != std::string::npos)
         return xml;
-    for (std::size_t at = xml.find("<si><t"); at != std::string::npos; at = xml.find("<si><t", at + 5))
+    for (std::size_t at = xml.find("<si><t"); at != std::string::npos;
+         at = xml.find("<si><t", at + 5))
         xml.insert(at + 3, " ");
     return xml;
 }
@@ -177,11 +181,10 @@ inline std::string spacedSharedStrings(std::string xml)
 inline void parseDelimited(const std::string &text)
 {
     const std::vector<std::string> lines = splitLines(text);
-    for (const CSV *csv : {&CSV::comma(), &CSV::semicolon(), &CSV::tab()}) {
+    for (const CSV *csv : { &CSV::comma(), &CSV::semicolon(), &CSV::tab() }) {
         try {
             Sheet(csv->parseLines(lines)).toString();
-        } catch (const SpreadsheetError &) {
-        }
+        } catch (const SpreadsheetError &) { }
     }
 }
 
@@ -208,26 +211,32 @@ inline bool fuzzOne(const std::uint8_t *data, std::size_t size)
         if (data[0] / 5 % 2 == 1) {
             // The body as the shared strings of a sheet that shows the first three.
             auto workbook = [](const std::string &strings) {
-                return test::makeZip(test::xlsxEntries(
-                    {{"S", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
-                           "<c r=\"C1\" t=\"s\"><v>2</v></c></row>",
-                      {}}},
-                    strings));
+                return test::makeZip(
+                    test::xlsxEntries({ { "S",
+                                          "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c "
+                                          "r=\"B1\" t=\"s\"><v>1</v></c>"
+                                          "<c r=\"C1\" t=\"s\"><v>2</v></c></row>",
+                                          {} } },
+                        strings));
             };
-            return decodeWorkbook(workbook(body)) == decodeWorkbook(workbook(spacedSharedStrings(body)));
+            return decodeWorkbook(workbook(body))
+                == decodeWorkbook(workbook(spacedSharedStrings(body)));
         }
         auto workbook = [](const std::string &sheet) {
-            return test::makeZip(test::xlsxEntries({{"S", {}, sheet}}, "<si><t>a</t></si><si><t>b</t></si>",
-                                                   "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf/>"
-                                                   "<xf numFmtId=\"14\"/><xf numFmtId=\"21\" fillId=\"2\"/></cellXfs>"));
+            return test::makeZip(
+                test::xlsxEntries({ { "S", {}, sheet } }, "<si><t>a</t></si><si><t>b</t></si>",
+                    "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf/>"
+                    "<xf numFmtId=\"14\"/><xf numFmtId=\"21\" fillId=\"2\"/></cellXfs>"));
         };
         const std::string direct = decodeWorkbook(workbook(body), true);
         return direct == decodeWorkbookThroughRecords(workbook(body))
-            && (direct.rfind("error", 0) == 0 ? "error" : direct) == decodeWorkbook(workbook(spacedCells(body)));
+            && (direct.rfind("error", 0) == 0 ? "error" : direct)
+            == decodeWorkbook(workbook(spacedCells(body)));
     }
     case 3:
-        decodeWorkbook(test::makeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true},
-                                      {"content.xml", body}}));
+        decodeWorkbook(
+            test::makeZip({ { "mimetype", "application/vnd.oasis.opendocument.spreadsheet", true },
+                { "content.xml", body } }));
         return true;
     default:
         parseDelimited(body);

@@ -8,11 +8,15 @@ namespace {
 using qv::test::makeOds;
 using qv::test::readFirstSheet;
 
-const std::string kStyles
-    = "<style:style style:name=\"ce1\" style:family=\"table-cell\"><style:table-cell-properties fo:background-color=\"#ffcc00\"/></style:style>"
-      "<style:style style:name=\"ce2\" style:family=\"table-cell\"><style:table-cell-properties/></style:style>"
-      "<style:style style:name=\"ce3\" style:family=\"table-cell\"><style:paragraph-properties/></style:style>"
-      "<style:style style:name=\"ce4\" style:family=\"table-cell\"><style:table-cell-properties fo:background-color=\"transparent\"/></style:style>";
+const std::string kStyles =
+    "<style:style style:name=\"ce1\" style:family=\"table-cell\"><style:table-cell-properties "
+    "fo:background-color=\"#ffcc00\"/></style:style>"
+    "<style:style style:name=\"ce2\" "
+    "style:family=\"table-cell\"><style:table-cell-properties/></style:style>"
+    "<style:style style:name=\"ce3\" "
+    "style:family=\"table-cell\"><style:paragraph-properties/></style:style>"
+    "<style:style style:name=\"ce4\" style:family=\"table-cell\"><style:table-cell-properties "
+    "fo:background-color=\"transparent\"/></style:style>";
 
 std::string table(const std::string &rows, const std::string &name = "T")
 {
@@ -33,35 +37,76 @@ std::string row(const std::string &cells, const std::string &attributes = {})
 TEST(OdsDecoder, ReadsValuesOfEveryKind)
 {
     qv::test::TimeZone zone("UTC");
+
     static const struct
     {
         const char *name;
         const char *cell;
         const char *expected;
     } cases[] = {
-        {"two paragraphs", "<table:table-cell><text:p>a</text:p><text:p>b</text:p></table:table-cell>", "a&hrt;b"},
-        {"space element and span", "<table:table-cell><text:p>a<text:s/>b <text:span>c</text:span></text:p></table:table-cell>", "ab c"},
-        {"float integer", "<table:table-cell office:value-type=\"float\" office:value=\"3\"/>", "3"},
-        {"float fraction", "<table:table-cell office:value-type=\"float\" office:value=\"3.5\"/>", "3.5"},
-        {"percentage keeps its fraction", "<table:table-cell office:value-type=\"percentage\" office:value=\"0.25\"/>", "0.25"},
-        {"currency", "<table:table-cell office:value-type=\"currency\" office:value=\"-2\"/>", "-2"},
-        {"TRUE() formula with 1", "<table:table-cell table:formula=\"of:=TRUE()\" office:value-type=\"float\" office:value=\"1\"/>", "true"},
-        {"TRUE() formula with 0", "<table:table-cell table:formula=\"of:=TRUE()\" office:value-type=\"float\" office:value=\"0\"/>", "false"},
-        {"other formula keeps the number", "<table:table-cell table:formula=\"of:=1\" office:value-type=\"float\" office:value=\"1\"/>", "1"},
-        {"boolean in capitals", "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"TRUE\"/>", "true"},
-        {"boolean false", "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"no\"/>", "false"},
-        {"time", "<table:table-cell office:value-type=\"time\" office:time-value=\"PT13H45M30.5S\"/>", "13:45:30.5"},
-        {"date and time", "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-15T10:20:30\"/>", "2024-03-15T10:20:30.000"},
-        {"date only", "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-15\"/>", "2024-03-15T00:00:00.000"},
-        {"year before 0", "<table:table-cell office:value-type=\"date\" office:date-value=\"-0044-03-15\"/>", "-000044-03-15T00:00:00.000"},
-        {"year past 9999", "<table:table-cell office:value-type=\"date\" office:date-value=\"+123456-12-31T23:59:58\"/>", "+123456-12-31T23:59:58.000"},
-        {"date with zone", "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-15T00:20:30.1234567+01:00\"/>", "2024-03-14T23:20:30.123456Z"},
-        {"text stored in an attribute is not read", "<table:table-cell office:value-type=\"string\" office:string-value=\"x\"/>", ""},
+        { "two paragraphs",
+            "<table:table-cell><text:p>a</text:p><text:p>b</text:p></table:table-cell>",
+            "a&hrt;b" },
+        { "space element and span",
+            "<table:table-cell><text:p>a<text:s/>b "
+            "<text:span>c</text:span></text:p></table:table-cell>",
+            "ab c" },
+        { "float integer", "<table:table-cell office:value-type=\"float\" office:value=\"3\"/>",
+            "3" },
+        { "float fraction", "<table:table-cell office:value-type=\"float\" office:value=\"3.5\"/>",
+            "3.5" },
+        { "percentage keeps its fraction",
+            "<table:table-cell office:value-type=\"percentage\" office:value=\"0.25\"/>", "0.25" },
+        { "currency", "<table:table-cell office:value-type=\"currency\" office:value=\"-2\"/>",
+            "-2" },
+        { "TRUE() formula with 1",
+            "<table:table-cell table:formula=\"of:=TRUE()\" office:value-type=\"float\" "
+            "office:value=\"1\"/>",
+            "true" },
+        { "TRUE() formula with 0",
+            "<table:table-cell table:formula=\"of:=TRUE()\" office:value-type=\"float\" "
+            "office:value=\"0\"/>",
+            "false" },
+        { "other formula keeps the number",
+            "<table:table-cell table:formula=\"of:=1\" office:value-type=\"float\" "
+            "office:value=\"1\"/>",
+            "1" },
+        { "boolean in capitals",
+            "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"TRUE\"/>",
+            "true" },
+        { "boolean false",
+            "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"no\"/>",
+            "false" },
+        { "time",
+            "<table:table-cell office:value-type=\"time\" office:time-value=\"PT13H45M30.5S\"/>",
+            "13:45:30.5" },
+        { "date and time",
+            "<table:table-cell office:value-type=\"date\" "
+            "office:date-value=\"2024-03-15T10:20:30\"/>",
+            "2024-03-15T10:20:30.000" },
+        { "date only",
+            "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-15\"/>",
+            "2024-03-15T00:00:00.000" },
+        { "year before 0",
+            "<table:table-cell office:value-type=\"date\" office:date-value=\"-0044-03-15\"/>",
+            "-000044-03-15T00:00:00.000" },
+        { "year past 9999",
+            "<table:table-cell office:value-type=\"date\" "
+            "office:date-value=\"+123456-12-31T23:59:58\"/>",
+            "+123456-12-31T23:59:58.000" },
+        { "date with zone",
+            "<table:table-cell office:value-type=\"date\" "
+            "office:date-value=\"2024-03-15T00:20:30.1234567+01:00\"/>",
+            "2024-03-14T23:20:30.123456Z" },
+        { "text stored in an attribute is not read",
+            "<table:table-cell office:value-type=\"string\" office:string-value=\"x\"/>", "" },
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string body = table(row(std::string(c.cell) + text("end")));
-        EXPECT_EQ(readFirstSheet(makeOds(kStyles, body), "book.ods"), std::string(c.expected) + "\tend\n");
+        EXPECT_EQ(readFirstSheet(makeOds(kStyles, body), "book.ods"),
+            std::string(c.expected) + "\tend\n");
     }
 }
 
@@ -70,9 +115,11 @@ TEST(OdsDecoder, WritesOutRepeatsAndDropsTrailingEmptiness)
     const std::string body = table(
         row(text("a", " table:number-columns-repeated=\"3\" table:style-name=\"ce1\""))
         + row(text("b"), " table:number-rows-repeated=\"2\"")
-        + row("<table:table-cell table:style-name=\"ce1\" table:number-columns-repeated=\"2\"/>" + text("c")
-              + "<table:table-cell table:style-name=\"ce1\" table:number-columns-repeated=\"2\"/>")
-        + row("<table:table-cell table:number-columns-repeated=\"16384\"/>", " table:number-rows-repeated=\"1048000\""));
+        + row("<table:table-cell table:style-name=\"ce1\" table:number-columns-repeated=\"2\"/>"
+            + text("c")
+            + "<table:table-cell table:style-name=\"ce1\" table:number-columns-repeated=\"2\"/>")
+        + row("<table:table-cell table:number-columns-repeated=\"16384\"/>",
+            " table:number-rows-repeated=\"1048000\""));
     qv::test::TempFolder folder;
     qv::Spreadsheet spreadsheet(folder.write("s.ods", makeOds(kStyles, body)));
     spreadsheet.readSync();
@@ -89,9 +136,9 @@ TEST(OdsDecoder, WritesOutRepeatsAndDropsTrailingEmptiness)
 
 TEST(OdsDecoder, TakesColoursFromAutomaticCellStylesOnly)
 {
-    const std::string body = table(row(text("a", " table:style-name=\"ce2\"") + text("b", " table:style-name=\"ce3\"")
-                                       + text("c", " table:style-name=\"Named\"") + text("d", " table:style-name=\"ce1\"")
-                                       + text("e", " table:style-name=\"ce4\"")));
+    const std::string body = table(row(text("a", " table:style-name=\"ce2\"")
+        + text("b", " table:style-name=\"ce3\"") + text("c", " table:style-name=\"Named\"")
+        + text("d", " table:style-name=\"ce1\"") + text("e", " table:style-name=\"ce4\"")));
     auto decoder = qv::SpreadsheetDecoder::decodeBytes(makeOds(kStyles, body));
     const qv::SheetCells &cells = *decoder->tables().begin()->second.cells;
     ASSERT_EQ(cells.cellCount(0), 5u);
@@ -104,9 +151,11 @@ TEST(OdsDecoder, TakesColoursFromAutomaticCellStylesOnly)
 
 TEST(OdsDecoder, CountsAnEmptyParagraphAsFilled)
 {
-    const std::string body = table(row(text("a")) + row("<table:table-cell/><table:table-cell><text:p/></table:table-cell>"), "  Named  ");
+    const std::string body = table(
+        row(text("a")) + row("<table:table-cell/><table:table-cell><text:p/></table:table-cell>"),
+        "  Named  ");
     auto decoder = qv::SpreadsheetDecoder::decodeBytes(makeOds({}, body));
-    ASSERT_EQ(decoder->tables().keys(), std::vector<std::string>{"Named"});
+    ASSERT_EQ(decoder->tables().keys(), std::vector<std::string> { "Named" });
     const qv::SpreadsheetTable &t = decoder->tables().begin()->second;
     EXPECT_EQ(t.maxRows, 2u);
     EXPECT_EQ(t.maxCols, 2u);
@@ -120,19 +169,34 @@ TEST(OdsDecoder, FailsWithAClearError)
         std::string body;
         const char *error;
     } cases[] = {
-        {"float without value", table(row("<table:table-cell office:value-type=\"float\"/>")), "'office:value' is missing"},
-        {"value not a number", table(row("<table:table-cell office:value-type=\"float\" office:value=\"x\"/>")), "is not a number"},
-        {"date not a date", table(row("<table:table-cell office:value-type=\"date\" office:date-value=\"2024-13-01\"/>")), "is not a date"},
-        {"time too short", table(row("<table:table-cell office:value-type=\"time\" office:time-value=\"PT\"/>")), "is too short"},
-        {"repeat not an integer", table(row(text("a", " table:number-columns-repeated=\"two\""))), "is not an integer"},
-        {"table without name", "<table:table>" + row(text("a")) + "</table:table>", "has no name"},
-        {"style without family", "", ""},
-        {"hostile column repeat", table(row(text("a", " table:number-columns-repeated=\"100000000\""))), "refused as unsafe"},
-        {"hostile row repeat", table(row(text("a"), " table:number-rows-repeated=\"2000000000\"")), "refused as unsafe"},
-        {"hostile width times height",
-         table(row(text("a", " table:number-columns-repeated=\"10000\"")) + row(text("b"), " table:number-rows-repeated=\"10000\"")),
-         "refused as unsafe"},
+        { "float without value", table(row("<table:table-cell office:value-type=\"float\"/>")),
+            "'office:value' is missing" },
+        { "value not a number",
+            table(row("<table:table-cell office:value-type=\"float\" office:value=\"x\"/>")),
+            "is not a number" },
+        { "date not a date",
+            table(row(
+                "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-13-01\"/>")),
+            "is not a date" },
+        { "time too short",
+            table(row("<table:table-cell office:value-type=\"time\" office:time-value=\"PT\"/>")),
+            "is too short" },
+        { "repeat not an integer", table(row(text("a", " table:number-columns-repeated=\"two\""))),
+            "is not an integer" },
+        { "table without name", "<table:table>" + row(text("a")) + "</table:table>",
+            "has no name" },
+        { "style without family", "", "" },
+        { "hostile column repeat",
+            table(row(text("a", " table:number-columns-repeated=\"100000000\""))),
+            "refused as unsafe" },
+        { "hostile row repeat", table(row(text("a"), " table:number-rows-repeated=\"2000000000\"")),
+            "refused as unsafe" },
+        { "hostile width times height",
+            table(row(text("a", " table:number-columns-repeated=\"10000\""))
+                + row(text("b"), " table:number-rows-repeated=\"10000\"")),
+            "refused as unsafe" },
     };
+
     for (const auto &c : cases) {
         if (c.body.empty())
             continue;
@@ -140,31 +204,37 @@ TEST(OdsDecoder, FailsWithAClearError)
         const std::string actual = readFirstSheet(makeOds({}, c.body), "x.ods");
         EXPECT_NE(actual.find(c.error), std::string::npos) << actual;
     }
-    EXPECT_NE(readFirstSheet(makeOds("<style:style style:name=\"a\"/>", table(row(text("a")))), "x.ods").find("has no family"),
-              std::string::npos);
-    EXPECT_NE(readFirstSheet(qv::test::makeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", true}}), "x.ods")
+    EXPECT_NE(
+        readFirstSheet(makeOds("<style:style style:name=\"a\"/>", table(row(text("a")))), "x.ods")
+            .find("has no family"),
+        std::string::npos);
+    EXPECT_NE(readFirstSheet(qv::test::makeZip({ { "mimetype",
+                                 "application/vnd.oasis.opendocument.spreadsheet", true } }),
+                  "x.ods")
                   .find("Expected a single root element"),
-              std::string::npos);
+        std::string::npos);
 }
 
 TEST(SpreadsheetDecoder, DetectsTheFormatByTheArchivesContents)
 {
     const std::string ods = makeOds({}, table(row(text("from ods"))));
     EXPECT_EQ(readFirstSheet(ods, "named.xlsx"), "from ods\n");
-    const std::string xlsx = qv::test::makeXlsx({{"S", "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>from xlsx</v></c></row>", {}}});
+    const std::string xlsx = qv::test::makeXlsx(
+        { { "S", "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>from xlsx</v></c></row>", {} } });
     EXPECT_EQ(readFirstSheet(xlsx, "named.ods"), "from xlsx\n");
 
     const std::string unsupported = "ERROR: Unsupported operation: Spreadsheet format unsupported";
-    auto xlsxEntries = qv::test::xlsxEntries({{"S", "", {}}});
+    auto xlsxEntries = qv::test::xlsxEntries({ { "S", "", {} } });
     auto withTextMimetype = xlsxEntries;
-    withTextMimetype.push_back({"mimetype", "application/vnd.oasis.opendocument.text", true});
+    withTextMimetype.push_back({ "mimetype", "application/vnd.oasis.opendocument.text", true });
     EXPECT_EQ(readFirstSheet(qv::test::makeZip(withTextMimetype)), unsupported);
-    EXPECT_EQ(readFirstSheet(qv::test::makeZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet\n", true},
-                                                {"content.xml", "<a/>"}})),
-              unsupported);
-    EXPECT_EQ(readFirstSheet(qv::test::makeZip({{"other.xml", "<a/>"}})), unsupported);
+    EXPECT_EQ(readFirstSheet(qv::test::makeZip(
+                  { { "mimetype", "application/vnd.oasis.opendocument.spreadsheet\n", true },
+                      { "content.xml", "<a/>" } })),
+        unsupported);
+    EXPECT_EQ(readFirstSheet(qv::test::makeZip({ { "other.xml", "<a/>" } })), unsupported);
     try {
-        qv::SpreadsheetDecoder::decodeBytes(qv::test::makeZip({{"other.xml", "<a/>"}}));
+        qv::SpreadsheetDecoder::decodeBytes(qv::test::makeZip({ { "other.xml", "<a/>" } }));
         FAIL();
     } catch (const qv::UnsupportedOperationError &error) {
         EXPECT_EQ(error.message(), "Spreadsheet format unsupported");
@@ -173,7 +243,8 @@ TEST(SpreadsheetDecoder, DetectsTheFormatByTheArchivesContents)
 
 TEST(SpreadsheetDecoder, RefusesWhatIsNotAZipArchive)
 {
-    const std::string xlsx = qv::test::makeXlsx({{"S", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", {}}});
+    const std::string xlsx =
+        qv::test::makeXlsx({ { "S", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", {} } });
     EXPECT_NE(readFirstSheet("just text").find("not a readable zip archive"), std::string::npos);
     EXPECT_NE(readFirstSheet("").find("not a readable zip archive"), std::string::npos);
     EXPECT_EQ(readFirstSheet(xlsx.substr(0, xlsx.size() / 2)).rfind("ERROR: ", 0), 0u);
@@ -193,12 +264,27 @@ TEST(SpreadsheetDecoder, WritesValuesAsTexts)
         qv::CellValue value;
         const char *text;
     } cases[] = {
-        {std::int64_t(3), "3"}, {3.0, "3.0"}, {0.1, "0.1"}, {1e21, "1e+21"}, {0.00000015, "1.5e-7"},
-        {0.000001, "0.000001"}, {123456789012345680000.0, "123456789012345680000.0"}, {-1.5, "-1.5"},
-        {-0.0, "-0.0"}, {true, "true"}, {false, "false"}, {std::monostate(), ""}, {std::string("t"), "t"},
-        {std::int64_t(-42), "-42"}, {1.0 / 0.0, "Infinity"}, {-1.0 / 0.0, "-Infinity"}, {0.0 / 0.0, "NaN"},
-        {1e-7, "1e-7"}, {1.2345e22, "1.2345e+22"},
+        { std::int64_t(3), "3" },
+        { 3.0, "3.0" },
+        { 0.1, "0.1" },
+        { 1e21, "1e+21" },
+        { 0.00000015, "1.5e-7" },
+        { 0.000001, "0.000001" },
+        { 123456789012345680000.0, "123456789012345680000.0" },
+        { -1.5, "-1.5" },
+        { -0.0, "-0.0" },
+        { true, "true" },
+        { false, "false" },
+        { std::monostate(), "" },
+        { std::string("t"), "t" },
+        { std::int64_t(-42), "-42" },
+        { 1.0 / 0.0, "Infinity" },
+        { -1.0 / 0.0, "-Infinity" },
+        { 0.0 / 0.0, "NaN" },
+        { 1e-7, "1e-7" },
+        { 1.2345e22, "1.2345e+22" },
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         qv::CellValue copy = c.value;

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include <random>
 #include <stdexcept>
 #include <thread>
+#include <zlib.h>
 
 namespace {
 
@@ -42,8 +41,7 @@ std::string randomBytes(std::size_t size)
 }
 
 // Everything a reader gives, read size bytes at a time, up to its end.
-template<typename Reader>
-std::string readAll(Reader &reader, std::size_t size)
+template <typename Reader> std::string readAll(Reader &reader, std::size_t size)
 {
     std::string all;
     std::string buffer(size, '\0');
@@ -94,8 +92,8 @@ struct ScriptedSource
                 finished = true;
                 throw std::runtime_error("inflate failed");
             }
-            const std::size_t count = std::min({size, piece, bytes.size() - position,
-                                                failAfter - position});
+            const std::size_t count =
+                std::min({ size, piece, bytes.size() - position, failAfter - position });
             std::memcpy(buffer, bytes.data() + position, count);
             position += count;
             finished = count == 0;
@@ -112,24 +110,25 @@ TEST(QVReadAhead, GivesTheSourceBytesInOrder)
         std::size_t size;
         std::size_t chunk;
         std::size_t depth;
-        std::size_t piece;    // most bytes per source call
+        std::size_t piece; // most bytes per source call
         std::size_t readSize; // bytes the reader asks for per read
     };
+
     static const Case cases[] = {
-        {"empty source", 0, 16, 4, 16, 16},
-        {"one byte per source call", 1000, 64, 2, 1, 7},
-        {"bytes not a multiple of the chunk", 1000, 64, 4, 64, 100},
-        {"bytes a multiple of the chunk", 1024, 64, 4, 64, 64},
-        {"reads larger than a chunk", 5000, 100, 3, 37, 4096},
-        {"reads of one byte", 3000, 128, 4, 1000, 1},
-        {"depth one", 5000, 10, 1, 3, 11},
-        {"chunk and depth of 0 count as 1", 100, 0, 0, 5, 5},
-        {"default chunk and depth", (5u << 20) + 3, ReadAhead::kDefaultChunkBytes,
-         ReadAhead::kDefaultDepth, 1u << 16, 1u << 16},
+        { "empty source", 0, 16, 4, 16, 16 },
+        { "one byte per source call", 1000, 64, 2, 1, 7 },
+        { "bytes not a multiple of the chunk", 1000, 64, 4, 64, 100 },
+        { "bytes a multiple of the chunk", 1024, 64, 4, 64, 64 },
+        { "reads larger than a chunk", 5000, 100, 3, 37, 4096 },
+        { "reads of one byte", 3000, 128, 4, 1000, 1 },
+        { "depth one", 5000, 10, 1, 3, 11 },
+        { "chunk and depth of 0 count as 1", 100, 0, 0, 5, 5 },
+        { "default chunk and depth", (5u << 20) + 3, ReadAhead::kDefaultChunkBytes,
+            ReadAhead::kDefaultDepth, 1u << 16, 1u << 16 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedSource source{pattern(c.size), c.piece};
+        ScriptedSource source { pattern(c.size), c.piece };
         {
             ReadAhead ahead(source.source(), c.chunk, c.depth);
             EXPECT_EQ(readAll(ahead, c.readSize), source.bytes);
@@ -137,7 +136,7 @@ TEST(QVReadAhead, GivesTheSourceBytesInOrder)
             EXPECT_EQ(ahead.read(&byte, 1), 0u); // the end stays the end
         }
         EXPECT_EQ(source.callsAfterFinish, 0);
-        ScriptedSource viewed{pattern(c.size), c.piece};
+        ScriptedSource viewed { pattern(c.size), c.piece };
         {
             ReadAhead ahead(viewed.source(), c.chunk, c.depth);
             EXPECT_EQ(viewAll(ahead, c.readSize), viewed.bytes);
@@ -154,15 +153,16 @@ TEST(QVReadAhead, ReportsTheSourceErrorAfterTheBytesBeforeIt)
         std::size_t failAfter;
         std::size_t piece;
     };
+
     static const Case cases[] = {
-        {"before any byte", 0, 16},
-        {"inside the first chunk", 10, 16},
-        {"at a chunk boundary", 32, 16},
-        {"several chunks in, in small pieces", 100, 7},
+        { "before any byte", 0, 16 },
+        { "inside the first chunk", 10, 16 },
+        { "at a chunk boundary", 32, 16 },
+        { "several chunks in, in small pieces", 100, 7 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedSource source{pattern(200), c.piece, c.failAfter};
+        ScriptedSource source { pattern(200), c.piece, c.failAfter };
         {
             ReadAhead ahead(source.source(), 16, 2);
             std::string got;
@@ -178,12 +178,13 @@ TEST(QVReadAhead, ReportsTheSourceErrorAfterTheBytesBeforeIt)
             EXPECT_EQ(message, "inflate failed");
             EXPECT_THROW(ahead.read(buffer, sizeof buffer), std::runtime_error);
         }
-        ScriptedSource viewed{pattern(200), c.piece, c.failAfter};
+        ScriptedSource viewed { pattern(200), c.piece, c.failAfter };
         {
             ReadAhead ahead(viewed.source(), 16, 2);
             std::string got;
             try {
-                for (std::string_view bytes; !(bytes = ahead.view()).empty(); ahead.skip(bytes.size()))
+                for (std::string_view bytes; !(bytes = ahead.view()).empty();
+                     ahead.skip(bytes.size()))
                     got.append(bytes);
                 ADD_FAILURE() << "no error";
             } catch (const std::runtime_error &error) {
@@ -203,8 +204,7 @@ public:
     explicit GatedSource(std::size_t piece, std::size_t holdAtCall = 0)
         : m_piece(piece)
         , m_holdAtCall(holdAtCall)
-    {
-    }
+    { }
 
     ReadAhead::Source source()
     {
@@ -274,10 +274,11 @@ TEST(QVReadAhead, FillsAtMostDepthChunksAheadAndStopsWhenTheReaderStops)
         std::size_t bytesRead;
         std::size_t chunksFilled;
     };
+
     static const Case cases[] = {
-        {"nothing read", 0, 3},
-        {"one byte read", 1, 4},
-        {"a chunk and a byte read", 9, 5},
+        { "nothing read", 0, 3 },
+        { "one byte read", 1, 4 },
+        { "a chunk and a byte read", 9, 5 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,9 +315,9 @@ TEST(QVZipArchiveReader, GivesTheBytesOfReadDirectOrAhead)
     // Random bytes stay as large deflated as they are, so these entries read ahead.
     const std::string small = pattern(300'000);
     const std::string large = randomBytes(3u << 20);
-    const std::string archive = qv::test::makeZip({{"xl/worksheets/small.xml", small},
-                                                   {"xl/worksheets/large.bin", large},
-                                                   {"xl/worksheets/stored.bin", large, true}});
+    const std::string archive = qv::test::makeZip({ { "xl/worksheets/small.xml", small },
+        { "xl/worksheets/large.bin", large }, { "xl/worksheets/stored.bin", large, true } });
+
     struct Case
     {
         const char *path;
@@ -324,15 +325,16 @@ TEST(QVZipArchiveReader, GivesTheBytesOfReadDirectOrAhead)
         bool ahead;
         std::size_t bytesBeforeError; // npos: no error
     };
+
     // A read that crosses the bound gives none of its bytes: read directly in pieces of 10,000
     // that is the first read; read ahead in chunks of 64, 128, 256, 512 and 1024 KiB it is the
     // fifth chunk.
     static const Case cases[] = {
-        {"xl/worksheets/small.xml", qv::limits::kMaxStreamedPartBytes, false, kNoFailure},
-        {"xl/worksheets/large.bin", qv::limits::kMaxStreamedPartBytes, true, kNoFailure},
-        {"xl/worksheets/stored.bin", qv::limits::kMaxStreamedPartBytes, true, kNoFailure},
-        {"xl/worksheets/small.xml", 1000, false, 0},
-        {"xl/worksheets/large.bin", 1u << 20, true, (64u + 128 + 256 + 512) << 10},
+        { "xl/worksheets/small.xml", qv::limits::kMaxStreamedPartBytes, false, kNoFailure },
+        { "xl/worksheets/large.bin", qv::limits::kMaxStreamedPartBytes, true, kNoFailure },
+        { "xl/worksheets/stored.bin", qv::limits::kMaxStreamedPartBytes, true, kNoFailure },
+        { "xl/worksheets/small.xml", 1000, false, 0 },
+        { "xl/worksheets/large.bin", 1u << 20, true, (64u + 128 + 256 + 512) << 10 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.path) + " up to " + std::to_string(c.maxBytes));
@@ -356,14 +358,13 @@ TEST(QVZipArchiveReader, GivesTheBytesOfReadDirectOrAhead)
         } else {
             EXPECT_EQ(got, expected.substr(0, c.bytesBeforeError));
             EXPECT_NE(message.find("The part '" + std::string(c.path) + "' inflates to more than"),
-                      std::string::npos)
+                std::string::npos)
                 << message;
         }
     }
     qv::ZipArchive zip(archive);
     EXPECT_EQ(zip.openAhead("xl/worksheets/missing.xml"), nullptr);
 }
-
 
 TEST(QVCrc32, GivesZlibsCrcAtEveryLengthAlignmentAndStart)
 {
@@ -373,10 +374,10 @@ TEST(QVCrc32, GivesZlibsCrcAtEveryLengthAlignmentAndStart)
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n <= 600; ++n)
         lengths.push_back(n);
-    for (std::size_t n : {1023u, 4096u, 65'535u, 69'990u})
+    for (std::size_t n : { 1023u, 4096u, 65'535u, 69'990u })
         lengths.push_back(n);
     for (const std::size_t length : lengths) {
-        for (const std::size_t offset : {0u, 1u, 5u}) {
+        for (const std::size_t offset : { 0u, 1u, 5u }) {
             const std::uint32_t start = length % 3 == 0 ? 0u : static_cast<std::uint32_t>(random());
             const auto *data = reinterpret_cast<const unsigned char *>(bytes.data() + offset);
             ASSERT_EQ(qv::crc32(start, data, length), ::crc32_z(start, data, length))
@@ -384,7 +385,8 @@ TEST(QVCrc32, GivesZlibsCrcAtEveryLengthAlignmentAndStart)
         }
     }
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
-    EXPECT_EQ(qv::crc32(qv::crc32(0, data, 40'000), data + 40'000, 30'000), ::crc32_z(0, data, 70'000));
+    EXPECT_EQ(
+        qv::crc32(qv::crc32(0, data, 40'000), data + 40'000, 30'000), ::crc32_z(0, data, 70'000));
 }
 
 // Deflated entries are inflated and checked by the archive itself: the text comes out whole in any
@@ -393,8 +395,9 @@ TEST(QVZipArchive, InflatesEntriesAndRefusesThoseThatDoNotCheckOut)
 {
     std::string content;
     for (int i = 0; i < 400; ++i)
-        content += "<row r=\"" + std::to_string(i) + "\"><c><v>" + std::to_string(i * 37) + "</v></c></row>";
-    const std::string archive = qv::test::makeZip({{"xl/part.xml", content}});
+        content += "<row r=\"" + std::to_string(i) + "\"><c><v>" + std::to_string(i * 37)
+            + "</v></c></row>";
+    const std::string archive = qv::test::makeZip({ { "xl/part.xml", content } });
     // The sizes and CRC stand in the local header (from offset 14) and in the central directory
     // entry (from offset 16 of it); a change is made in both.
     const std::size_t central = archive.find("PK\x01\x02");
@@ -424,16 +427,17 @@ TEST(QVZipArchive, InflatesEntriesAndRefusesThoseThatDoNotCheckOut)
         std::string bytes;
         const char *error; // nullptr: reads as written
     };
+
     const Case cases[] = {
-        {"intact", archive, nullptr},
-        {"another CRC", patched(0, crc ^ 1), "CRC error"},
-        {"one byte more declared", patched(2, size + 1), "where the archive says"},
-        {"deflated bytes cut short", patched(1, compressed - 8), "the deflated data ends early"},
-        {"a deflated byte changed", damagedData, nullptr},
+        { "intact", archive, nullptr },
+        { "another CRC", patched(0, crc ^ 1), "CRC error" },
+        { "one byte more declared", patched(2, size + 1), "where the archive says" },
+        { "deflated bytes cut short", patched(1, compressed - 8), "the deflated data ends early" },
+        { "a deflated byte changed", damagedData, nullptr },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const std::size_t piece : {7u, 1u << 16}) {
+        for (const std::size_t piece : { 7u, 1u << 16 }) {
             std::string got;
             std::string message;
             try {
@@ -446,9 +450,11 @@ TEST(QVZipArchive, InflatesEntriesAndRefusesThoseThatDoNotCheckOut)
             }
             if (std::string(c.name) == "a deflated byte changed") {
                 // Found by zlib or by the CRC, whichever comes first; never passed on as text.
-                EXPECT_EQ(message.rfind("Cannot inflate 'xl/part.xml' of the archive: ", 0), 0u) << message;
+                EXPECT_EQ(message.rfind("Cannot inflate 'xl/part.xml' of the archive: ", 0), 0u)
+                    << message;
             } else if (c.error) {
-                EXPECT_EQ(message.rfind("Cannot inflate 'xl/part.xml' of the archive: ", 0), 0u) << message;
+                EXPECT_EQ(message.rfind("Cannot inflate 'xl/part.xml' of the archive: ", 0), 0u)
+                    << message;
                 EXPECT_NE(message.find(c.error), std::string::npos) << message;
             } else {
                 EXPECT_EQ(message, "");

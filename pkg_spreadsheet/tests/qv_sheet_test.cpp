@@ -28,7 +28,7 @@ TEST(Sheet, WithoutArgumentsHasNoRows)
 
 TEST(Sheet, EvensOutRowsAndCompletesStyles)
 {
-    qv::Sheet sheet(Grid{{"a", "b", "c"}, {"d"}, {"e", "f"}});
+    qv::Sheet sheet(Grid { { "a", "b", "c" }, { "d" }, { "e", "f" } });
     EXPECT_EQ(sheet.toString(), "a\tb\tc\nd\t\t\ne\tf\t\n");
     ASSERT_EQ(sheet.style.size(), 3u);
     for (const auto &row : sheet.style) {
@@ -45,21 +45,30 @@ TEST(Sheet, ConvertsSpecialCharactersInCells)
         const char *in;
         const char *out;
     } cases[] = {
-        {"a\r\nb", "a&crlf;b"},
-        {"a\n\rb", "a&hrt;&srt;b"},
-        {"a\rb", "a&srt;b"},
-        {" x\t", "x&tab;"},
-        {"\xC2\xAD x", " x"},             // soft hyphen dropped, not trimmed again
-        {" \xC2\xAD" "x", "x"},           // trimmed, then the soft hyphen dropped
-        {"\xC2\xAD\xC2\xAD" "x", "\xC2\xAD" "x"},
-        {"\xE3\x80\x80y\xC2\xA0", "y"},   // U+3000 and U+00A0 are trimmed
-        {"\xEF\xBB\xBFz\xE2\x80\xA8", "z"}, // U+FEFF and U+2028 are trimmed
-        {"\xE2\x80\x8B" "w", "\xE2\x80\x8B" "w"}, // U+200B is not white space
-        {"  ", ""},
+        { "a\r\nb", "a&crlf;b" },
+        { "a\n\rb", "a&hrt;&srt;b" },
+        { "a\rb", "a&srt;b" },
+        { " x\t", "x&tab;" },
+        { "\xC2\xAD x", " x" }, // soft hyphen dropped, not trimmed again
+        { " \xC2\xAD"
+          "x",
+            "x" }, // trimmed, then the soft hyphen dropped
+        { "\xC2\xAD\xC2\xAD"
+          "x",
+            "\xC2\xAD"
+            "x" },
+        { "\xE3\x80\x80y\xC2\xA0", "y" }, // U+3000 and U+00A0 are trimmed
+        { "\xEF\xBB\xBFz\xE2\x80\xA8", "z" }, // U+FEFF and U+2028 are trimmed
+        { "\xE2\x80\x8B"
+          "w",
+            "\xE2\x80\x8B"
+            "w" }, // U+200B is not white space
+        { "  ", "" },
     };
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.in);
-        qv::Sheet sheet(Grid{{c.in, "keep"}});
+        qv::Sheet sheet(Grid { { c.in, "keep" } });
         EXPECT_EQ(sheet.data[0][0], c.out);
     }
 }
@@ -67,12 +76,14 @@ TEST(Sheet, ConvertsSpecialCharactersInCells)
 TEST(Sheet, DropsEmptyColumnsAtTheRightWithTheirStyles)
 {
     qv::Style red("left", "FF000000", "FFFF0000", false, false);
-    qv::Sheet sheet(Grid{{"a", " ", "\n"}, {"b", "", ""}}, {{red, red, red}, {red, red, red}});
+    qv::Sheet sheet(
+        Grid { { "a", " ", "\n" }, { "b", "", "" } }, { { red, red, red }, { red, red, red } });
     // The line break makes the last column non-empty, so nothing is removed.
     EXPECT_EQ(sheet.getColumnCount(), 3u);
     EXPECT_EQ(sheet.data[0][2], "&hrt;");
 
-    qv::Sheet spaces(Grid{{"a", " ", "  "}, {"b", "", ""}}, {{red, red, red}, {red, red, red}});
+    qv::Sheet spaces(
+        Grid { { "a", " ", "  " }, { "b", "", "" } }, { { red, red, red }, { red, red, red } });
     EXPECT_EQ(spaces.toString(), "a\nb\n");
     EXPECT_EQ(spaces.style[0].size(), 1u);
     EXPECT_EQ(spaces.style[1].size(), 1u);
@@ -80,60 +91,64 @@ TEST(Sheet, DropsEmptyColumnsAtTheRightWithTheirStyles)
 
 TEST(Sheet, KeepsAllEmptyTablesAndInnerEmptyRows)
 {
-    qv::Sheet blank(Grid{{"", "", ""}, {"", "", ""}});
+    qv::Sheet blank(Grid { { "", "", "" }, { "", "", "" } });
     EXPECT_EQ(blank.data.size(), 2u);
     EXPECT_EQ(blank.getColumnCount(), 3u);
 
-    qv::Sheet noCells(Grid{{}, {}, {}});
+    qv::Sheet noCells(Grid { {}, {}, {} });
     EXPECT_FALSE(noCells.isEmpty());
     EXPECT_EQ(noCells.getColumnCount(), 0u);
     EXPECT_TRUE(noCells.index.rowKeys.empty());
     EXPECT_TRUE(noCells.index.columnKeys.empty());
 
-    qv::Sheet inner(Grid{{"a"}, {""}, {"b"}, {""}, {" "}});
+    qv::Sheet inner(Grid { { "a" }, { "" }, { "b" }, { "" }, { " " } });
     EXPECT_EQ(inner.toString(), "a\n\nb\n");
     EXPECT_EQ(inner.style.size(), 3u);
 }
 
 TEST(Sheet, IndexesRowsAndColumnsLaterDuplicateWins)
 {
-    qv::Sheet sheet(Grid{{"A", "x", "x"}, {"B", "1", "2"}, {"A", "3", "4"}, {"", "5", "6"}});
-    EXPECT_EQ(keysOf(sheet.index.rowKeys), (std::vector<std::string>{"A", "B", ""}));
+    qv::Sheet sheet(
+        Grid { { "A", "x", "x" }, { "B", "1", "2" }, { "A", "3", "4" }, { "", "5", "6" } });
+    EXPECT_EQ(keysOf(sheet.index.rowKeys), (std::vector<std::string> { "A", "B", "" }));
     EXPECT_EQ(*sheet.index.rowKeys.find("A"), 2u);
     EXPECT_EQ(*sheet.index.rowKeys.find("B"), 1u);
     EXPECT_EQ(*sheet.index.rowKeys.find(""), 3u);
-    EXPECT_EQ(keysOf(sheet.index.columnKeys), (std::vector<std::string>{"A", "x"}));
+    EXPECT_EQ(keysOf(sheet.index.columnKeys), (std::vector<std::string> { "A", "x" }));
     EXPECT_EQ(*sheet.index.columnKeys.find("x"), 2u);
 }
 
 TEST(Sheet, CopiesShareTheCellsAndOutliveTheOriginal)
 {
-    auto made = std::make_unique<qv::Sheet>(Grid{{"key", std::string(300, 'x')}, {"other", "\xC3\xA9"}});
+    auto made = std::make_unique<qv::Sheet>(
+        Grid { { "key", std::string(300, 'x') }, { "other", "\xC3\xA9" } });
     const qv::Sheet copy = *made;
     made.reset();
     EXPECT_EQ(copy.data[0][1], std::string(300, 'x'));
     EXPECT_EQ(copy.data[1][1], "\xC3\xA9");
     EXPECT_EQ(*copy.index.rowKeys.find("other"), 1u);
-    EXPECT_EQ(copy.data.toRows(), (Grid{{"key", std::string(300, 'x')}, {"other", "\xC3\xA9"}}));
+    EXPECT_EQ(
+        copy.data.toRows(), (Grid { { "key", std::string(300, 'x') }, { "other", "\xC3\xA9" } }));
 }
 
 TEST(Sheet, WritesTheSameTextItGives)
 {
     // Cells longer than the pieces the writer hands on, and many short ones.
     Grid grid;
-    grid.push_back({std::string(3 << 20, 'a'), "b"});
+    grid.push_back({ std::string(3 << 20, 'a'), "b" });
     for (int i = 0; i < 50000; ++i)
-        grid.push_back({"row " + std::to_string(i), std::to_string(i * 7)});
+        grid.push_back({ "row " + std::to_string(i), std::to_string(i * 7) });
     const qv::Sheet sheet(grid);
     std::ostringstream out;
     sheet.writeTo(out);
     EXPECT_EQ(out.str(), sheet.toString());
-    EXPECT_EQ(out.str().size(), (3u << 20) + 2 + 1 + [&] {
-        std::size_t size = 0;
-        for (std::size_t i = 1; i < grid.size(); ++i)
-            size += grid[i][0].size() + 1 + grid[i][1].size() + 1;
-        return size;
-    }());
+    EXPECT_EQ(
+        out.str().size(), (3u << 20) + 2 + 1 + [&] {
+            std::size_t size = 0;
+            for (std::size_t i = 1; i < grid.size(); ++i)
+                size += grid[i][0].size() + 1 + grid[i][1].size() + 1;
+            return size;
+        }());
 }
 
 // The readers' building blocks: shared texts, gaps, rows dropped or repeated, styles at their
@@ -217,7 +232,7 @@ TEST(Style, IsAValueWithItsTextForm)
     EXPECT_EQ(qv::Style(), a);
     EXPECT_FALSE(a == qv::Style("left", "FF000000", "FFFFFFFF", true, false));
     EXPECT_EQ(qv::Style("left", "FF112233", "FFFFFFFF", true, false).toString(),
-              "Style(align=left, fontColor=FF112233, backgroundColor=FFFFFFFF, bold=true, italic=false)");
+        "Style(align=left, fontColor=FF112233, backgroundColor=FFFFFFFF, bold=true, italic=false)");
 }
 
 } // namespace

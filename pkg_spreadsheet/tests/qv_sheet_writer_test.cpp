@@ -27,7 +27,8 @@ constexpr std::size_t kHugeCell = 3 << 20;
 std::unique_ptr<qv::Sheet> makeLargeSheet()
 {
     auto pool = std::make_shared<qv::TextPool>();
-    for (const char *text : {"alpha", "beta gamma", "\xC3\xA9t\xC3\xA9", "d", "a longer shared text of some length"})
+    for (const char *text :
+        { "alpha", "beta gamma", "\xC3\xA9t\xC3\xA9", "d", "a longer shared text of some length" })
         pool->add(text);
     auto cells = std::make_shared<qv::SheetCells>();
     cells->setSharedTexts(pool);
@@ -84,8 +85,8 @@ public:
     FailingBuffer(std::size_t limit, bool throws)
         : m_limit(limit)
         , m_throws(throws)
-    {
-    }
+    { }
+
     const std::string &taken() const { return m_taken; }
 
 protected:
@@ -98,6 +99,7 @@ protected:
             throw std::runtime_error("the disk is full");
         return static_cast<std::streamsize>(std::min(wanted, room));
     }
+
     int_type overflow(int_type c) override
     {
         if (traits_type::eq_int_type(c, traits_type::eof()))
@@ -121,12 +123,13 @@ TEST(SheetWriter, StopsWhenTheStreamFails)
         std::size_t limit;
         bool throws;
     } cases[] = {
-        {0, false},
-        {100, false},
-        {1 << 20, false}, // inside the first huge cell
-        {5 << 20, true},
-        {12 << 20, false},
+        { 0, false },
+        { 100, false },
+        { 1 << 20, false }, // inside the first huge cell
+        { 5 << 20, true },
+        { 12 << 20, false },
     };
+
     const std::string expected = makeLargeSheet()->toString();
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.limit) + (c.throws ? " throwing" : ""));
@@ -143,7 +146,8 @@ TEST(SheetWriter, StopsWhenTheStreamFails)
         sheet.reset();
         EXPECT_TRUE(out.bad());
         EXPECT_EQ(buffer.taken().size(), c.limit);
-        EXPECT_EQ(firstDifference(buffer.taken(), expected.substr(0, buffer.taken().size())), std::string::npos);
+        EXPECT_EQ(firstDifference(buffer.taken(), expected.substr(0, buffer.taken().size())),
+            std::string::npos);
     }
 }
 

@@ -17,13 +17,15 @@ class TempFolder
 public:
     TempFolder()
     {
-        static std::atomic<int> counter{0};
+        static std::atomic<int> counter { 0 };
         m_path = std::filesystem::temp_directory_path()
             / ("qv_spreadsheet_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }
+
     ~TempFolder() { std::filesystem::remove_all(m_path); }
+
     TempFolder(const TempFolder &) = delete;
     TempFolder &operator=(const TempFolder &) = delete;
 

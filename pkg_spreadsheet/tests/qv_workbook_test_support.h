@@ -12,7 +12,8 @@
 namespace qv::test {
 
 // The first sheet of the workbook as text, or "ERROR: " and the message.
-inline std::string readFirstSheet(const std::string &bytes, const std::string &fileName = "book.xlsx")
+inline std::string readFirstSheet(
+    const std::string &bytes, const std::string &fileName = "book.xlsx")
 {
     TempFolder folder;
     try {
@@ -37,6 +38,7 @@ public:
         ::setenv("TZ", zone, 1);
         ::tzset();
     }
+
     ~TimeZone()
     {
         if (m_had)

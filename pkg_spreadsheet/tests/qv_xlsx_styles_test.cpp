@@ -30,51 +30,59 @@ std::string textCells(int count, const std::vector<int> &styles)
     return "<row r=\"1\">" + cells + "</row>";
 }
 
-const std::string kFills
-    = "<fills>"
-      "<fill><patternFill patternType=\"none\"/></fill>"
-      "<fill><patternFill patternType=\"gray125\"/></fill>"
-      "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/><bgColor indexed=\"64\"/></patternFill></fill>"
-      "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF00FF00\"/><bgColor rgb=\"FFFFFF00\"/></patternFill></fill>"
-      "<fill><patternFill patternType=\"solid\"><bgColor indexed=\"10\"/></patternFill></fill>"
-      "<fill><patternFill patternType=\"solid\"><bgColor theme=\"4\"/></patternFill></fill>"
-      "<fill><patternFill patternType=\"solid\"><bgColor rgb=\"00000000\"/></patternFill></fill>"
-      "<fill><patternFill patternType=\"solid\"> </patternFill></fill>"
-      "</fills>";
+const std::string kFills =
+    "<fills>"
+    "<fill><patternFill patternType=\"none\"/></fill>"
+    "<fill><patternFill patternType=\"gray125\"/></fill>"
+    "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/><bgColor "
+    "indexed=\"64\"/></patternFill></fill>"
+    "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF00FF00\"/><bgColor "
+    "rgb=\"FFFFFF00\"/></patternFill></fill>"
+    "<fill><patternFill patternType=\"solid\"><bgColor indexed=\"10\"/></patternFill></fill>"
+    "<fill><patternFill patternType=\"solid\"><bgColor theme=\"4\"/></patternFill></fill>"
+    "<fill><patternFill patternType=\"solid\"><bgColor rgb=\"00000000\"/></patternFill></fill>"
+    "<fill><patternFill patternType=\"solid\"> </patternFill></fill>"
+    "</fills>";
 
 TEST(XlsxStyles, GivesEachCellFormatItsFillBackground)
 {
     const std::string styles = kFills
         + "<cellStyleXfs count=\"1\"><xf/></cellStyleXfs><cellXfs>"
-          "<xf fillId=\"0\"/><xf fillId=\"1\"/><xf fillId=\"2\"/><xf fillId=\"3\"/><xf fillId=\"4\"/>"
-          "<xf fillId=\"5\"/><xf fillId=\"6\"/><xf fillId=\" TRUE \"/><xf fillId=\"x\"/><xf fillId=\"20\"/><xf/>"
+          "<xf fillId=\"0\"/><xf fillId=\"1\"/><xf fillId=\"2\"/><xf fillId=\"3\"/><xf "
+          "fillId=\"4\"/>"
+          "<xf fillId=\"5\"/><xf fillId=\"6\"/><xf fillId=\" TRUE \"/><xf fillId=\"x\"/><xf "
+          "fillId=\"20\"/><xf/>"
           "</cellXfs>";
-    const std::string sheet = textCells(12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1});
-    EXPECT_EQ(backgrounds(qv::test::makeXlsx({{"S", sheet, {}}}, {}, styles)),
-              (std::vector<std::string>{"FFFFFFFF", "gray125", "FFFFFFFF", "FFFFFF00", "FFFF0000", "null",
-                                        "FFFFFFFF", "gray125", "FFFFFFFF", "FF800080", "FFFFFFFF", "FFFFFFFF"}));
+    const std::string sheet = textCells(12, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1 });
+    EXPECT_EQ(backgrounds(qv::test::makeXlsx({ { "S", sheet, {} } }, {}, styles)),
+        (std::vector<std::string> { "FFFFFFFF", "gray125", "FFFFFFFF", "FFFFFF00", "FFFF0000",
+            "null", "FFFFFFFF", "gray125", "FFFFFFFF", "FF800080", "FFFFFFFF", "FFFFFFFF" }));
 }
 
 TEST(XlsxStyles, ACellFormatBeyondTheDefinitionsGivesNoEntry)
 {
-    const std::string styles = kFills + "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf fillId=\"0\"/><xf fillId=\"3\"/></cellXfs>";
+    const std::string styles = kFills
+        + "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf fillId=\"0\"/><xf "
+          "fillId=\"3\"/></cellXfs>";
     // s="2" is one past the last format: no entry, so B1's entry moves to the front and B1 gets
     // the default.
-    const std::string sheet = textCells(2, {2, 1});
-    EXPECT_EQ(backgrounds(qv::test::makeXlsx({{"S", sheet, {}}}, {}, styles)),
-              (std::vector<std::string>{"FFFFFF00", "FFFFFFFF"}));
+    const std::string sheet = textCells(2, { 2, 1 });
+    EXPECT_EQ(backgrounds(qv::test::makeXlsx({ { "S", sheet, {} } }, {}, styles)),
+        (std::vector<std::string> { "FFFFFF00", "FFFFFFFF" }));
     // The sheet gives the missing entry the default style.
-    const std::string text = qv::test::readFirstSheet(qv::test::makeXlsx({{"S", sheet, {}}}, {}, styles));
+    const std::string text =
+        qv::test::readFirstSheet(qv::test::makeXlsx({ { "S", sheet, {} } }, {}, styles));
     EXPECT_EQ(text, "v\tv\n");
 }
 
 TEST(XlsxStyles, WithoutCellStyleFormatsOrStylesPartOnlyUnstyledCellsGetTheDefault)
 {
-    const std::string sheet = textCells(2, {0, -1});
+    const std::string sheet = textCells(2, { 0, -1 });
     const std::string withoutCellStyleXfs = kFills + "<cellXfs><xf fillId=\"3\"/></cellXfs>";
-    EXPECT_EQ(backgrounds(qv::test::makeXlsx({{"S", sheet, {}}}, {}, withoutCellStyleXfs)),
-              (std::vector<std::string>{"FFFFFFFF", "FFFFFFFF"}));
-    EXPECT_EQ(backgrounds(qv::test::makeXlsx({{"S", sheet, {}}})), (std::vector<std::string>{"FFFFFFFF", "FFFFFFFF"}));
+    EXPECT_EQ(backgrounds(qv::test::makeXlsx({ { "S", sheet, {} } }, {}, withoutCellStyleXfs)),
+        (std::vector<std::string> { "FFFFFFFF", "FFFFFFFF" }));
+    EXPECT_EQ(backgrounds(qv::test::makeXlsx({ { "S", sheet, {} } })),
+        (std::vector<std::string> { "FFFFFFFF", "FFFFFFFF" }));
 }
 
 TEST(XlsxStyles, UsesTheFilesPaletteAfterOrInsteadOfTheDefault)
@@ -88,24 +96,31 @@ TEST(XlsxStyles, UsesTheFilesPaletteAfterOrInsteadOfTheDefault)
         }
         return colours + "</indexedColors></colors>";
     };
-    const std::string fills = "<fills><fill><patternFill><bgColor indexed=\"3\"/></patternFill></fill>"
-                              "<fill><patternFill><bgColor indexed=\"64\"/></patternFill></fill></fills>";
-    const std::string xfs = "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf fillId=\"0\"/><xf fillId=\"1\"/></cellXfs>";
-    const std::string sheet = textCells(2, {0, 1});
-    EXPECT_EQ(backgrounds(qv::test::makeXlsx({{"S", sheet, {}}}, {}, palette(10) + fills + xfs)),
-              (std::vector<std::string>{"FF00FF00", "FF000000"}));
+    const std::string fills =
+        "<fills><fill><patternFill><bgColor indexed=\"3\"/></patternFill></fill>"
+        "<fill><patternFill><bgColor indexed=\"64\"/></patternFill></fill></fills>";
+    const std::string xfs =
+        "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf fillId=\"0\"/><xf fillId=\"1\"/></cellXfs>";
+    const std::string sheet = textCells(2, { 0, 1 });
+    EXPECT_EQ(
+        backgrounds(qv::test::makeXlsx({ { "S", sheet, {} } }, {}, palette(10) + fills + xfs)),
+        (std::vector<std::string> { "FF00FF00", "FF000000" }));
     // With 64 colours the file's palette stands alone and index 64 lies beyond it.
-    EXPECT_EQ(backgrounds(qv::test::makeXlsx({{"S", sheet, {}}}, {}, palette(64) + fills + xfs)),
-              (std::vector<std::string>{"FF000003", "FFFFFFFF"}));
+    EXPECT_EQ(
+        backgrounds(qv::test::makeXlsx({ { "S", sheet, {} } }, {}, palette(64) + fills + xfs)),
+        (std::vector<std::string> { "FF000003", "FFFFFFFF" }));
 }
 
 TEST(XlsxStyles, ColoursReachTheSheetOnlyInsideTheFilledArea)
 {
-    const std::string styles = kFills + "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf/><xf fillId=\"3\"/></cellXfs>";
-    const std::string sheet = "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"str\"><v></v></c><c r=\"B1\" t=\"str\"><v>x</v></c>"
-                              "<c r=\"C1\" s=\"1\"/></row><row r=\"2\"><c r=\"A2\" s=\"1\"/></row>";
+    const std::string styles =
+        kFills + "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf/><xf fillId=\"3\"/></cellXfs>";
+    const std::string sheet =
+        "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"str\"><v></v></c><c r=\"B1\" t=\"str\"><v>x</v></c>"
+        "<c r=\"C1\" s=\"1\"/></row><row r=\"2\"><c r=\"A2\" s=\"1\"/></row>";
     qv::test::TempFolder folder;
-    qv::Spreadsheet spreadsheet(folder.write("s.xlsx", qv::test::makeXlsx({{"S", sheet, {}}}, {}, styles)));
+    qv::Spreadsheet spreadsheet(
+        folder.write("s.xlsx", qv::test::makeXlsx({ { "S", sheet, {} } }, {}, styles)));
     spreadsheet.readSync();
     const qv::Sheet &first = spreadsheet.getFirstSheet();
     ASSERT_EQ(first.toString(), "\tx\n");
@@ -115,16 +130,19 @@ TEST(XlsxStyles, ColoursReachTheSheetOnlyInsideTheFilledArea)
 
 TEST(XlsxStyles, FailsOnANegativeFillOrMissingCellFormats)
 {
-    const std::string sheet = textCells(1, {0});
-    EXPECT_NE(qv::test::readFirstSheet(qv::test::makeXlsx(
-                  {{"S", sheet, {}}}, {}, "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf fillId=\"-1\"/></cellXfs>"))
+    const std::string sheet = textCells(1, { 0 });
+    EXPECT_NE(qv::test::readFirstSheet(
+                  qv::test::makeXlsx({ { "S", sheet, {} } }, {},
+                      "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf fillId=\"-1\"/></cellXfs>"))
                   .find("is negative"),
-              std::string::npos);
-    EXPECT_NE(qv::test::readFirstSheet(qv::test::makeXlsx({{"S", sheet, {}}}, {}, "<fonts/>")).find("has no cellXfs"),
-              std::string::npos);
-    EXPECT_NE(qv::test::readFirstSheet(qv::test::makeXlsx({{"S", sheet, {}}}, {}, "<cellXfs><xf numFmtId=\" 1\"/></cellXfs>"))
+        std::string::npos);
+    EXPECT_NE(qv::test::readFirstSheet(qv::test::makeXlsx({ { "S", sheet, {} } }, {}, "<fonts/>"))
+                  .find("has no cellXfs"),
+        std::string::npos);
+    EXPECT_NE(qv::test::readFirstSheet(qv::test::makeXlsx({ { "S", sheet, {} } }, {},
+                                           "<cellXfs><xf numFmtId=\" 1\"/></cellXfs>"))
                   .find("is not an integer"),
-              std::string::npos);
+        std::string::npos);
 }
 
 } // namespace

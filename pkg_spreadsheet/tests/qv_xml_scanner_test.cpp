@@ -15,11 +15,12 @@ using qv::fuzz::Walk;
 
 // Piece sizes for the walks: whole, and a few seeds of 1 to 17 bytes so elements straddle the
 // buffer's end.
-constexpr std::uint32_t kSeeds[] = {0, 0x101, 0x1a7, 0x1ff};
+constexpr std::uint32_t kSeeds[] = { 0, 0x101, 0x1a7, 0x1ff };
 
 std::string inRow(std::string_view cells)
 {
-    return "<worksheet><sheetData><row r=\"7\">" + std::string(cells) + "</row></sheetData></worksheet>";
+    return "<worksheet><sheetData><row r=\"7\">" + std::string(cells)
+        + "</row></sheetData></worksheet>";
 }
 
 TEST(XmlScanner, LeafElementsGiveTheNodesOfTheNodeByNodeWalk)
@@ -30,21 +31,34 @@ TEST(XmlScanner, LeafElementsGiveTheNodesOfTheNodeByNodeWalk)
         std::string xml;
         std::size_t leaves; // elements taken whole when the document is read at once
     };
+
     static const Case cases[] = {
-        {"compact cells", inRow("<c r=\"B7\" s=\"2\" t=\"s\"><v>123</v></c><c r=\"C7\"><v>4.5</v></c>"), 2},
-        {"self-closing cell and child", inRow("<c r=\"A7\" s=\"1\"/><c r=\"B7\"><v/></c><c></c><c><v></v></c>"), 4},
-        {"formula and value", inRow("<c r=\"A7\"><f>SUM(A1:A6)</f><v>3</v></c>"), 1},
-        {"child attributes", inRow("<c r=\"A7\"><f t=\"shared\" ref=\"A7:A9\" si=\"0\"/><v>1</v></c>"), 1},
-        {"entities in text", inRow("<c t=\"str\"><v>a&amp;b&lt;&gt;&quot;&apos;&#65;&#x42;&#xe9;&#x1F600;</v><f>x&amp;</f></c>"), 1},
-        {"line ends in text", inRow("<c t=\"str\"><v>a\r\nb\rc\nd\te</v></c>"), 1},
-        {"attributes with entities, quotes, white space", inRow("<c r='A7' t = \"s&amp;'\" s='&quot;\"&#x9;'\r\n b=\"a\tb\r\nc\"><v>1</v></c>"), 1},
-        {"non-ASCII names and text", inRow("<x:c x:y=\"\xC3\xA9\"><x:v>\xE2\x82\xAC</x:v></x:c>"), 1},
-        {"white space between children", inRow("<c><v>1</v> <f>2</f></c><c>\n<v>1</v></c><c><v>1</v>\n</c>"), 0},
-        {"text beside children", inRow("<c>x<v>1</v></c><c><v>1</v>y</c>"), 0},
-        {"inline string", inRow("<c t=\"inlineStr\"><is><t>x</t></is></c><c><v>2</v></c>"), 2},
-        {"CDATA, comment, processing instruction", inRow("<c><v><![CDATA[a]]></v></c><c><!--x--><v>1</v></c><c><v>1<?p?></v></c>"), 0},
-        {"root element alone", "<?xml version=\"1.0\"?><a b=\"1\"/>", 0},
-        {"leaf before the root's end", "<a>\n<b c=\"1\"><d>x</d></b></a>\n", 1},
+        { "compact cells",
+            inRow("<c r=\"B7\" s=\"2\" t=\"s\"><v>123</v></c><c r=\"C7\"><v>4.5</v></c>"), 2 },
+        { "self-closing cell and child",
+            inRow("<c r=\"A7\" s=\"1\"/><c r=\"B7\"><v/></c><c></c><c><v></v></c>"), 4 },
+        { "formula and value", inRow("<c r=\"A7\"><f>SUM(A1:A6)</f><v>3</v></c>"), 1 },
+        { "child attributes",
+            inRow("<c r=\"A7\"><f t=\"shared\" ref=\"A7:A9\" si=\"0\"/><v>1</v></c>"), 1 },
+        { "entities in text",
+            inRow("<c "
+                  "t=\"str\"><v>a&amp;b&lt;&gt;&quot;&apos;&#65;&#x42;&#xe9;&#x1F600;</"
+                  "v><f>x&amp;</f></c>"),
+            1 },
+        { "line ends in text", inRow("<c t=\"str\"><v>a\r\nb\rc\nd\te</v></c>"), 1 },
+        { "attributes with entities, quotes, white space",
+            inRow("<c r='A7' t = \"s&amp;'\" s='&quot;\"&#x9;'\r\n b=\"a\tb\r\nc\"><v>1</v></c>"),
+            1 },
+        { "non-ASCII names and text", inRow("<x:c x:y=\"\xC3\xA9\"><x:v>\xE2\x82\xAC</x:v></x:c>"),
+            1 },
+        { "white space between children",
+            inRow("<c><v>1</v> <f>2</f></c><c>\n<v>1</v></c><c><v>1</v>\n</c>"), 0 },
+        { "text beside children", inRow("<c>x<v>1</v></c><c><v>1</v>y</c>"), 0 },
+        { "inline string", inRow("<c t=\"inlineStr\"><is><t>x</t></is></c><c><v>2</v></c>"), 2 },
+        { "CDATA, comment, processing instruction",
+            inRow("<c><v><![CDATA[a]]></v></c><c><!--x--><v>1</v></c><c><v>1<?p?></v></c>"), 0 },
+        { "root element alone", "<?xml version=\"1.0\"?><a b=\"1\"/>", 0 },
+        { "leaf before the root's end", "<a>\n<b c=\"1\"><d>x</d></b></a>\n", 1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,25 +84,35 @@ TEST(XmlScanner, LeafElementsRejectWhatTheNodeByNodeWalkRejects)
         std::string xml;
         const char *message; // part of the error both walks give
     };
+
     static const Case cases[] = {
-        {"mismatched child end", inRow("<c><v>1</x></c>"), "the end tag 'x' does not match 'v'"},
-        {"mismatched end", inRow("<c><v>1</v></d>"), "the end tag 'd' does not match 'c'"},
-        {"mismatched end of a self-closing child", inRow("<c><v/></cc>"), "the end tag 'cc' does not match 'c'"},
-        {"end tag without a name", inRow("<c><v>1</ ></c>"), "an end tag without a name"},
-        {"end tag with a bad name", inRow("<c><v>1</v!></c>"), "an end tag with an invalid name"},
-        {"duplicate attribute", inRow("<c r=\"A1\" s=\"1\" r=\"A2\"><v>1</v></c>"), "the attribute 'r' is given twice"},
-        {"duplicate child attribute", inRow("<c r=\"A1\"><f t=\"a\" t=\"b\"/></c>"), "the attribute 't' is given twice"},
-        {"unknown entity", inRow("<c><v>a&nbsp;b</v></c>"), "the unknown entity '&nbsp;'"},
-        {"bare ampersand", inRow("<c><v>a & b</v></c>"), "an '&' that starts no entity"},
-        {"bad character reference", inRow("<c><v>&#xD800;</v></c>"), "a character reference to a character XML does not allow"},
-        {"unknown entity in an attribute", inRow("<c r=\"&x;\"><v>1</v></c>"), "the unknown entity '&x;'"},
-        {"'<' in an attribute", inRow("<c r=\"A<1\"><v>1</v></c>"), "'<' in the value of the attribute 'r'"},
-        {"unquoted attribute", inRow("<c r=A1><v>1</v></c>"), "the value of the attribute 'r' is not quoted"},
-        {"attribute without value", inRow("<c><v r>1</v></c>"), "the attribute 'r' has no value"},
-        {"attributes without space", inRow("<c r=\"1\"s=\"2\"><v>1</v></c>"), "an invalid attribute in the tag 'c'"},
-        {"'/' inside a tag", inRow("<c><v / >1</v></c>"), "'/' inside the tag 'v'"},
-        {"invalid UTF-8 in text", inRow("<c><v>\xC3(</v></c>"), "not valid UTF-8"},
-        {"cut off inside a cell", "<worksheet><sheetData><row><c r=\"A1\"><v>1</v></c", "the document ends inside an end tag"},
+        { "mismatched child end", inRow("<c><v>1</x></c>"), "the end tag 'x' does not match 'v'" },
+        { "mismatched end", inRow("<c><v>1</v></d>"), "the end tag 'd' does not match 'c'" },
+        { "mismatched end of a self-closing child", inRow("<c><v/></cc>"),
+            "the end tag 'cc' does not match 'c'" },
+        { "end tag without a name", inRow("<c><v>1</ ></c>"), "an end tag without a name" },
+        { "end tag with a bad name", inRow("<c><v>1</v!></c>"), "an end tag with an invalid name" },
+        { "duplicate attribute", inRow("<c r=\"A1\" s=\"1\" r=\"A2\"><v>1</v></c>"),
+            "the attribute 'r' is given twice" },
+        { "duplicate child attribute", inRow("<c r=\"A1\"><f t=\"a\" t=\"b\"/></c>"),
+            "the attribute 't' is given twice" },
+        { "unknown entity", inRow("<c><v>a&nbsp;b</v></c>"), "the unknown entity '&nbsp;'" },
+        { "bare ampersand", inRow("<c><v>a & b</v></c>"), "an '&' that starts no entity" },
+        { "bad character reference", inRow("<c><v>&#xD800;</v></c>"),
+            "a character reference to a character XML does not allow" },
+        { "unknown entity in an attribute", inRow("<c r=\"&x;\"><v>1</v></c>"),
+            "the unknown entity '&x;'" },
+        { "'<' in an attribute", inRow("<c r=\"A<1\"><v>1</v></c>"),
+            "'<' in the value of the attribute 'r'" },
+        { "unquoted attribute", inRow("<c r=A1><v>1</v></c>"),
+            "the value of the attribute 'r' is not quoted" },
+        { "attribute without value", inRow("<c><v r>1</v></c>"), "the attribute 'r' has no value" },
+        { "attributes without space", inRow("<c r=\"1\"s=\"2\"><v>1</v></c>"),
+            "an invalid attribute in the tag 'c'" },
+        { "'/' inside a tag", inRow("<c><v / >1</v></c>"), "'/' inside the tag 'v'" },
+        { "invalid UTF-8 in text", inRow("<c><v>\xC3(</v></c>"), "not valid UTF-8" },
+        { "cut off inside a cell", "<worksheet><sheetData><row><c r=\"A1\"><v>1</v></c",
+            "the document ends inside an end tag" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,7 +128,8 @@ TEST(XmlScanner, LeafElementsRejectWhatTheNodeByNodeWalkRejects)
     // for the UTF-8 check of the bytes as they arrive and a cell cut off).
     for (const Case &c : cases) {
         const bool leafThrew = qv::fuzz::scan(c.xml, 0, Walk::Leaves).leafThrew;
-        if (std::string_view(c.what) == "invalid UTF-8 in text" || std::string_view(c.what) == "cut off inside a cell") {
+        if (std::string_view(c.what) == "invalid UTF-8 in text"
+            || std::string_view(c.what) == "cut off inside a cell") {
             EXPECT_FALSE(leafThrew) << c.what;
         } else {
             EXPECT_TRUE(leafThrew) << c.what;
@@ -116,8 +141,9 @@ TEST(XmlScanner, LeafElementsRejectWhatTheNodeByNodeWalkRejects)
 TEST(XmlScanner, LeafElementHandsOutTheCellAndLeavesTheScannerWhereNextGoesOn)
 {
     using Event = qv::XmlScanner::Event;
-    const std::string xml = inRow("<c r=\"B7\" s=\"2\" t=\"s\"><v>123</v></c><c r=\"C&#55;\"><f t=\"shared\" si=\"0\"/>"
-                                  "<v>a&amp;b</v></c> <c r=\"D7\"><v>1</v>\n</c>");
+    const std::string xml =
+        inRow("<c r=\"B7\" s=\"2\" t=\"s\"><v>123</v></c><c r=\"C&#55;\"><f t=\"shared\" si=\"0\"/>"
+              "<v>a&amp;b</v></c> <c r=\"D7\"><v>1</v>\n</c>");
     std::size_t position = 0;
     qv::XmlScanner scanner(
         [&](char *buffer, std::size_t size) {
@@ -128,8 +154,7 @@ TEST(XmlScanner, LeafElementHandsOutTheCellAndLeavesTheScannerWhereNextGoesOn)
         },
         "sheet.xml");
     EXPECT_FALSE(scanner.tryLeafElement()); // before the root element
-    while (scanner.next() != Event::StartElement || scanner.name() != "row") {
-    }
+    while (scanner.next() != Event::StartElement || scanner.name() != "row") { }
     ASSERT_TRUE(scanner.tryLeafElement());
     EXPECT_EQ(scanner.name(), "c");
     EXPECT_EQ(scanner.depth(), 3u);

@@ -1,7 +1,6 @@
-#include <pkg_state_management/qv_change_notifier.h>
-
 #include <pkg_core/qv_microtask_application.h>
 #include <pkg_rate_limit/qv_debounce.h>
+#include <pkg_state_management/qv_change_notifier.h>
 
 #include <algorithm>
 
@@ -28,7 +27,7 @@ QVChangeNotifier::ListenerId QVChangeNotifier::addListener(Listener listener)
 void QVChangeNotifier::removeListener(ListenerId id)
 {
     auto it = std::find_if(m_listeners.begin(), m_listeners.end(),
-                           [id](const auto &registration) { return registration->id == id; });
+        [id](const auto &registration) { return registration->id == id; });
     if (it == m_listeners.end()) {
         return;
     }

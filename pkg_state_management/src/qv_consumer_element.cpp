@@ -1,6 +1,5 @@
-#include <pkg_state_management/qv_consumer_element.h>
-
 #include <pkg_core/qv_microtask_queue.h>
+#include <pkg_state_management/qv_consumer_element.h>
 #include <pkg_state_management/wrappers/qv_future_wrapper.h>
 
 #include <QEvent>

@@ -1,8 +1,7 @@
-#include <pkg_state_management/wrappers/qv_future_wrapper.h>
-
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_logger.h>
 #include <pkg_core/qv_microtask_queue.h>
+#include <pkg_state_management/wrappers/qv_future_wrapper.h>
 
 #include <exception>
 #include <vector>
@@ -34,7 +33,8 @@ void drainPending()
             const auto error = std::current_exception();
             const QString stack = exceptionStackTrace(error);
             QVLogger::get(QStringLiteral("futureWrapper"))
-                .severe(QStringLiteral("futureWrapper callback threw"), exceptionText(error), stack);
+                .severe(
+                    QStringLiteral("futureWrapper callback threw"), exceptionText(error), stack);
         }
     }
     if (!pending.empty()) {

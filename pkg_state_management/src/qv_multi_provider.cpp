@@ -4,8 +4,8 @@
 
 namespace qv {
 
-QVMultiProvider::QVMultiProvider(std::vector<QVProviderLink> providers, QWidget *child,
-                                 QWidget *parent)
+QVMultiProvider::QVMultiProvider(
+    std::vector<QVProviderLink> providers, QWidget *child, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
@@ -14,7 +14,7 @@ QVMultiProvider::QVMultiProvider(std::vector<QVProviderLink> providers, QWidget 
     if (providers.empty()) {
         providers.push_back(QVProvider<detail::NullProvider>::link(
             { .create = [](QWidget *) { return std::make_shared<detail::NullProvider>(); },
-              .disposeValue = true }));
+                .disposeValue = true }));
     }
     // Each link is made inside the one before, so that its create() already sees them.
     QVProviderElement *outer = nullptr;

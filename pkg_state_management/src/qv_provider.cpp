@@ -1,7 +1,6 @@
-#include <pkg_state_management/qv_provider.h>
-
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_logger.h>
+#include <pkg_state_management/qv_provider.h>
 
 #include <QVBoxLayout>
 

@@ -1,8 +1,7 @@
 #include <pkg_state_management/qv_type_name.h>
 
-#include <cxxabi.h>
-
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 
 namespace qv {

@@ -23,7 +23,8 @@ TEST(QVChangeNotifier, CallsListenersInRegistrationOrderOncePerRegistration)
     EXPECT_EQ(notifier.listenerCount(), 3);
 }
 
-TEST(QVChangeNotifier, ListenersChangedDuringANotificationTakeEffectAtOnceForRemovalNextTimeForAdding)
+TEST(QVChangeNotifier,
+    ListenersChangedDuringANotificationTakeEffectAtOnceForRemovalNextTimeForAdding)
 {
     QVChangeNotifier notifier;
     std::vector<QString> calls;
@@ -99,7 +100,7 @@ TEST(QVChangeNotifier, DisposeCancelsADebouncedNotifyOfThisNotifier)
     int calls = 0;
     notifier.addListener([&] { ++calls; });
     QVDebounce::debounce({ &notifier, QVChangeNotifier::debounceOperation() }, 100,
-                         [&] { notifier.notifyListeners(); });
+        [&] { notifier.notifyListeners(); });
     QVDebounce::debounce({ &other, QVChangeNotifier::debounceOperation() }, 100, [] {});
     notifier.dispose();
     EXPECT_FALSE(QVDebounce::isPending({ &notifier, QVChangeNotifier::debounceOperation() }));

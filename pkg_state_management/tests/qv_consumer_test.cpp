@@ -5,18 +5,18 @@
 #include <pkg_state_management/qv_consumer_2.h>
 #include <pkg_state_management/qv_selector.h>
 #include <pkg_state_management/wrappers/qv_future_wrapper.h>
-#include <test_support/qv_test_support.h>
 
 #include <QLabel>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include <test_support/qv_test_support.h>
+
 namespace qv {
 namespace {
 
-template <class T>
-QVProviderOptions<T> make(std::shared_ptr<T> value, bool disposeValue = true)
+template <class T> QVProviderOptions<T> make(std::shared_ptr<T> value, bool disposeValue = true)
 {
     return { .create = [value](QWidget *) { return value; }, .disposeValue = disposeValue };
 }
@@ -102,12 +102,11 @@ TEST(QVConsumer, MissingProviderFailsWithTheWatchText)
 TEST(QVConsumer, BuilderThatReturnsNothingFails)
 {
     BusyTree tree;
-    EXPECT_THROW(QVConsumer<BusyProvider>(
-                     [](QWidget *, const std::shared_ptr<BusyProvider> &, QWidget *) {
-                         return static_cast<QWidget *>(nullptr);
-                     },
-                     tree.host()),
-                 std::logic_error);
+    EXPECT_THROW(
+        QVConsumer<BusyProvider>([](QWidget *, const std::shared_ptr<BusyProvider> &,
+                                     QWidget *) { return static_cast<QWidget *>(nullptr); },
+            tree.host()),
+        std::logic_error);
 }
 
 TEST(QVConsumer, GoesWithTheTreeAndReleasesItsListenerFirst)
@@ -121,8 +120,8 @@ TEST(QVConsumer, GoesWithTheTreeAndReleasesItsListenerFirst)
             [](QWidget *, const std::shared_ptr<BusyProvider> &, QWidget *) { return label({}); },
             provider->child());
         EXPECT_EQ(busy->listenerCount(), 1);
-        QObject::connect(provider, &QObject::destroyed,
-                         [&] { listenersWhenDisposed = busy->listenerCount(); });
+        QObject::connect(
+            provider, &QObject::destroyed, [&] { listenersWhenDisposed = busy->listenerCount(); });
     }
     EXPECT_EQ(listenersWhenDisposed, 0);
     EXPECT_FALSE(busy->isDisposed());
@@ -137,11 +136,10 @@ TEST(QVConsumer, PlainValueIsShownAndRebuiltOnlyWhenAnotherOneIsFound)
     auto second = std::make_shared<FeedbackData>(FeedbackData { QStringLiteral("c@d") });
     auto *outer = new QVProvider<FeedbackData>(make(first), &root);
     auto *other = new QVProvider<FeedbackData>(make(second), &root);
-    auto *consumer = new QVConsumer<FeedbackData>(
-        [](QWidget *, const std::shared_ptr<FeedbackData> &data, QWidget *) {
-            return label(data->sender);
-        },
-        outer->child());
+    auto *consumer =
+        new QVConsumer<FeedbackData>([](QWidget *, const std::shared_ptr<FeedbackData> &data,
+                                         QWidget *) { return label(data->sender); },
+            outer->child());
     EXPECT_EQ(textOf(consumer), QStringLiteral("a@b"));
 
     consumer->setParent(other->child());
@@ -178,9 +176,8 @@ TEST(QVConsumer2, NewFirstValueReleasesAndResubscribesBoth)
     auto *b = new QVProvider<BusyProvider>(make(busyB), formProvider->child());
     auto *consumer = new QVConsumer2<BusyProvider, FormParametersProvider>(
         [](QWidget *, const std::shared_ptr<BusyProvider> &busy,
-           const std::shared_ptr<FormParametersProvider> &, QWidget *) {
-            return label(QString::number(busy->counter()));
-        },
+            const std::shared_ptr<FormParametersProvider> &,
+            QWidget *) { return label(QString::number(busy->counter())); },
         a->child());
     EXPECT_EQ(busyA->listenerCount(), 1);
     EXPECT_EQ(form->listenerCount(), 1);
@@ -236,8 +233,9 @@ TEST(QVSelector, NothingBuiltShowsAnEmptyBoxOfZeroSize)
     BusyTree tree;
     auto *selector = new QVSelector<BusyProvider, bool>(
         [](const std::shared_ptr<BusyProvider> &busy) { return busy->isBusy(); },
-        [](QWidget *, const std::shared_ptr<BusyProvider> &, const bool &,
-           QWidget *) -> QWidget * { return nullptr; },
+        [](QWidget *, const std::shared_ptr<BusyProvider> &, const bool &, QWidget *) -> QWidget * {
+            return nullptr;
+        },
         tree.host());
     ASSERT_NE(selector->child(), nullptr);
     EXPECT_EQ(selector->child()->maximumSize(), QSize(0, 0));

@@ -15,8 +15,7 @@
 namespace qv {
 namespace {
 
-template <class T>
-QVProviderOptions<T> make(std::shared_ptr<T> value, bool disposeValue = true)
+template <class T> QVProviderOptions<T> make(std::shared_ptr<T> value, bool disposeValue = true)
 {
     return { .create = [value](QWidget *) { return value; }, .disposeValue = disposeValue };
 }
@@ -60,15 +59,15 @@ TEST(QVProvider, MissingProviderErrorsNameTheTypeReadably)
 {
     Tree tree;
     EXPECT_EQ(errorOf([&] { QVProvider<FeedbackData>::of(tree.leaf); }),
-              "Provider FeedbackData not found.");
+        "Provider FeedbackData not found.");
     EXPECT_EQ(errorOf([&] { ReadContext::watch<FeedbackData>(tree.leaf); }),
-              "Provider not found: FeedbackData");
+        "Provider not found: FeedbackData");
     EXPECT_EQ(QVProvider<FeedbackData>::maybeOf(tree.leaf), nullptr);
     QWidget outside;
     EXPECT_EQ(errorOf([&] { QVProvider<BusyProvider>::of(&outside); }),
-              "Provider BusyProvider not found.");
-    EXPECT_EQ(errorOf([&] { QVProvider<QList<int>>::of(&outside); }),
-              "Provider QList<int> not found.");
+        "Provider BusyProvider not found.");
+    EXPECT_EQ(
+        errorOf([&] { QVProvider<QList<int>>::of(&outside); }), "Provider QList<int> not found.");
 }
 
 TEST(QVProvider, InnerProviderOfTheSameTypeHidesTheOuterOne)
@@ -107,12 +106,12 @@ TEST(QVProvider, CreatesOnceSeesOnlyProvidersAboveAndCallsOnCreated)
     std::shared_ptr<BusyProvider> created;
     auto *inner = new QVProvider<BusyProvider>(
         { .create =
-              [&](QWidget *context) {
-                  ++creates;
-                  seenInCreate = QVProvider<BusyProvider>::maybeOf(context);
-                  return std::make_shared<BusyProvider>();
-              },
-          .onCreated = [&](const std::shared_ptr<BusyProvider> &value) { created = value; } },
+                [&](QWidget *context) {
+                    ++creates;
+                    seenInCreate = QVProvider<BusyProvider>::maybeOf(context);
+                    return std::make_shared<BusyProvider>();
+                },
+            .onCreated = [&](const std::shared_ptr<BusyProvider> &value) { created = value; } },
         tree.leaf);
     EXPECT_EQ(creates, 1);
     EXPECT_EQ(seenInCreate, tree.busy);
@@ -143,7 +142,8 @@ TEST(QVProvider, DisposesItsNotifierWithTheTreeAfterEverythingBelowIsGone)
     auto *provider = new QVProvider<BusyProvider>(make(busy), root.get());
     auto *child = new QWidget;
     provider->setChild(child);
-    QObject::connect(child, &QObject::destroyed, [&] { disposedWhenChildWent = busy->isDisposed(); });
+    QObject::connect(
+        child, &QObject::destroyed, [&] { disposedWhenChildWent = busy->isDisposed(); });
 
     root.reset();
     EXPECT_FALSE(disposedWhenChildWent);
@@ -188,6 +188,7 @@ TEST(QVProvider, DisposesAnInterfaceValueWhoseImplementationIsANotifier)
     struct Model : public QVChangeNotifier
     {
     };
+
     auto model = std::make_shared<Model>();
     {
         QWidget root;
@@ -204,12 +205,12 @@ TEST(QVMultiProvider, NestsInOrderSoLaterLinksSeeEarlierOnes)
     auto *child = new QWidget;
     auto *multi = new QVMultiProvider(
         { QVProvider<BusyProvider>::link(make(busy)),
-          QVProvider<FeedbackData>::link({ .create =
-                                               [&](QWidget *context) {
-                                                   seenByFeedback
-                                                       = QVProvider<BusyProvider>::of(context);
-                                                   return std::make_shared<FeedbackData>();
-                                               } }) },
+            QVProvider<FeedbackData>::link({ .create =
+                                                 [&](QWidget *context) {
+                                                     seenByFeedback =
+                                                         QVProvider<BusyProvider>::of(context);
+                                                     return std::make_shared<FeedbackData>();
+                                                 } }) },
         child, &root);
     EXPECT_EQ(seenByFeedback, busy);
     ASSERT_EQ(multi->providers().size(), 2u);
@@ -228,7 +229,8 @@ TEST(QVMultiProvider, EmptyListStillBuildsAroundItsChild)
         QWidget root;
         auto *multi = new QVMultiProvider({}, child, &root);
         ASSERT_EQ(multi->providers().size(), 1u);
-        EXPECT_EQ(multi->providers()[0]->providedType(), std::type_index(typeid(detail::NullProvider)));
+        EXPECT_EQ(
+            multi->providers()[0]->providedType(), std::type_index(typeid(detail::NullProvider)));
         EXPECT_EQ(child->parentWidget(), multi->providers()[0]);
     }
     EXPECT_TRUE(child.isNull());

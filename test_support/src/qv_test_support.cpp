@@ -1,5 +1,3 @@
-#include <test_support/qv_test_support.h>
-
 #include <pkg_core/qv_microtask_queue.h>
 
 #include <QCoreApplication>
@@ -7,6 +5,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
+
+#include <test_support/qv_test_support.h>
 
 namespace qv::test {
 

@@ -47,8 +47,8 @@ QString briefingStoreTypes(const QString &inputFile);
 // import file pair. Reports each data row before converting it. Throws FormatException (a count
 // cell that is not a whole number) or RangeError (a missing cell), naming row and cell, at the
 // first row that cannot be converted; nothing is kept then.
-ImportFilePair convertVariableBriefing(const QString &inputFile, const BriefingRows &rows,
-                                       const BriefingReporter &reporter);
+ImportFilePair convertVariableBriefing(
+    const QString &inputFile, const BriefingRows &rows, const BriefingReporter &reporter);
 
 // --- static briefings -----------------------------------------------------------------------
 
@@ -65,12 +65,12 @@ QString briefingMediaFolder(const QString &inputFile);
 // file of the item name already exists there. Throws FileSystemException when the file system
 // refuses the rename.
 void renameBriefingMedia(const QString &mediaFolder, const QString &mediaName,
-                         const QString &itemName, const BriefingReporter &reporter);
+    const QString &itemName, const BriefingReporter &reporter);
 
 // Converts the rows of a static briefing's first sheet into the import file pair, renaming each
 // kept row's PDF in the media folder beside the input as it goes. Throws RangeError at the first
 // row that lacks a cell; PDFs of earlier rows stay renamed.
-ImportFilePair convertStaticBriefing(const QString &inputFile, const BriefingRows &rows,
-                                     const BriefingReporter &reporter);
+ImportFilePair convertStaticBriefing(
+    const QString &inputFile, const BriefingRows &rows, const BriefingReporter &reporter);
 
 } // namespace qv

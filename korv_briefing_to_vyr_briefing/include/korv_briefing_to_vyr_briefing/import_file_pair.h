@@ -22,8 +22,8 @@ QString briefingCellName(std::size_t rowIndex, std::size_t cellIndex);
 
 // The cell text at `cellIndex` of the sheet row at `rowIndex`; throws RangeError naming the row
 // (numbered as in the sheet, header row 1) and the cell when the row is shorter.
-const std::string &briefingCell(const BriefingRows &rows, std::size_t rowIndex,
-                                std::size_t cellIndex);
+const std::string &briefingCell(
+    const BriefingRows &rows, std::size_t rowIndex, std::size_t cellIndex);
 
 // One row of the kind table: a briefing's kind name with its material, finishing ("afwerking"),
 // production and the media manager's kind code.

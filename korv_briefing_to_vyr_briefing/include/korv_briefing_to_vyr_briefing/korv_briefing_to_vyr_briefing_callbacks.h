@@ -13,10 +13,8 @@ class FormParametersProvider;
 // The parameters callback, on the window side: a new KorvBriefingToVyrBriefingWorkerParameters
 // with the base's send port and texts and the form's input file. Throws std::invalid_argument
 // when the form holds no file.
-std::unique_ptr<WorkerParameters>
-korv_briefing_to_vyr_briefingWorkerParametersCallback(QWidget *context,
-                                                      FormParametersProvider &form,
-                                                      const WorkerParameters &base);
+std::unique_ptr<WorkerParameters> korv_briefing_to_vyr_briefingWorkerParametersCallback(
+    QWidget *context, FormParametersProvider &form, const WorkerParameters &base);
 
 // The application's two callbacks for the shell: the worker callback
 // (korv_briefing_to_vyr_briefingWorkerCallback) and the parameters callback.

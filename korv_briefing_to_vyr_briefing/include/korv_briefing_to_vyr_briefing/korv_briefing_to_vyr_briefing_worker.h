@@ -14,8 +14,7 @@ class KorvBriefingToVyrBriefingWorker
 public:
     explicit KorvBriefingToVyrBriefingWorker(KorvBriefingToVyrBriefingWorkerParameters parameters)
         : m_parameters(std::move(parameters))
-    {
-    }
+    { }
 
     const KorvBriefingToVyrBriefingWorkerParameters &parameters() const { return m_parameters; }
 

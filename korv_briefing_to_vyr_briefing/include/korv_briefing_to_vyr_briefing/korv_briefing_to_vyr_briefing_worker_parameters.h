@@ -16,8 +16,7 @@ public:
     KorvBriefingToVyrBriefingWorkerParameters(const WorkerParameters &base, QString file)
         : WorkerParameters(base)
         , m_file(std::move(file))
-    {
-    }
+    { }
 
     std::unique_ptr<WorkerParameters> clone() const override
     {

@@ -1,17 +1,13 @@
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_callbacks.h>
-
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
-
 #include <pkg_simple_runner/form_parameters_provider.h>
 
 #include <stdexcept>
 
 namespace qv {
 
-std::unique_ptr<WorkerParameters>
-korv_briefing_to_vyr_briefingWorkerParametersCallback(QWidget * /*context*/,
-                                                      FormParametersProvider &form,
-                                                      const WorkerParameters &base)
+std::unique_ptr<WorkerParameters> korv_briefing_to_vyr_briefingWorkerParametersCallback(
+    QWidget * /*context*/, FormParametersProvider &form, const WorkerParameters &base)
 {
     if (!form.file()) {
         throw std::invalid_argument("The briefing form holds no input file.");
@@ -21,8 +17,8 @@ korv_briefing_to_vyr_briefingWorkerParametersCallback(QWidget * /*context*/,
 
 Worker korvBriefingToVyrBriefingWorker()
 {
-    return Worker{&korv_briefing_to_vyr_briefingWorkerCallback,
-                  &korv_briefing_to_vyr_briefingWorkerParametersCallback};
+    return Worker { &korv_briefing_to_vyr_briefingWorkerCallback,
+        &korv_briefing_to_vyr_briefingWorkerParametersCallback };
 }
 
 } // namespace qv

@@ -1,7 +1,6 @@
-#include <korv_briefing_to_vyr_briefing/briefing_conversions.h>
-
 #include "briefing_paths_p.h"
 
+#include <korv_briefing_to_vyr_briefing/briefing_conversions.h>
 #include <pkg_core/qv_exceptions.h>
 
 #include <QFile>
@@ -21,8 +20,8 @@ using namespace std::string_view_literals;
 bool isWhiteSpace(char32_t c)
 {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F
-        || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
+        || c == 0x3000 || c == 0xFEFF;
 }
 
 // Decodes the UTF-8 code point at `i` and advances `i`; malformed bytes count as one code point
@@ -31,9 +30,11 @@ char32_t nextCodePoint(std::string_view text, std::size_t &i)
 {
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
     const unsigned char lead = byte(i);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                                              : (lead >> 3) == 0x1E ? 4
-                                                                                     : 0;
+    std::size_t length = lead < 0x80 ? 1
+        : (lead >> 5) == 0x6         ? 2
+        : (lead >> 4) == 0xE         ? 3
+        : (lead >> 3) == 0x1E        ? 4
+                                     : 0;
     if (length == 0 || i + length > text.size()) {
         ++i;
         return 0xFFFD;
@@ -120,16 +121,16 @@ struct VariableKind
 
 // Size, material and finishing are fixed per kind here; the wobbler is punched, unlike the kind
 // table's cut wobblers of static briefings.
-constexpr std::array<VariableKind, 3> kVariableKinds{{
-    {11, "Schapkaart"sv, "TP_KORV_001"sv, "_schapkrt_"sv, "130x78"sv, "250 grs hv silk mc"sv,
-     "Schoonsnijden"sv},
-    {12, "OTC kaart"sv, "TP_KORV_002"sv, "_otckrt_"sv, "80x78"sv, "250 grs hv silk mc"sv,
-     "Schoonsnijden"sv},
-    {13, "Wobbler"sv, "TP_KORV_003"sv, "_wobbler_"sv, "90x90"sv, "300 grs 1zijdig sulfaat"sv,
-     "Stansen"sv},
-}};
+constexpr std::array<VariableKind, 3> kVariableKinds { {
+    { 11, "Schapkaart"sv, "TP_KORV_001"sv, "_schapkrt_"sv, "130x78"sv, "250 grs hv silk mc"sv,
+        "Schoonsnijden"sv },
+    { 12, "OTC kaart"sv, "TP_KORV_002"sv, "_otckrt_"sv, "80x78"sv, "250 grs hv silk mc"sv,
+        "Schoonsnijden"sv },
+    { 13, "Wobbler"sv, "TP_KORV_003"sv, "_wobbler_"sv, "90x90"sv, "300 grs 1zijdig sulfaat"sv,
+        "Stansen"sv },
+} };
 
-constexpr std::array<std::string_view, 27> kVariableItemKeys{
+constexpr std::array<std::string_view, 27> kVariableItemKeys {
     "tp_faskel_panel"sv,
     "tp_faskel_panel_extra"sv,
     "pdflib_block_template"sv,
@@ -160,7 +161,7 @@ constexpr std::array<std::string_view, 27> kVariableItemKeys{
     "Template Type"sv,
 };
 
-constexpr std::array<std::string_view, 27> kVariableItemHeaders{
+constexpr std::array<std::string_view, 27> kVariableItemHeaders {
     "Faskel panel"sv,
     "Faskel panel extra"sv,
     "Template"sv,
@@ -192,7 +193,7 @@ constexpr std::array<std::string_view, 27> kVariableItemHeaders{
 
 // Accented letters U+00C0..U+00FF and their plain letters; 0 where the table has no entry.
 constexpr std::array<char16_t, 64> kDiacritics = [] {
-    std::array<char16_t, 64> table{};
+    std::array<char16_t, 64> table {};
     const auto set = [&table](std::u16string_view letters, char16_t plain) {
         for (char16_t letter : letters) {
             table[letter - 0xC0] = plain;
@@ -219,7 +220,7 @@ constexpr std::array<char16_t, 64> kDiacritics = [] {
 
 // --- static briefings ---
 
-constexpr std::array<std::string_view, 12> kStaticItemKeys{
+constexpr std::array<std::string_view, 12> kStaticItemKeys {
     "name"sv,
     "active"sv,
     "campaignItemOrder"sv,
@@ -234,9 +235,18 @@ constexpr std::array<std::string_view, 12> kStaticItemKeys{
     "campaignWinkeltypes"sv,
 };
 
-constexpr std::array<std::string_view, 12> kStaticItemHeaders{
-    "Naam"sv,    "Actief"sv,  "Bestellen"sv,        "Vast aantal"sv,  "Aantal"sv, "Minimum"sv,
-    "Maximum"sv, "Sorteer Campagne"sv, "Sorteer item"sv, "Soort"sv, "Omschrijving"sv,
+constexpr std::array<std::string_view, 12> kStaticItemHeaders {
+    "Naam"sv,
+    "Actief"sv,
+    "Bestellen"sv,
+    "Vast aantal"sv,
+    "Aantal"sv,
+    "Minimum"sv,
+    "Maximum"sv,
+    "Sorteer Campagne"sv,
+    "Sorteer item"sv,
+    "Soort"sv,
+    "Omschrijving"sv,
     "Type winkel"sv,
 };
 
@@ -332,11 +342,10 @@ QString briefingDescriptionPart(const QString &text)
 
 QString briefingStoreTypes(const QString &inputFile)
 {
-    const QString code
-        = briefing_paths::beforeLast(briefing_paths::afterLast(briefing_paths::fileName(inputFile),
-                                                               QStringLiteral("_")),
-                                     QStringLiteral("."))
-              .toLower();
+    const QString code = briefing_paths::beforeLast(
+        briefing_paths::afterLast(briefing_paths::fileName(inputFile), QStringLiteral("_")),
+        QStringLiteral("."))
+                             .toLower();
     if (code == QLatin1String("korv")) {
         return QString::fromLatin1(kAllStoreTypes);
     }
@@ -346,15 +355,15 @@ QString briefingStoreTypes(const QString &inputFile)
     return {};
 }
 
-ImportFilePair convertVariableBriefing(const QString &inputFile, const BriefingRows &rows,
-                                       const BriefingReporter &reporter)
+ImportFilePair convertVariableBriefing(
+    const QString &inputFile, const BriefingRows &rows, const BriefingReporter &reporter)
 {
     const std::string storeTypes = briefingStoreTypes(inputFile).toStdString();
     std::string storeTypesInName = storeTypes;
     replaceAll(storeTypesInName, ","sv, "-"sv);
-    const std::string filePrefix
-        = briefing_paths::beforeFirst(briefing_paths::fileName(inputFile), QStringLiteral("_"))
-              .toStdString();
+    const std::string filePrefix =
+        briefing_paths::beforeFirst(briefing_paths::fileName(inputFile), QStringLiteral("_"))
+            .toStdString();
 
     ImportFilePair pair;
     // A row's item lines repeat its texts twice over beside about 300 bytes of fixed values and
@@ -382,8 +391,8 @@ ImportFilePair convertVariableBriefing(const QString &inputFile, const BriefingR
             return briefingCell(rows, r, index);
         };
         const std::string itemNumber = std::to_string(rowCounter + 1000);
-        const std::string description
-            = toUtf8(briefingDescriptionPart(QString::fromStdString(cell(1))));
+        const std::string description =
+            toUtf8(briefingDescriptionPart(QString::fromStdString(cell(1))));
 
         for (const VariableKind &kind : kVariableKinds) {
             const std::string &count = cell(kind.countCell);
@@ -472,9 +481,9 @@ QString briefingMediaFolder(const QString &inputFile)
 }
 
 void renameBriefingMedia(const QString &mediaFolder, const QString &mediaName,
-                         const QString &itemName, const BriefingReporter &reporter)
+    const QString &itemName, const BriefingReporter &reporter)
 {
-    for (const QString &name : {mediaName, itemName}) {
+    for (const QString &name : { mediaName, itemName }) {
         if (!staysInFolder(name)) {
             reporter.error(QStringLiteral("Error: PDF not renamed: the name '%1' would leave the "
                                           "media folder '%2'.")
@@ -499,13 +508,13 @@ void renameBriefingMedia(const QString &mediaFolder, const QString &mediaName,
     QFile file(source);
     if (!file.rename(target)) {
         throw FileSystemException(QStringLiteral("Cannot rename the PDF to '%1'").arg(target),
-                                  source, file.errorString());
+            source, file.errorString());
     }
     reporter.text(QStringLiteral("File renamed to: ") + target);
 }
 
-ImportFilePair convertStaticBriefing(const QString &inputFile, const BriefingRows &rows,
-                                     const BriefingReporter &reporter)
+ImportFilePair convertStaticBriefing(
+    const QString &inputFile, const BriefingRows &rows, const BriefingReporter &reporter)
 {
     // The filter runs over every data row before the first one is converted.
     std::vector<std::size_t> kept;

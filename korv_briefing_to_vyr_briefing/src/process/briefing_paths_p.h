@@ -29,8 +29,7 @@ inline QString beforeFirst(const QString &text, const QString &separator)
 // one, else "/".
 inline QString fileName(const QString &path)
 {
-    const QChar separator = path.contains(QLatin1Char('\\')) ? QLatin1Char('\\')
-                                                              : QLatin1Char('/');
+    const QChar separator = path.contains(QLatin1Char('\\')) ? QLatin1Char('\\') : QLatin1Char('/');
     const qsizetype at = path.lastIndexOf(separator);
     return at < 0 ? path : path.mid(at + 1);
 }

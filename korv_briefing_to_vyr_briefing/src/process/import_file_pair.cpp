@@ -1,7 +1,6 @@
-#include <korv_briefing_to_vyr_briefing/import_file_pair.h>
-
 #include "briefing_paths_p.h"
 
+#include <korv_briefing_to_vyr_briefing/import_file_pair.h>
 #include <pkg_core/qv_exceptions.h>
 
 #include <QSaveFile>
@@ -14,34 +13,33 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::array<BriefingKind, 12> kKinds{{
-    {"Schapkaart"sv, "250 grs hv silk mc"sv, "Schoonsnijden"sv, "digitaal"sv,
-     "rvt_sm_schapkaart"sv},
-    {"OTC kaart"sv, "250 grs hv silk mc"sv, "Schoonsnijden"sv, "digitaal"sv,
-     "rvt_sm_otckaart"sv},
-    {"Wobbler"sv, "300 grs 1zijdig sulfaat"sv, "Schoonsnijden"sv, "digitaal"sv,
-     "rvt_sm_wobbler"sv},
-    {"Wobblers"sv, "300 grs 1zijdig sulfaat"sv, "Schoonsnijden"sv, "digitaal"sv,
-     "rvt_sm_wobbler"sv},
-    {"A4 kaart"sv, "250 grs hv silk mc"sv, "Schoonsnijden"sv, "digitaal"sv,
-     "rvt_sm_avierkaart"sv},
-    {"A5 kaart"sv, "170 grs hv silk mc"sv, "Schoonsnijden"sv, "digitaal"sv,
-     "rvt_sm_avijfkaart"sv},
-    {"A1 poster"sv, "150 grs hv silk mc"sv, "Schoonsnijden"sv, "offset"sv,
-     "rvt_sm_stoepborden"sv},
-    {"Plafondflap"sv, "300 grs 2zijdig sulfaat"sv, "Schoonsnijden, rillen"sv, "offset"sv,
-     "rvt_sm_plafondflappen"sv},
-    {"Plafondbord"sv, "130 grs hv gesat mc"sv, "Schoonsnijden"sv, "offset"sv,
-     "rvt_sm_plafondborden"sv},
-    {"Raamsticker"sv, "easydot"sv, "Schoonsnijden"sv, "offset"sv, "rvt_sm_raamsticker"sv},
+constexpr std::array<BriefingKind, 12> kKinds { {
+    { "Schapkaart"sv, "250 grs hv silk mc"sv, "Schoonsnijden"sv, "digitaal"sv,
+        "rvt_sm_schapkaart"sv },
+    { "OTC kaart"sv, "250 grs hv silk mc"sv, "Schoonsnijden"sv, "digitaal"sv, "rvt_sm_otckaart"sv },
+    { "Wobbler"sv, "300 grs 1zijdig sulfaat"sv, "Schoonsnijden"sv, "digitaal"sv,
+        "rvt_sm_wobbler"sv },
+    { "Wobblers"sv, "300 grs 1zijdig sulfaat"sv, "Schoonsnijden"sv, "digitaal"sv,
+        "rvt_sm_wobbler"sv },
+    { "A4 kaart"sv, "250 grs hv silk mc"sv, "Schoonsnijden"sv, "digitaal"sv,
+        "rvt_sm_avierkaart"sv },
+    { "A5 kaart"sv, "170 grs hv silk mc"sv, "Schoonsnijden"sv, "digitaal"sv,
+        "rvt_sm_avijfkaart"sv },
+    { "A1 poster"sv, "150 grs hv silk mc"sv, "Schoonsnijden"sv, "offset"sv,
+        "rvt_sm_stoepborden"sv },
+    { "Plafondflap"sv, "300 grs 2zijdig sulfaat"sv, "Schoonsnijden, rillen"sv, "offset"sv,
+        "rvt_sm_plafondflappen"sv },
+    { "Plafondbord"sv, "130 grs hv gesat mc"sv, "Schoonsnijden"sv, "offset"sv,
+        "rvt_sm_plafondborden"sv },
+    { "Raamsticker"sv, "easydot"sv, "Schoonsnijden"sv, "offset"sv, "rvt_sm_raamsticker"sv },
     // The media manager has no code of its own for shelf strips.
-    {"Schapstrook"sv, "300 grs hv silk mc"sv, "Schoonsnijden"sv, "offset"sv,
-     "rvt_sm_raamsticker"sv},
-    {"Winkelinstructie"sv, "130 grs hv silk mc"sv, "Schoonsnijden"sv, "digitaal"sv,
-     "rvt_sm_winkelinstructie"sv},
-}};
+    { "Schapstrook"sv, "300 grs hv silk mc"sv, "Schoonsnijden"sv, "offset"sv,
+        "rvt_sm_raamsticker"sv },
+    { "Winkelinstructie"sv, "130 grs hv silk mc"sv, "Schoonsnijden"sv, "digitaal"sv,
+        "rvt_sm_winkelinstructie"sv },
+} };
 
-constexpr std::array<std::string_view, 10> kSpecsKeys{
+constexpr std::array<std::string_view, 10> kSpecsKeys {
     "name"sv,
     "sortItem"sv,
     "campaignWinkeltypes"sv,
@@ -54,9 +52,17 @@ constexpr std::array<std::string_view, 10> kSpecsKeys{
     "campaignProductionProducer"sv,
 };
 
-constexpr std::array<std::string_view, 10> kSpecsHeaders{
-    "Naam"sv,      "Sorteer item"sv, "Type winkel"sv, "Production"sv, "Formaat"sv,
-    "Materiaal"sv, "Afwerking"sv,    "Uitvoering"sv,  "EZDZ"sv,       "Producent"sv,
+constexpr std::array<std::string_view, 10> kSpecsHeaders {
+    "Naam"sv,
+    "Sorteer item"sv,
+    "Type winkel"sv,
+    "Production"sv,
+    "Formaat"sv,
+    "Materiaal"sv,
+    "Afwerking"sv,
+    "Uitvoering"sv,
+    "EZDZ"sv,
+    "Producent"sv,
 };
 
 void writeFile(const QString &path, const std::string &bytes)
@@ -65,14 +71,14 @@ void writeFile(const QString &path, const std::string &bytes)
     // half-written import file behind.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw FileSystemException(QStringLiteral("Cannot write the import file"), path,
-                                  file.errorString());
+        throw FileSystemException(
+            QStringLiteral("Cannot write the import file"), path, file.errorString());
     }
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size()))
             != static_cast<qint64>(bytes.size())
         || !file.commit()) {
-        throw FileSystemException(QStringLiteral("Cannot write the import file"), path,
-                                  file.errorString());
+        throw FileSystemException(
+            QStringLiteral("Cannot write the import file"), path, file.errorString());
     }
 }
 
@@ -90,8 +96,8 @@ QString briefingCellName(std::size_t rowIndex, std::size_t cellIndex)
     return letters + QString::number(rowIndex + 1);
 }
 
-const std::string &briefingCell(const BriefingRows &rows, std::size_t rowIndex,
-                                std::size_t cellIndex)
+const std::string &briefingCell(
+    const BriefingRows &rows, std::size_t rowIndex, std::size_t cellIndex)
 {
     const BriefingRow &row = rows.at(rowIndex);
     if (cellIndex >= row.size()) {
@@ -171,11 +177,11 @@ QString briefingRowReport(const BriefingRow &row)
 
 ImportFilePaths importFilePaths(const QString &inputFile)
 {
-    const QString base = briefing_paths::beforeLast(briefing_paths::fileName(inputFile),
-                                                    QStringLiteral("."));
+    const QString base =
+        briefing_paths::beforeLast(briefing_paths::fileName(inputFile), QStringLiteral("."));
     const QString folder = briefing_paths::beforeLast(inputFile, QStringLiteral("/"));
-    return {briefing_paths::withParent(base + QStringLiteral("_ZPT.tsv"), folder),
-            briefing_paths::withParent(base + QStringLiteral("_ZPT_SPECS.tsv"), folder)};
+    return { briefing_paths::withParent(base + QStringLiteral("_ZPT.tsv"), folder),
+        briefing_paths::withParent(base + QStringLiteral("_ZPT_SPECS.tsv"), folder) };
 }
 
 ImportFilePaths writeImportFilePair(const QString &inputFile, const ImportFilePair &pair)

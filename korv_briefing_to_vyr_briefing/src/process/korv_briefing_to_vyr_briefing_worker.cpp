@@ -1,5 +1,4 @@
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
-
 #include <pkg_local_services/qv_spreadsheet_service.h>
 #include <pkg_simple_runner/receive_port.h>
 #include <pkg_simple_runner/register_event.h>
@@ -26,8 +25,8 @@ Spreadsheet readBriefing(const QString &file)
 BriefingReporter KorvBriefingToVyrBriefingWorker::reporter() const
 {
     const SendPort port = m_parameters.sendPort();
-    return {[port](const QString &text) { port.send(text); },
-            [port](const QString &text) { SendPortExtension::sendError(port, text); }};
+    return { [port](const QString &text) { port.send(text); },
+        [port](const QString &text) { SendPortExtension::sendError(port, text); } };
 }
 
 void KorvBriefingToVyrBriefingWorker::run()
@@ -40,31 +39,30 @@ void KorvBriefingToVyrBriefingWorker::run()
     } else {
         generateBriefingVariables();
     }
-    m_parameters.sendPort().send(RegisterEvent{abortPort.sendPort()});
-    m_parameters.sendPort().send(QStringLiteral("perform work on File: '") + file
-                                 + QLatin1Char('\''));
+    m_parameters.sendPort().send(RegisterEvent { abortPort.sendPort() });
+    m_parameters.sendPort().send(
+        QStringLiteral("perform work on File: '") + file + QLatin1Char('\''));
     abortPort.close();
 }
 
 void KorvBriefingToVyrBriefingWorker::generateBriefingVariables()
 {
     const Spreadsheet spreadsheet = readBriefing(m_parameters.file());
-    writeAndConvert(convertVariableBriefing(m_parameters.file(), spreadsheet.getFirstSheet().data.toRows(),
-                                            reporter()));
+    writeAndConvert(convertVariableBriefing(
+        m_parameters.file(), spreadsheet.getFirstSheet().data.toRows(), reporter()));
 }
 
 void KorvBriefingToVyrBriefingWorker::generateBriefingStatics()
 {
     const Spreadsheet spreadsheet = readBriefing(m_parameters.file());
-    writeAndConvert(convertStaticBriefing(m_parameters.file(), spreadsheet.getFirstSheet().data.toRows(),
-                                          reporter()));
+    writeAndConvert(convertStaticBriefing(
+        m_parameters.file(), spreadsheet.getFirstSheet().data.toRows(), reporter()));
 }
 
-void KorvBriefingToVyrBriefingWorker::renameInputFile(const QString &mediaName,
-                                                      const QString &itemName)
+void KorvBriefingToVyrBriefingWorker::renameInputFile(
+    const QString &mediaName, const QString &itemName)
 {
-    renameBriefingMedia(briefingMediaFolder(m_parameters.file()), mediaName, itemName,
-                        reporter());
+    renameBriefingMedia(briefingMediaFolder(m_parameters.file()), mediaName, itemName, reporter());
 }
 
 void KorvBriefingToVyrBriefingWorker::writeAndConvert(const ImportFilePair &pair)

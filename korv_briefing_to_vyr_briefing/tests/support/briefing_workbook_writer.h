@@ -11,7 +11,7 @@ namespace qv::test {
 // `numberColumns` (0-based) whose text is a plain decimal integer without leading zeros are
 // stored as numbers. Throws std::runtime_error when the file cannot be written.
 void writeBriefingWorkbook(const std::string &path,
-                           const std::vector<std::vector<std::string>> &rows,
-                           const std::set<std::size_t> &numberColumns = {});
+    const std::vector<std::vector<std::string>> &rows,
+    const std::set<std::size_t> &numberColumns = {});
 
 } // namespace qv::test

@@ -19,8 +19,7 @@ public:
         : m_hex(std::move(hex))
         , m_name(std::move(name))
         , m_sortName(std::move(sortName))
-    {
-    }
+    { }
 
     const QString &hex() const { return m_hex; }
 

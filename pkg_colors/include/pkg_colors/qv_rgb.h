@@ -20,8 +20,7 @@ public:
         , m_red(red)
         , m_green(green)
         , m_blue(blue)
-    {
-    }
+    { }
 
     // Parses a colour text: "transparent" (any case), "rgb(r, g, b)" with whole numbers or
     // percentages, "#RRGGBB" or "RRGGBB", or a colour name of the colour tables (exact case).
@@ -88,8 +87,7 @@ public:
         , m_hue(hue)
         , m_saturation(saturation)
         , m_lightness(lightness)
-    {
-    }
+    { }
 
     qint64 alpha() const { return m_alpha; }
 

@@ -1,5 +1,4 @@
 #include <pkg_colors/qv_colors.h>
-
 #include <pkg_core/qv_logger.h>
 
 #include <algorithm>
@@ -83,7 +82,8 @@ RGB HEX2RGB(const QString &text)
         return RGB(255, 0, 0, 0);
     const QString s = shortHex(text);
     if (s.size() != 6)
-        QVLogger::get(QStringLiteral("Colors")).info(QStringLiteral("colors Invalid hex color ") + text);
+        QVLogger::get(QStringLiteral("Colors"))
+            .info(QStringLiteral("colors Invalid hex color ") + text);
     return RGB(255, hexPair(s, 0), hexPair(s, 2), hexPair(s, 4));
 }
 
@@ -92,8 +92,8 @@ HSL RGB2HSL(const RGB &rgb)
     const double r = rgb.red() / 255.0;
     const double g = rgb.green() / 255.0;
     const double b = rgb.blue() / 255.0;
-    const double max = std::max({r, g, b});
-    const double min = std::min({r, g, b});
+    const double max = std::max({ r, g, b });
+    const double min = std::min({ r, g, b });
     const double lightness = (max + min) / 2;
     if (max == min)
         return HSL(255, 0, 0, lightness);

@@ -23,16 +23,15 @@ using ColorComparator = int (*)(const ColorEntry &, const ColorEntry &);
 
 // Makes the entries of the literals, in their order, and returns a new list sorted ascending by
 // the comparator.
-std::shared_ptr<ColorList> sortedColorList(std::span<const ColorLiteral> literals,
-                                           ColorComparator comparator);
+std::shared_ptr<ColorList> sortedColorList(
+    std::span<const ColorLiteral> literals, ColorComparator comparator);
 
 // As sortedColorList(), by copying the entries into a growable list and sorting that in place.
-std::shared_ptr<ColorList> sortedInPlaceColorList(std::span<const ColorLiteral> literals,
-                                                  ColorComparator comparator);
+std::shared_ptr<ColorList> sortedInPlaceColorList(
+    std::span<const ColorLiteral> literals, ColorComparator comparator);
 
 // The first of the tables whose map holds the name, or nullptr; the registry's look-up.
-const ColorTable *firstTableHolding(std::span<const ColorTable *const> tables,
-                                    const QString &name);
+const ColorTable *firstTableHolding(std::span<const ColorTable *const> tables, const QString &name);
 
 // The sorted entry lists, each built on its first read; the tables keep these very lists.
 const std::shared_ptr<ColorList> &_aNAMED();

@@ -1,7 +1,6 @@
-#include <pkg_colors/qv_color_table.h>
-
 #include "color/colors_p.h"
 
+#include <pkg_colors/qv_color_table.h>
 #include <pkg_core/qv_string_extension.h>
 
 #include <algorithm>
@@ -28,9 +27,8 @@ ColorList makeEntries(std::span<const ColorLiteral> literals)
 
 void sortList(ColorList &list, ColorComparator comparator)
 {
-    std::sort(list.begin(), list.end(), [comparator](const ColorEntry &a, const ColorEntry &b) {
-        return comparator(a, b) < 0;
-    });
+    std::sort(list.begin(), list.end(),
+        [comparator](const ColorEntry &a, const ColorEntry &b) { return comparator(a, b) < 0; });
 }
 
 bool isAscii(const QString &s)
@@ -65,8 +63,8 @@ int compareLowered(const QString &a, const QString &b)
 
 } // namespace
 
-std::shared_ptr<ColorList> sortedColorList(std::span<const ColorLiteral> literals,
-                                           ColorComparator comparator)
+std::shared_ptr<ColorList> sortedColorList(
+    std::span<const ColorLiteral> literals, ColorComparator comparator)
 {
     const ColorList literalList = makeEntries(literals);
     auto sorted = std::make_shared<ColorList>(literalList);
@@ -74,8 +72,8 @@ std::shared_ptr<ColorList> sortedColorList(std::span<const ColorLiteral> literal
     return sorted;
 }
 
-std::shared_ptr<ColorList> sortedInPlaceColorList(std::span<const ColorLiteral> literals,
-                                                  ColorComparator comparator)
+std::shared_ptr<ColorList> sortedInPlaceColorList(
+    std::span<const ColorLiteral> literals, ColorComparator comparator)
 {
     auto growable = std::make_shared<ColorList>(makeEntries(literals));
     sortList(*growable, comparator);
@@ -93,9 +91,13 @@ ColorTable::ColorTable(std::shared_ptr<ColorList> colors)
 const std::array<const ColorTable *, 6> &aCOLORS()
 {
     // A braced list is evaluated left to right, so the tables are built in look-up order.
-    static const std::array<const ColorTable *, 6> tables{
-        &p_named(),       &p_guide_coated(),   &p_guide_uncoated(),
-        &p_cmyk_coated(), &p_cmyk_uncoated(), &p_ral(),
+    static const std::array<const ColorTable *, 6> tables {
+        &p_named(),
+        &p_guide_coated(),
+        &p_guide_uncoated(),
+        &p_cmyk_coated(),
+        &p_cmyk_uncoated(),
+        &p_ral(),
     };
     return tables;
 }
@@ -116,8 +118,7 @@ void colorsInit()
     }
 }
 
-const ColorTable *firstTableHolding(std::span<const ColorTable *const> tables,
-                                    const QString &name)
+const ColorTable *firstTableHolding(std::span<const ColorTable *const> tables, const QString &name)
 {
     for (const ColorTable *table : tables) {
         if (table->name2hex().contains(name))

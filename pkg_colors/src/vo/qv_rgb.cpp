@@ -46,8 +46,8 @@ QString shortestReal(double v)
         return std::signbit(v) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
 
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v,
-                                      std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
     const std::string text(buffer, result.ptr);
     const auto ePos = text.find('e');
     std::string mantissa = text.substr(0, ePos);

@@ -40,7 +40,7 @@ public:
 
     // Hands a record to every record listener when the level is loggable.
     void log(QVLevel level, const QString &message, const QString &error = {},
-             const QString &stackTrace = {}) const;
+        const QString &stackTrace = {}) const;
 
     void config(const QString &message) const { log(QVLevel::Config, message); }
 
@@ -48,16 +48,15 @@ public:
 
     void warning(const QString &message) const { log(QVLevel::Warning, message); }
 
-    void severe(const QString &message, const QString &error = {},
-                const QString &stackTrace = {}) const
+    void severe(
+        const QString &message, const QString &error = {}, const QString &stackTrace = {}) const
     {
         log(QVLevel::Severe, message, error, stackTrace);
     }
 
     explicit QVLogger(QString name)
         : m_name(std::move(name))
-    {
-    }
+    { }
 
 private:
     QString m_name;

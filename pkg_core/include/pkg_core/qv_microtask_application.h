@@ -20,14 +20,12 @@ void reportUncaughtException(std::exception_ptr error);
 // window thread's microtask queue after each event delivered at nesting depth 0, and hands
 // exceptions escaping an event handler to the uncaught-exception hook, since Qt does not let
 // them pass.
-template <class Base>
-class QVMicrotaskApplication : public Base
+template <class Base> class QVMicrotaskApplication : public Base
 {
 public:
     QVMicrotaskApplication(int &argc, char **argv)
         : Base(argc, argv)
-    {
-    }
+    { }
 
     bool notify(QObject *receiver, QEvent *event) override
     {

@@ -30,8 +30,7 @@ public:
     // An empty `workingDirectory` keeps the caller's. Never throws for a failing program; the
     // result tells what happened.
     virtual QVProcessResult run(const QString &program, const QStringList &arguments,
-                                const QString &workingDirectory = {}, int timeoutMs = -1)
-        = 0;
+        const QString &workingDirectory = {}, int timeoutMs = -1) = 0;
 
     // The process-wide runner over QProcess, unless replaced with setDefault.
     static QVProcessRunner &defaultRunner();
@@ -45,7 +44,7 @@ class QVQProcessRunner : public QVProcessRunner
 {
 public:
     QVProcessResult run(const QString &program, const QStringList &arguments,
-                        const QString &workingDirectory = {}, int timeoutMs = -1) override;
+        const QString &workingDirectory = {}, int timeoutMs = -1) override;
 };
 
 } // namespace qv

@@ -74,22 +74,21 @@ public:
 
     // Shows the dialog starting in `initialFolder`; the chosen file's path, or no value when the
     // user cancelled. May throw when the dialog cannot be shown.
-    virtual std::optional<QString> openFile(const QVFileTypeGroup &group,
-                                            const QString &initialFolder)
-        = 0;
+    virtual std::optional<QString> openFile(
+        const QVFileTypeGroup &group, const QString &initialFolder) = 0;
 };
 
 // The QFileDialog implementation (modal, parented to the active window).
 class QVQtFileOpenDialog : public QVFileOpenDialog
 {
 public:
-    std::optional<QString> openFile(const QVFileTypeGroup &group,
-                                    const QString &initialFolder) override;
+    std::optional<QString> openFile(
+        const QVFileTypeGroup &group, const QString &initialFolder) override;
 
     // Sets `dialog` up as openFile() shows it: one existing file, the group's name filter,
     // `initialFolder`, the group's label as caption.
-    static void configure(QFileDialog &dialog, const QVFileTypeGroup &group,
-                          const QString &initialFolder);
+    static void configure(
+        QFileDialog &dialog, const QVFileTypeGroup &group, const QString &initialFolder);
 };
 
 // Picking the input file (logger "QVFilePicker").
@@ -102,7 +101,7 @@ public:
     // the dialog or of the file is logged at SEVERE as "QVFilePicker.pick() error: " and the
     // error, and thrown on unchanged.
     static QVFilePickerResult pick(const QString &label, const QString &initialFolder,
-                                   const QStringList &extensions = { QStringLiteral("xlsx") });
+        const QStringList &extensions = { QStringLiteral("xlsx") });
 
     // Replaces the dialog (tests); nullptr restores the QFileDialog one.
     static void setDialog(std::shared_ptr<QVFileOpenDialog> dialog);

@@ -15,11 +15,7 @@ public:
     QWidget *currentContext() const { return m_navigator.data(); }
 
     // The attached navigator as its own class, or nullptr when there is none or it is another.
-    template <class S>
-    S *currentState() const
-    {
-        return dynamic_cast<S *>(currentContext());
-    }
+    template <class S> S *currentState() const { return dynamic_cast<S *>(currentContext()); }
 
     // Attaches the navigator widget (nullptr detaches). The key forgets a widget once it is
     // destroyed.

@@ -6,8 +6,7 @@ namespace qv {
 
 // The controller side of a screen element whose state and handlers live apart from its view:
 // it knows the element's current configuration, a W.
-template <class W>
-class QVStatefulWidgetController
+template <class W> class QVStatefulWidgetController
 {
 public:
     virtual ~QVStatefulWidgetController() = default;
@@ -27,8 +26,7 @@ public:
     explicit QVStatefulWidgetView(C &controller, QWidget *parent = nullptr)
         : QWidget(parent)
         , m_controller(controller)
-    {
-    }
+    { }
 
     // The controller that built the view.
     C &controller() const { return m_controller; }

@@ -29,7 +29,7 @@ public:
         : KeyValue(std::move(name), false)
     { }
 
-    KeyValue<QUrl> hosted{QStringLiteral("hosted"), true};
+    KeyValue<QUrl> hosted { QStringLiteral("hosted"), true };
 
     QString sortKey() const override { return QStringLiteral("0: ") + key(); }
 
@@ -76,8 +76,8 @@ public:
         : KeyValue(std::move(name), false)
     { }
 
-    KeyValue<QString> ref{QStringLiteral("ref"), true};
-    KeyValue<QString> path{QStringLiteral("path"), true};
+    KeyValue<QString> ref { QStringLiteral("ref"), true };
+    KeyValue<QString> path { QStringLiteral("path"), true };
 
     QString sortKey() const override { return QStringLiteral("4: ") + key(); }
 

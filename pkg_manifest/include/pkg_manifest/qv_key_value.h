@@ -55,14 +55,18 @@ inline QString manifestText(const QVVersionConstraint &constraint)
 
 // Value objects that are list items give their own text form.
 template <typename T>
-    requires requires(const T &item) { item.toString(); }
+
+requires requires(const T &item)
+{
+    item.toString();
+}
+
 QString manifestText(const T &item)
 {
     return item.toString();
 }
 
-template <typename T>
-QString manifestText(const std::unique_ptr<T> &item)
+template <typename T> QString manifestText(const std::unique_ptr<T> &item)
 {
     return item ? item->toString() : QStringLiteral("null");
 }
@@ -73,16 +77,14 @@ inline QVManifestValue manifestJson(bool flag)
     return flag;
 }
 
-template <typename T>
-QVManifestValue manifestJson(const T &value)
+template <typename T> QVManifestValue manifestJson(const T &value)
 {
     return manifestText(value);
 }
 
 // One keyed value of the manifest. A value that is not optional is always present (and writes
 // nothing while unset); an optional one is present when it is set and its text form is not empty.
-template <typename T>
-class KeyValue
+template <typename T> class KeyValue
 {
 public:
     KeyValue(QString key, bool optional)
@@ -147,8 +149,7 @@ private:
 };
 
 // One keyed list of the manifest. A set list is present, also when it holds no item.
-template <typename T>
-class KeyList
+template <typename T> class KeyList
 {
 public:
     KeyList(QString key, bool optional)
@@ -185,7 +186,8 @@ public:
             return;
         }
         QVManifestList list;
-        if (m_key.startsWith(QLatin1String("qv_before")) || m_key.startsWith(QLatin1String("qv_after"))) {
+        if (m_key.startsWith(QLatin1String("qv_before"))
+            || m_key.startsWith(QLatin1String("qv_after"))) {
             for (const T &item : *m_value) {
                 list.push_back(manifestJson(item));
             }

@@ -10,8 +10,8 @@ class Environment
 public:
     QString key() const { return QStringLiteral("environment"); }
 
-    KeyValue<QVVersionConstraint> kit{manifestKitKey(), true};
-    KeyValue<QVVersionConstraint> toolkit{manifestToolkitKey(), true};
+    KeyValue<QVVersionConstraint> kit { manifestKitKey(), true };
+    KeyValue<QVVersionConstraint> toolkit { manifestToolkitKey(), true };
 
     // Always present; writes "environment" only when it holds a constraint.
     bool isPresent() const { return true; }
@@ -67,8 +67,8 @@ public:
 class ManifestScreenshot
 {
 public:
-    KeyValue<QString> description{QStringLiteral("description"), true};
-    KeyValue<QUrl> path{QStringLiteral("path"), true};
+    KeyValue<QString> description { QStringLiteral("description"), true };
+    KeyValue<QUrl> path { QStringLiteral("path"), true };
 
     bool isPresent() const;
 
@@ -92,8 +92,8 @@ public:
 class PlatformAsset
 {
 public:
-    KeyValue<QString> path{QStringLiteral("path"), true};
-    KeyList<QString> platforms{QStringLiteral("platforms"), true};
+    KeyValue<QString> path { QStringLiteral("path"), true };
+    KeyList<QString> platforms { QStringLiteral("platforms"), true };
 
     // The path is set and the platform list is set and not empty.
     bool isPresent() const;
@@ -108,9 +108,9 @@ public:
 class FontAsset
 {
 public:
-    KeyValue<QUrl> asset{QStringLiteral("asset"), true};
-    KeyValue<QString> style{QStringLiteral("style"), true};
-    KeyValue<QString> weight{QStringLiteral("weight"), true};
+    KeyValue<QUrl> asset { QStringLiteral("asset"), true };
+    KeyValue<QString> style { QStringLiteral("style"), true };
+    KeyValue<QString> weight { QStringLiteral("weight"), true };
 
     void toJson(QVManifestMap &map) const;
 
@@ -121,8 +121,8 @@ public:
 class FontFamily
 {
 public:
-    KeyValue<QString> family{QStringLiteral("family"), true};
-    KeyList<FontAsset> fonts{QStringLiteral("fonts"), true};
+    KeyValue<QString> family { QStringLiteral("family"), true };
+    KeyList<FontAsset> fonts { QStringLiteral("fonts"), true };
 
     void toJson(QVManifestMap &map) const;
 
@@ -135,11 +135,11 @@ class ToolkitSection
 public:
     QString key() const { return manifestToolkitKey(); }
 
-    KeyValue<bool> designFlag{manifestDesignFlagKey(), true};
-    KeyValue<bool> generate{QStringLiteral("generate"), true};
-    KeyList<QUrl> assets{QStringLiteral("assets"), true};
-    KeyList<PlatformAsset> platformAssets{QStringLiteral("assets"), true};
-    KeyList<FontFamily> fonts{QStringLiteral("fonts"), true};
+    KeyValue<bool> designFlag { manifestDesignFlagKey(), true };
+    KeyValue<bool> generate { QStringLiteral("generate"), true };
+    KeyList<QUrl> assets { QStringLiteral("assets"), true };
+    KeyList<PlatformAsset> platformAssets { QStringLiteral("assets"), true };
+    KeyList<FontFamily> fonts { QStringLiteral("fonts"), true };
 
     // At least one of the five holds a value or a list.
     bool hasContent() const;
@@ -157,17 +157,17 @@ public:
 
     QString key() const { return QStringLiteral("msix_config"); }
 
-    KeyValue<QString> display_name{QStringLiteral("display_name"), true};
-    KeyValue<QString> publisher_display_name{QStringLiteral("publisher_display_name"), true};
-    KeyValue<QString> identity_name{QStringLiteral("identity_name"), true};
-    KeyValue<QString> msix_version{QStringLiteral("msix_version"), true};
-    KeyValue<QString> logo_path{QStringLiteral("logo_path"), true};
-    KeyValue<QString> output_path{QStringLiteral("output_path"), true};
-    KeyValue<QString> output_name{QStringLiteral("output_name"), true};
-    KeyValue<QString> certificate_path{QStringLiteral("certificate_path"), true};
-    KeyValue<QString> certificate_password{QStringLiteral("certificate_password"), true};
-    KeyValue<QString> capabilities{QStringLiteral("capabilities"), true};
-    KeyValue<bool> install_certificate{QStringLiteral("install_certificate"), true};
+    KeyValue<QString> display_name { QStringLiteral("display_name"), true };
+    KeyValue<QString> publisher_display_name { QStringLiteral("publisher_display_name"), true };
+    KeyValue<QString> identity_name { QStringLiteral("identity_name"), true };
+    KeyValue<QString> msix_version { QStringLiteral("msix_version"), true };
+    KeyValue<QString> logo_path { QStringLiteral("logo_path"), true };
+    KeyValue<QString> output_path { QStringLiteral("output_path"), true };
+    KeyValue<QString> output_name { QStringLiteral("output_name"), true };
+    KeyValue<QString> certificate_path { QStringLiteral("certificate_path"), true };
+    KeyValue<QString> certificate_password { QStringLiteral("certificate_password"), true };
+    KeyValue<QString> capabilities { QStringLiteral("capabilities"), true };
+    KeyValue<bool> install_certificate { QStringLiteral("install_certificate"), true };
 
     // The display name is not empty.
     bool isPresent() const;

@@ -74,15 +74,40 @@ public:
     enum class Type { Null, Flag, Integer, Real, Text, List, Map };
 
     QVManifestValue() = default;
+
     QVManifestValue(std::nullptr_t) { }
-    QVManifestValue(bool flag) : m_value(flag) { }
-    QVManifestValue(int number) : m_value(qint64(number)) { }
-    QVManifestValue(qint64 number) : m_value(number) { }
-    QVManifestValue(double number) : m_value(number) { }
-    QVManifestValue(QString text) : m_value(std::move(text)) { }
-    QVManifestValue(const char *text) : m_value(QString::fromUtf8(text)) { }
-    QVManifestValue(QVManifestList list) : m_value(std::move(list)) { }
-    QVManifestValue(QVManifestMap map) : m_value(std::move(map)) { }
+
+    QVManifestValue(bool flag)
+        : m_value(flag)
+    { }
+
+    QVManifestValue(int number)
+        : m_value(qint64(number))
+    { }
+
+    QVManifestValue(qint64 number)
+        : m_value(number)
+    { }
+
+    QVManifestValue(double number)
+        : m_value(number)
+    { }
+
+    QVManifestValue(QString text)
+        : m_value(std::move(text))
+    { }
+
+    QVManifestValue(const char *text)
+        : m_value(QString::fromUtf8(text))
+    { }
+
+    QVManifestValue(QVManifestList list)
+        : m_value(std::move(list))
+    { }
+
+    QVManifestValue(QVManifestMap map)
+        : m_value(std::move(map))
+    { }
 
     Type type() const { return Type(m_value.index()); }
 

@@ -19,18 +19,16 @@ namespace qv {
 // window ends at the shorter of the two), whether a value that opens a window is emitted at once
 // (leading) and whether the waiting value is emitted at the window's end (trailing). The log
 // store uses 100 ms, 100 ms, leading and trailing.
-template <class T>
-class QVDebouncer : public QVStreamTransformer<T>
+template <class T> class QVDebouncer : public QVStreamTransformer<T>
 {
 public:
-    QVDebouncer(int windowMs, int maxWaitMs, bool leading, bool trailing,
-                QVTimerSource *timers = nullptr)
+    QVDebouncer(
+        int windowMs, int maxWaitMs, bool leading, bool trailing, QVTimerSource *timers = nullptr)
         : m_windowMs(std::max(0, std::min(windowMs, maxWaitMs)))
         , m_leading(leading)
         , m_trailing(trailing)
         , m_timers(timers)
-    {
-    }
+    { }
 
     // The output for `input`. Nothing is subscribed until the output is listened to; each
     // listen subscribes to the input anew with state of its own, which lives as long as the
@@ -57,8 +55,7 @@ private:
     {
         explicit State(Config c)
             : config(c)
-        {
-        }
+        { }
 
         Config config;
         QVStreamController<T> output;
@@ -72,8 +69,8 @@ private:
             return config.timers ? *config.timers : QVTimerSource::system();
         }
 
-        std::shared_ptr<QVStreamSubscription> start(const QVStream<T> &input,
-                                                    QVStreamHandlers<T> handlers)
+        std::shared_ptr<QVStreamSubscription> start(
+            const QVStream<T> &input, QVStreamHandlers<T> handlers)
         {
             // Only the listener's subscription owns the state; the input's handlers, the output's
             // hooks and the window timer look at it through weak references.
@@ -96,11 +93,25 @@ private:
             const bool cancelOnError = handlers.cancelOnError;
             m_cancelOnError = cancelOnError;
             auto inner = output.stream().listen(std::move(handlers));
-            source = input.listen(
-                { .onData = [weak](const T &value) { if (auto self = weak.lock()) { self->onData(value); } },
-                  .onError = [weak](std::exception_ptr e) { if (auto self = weak.lock()) { self->onError(e); } },
-                  .onDone = [weak] { if (auto self = weak.lock()) { self->onDone(); } },
-                  .cancelOnError = cancelOnError });
+            source = input.listen({ .onData =
+                                        [weak](const T &value) {
+                                            if (auto self = weak.lock()) {
+                                                self->onData(value);
+                                            }
+                                        },
+                .onError =
+                    [weak](std::exception_ptr e) {
+                        if (auto self = weak.lock()) {
+                            self->onError(e);
+                        }
+                    },
+                .onDone =
+                    [weak] {
+                        if (auto self = weak.lock()) {
+                            self->onDone();
+                        }
+                    },
+                .cancelOnError = cancelOnError });
             return std::make_shared<Subscription>(this->shared_from_this(), std::move(inner));
         }
 
@@ -204,8 +215,7 @@ private:
         Subscription(std::shared_ptr<State> state, std::shared_ptr<QVStreamSubscription> inner)
             : m_state(std::move(state))
             , m_inner(std::move(inner))
-        {
-        }
+        { }
 
         void pause() override { m_inner->pause(); }
 

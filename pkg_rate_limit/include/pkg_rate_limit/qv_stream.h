@@ -27,8 +27,7 @@ public:
 };
 
 // What a listener receives. With cancelOnError the first error ends the subscription.
-template <class T>
-struct QVStreamHandlers
+template <class T> struct QVStreamHandlers
 {
     std::function<void(const T &)> onData {};
     std::function<void(std::exception_ptr)> onError {};
@@ -38,16 +37,15 @@ struct QVStreamHandlers
 
 // A stream of values of T: nothing happens until it is listened to, and every listen makes its
 // own subscription (for the streams that allow more than one).
-template <class T>
-class QVStream
+template <class T> class QVStream
 {
 public:
-    using ListenFunction = std::function<std::shared_ptr<QVStreamSubscription>(QVStreamHandlers<T>)>;
+    using ListenFunction =
+        std::function<std::shared_ptr<QVStreamSubscription>(QVStreamHandlers<T>)>;
 
     explicit QVStream(ListenFunction listen)
         : m_listen(std::move(listen))
-    {
-    }
+    { }
 
     std::shared_ptr<QVStreamSubscription> listen(QVStreamHandlers<T> handlers) const
     {
@@ -61,8 +59,7 @@ private:
 // A synchronous single-subscription controller: while its one listener is listening and not
 // paused, add(), addError() and close() reach it at once, inside the call; before the listen
 // and during a pause events wait in order. After cancel, events are dropped.
-template <class T>
-class QVStreamController
+template <class T> class QVStreamController
 {
 public:
     std::function<void()> onListen {};
@@ -85,25 +82,29 @@ public:
     QVStream<T> stream()
     {
         std::weak_ptr<State> weak = m_state;
-        return QVStream<T>([weak](QVStreamHandlers<T> handlers) -> std::shared_ptr<QVStreamSubscription> {
-            auto state = weak.lock();
-            if (!state || state->listened) {
-                throw std::logic_error("Stream has already been listened to.");
-            }
-            state->listened = true;
-            state->handlers = std::move(handlers);
-            auto subscription = std::make_shared<Subscription>(state);
-            if (state->owner && state->owner->onListen) {
-                state->owner->onListen();
-            }
-            state->flush();
-            return subscription;
-        });
+        return QVStream<T>(
+            [weak](QVStreamHandlers<T> handlers) -> std::shared_ptr<QVStreamSubscription> {
+                auto state = weak.lock();
+                if (!state || state->listened) {
+                    throw std::logic_error("Stream has already been listened to.");
+                }
+                state->listened = true;
+                state->handlers = std::move(handlers);
+                auto subscription = std::make_shared<Subscription>(state);
+                if (state->owner && state->owner->onListen) {
+                    state->owner->onListen();
+                }
+                state->flush();
+                return subscription;
+            });
     }
 
     void add(const T &value) { m_state->push(Event { std::in_place_index<0>, value }); }
 
-    void addError(std::exception_ptr error) { m_state->push(Event { std::in_place_index<1>, error }); }
+    void addError(std::exception_ptr error)
+    {
+        m_state->push(Event { std::in_place_index<1>, error });
+    }
 
     // Ends the stream: the listener's onDone follows the events before it.
     void close()
@@ -206,8 +207,7 @@ private:
     public:
         explicit Subscription(std::shared_ptr<State> state)
             : m_state(std::move(state))
-        {
-        }
+        { }
 
         void pause() override
         {
@@ -244,8 +244,7 @@ private:
 };
 
 // Turns a stream of S into a stream of T.
-template <class S, class T = S>
-class QVStreamTransformer
+template <class S, class T = S> class QVStreamTransformer
 {
 public:
     virtual ~QVStreamTransformer() = default;

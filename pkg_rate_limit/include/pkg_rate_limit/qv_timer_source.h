@@ -62,6 +62,7 @@ public:
 
 private:
     class ManualTimer;
+
     struct Entry
     {
         std::shared_ptr<ManualTimer> timer;

@@ -27,7 +27,7 @@ public:
     // `onFailed` runs there with the failure copied as a value. Either comes after every
     // message that the job sent, before it ended, on a port listened to on the calling thread.
     void run(Worker::WorkerCallback callback, const WorkerParameters &parameters,
-             Completed onCompleted, Failed onFailed);
+        Completed onCompleted, Failed onFailed);
 
     // Whether the thread has been started (by the first run).
     bool isStarted() const;

@@ -27,31 +27,27 @@ public:
     private:
         friend class EventBus;
         struct Entry;
+
         explicit Subscription(std::shared_ptr<Entry> entry)
             : m_entry(std::move(entry))
-        {
-        }
+        { }
+
         std::shared_ptr<Entry> m_entry;
     };
 
     EventBus();
 
     // Subscribes to events of exactly the type T.
-    template <class T>
-    Subscription on(std::function<void(const T &)> handler)
+    template <class T> Subscription on(std::function<void(const T &)> handler)
     {
-        return subscribe(std::type_index(typeid(T)), [handler = std::move(handler)](
-                                                         const std::any &event) {
-            handler(*std::any_cast<T>(&event));
-        });
+        return subscribe(
+            std::type_index(typeid(T)), [handler = std::move(handler)](const std::any &event) {
+                handler(*std::any_cast<T>(&event));
+            });
     }
 
     // Fires a copy of the event to the subscribers of its type.
-    template <class T>
-    void fire(T event)
-    {
-        fireAny(std::any(std::move(event)));
-    }
+    template <class T> void fire(T event) { fireAny(std::any(std::move(event))); }
 
     // Fires a type-erased event to the subscribers of the held value's type.
     void fireAny(std::any event);

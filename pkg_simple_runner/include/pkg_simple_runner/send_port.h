@@ -31,8 +31,7 @@ private:
 
     explicit SendPort(std::shared_ptr<PortChannel> channel)
         : m_channel(std::move(channel))
-    {
-    }
+    { }
 
     std::shared_ptr<PortChannel> m_channel;
 };

@@ -40,20 +40,30 @@ class SimpleRunnerTextEn final : public SimpleRunnerText
 {
 public:
     QString addToQueue() const override { return QStringLiteral("Add to queue"); }
+
     QString tasks() const override { return QStringLiteral("Tasks: "); }
+
     QString startProcessing() const override { return QStringLiteral("Start processing"); }
+
     QString abortProcessing() const override { return QStringLiteral("Abort processing"); }
+
     QString ready() const override { return QStringLiteral("Ready"); }
+
     QString error() const override { return QStringLiteral("Error"); }
+
     QString completedWithErrors() const override { return QStringLiteral("Completed with errors"); }
+
     QString completedWithWarnings() const override
     {
         return QStringLiteral("Completed with warnings");
     }
+
     QString processingIsAborted() const override;
     QString brewOutdated() const override;
     QString sqlConnectorNotStarted() const override;
+
     QString localeName() const override { return QStringLiteral("en"); }
+
     std::unique_ptr<SimpleRunnerText> clone() const override;
 };
 
@@ -61,20 +71,30 @@ class SimpleRunnerTextNl final : public SimpleRunnerText
 {
 public:
     QString addToQueue() const override { return QStringLiteral("Taak toevoegen"); }
+
     QString tasks() const override { return QStringLiteral("Taken: "); }
+
     QString startProcessing() const override { return QStringLiteral("Start verwerking"); }
+
     QString abortProcessing() const override { return QStringLiteral("Stop verwerking"); }
+
     QString ready() const override { return QStringLiteral("Klaar"); }
+
     QString error() const override { return QStringLiteral("Fout"); }
+
     QString completedWithErrors() const override { return QStringLiteral("Voltooid met fouten"); }
+
     QString completedWithWarnings() const override
     {
         return QStringLiteral("Voltooid met waarschuwingen");
     }
+
     QString processingIsAborted() const override;
     QString brewOutdated() const override;
     QString sqlConnectorNotStarted() const override;
+
     QString localeName() const override { return QStringLiteral("nl"); }
+
     std::unique_ptr<SimpleRunnerText> clone() const override;
 };
 

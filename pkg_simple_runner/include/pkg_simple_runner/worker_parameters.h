@@ -44,7 +44,8 @@ namespace qv {
 //       qv::ReceivePort abortPort;                            // optional: make the job stoppable
 //       p.sendPort().send(qv::RegisterEvent { abortPort.sendPort() });
 //       if (abortPort.tryReceive()) { return; }               // an AbortEvent arrived
-//       throw qv::Exception(QStringLiteral("..."));           // fails the run (reported by the shell)
+//       throw qv::Exception(QStringLiteral("..."));           // fails the run (reported by the
+//       shell)
 //   }
 //
 //   const qv::Worker myWorker { &myWorkerCallback, &myParametersCallback };

@@ -53,6 +53,7 @@ public:
 
     // The window's current texts (they follow the chosen language); English until set.
     void setText(std::shared_ptr<const SimpleRunnerText> text);
+
     const std::shared_ptr<const SimpleRunnerText> &text() const { return m_text; }
 
     // Called with the message of every failure toast.

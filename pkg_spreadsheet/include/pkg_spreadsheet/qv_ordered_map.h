@@ -12,8 +12,7 @@ namespace qv {
 // A map from text to V that keeps its keys in insertion order. Setting a key that is present
 // replaces its value and leaves the key at its first position. Key is std::string, or
 // std::string_view where the texts live elsewhere for as long as the map.
-template<typename V, typename Key = std::string>
-class OrderedMap
+template <typename V, typename Key = std::string> class OrderedMap
 {
 public:
     using Entry = std::pair<Key, V>;
@@ -48,7 +47,9 @@ public:
     }
 
     bool contains(std::string_view key) const { return find(key) != nullptr; }
+
     std::size_t size() const { return m_entries.size(); }
+
     bool empty() const { return m_entries.empty(); }
 
     void clear()
@@ -78,8 +79,11 @@ public:
 
     // Entries in insertion order.
     typename std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
+
     typename std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
+
     typename std::vector<Entry>::iterator begin() { return m_entries.begin(); }
+
     typename std::vector<Entry>::iterator end() { return m_entries.end(); }
 
 private:
@@ -99,7 +103,8 @@ private:
         m_slots.assign(slots, 0);
         const std::size_t mask = slots - 1;
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
-            std::size_t slot = std::hash<std::string_view>()(std::string_view(m_entries[i].first)) & mask;
+            std::size_t slot =
+                std::hash<std::string_view>()(std::string_view(m_entries[i].first)) & mask;
             while (m_slots[slot] != 0)
                 slot = (slot + 1) & mask;
             m_slots[slot] = i + 1;

@@ -16,8 +16,7 @@ namespace qv {
 class SheetCells;
 
 // A random-access iterator over the positions 0..n-1 of a view, handing out view[i].
-template<typename View, typename Value>
-class PositionIterator
+template <typename View, typename Value> class PositionIterator
 {
 public:
     using iterator_category = std::random_access_iterator_tag;
@@ -27,51 +26,74 @@ public:
     using reference = Value;
 
     PositionIterator() = default;
+
     PositionIterator(const View *view, std::size_t position)
         : m_view(view)
         , m_position(position)
-    {
-    }
+    { }
 
     Value operator*() const { return (*m_view)[m_position]; }
-    Value operator[](difference_type n) const { return (*m_view)[m_position + static_cast<std::size_t>(n)]; }
+
+    Value operator[](difference_type n) const
+    {
+        return (*m_view)[m_position + static_cast<std::size_t>(n)];
+    }
+
     PositionIterator &operator++()
     {
         ++m_position;
         return *this;
     }
+
     PositionIterator operator++(int)
     {
         PositionIterator old = *this;
         ++m_position;
         return old;
     }
+
     PositionIterator &operator--()
     {
         --m_position;
         return *this;
     }
+
     PositionIterator operator--(int)
     {
         PositionIterator old = *this;
         --m_position;
         return old;
     }
+
     PositionIterator &operator+=(difference_type n)
     {
         m_position = static_cast<std::size_t>(static_cast<difference_type>(m_position) + n);
         return *this;
     }
+
     PositionIterator &operator-=(difference_type n) { return *this += -n; }
+
     friend PositionIterator operator+(PositionIterator it, difference_type n) { return it += n; }
+
     friend PositionIterator operator+(difference_type n, PositionIterator it) { return it += n; }
+
     friend PositionIterator operator-(PositionIterator it, difference_type n) { return it -= n; }
+
     friend difference_type operator-(const PositionIterator &a, const PositionIterator &b)
     {
-        return static_cast<difference_type>(a.m_position) - static_cast<difference_type>(b.m_position);
+        return static_cast<difference_type>(a.m_position)
+            - static_cast<difference_type>(b.m_position);
     }
-    friend bool operator==(const PositionIterator &a, const PositionIterator &b) { return a.m_position == b.m_position; }
-    friend auto operator<=>(const PositionIterator &a, const PositionIterator &b) { return a.m_position <=> b.m_position; }
+
+    friend bool operator==(const PositionIterator &a, const PositionIterator &b)
+    {
+        return a.m_position == b.m_position;
+    }
+
+    friend auto operator<=>(const PositionIterator &a, const PositionIterator &b)
+    {
+        return a.m_position <=> b.m_position;
+    }
 
 private:
     const View *m_view = nullptr;
@@ -81,8 +103,7 @@ private:
 // A grid of a sheet's cells, row by row; every row has the sheet's column count. Cells are views
 // into the sheet's storage, which the sheet and its copies share and never change. Cell is what
 // a cell reads as, Owned its value type (for copies).
-template<typename Cell, typename Owned>
-class SheetGrid
+template <typename Cell, typename Owned> class SheetGrid
 {
 public:
     class Row
@@ -94,15 +115,22 @@ public:
             : m_cells(cells)
             , m_row(row)
             , m_columns(columns)
-        {
-        }
+        { }
+
         std::size_t size() const { return m_columns; }
+
         bool empty() const { return m_columns == 0; }
+
         Cell operator[](std::size_t column) const;
+
         Cell front() const { return (*this)[0]; }
+
         Cell back() const { return (*this)[m_columns - 1]; }
-        const_iterator begin() const { return {this, 0}; }
-        const_iterator end() const { return {this, m_columns}; }
+
+        const_iterator begin() const { return { this, 0 }; }
+
+        const_iterator end() const { return { this, m_columns }; }
+
         std::vector<Owned> toVector() const { return std::vector<Owned>(begin(), end()); }
 
     private:
@@ -110,23 +138,31 @@ public:
         std::size_t m_row;
         std::size_t m_columns;
     };
+
     using const_iterator = PositionIterator<SheetGrid, Row>;
 
     SheetGrid() = default;
+
     SheetGrid(std::shared_ptr<const SheetCells> cells, std::size_t rows, std::size_t columns)
         : m_cells(std::move(cells))
         , m_rows(rows)
         , m_columns(columns)
-    {
-    }
+    { }
 
     std::size_t size() const { return m_rows; }
+
     bool empty() const { return m_rows == 0; }
+
     Row operator[](std::size_t row) const { return Row(m_cells.get(), row, m_columns); }
+
     Row front() const { return (*this)[0]; }
+
     Row back() const { return (*this)[m_rows - 1]; }
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, m_rows}; }
+
+    const_iterator begin() const { return { this, 0 }; }
+
+    const_iterator end() const { return { this, m_rows }; }
+
     // A copy as plain values.
     std::vector<std::vector<Owned>> toRows() const
     {
@@ -147,10 +183,8 @@ private:
 using SheetData = SheetGrid<std::string_view, std::string>;
 using SheetStyles = SheetGrid<const Style &, Style>;
 
-template<>
-std::string_view SheetData::Row::operator[](std::size_t column) const;
-template<>
-const Style &SheetStyles::Row::operator[](std::size_t column) const;
+template <> std::string_view SheetData::Row::operator[](std::size_t column) const;
+template <> const Style &SheetStyles::Row::operator[](std::size_t column) const;
 
 // A table of UTF-8 cell texts with a parallel grid of cell styles, normalised once by its
 // constructor: rows evened out, line breaks and tabs inside cells replaced by the markers
@@ -186,8 +220,10 @@ public:
 
     // True when the sheet has no rows (a sheet of rows without cells is not empty).
     bool isEmpty() const { return data.empty(); }
+
     // The number of cells of the first row; 0 without rows.
     std::size_t getColumnCount() const { return data.empty() ? 0 : data.front().size(); }
+
     // Each row's cells joined by a tab, each row followed by a line feed.
     std::string toString() const;
     // The same text written to out in pieces, without holding it whole. A large sheet is formatted
@@ -200,8 +236,7 @@ public:
 
 private:
     void _doUpdate(std::shared_ptr<SheetCells> cells, std::size_t rows, std::size_t columns);
-    template<typename Sink>
-    void writeText(Sink &&sink) const;
+    template <typename Sink> void writeText(Sink &&sink) const;
 };
 
 } // namespace qv

@@ -32,7 +32,7 @@ public:
 
     // Runs readSync() and hands the spreadsheet to onRead, or the failure to onError.
     void read(const std::function<void(Spreadsheet &)> &onRead,
-              const std::function<void(std::exception_ptr)> &onError);
+        const std::function<void(std::exception_ptr)> &onError);
 
     // The sheet names, in the order in which the sheets were added.
     std::vector<std::string> getSheets() const;
@@ -40,6 +40,7 @@ public:
     const Sheet &getSheet(const std::string &name) const;
     // Sheet::zero() without sheets, else the first sheet.
     const Sheet &getFirstSheet() const;
+
     bool isEmpty() const { return m_sheets.empty(); }
 
 private:

@@ -13,8 +13,7 @@ class SpreadsheetError : public std::runtime_error
 public:
     explicit SpreadsheetError(const std::string &message)
         : std::runtime_error(message)
-    {
-    }
+    { }
 };
 
 // An operation that the reader does not support, such as a workbook format it does not know.
@@ -25,8 +24,7 @@ public:
     explicit UnsupportedOperationError(const std::string &message)
         : SpreadsheetError("Unsupported operation: " + message)
         , m_message(message)
-    {
-    }
+    { }
 
     const std::string &message() const { return m_message; }
 

@@ -16,15 +16,19 @@ public:
     // The default style: "left", "FF000000", "FFFFFFFF", not bold, not italic.
     Style();
     Style(std::string align, std::string fontColor, std::string backgroundColor, bool bold,
-          bool italic);
+        bool italic);
 
     // The one shared default style.
     static const Style &defaultStyle();
 
     const std::string &align() const { return m_fields->align; }
+
     const std::string &fontColor() const { return m_fields->fontColor; }
+
     const std::string &backgroundColor() const { return m_fields->backgroundColor; }
+
     bool bold() const { return m_fields->bold; }
+
     bool italic() const { return m_fields->italic; }
 
     // "Style(align=left, fontColor=FF000000, backgroundColor=FFFFFFFF, bold=false, italic=false)"
@@ -49,8 +53,7 @@ private:
 
 } // namespace qv
 
-template<>
-struct std::hash<qv::Style>
+template <> struct std::hash<qv::Style>
 {
     std::size_t operator()(const qv::Style &style) const { return style.hash(); }
 };

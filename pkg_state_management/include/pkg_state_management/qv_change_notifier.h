@@ -71,8 +71,7 @@ namespace qv {
 
 // The value's change notifier, when it is one (checked at run time for polymorphic types, so an
 // interface whose implementation is a notifier counts); nullptr otherwise.
-template <class T>
-QVChangeNotifier *asChangeNotifier(T *value)
+template <class T> QVChangeNotifier *asChangeNotifier(T *value)
 {
     if constexpr (std::is_base_of_v<QVChangeNotifier, T>) {
         return value;
@@ -84,14 +83,12 @@ QVChangeNotifier *asChangeNotifier(T *value)
 }
 
 // A notifier that holds one value and notifies when a different value is set.
-template <class T>
-class QVValueNotifier : public QVChangeNotifier
+template <class T> class QVValueNotifier : public QVChangeNotifier
 {
 public:
     explicit QVValueNotifier(T value)
         : m_value(std::move(value))
-    {
-    }
+    { }
 
     const T &value() const { return m_value; }
 

@@ -14,14 +14,13 @@ namespace qv {
 namespace detail {
 
 // The consumer family over one to four watched types, in type order.
-template <class... Ts>
-class QVConsumerOf : public QVConsumerElement
+template <class... Ts> class QVConsumerOf : public QVConsumerElement
 {
 public:
     // Receives the consumer (the context), the watched values in type order and a child that is
     // always nullptr; returns the new child, which the consumer owns. Must not return nullptr.
-    using Builder = std::function<QWidget *(QWidget *context, const std::shared_ptr<Ts> &...,
-                                            QWidget *child)>;
+    using Builder =
+        std::function<QWidget *(QWidget *context, const std::shared_ptr<Ts> &..., QWidget *child)>;
 
     explicit QVConsumerOf(Builder builder, QWidget *parent = nullptr)
         : QVConsumerElement(parent)
@@ -76,8 +75,7 @@ private:
         m_subscribed = true;
     }
 
-    template <class V>
-    QVChangeNotifier::ListenerId addChangeListener(V *value)
+    template <class V> QVChangeNotifier::ListenerId addChangeListener(V *value)
     {
         QVChangeNotifier *notifier = asChangeNotifier(value);
         return notifier ? notifier->addListener([this] { countChange(); }) : 0;
@@ -97,8 +95,7 @@ private:
         m_subscribed = false;
     }
 
-    template <class V>
-    static void removeChangeListener(V *value, QVChangeNotifier::ListenerId id)
+    template <class V> static void removeChangeListener(V *value, QVChangeNotifier::ListenerId id)
     {
         if (QVChangeNotifier *notifier = asChangeNotifier(value); notifier && id != 0) {
             notifier->removeListener(id);
@@ -114,8 +111,7 @@ private:
 } // namespace detail
 
 // Rebuilds its child whenever the provided A notifies (coalesced: at most once per turn).
-template <class A>
-class QVConsumer : public detail::QVConsumerOf<A>
+template <class A> class QVConsumer : public detail::QVConsumerOf<A>
 {
 public:
     using detail::QVConsumerOf<A>::QVConsumerOf;

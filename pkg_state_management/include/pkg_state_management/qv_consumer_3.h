@@ -6,8 +6,7 @@ namespace qv {
 
 // Rebuilds its child whenever any of the 3 provided values notifies; the builder receives them
 // in type order.
-template <class A, class B, class C>
-class QVConsumer3 : public detail::QVConsumerOf<A, B, C>
+template <class A, class B, class C> class QVConsumer3 : public detail::QVConsumerOf<A, B, C>
 {
 public:
     using detail::QVConsumerOf<A, B, C>::QVConsumerOf;

@@ -13,8 +13,8 @@ class QVMultiProvider : public QWidget
 {
 public:
     // Builds the links in order, each inside the one before, and `child` inside the last.
-    QVMultiProvider(std::vector<QVProviderLink> providers, QWidget *child,
-                    QWidget *parent = nullptr);
+    QVMultiProvider(
+        std::vector<QVProviderLink> providers, QWidget *child, QWidget *parent = nullptr);
     ~QVMultiProvider() override;
 
     // The links, outermost first.

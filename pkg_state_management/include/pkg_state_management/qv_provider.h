@@ -64,8 +64,7 @@ private:
 
 // How a provider is configured; fields in this order so that designated initialisers read
 // { .child = ..., .create = ..., .onCreated = ..., .disposeValue = ... }.
-template <class T>
-struct QVProviderOptions
+template <class T> struct QVProviderOptions
 {
     // What the provider wraps; ignored when the provider is a link of a QVMultiProvider.
     QWidget *child = nullptr;
@@ -85,8 +84,7 @@ using QVProviderLink = std::function<QVProviderElement *(QWidget *parent)>;
 // argument: a QVProvider<Derived> is not found by a look-up for Base, and an inner provider of
 // the same T hides an outer one. The value is created in the constructor (pass the parent
 // there when create() looks up other providers) and kept unchanged until the provider goes.
-template <class T>
-class QVProvider : public QVProviderElement
+template <class T> class QVProvider : public QVProviderElement
 {
 public:
     explicit QVProvider(QVProviderOptions<T> options, QWidget *parent = nullptr)
@@ -125,8 +123,8 @@ public:
         if (auto *provider = nearest(context)) {
             return provider->m_value;
         }
-        throw Exception(QStringLiteral("Provider ") + TypeName<T>::name()
-                        + QStringLiteral(" not found."));
+        throw Exception(
+            QStringLiteral("Provider ") + TypeName<T>::name() + QStringLiteral(" not found."));
     }
 
     // The value of the nearest provider of exactly T, or nullptr when there is none. Never

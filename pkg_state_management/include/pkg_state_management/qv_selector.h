@@ -10,15 +10,14 @@ namespace qv {
 
 // Watches the provided T, derives a selected S from it and rebuilds only when the selected
 // value changes (compared with ==): a notification that leaves it equal costs no rebuild.
-template <class T, class S>
-class QVSelector : public QVConsumerElement
+template <class T, class S> class QVSelector : public QVConsumerElement
 {
 public:
     using Selector = std::function<S(const std::shared_ptr<T> &value)>;
     // Receives the selector widget (the context), the value, the selected value and a child that
     // is always nullptr. nullptr shows an empty box of zero size.
-    using Builder = std::function<QWidget *(QWidget *context, const std::shared_ptr<T> &value,
-                                            const S &selected, QWidget *child)>;
+    using Builder = std::function<QWidget *(
+        QWidget *context, const std::shared_ptr<T> &value, const S &selected, QWidget *child)>;
 
     QVSelector(Selector selector, Builder builder, QWidget *parent = nullptr)
         : QVConsumerElement(parent)
@@ -96,7 +95,8 @@ private:
         if (!m_subscribed) {
             return;
         }
-        if (QVChangeNotifier *notifier = asChangeNotifier(m_value.get()); notifier && m_listenerId) {
+        if (QVChangeNotifier *notifier = asChangeNotifier(m_value.get());
+            notifier && m_listenerId) {
             notifier->removeListener(m_listenerId);
         }
         m_listenerId = 0;

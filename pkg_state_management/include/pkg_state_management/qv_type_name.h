@@ -11,8 +11,7 @@ namespace qv {
 // (or use QV_DECLARE_TYPE_NAME) where another text is wanted.
 QString demangledTypeName(const std::type_info &type);
 
-template <class T>
-struct TypeName
+template <class T> struct TypeName
 {
     static QString name() { return demangledTypeName(typeid(T)); }
 };
@@ -21,8 +20,7 @@ struct TypeName
 
 // Gives a type a fixed readable name. Use at global scope.
 #define QV_DECLARE_TYPE_NAME(Type, Text)                                                           \
-    template <>                                                                                    \
-    struct qv::TypeName<Type>                                                                      \
+    template <> struct qv::TypeName<Type>                                                          \
     {                                                                                              \
-        static QString name() { return QStringLiteral(Text); }                                    \
+        static QString name() { return QStringLiteral(Text); }                                     \
     };

@@ -11,8 +11,7 @@ public:
     // The value of the nearest provider of exactly T at or above `context`, depending on it.
     // A provider whose value is empty gives the empty value; with no provider at all this
     // throws a plain qv::Exception with the message "Provider not found: <type>".
-    template <class T>
-    static std::shared_ptr<T> watch(const QWidget *context)
+    template <class T> static std::shared_ptr<T> watch(const QWidget *context)
     {
         if (auto value = QVProvider<T>::maybeOf(context, true)) {
             return value;
