@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6 libgl-dev
   libzip-dev zlib1g-dev libpugixml-dev libexpat1-dev libyaml-cpp-dev libcurl4-openssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libreoffice-calc-nogui
   python3 python3-aiosmtpd openssl
   xvfb xauth x11-apps imagemagick

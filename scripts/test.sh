@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test: the whole suite, then the tests
-# labelled "sanitize" under AddressSanitizer and UndefinedBehaviorSanitizer and the tests
-# labelled "tsan" under ThreadSanitizer. Tests run with a private HOME and private settings.
+# Sets up the machine, checks that every C++ file is formatted, builds everything and runs every
+# test: the whole suite, then the tests labelled "sanitize" under AddressSanitizer and
+# UndefinedBehaviorSanitizer and the tests labelled "tsan" under ThreadSanitizer. Tests run with
+# a private HOME and private settings.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
+
+echo "== format"
+bash "$root/scripts/check-format.sh"
 
 jobs="$(nproc)"
 export CTEST_OUTPUT_ON_FAILURE=1
