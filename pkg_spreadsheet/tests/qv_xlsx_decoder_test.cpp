@@ -313,6 +313,38 @@ TEST(XlsxDecoder, MovesDatesWithTheLocalOffset)
         "2023-03-15T00:00:00.000\t2023-06-23T01:00:00.000\n");
 }
 
+// Dates from 1900 on take the offset that the zone's own data gives for them; only the epoch in
+// 1899 borrows one, from a year of the same calendar.
+TEST(XlsxDecoder, DatesTakeTheZonesOwnOffsetOfTheirYear)
+{
+    struct ZoneCase
+    {
+        const char *zone;
+        const char *serial;
+        const char *shown;
+    };
+
+    const ZoneCase cases[] = {
+        // Standard time all year in 1950 in Sweden: no summer hour.
+        { "Europe/Stockholm", "18445", "1950-07-01T00:00:00.000" },
+        // The Netherlands kept no summer time from 1946 to 1976.
+        { "Europe/Amsterdam", "20638", "1956-07-02T00:00:00.000" },
+        // British Standard Time: one hour ahead in the winter of 1969 as well.
+        { "Europe/London", "25218", "1969-01-15T01:00:00.000" },
+        // Summer time by the zone's rules, as before.
+        { "Europe/Stockholm", "45100", "2023-06-23T01:00:00.000" },
+        { "Europe/Stockholm", "1", "1899-12-31T00:00:00.000" },
+    };
+    for (const ZoneCase &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.serial);
+        qv::test::TimeZone zone(c.zone);
+        EXPECT_EQ(
+            readFirstSheet(makeXlsx(
+                { { "Data", row(1, cell("A1", c.serial, " s=\"1\"")), {} } }, {}, kNumberStyles)),
+            std::string(c.shown) + "\n");
+    }
+}
+
 // Date and time texts are kept for the serials met last: a column of many serials, each met more
 // than once and far apart, shows every cell as the serial read alone shows it.
 TEST(XlsxDecoder, DatesAndTimesMetAgainShowTheirOwnTexts)
