@@ -464,8 +464,9 @@ TEST(StaticBriefing, NamesThatLeaveTheMediaFolderRenameNothing)
         row[1] = c.cell1;
         row[3] = c.cell3;
         Recorder recorder;
+        const BriefingRows rows { header(11), row };
         const ImportFilePair pair = convertStaticBriefing(
-            dir.file(QStringLiteral("briefing.xlsx")), { header(11), row }, recorder.reporter());
+            dir.file(QStringLiteral("briefing.xlsx")), rows, recorder.reporter());
         ASSERT_EQ(recorder.lines.size(), 2);
         EXPECT_TRUE(recorder.lines[1].startsWith(QStringLiteral("ERROR|Error: ")))
             << recorder.lines[1].toStdString();

@@ -43,12 +43,15 @@ QString briefingDescriptionPart(const QString &text);
 // else "".
 QString briefingStoreTypes(const QString &inputFile);
 
-// Converts the rows of a variable briefing's first sheet (row 0 being the header) into the
-// import file pair. Reports each data row before converting it. Throws FormatException (a count
-// cell that is not a whole number) or RangeError (a missing cell), naming row and cell, at the
-// first row that cannot be converted; nothing is kept then.
+// Converts the rows of a variable briefing's first sheet (row 0 being the header) into the lines
+// of the import file pair, each file starting with its key and header lines. Reports each data
+// row before converting it. Throws FormatException (a count cell that is not a whole number) or
+// RangeError (a missing cell), naming row and cell, at the first row that cannot be converted.
+void convertVariableBriefing(const QString &inputFile, const BriefingSheet &rows,
+    const BriefingReporter &reporter, TsvLines &items, TsvLines &specs);
+// The same into a pair kept in memory.
 ImportFilePair convertVariableBriefing(
-    const QString &inputFile, const BriefingRows &rows, const BriefingReporter &reporter);
+    const QString &inputFile, const BriefingSheet &rows, const BriefingReporter &reporter);
 
 // --- static briefings -----------------------------------------------------------------------
 
@@ -67,10 +70,13 @@ QString briefingMediaFolder(const QString &inputFile);
 void renameBriefingMedia(const QString &mediaFolder, const QString &mediaName,
     const QString &itemName, const BriefingReporter &reporter);
 
-// Converts the rows of a static briefing's first sheet into the import file pair, renaming each
-// kept row's PDF in the media folder beside the input as it goes. Throws RangeError at the first
-// row that lacks a cell; PDFs of earlier rows stay renamed.
+// Converts the rows of a static briefing's first sheet into the lines of the import file pair,
+// renaming each kept row's PDF in the media folder beside the input as it goes. Throws
+// RangeError at the first row that lacks a cell; PDFs of earlier rows stay renamed.
+void convertStaticBriefing(const QString &inputFile, const BriefingSheet &rows,
+    const BriefingReporter &reporter, TsvLines &items, TsvLines &specs);
+// The same into a pair kept in memory.
 ImportFilePair convertStaticBriefing(
-    const QString &inputFile, const BriefingRows &rows, const BriefingReporter &reporter);
+    const QString &inputFile, const BriefingSheet &rows, const BriefingReporter &reporter);
 
 } // namespace qv

@@ -355,8 +355,8 @@ QString briefingStoreTypes(const QString &inputFile)
     return {};
 }
 
-ImportFilePair convertVariableBriefing(
-    const QString &inputFile, const BriefingRows &rows, const BriefingReporter &reporter)
+void convertVariableBriefing(const QString &inputFile, const BriefingSheet &rows,
+    const BriefingReporter &reporter, TsvLines &items, TsvLines &specs)
 {
     const std::string storeTypes = briefingStoreTypes(inputFile).toStdString();
     std::string storeTypesInName = storeTypes;
@@ -365,37 +365,24 @@ ImportFilePair convertVariableBriefing(
         briefing_paths::beforeFirst(briefing_paths::fileName(inputFile), QStringLiteral("_"))
             .toStdString();
 
-    ImportFilePair pair;
-    // A row's item lines repeat its texts twice over beside about 300 bytes of fixed values and
-    // names; sized for one and a half items per row, the texts grow without being copied over
-    // and over.
-    std::size_t cellBytes = 0;
-    for (const BriefingRow &row : rows) {
-        for (const std::string &cell : row) {
-            cellBytes += cell.size();
-        }
-    }
-    pair.items.reserve(3 * cellBytes + 450 * rows.size() + 4096);
-    pair.specs.reserve(300 * rows.size() + 4096);
-    pair.items.addLine(kVariableItemKeys);
-    pair.items.addLine(kVariableItemHeaders);
-    startSpecsFile(pair.specs);
+    items.addLine(kVariableItemKeys);
+    items.addLine(kVariableItemHeaders);
+    startSpecsFile(specs);
 
     std::string itemName;
     std::string specsName;
     std::string period;
     long long rowCounter = 1;
     for (std::size_t r = 1; r < rows.size(); ++r) {
-        reporter.text(briefingRowReport(rows[r]));
-        const auto cell = [&rows, r](std::size_t index) -> const std::string & {
-            return briefingCell(rows, r, index);
-        };
+        reporter.text(briefingRowReport(rows, r));
+        const auto cell = [&rows, r](std::size_t index) { return briefingCell(rows, r, index); };
         const std::string itemNumber = std::to_string(rowCounter + 1000);
-        const std::string description =
-            toUtf8(briefingDescriptionPart(QString::fromStdString(cell(1))));
+        const std::string_view descriptionCell = cell(1);
+        const std::string description = toUtf8(briefingDescriptionPart(QString::fromUtf8(
+            descriptionCell.data(), static_cast<qsizetype>(descriptionCell.size()))));
 
         for (const VariableKind &kind : kVariableKinds) {
-            const std::string &count = cell(kind.countCell);
+            const std::string_view count = cell(kind.countCell);
             const std::optional<std::int64_t> amount = parseWholeNumber(count);
             if (!amount) {
                 throw FormatException(
@@ -404,7 +391,8 @@ ImportFilePair convertVariableBriefing(
                         .arg(r + 1)
                         .arg(briefingCellName(r, kind.countCell))
                         .arg(kind.countCell + 1)
-                        .arg(QString::fromStdString(count)));
+                        .arg(
+                            QString::fromUtf8(count.data(), static_cast<qsizetype>(count.size()))));
             }
             if (*amount <= 0) {
                 continue;
@@ -421,7 +409,7 @@ ImportFilePair convertVariableBriefing(
             period = cell(10);
             replaceAll(period, "&hrt;"sv, " "sv);
             const std::string_view kindCode = findBriefingKind(kind.kindName)->kind;
-            pair.items.addLine({
+            items.addLine({
                 "Blocks/Parts/faskel_panel"sv,
                 "Blocks/Parts/faskel_panel_extra"sv,
                 kind.templateName,
@@ -451,7 +439,7 @@ ImportFilePair convertVariableBriefing(
                 "blocks"sv,
             });
             specsName.assign(itemName).append(".pdf");
-            pair.specs.addLine({
+            specs.addLine({
                 specsName,
                 kind.kindName,
                 storeTypes,
@@ -466,6 +454,13 @@ ImportFilePair convertVariableBriefing(
         }
         ++rowCounter;
     }
+}
+
+ImportFilePair convertVariableBriefing(
+    const QString &inputFile, const BriefingSheet &rows, const BriefingReporter &reporter)
+{
+    ImportFilePair pair;
+    convertVariableBriefing(inputFile, rows, reporter, pair.items, pair.specs);
     return pair;
 }
 
@@ -513,8 +508,8 @@ void renameBriefingMedia(const QString &mediaFolder, const QString &mediaName,
     reporter.text(QStringLiteral("File renamed to: ") + target);
 }
 
-ImportFilePair convertStaticBriefing(
-    const QString &inputFile, const BriefingRows &rows, const BriefingReporter &reporter)
+void convertStaticBriefing(const QString &inputFile, const BriefingSheet &rows,
+    const BriefingReporter &reporter, TsvLines &items, TsvLines &specs)
 {
     // The filter runs over every data row before the first one is converted.
     std::vector<std::size_t> kept;
@@ -529,24 +524,25 @@ ImportFilePair convertStaticBriefing(
     }
 
     const QString mediaFolder = briefingMediaFolder(inputFile);
-    ImportFilePair pair;
-    pair.items.addLine(kStaticItemKeys);
-    pair.items.addLine(kStaticItemHeaders);
-    startSpecsFile(pair.specs);
+    items.addLine(kStaticItemKeys);
+    items.addLine(kStaticItemHeaders);
+    startSpecsFile(specs);
 
     for (std::size_t r : kept) {
-        reporter.text(briefingRowReport(rows[r]));
-        const auto cell = [&rows, r](std::size_t index) -> const std::string & {
-            return briefingCell(rows, r, index);
+        reporter.text(briefingRowReport(rows, r));
+        const auto cell = [&rows, r](std::size_t index) { return briefingCell(rows, r, index); };
+        const auto qtext = [&cell](std::size_t index) {
+            const std::string_view text = cell(index);
+            return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         };
-        const QString mediaName = QString::fromStdString(cell(3));
-        const QString itemNameText = staticItemName(QString::fromStdString(cell(1)), mediaName);
+        const QString mediaName = qtext(3);
+        const QString itemNameText = staticItemName(qtext(1), mediaName);
         const std::string itemName = itemNameText.toStdString();
 
-        const std::string &amount = cell(10);
-        const std::string &kindName = cell(4);
+        const std::string_view amount = cell(10);
+        const std::string_view kindName = cell(4);
         const BriefingKind *kind = findBriefingKind(kindName);
-        pair.items.addLine({
+        items.addLine({
             itemName,
             "ja"sv,
             "ja"sv,
@@ -556,18 +552,18 @@ ImportFilePair convertStaticBriefing(
             ""sv,
             "Folder"sv,
             kindName,
-            kind ? kind->kind : std::string_view(kindName),
+            kind ? kind->kind : kindName,
             cell(5),
             kAllStoreTypes,
         });
 
         renameBriefingMedia(mediaFolder, mediaName, itemNameText, reporter);
 
-        std::string size = cell(7);
+        std::string size(cell(7));
         replaceAll(size, "mm"sv, ""sv);
         replaceAll(size, " "sv, ""sv);
-        const std::string &printing = cell(9);
-        pair.specs.addLine({
+        const std::string_view printing = cell(9);
+        specs.addLine({
             itemName,
             kindName,
             kAllStoreTypes,
@@ -580,6 +576,13 @@ ImportFilePair convertStaticBriefing(
             "qvp"sv,
         });
     }
+}
+
+ImportFilePair convertStaticBriefing(
+    const QString &inputFile, const BriefingSheet &rows, const BriefingReporter &reporter)
+{
+    ImportFilePair pair;
+    convertStaticBriefing(inputFile, rows, reporter, pair.items, pair.specs);
     return pair;
 }
 
