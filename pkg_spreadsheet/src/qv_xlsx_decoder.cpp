@@ -7,7 +7,6 @@
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -936,19 +935,6 @@ private:
     SerialTexts m_others;
 };
 
-// The cells and row ends of a worksheet as records: what its scanning hands to its decoding.
-// A record is its whole length (32 bits), a kind byte ('c' a cell, 'r' a row end), a byte of
-// flags, and for each field the flags name a 32-bit length and the bytes: a cell's reference,
-// type, style, value and inline text; a row end's number.
-enum : unsigned char {
-    kHasReference = 1,
-    kHasType = 2,
-    kHasStyle = 4,
-    kHasChildren = 8,
-    kHasValue = 16,
-    kHasInline = 32,
-};
-
 // Takes a worksheet's cells and row ends straight from its scanning, in document order. The views
 // of a call are valid during it only.
 class WorksheetSink
@@ -961,10 +947,8 @@ protected:
     ~WorksheetSink() = default;
 };
 
-// Scans a worksheet part and writes its cells and row ends as records, on demand: read() has
-// the contract of a byte source, so that the scanning can run ahead on a thread of its own. A
-// part read on one thread is scanned by run() instead, which hands each cell and row end to a
-// sink at once. Throws SpreadsheetError for a part that is not a well-formed worksheet.
+// Scans a worksheet part and hands each cell and row end to a sink as it meets them. Throws
+// SpreadsheetError for a part that is not a well-formed worksheet.
 class WorksheetScan
 {
 public:
@@ -976,7 +960,7 @@ public:
     { }
 
     // Scans the whole part, handing its cells and row ends to sink as it goes; what the sink
-    // throws ends the scan. Not to be mixed with read().
+    // throws ends the scan.
     void run(WorksheetSink &sink)
     {
         m_sink = &sink;
@@ -985,150 +969,10 @@ public:
         m_sink = nullptr;
     }
 
-    std::size_t read(char *buffer, std::size_t size)
-    {
-        // Records go straight into the reader's buffer; the first one that does not fit waits
-        // in m_over and is handed out first the next time, in pieces if need be.
-        if (m_overTaken < m_over.size()) {
-            const std::size_t count = std::min(size, m_over.size() - m_overTaken);
-            std::memcpy(buffer, m_over.data() + m_overTaken, count);
-            m_overTaken += count;
-            return count;
-        }
-        m_over.truncate(0);
-        m_overTaken = 0;
-        if (m_error)
-            std::rethrow_exception(m_error);
-        m_window = buffer;
-        m_windowSize = size;
-        m_windowUsed = 0;
-        try {
-            while (m_windowUsed < size && m_over.size() == 0 && !m_done)
-                step();
-        } catch (...) {
-            // The records before the fault are handed out first, so that the decoding meets
-            // the faults in the order of the document.
-            if (m_windowUsed == 0 && m_over.size() == 0)
-                throw;
-            m_error = std::current_exception();
-        }
-        m_window = nullptr;
-        if (m_windowUsed == 0 && m_over.size() > 0)
-            return read(buffer, size);
-        return m_windowUsed;
-    }
-
 private:
-    // Hands on a cell: to the sink, or as a record. The decoding works out its numbers (the
-    // column, the style index, a shared string's index), so that a worksheet scanned on a thread
-    // of its own leaves that work to the other.
-    void putCell(const CellFields &cell)
-    {
-        if (m_sink) {
-            m_sink->cell(cell);
-            return;
-        }
-        unsigned char flags = cell.hasChildren ? kHasChildren : 0;
-        std::size_t size = sizeof(std::uint32_t) + 2;
-        auto count = [&](const std::optional<std::string_view> &field, unsigned char flag) {
-            if (field) {
-                flags |= flag;
-                size += sizeof(std::uint32_t) + field->size();
-            }
-        };
-        count(cell.reference, kHasReference);
-        count(cell.type, kHasType);
-        count(cell.style, kHasStyle);
-        count(cell.value, kHasValue);
-        count(cell.inlineText, kHasInline);
-        if (size > std::numeric_limits<std::uint32_t>::max())
-            throw SpreadsheetError(
-                "A cell of the worksheet part '" + m_path + "' holds more than 4 GB");
-        // The record written in place, in one piece, its fields in the order of the flags.
-        char *p = place(size);
-        const auto length = static_cast<std::uint32_t>(size);
-        std::memcpy(p, &length, sizeof length);
-        p[4] = 'c';
-        p[5] = static_cast<char>(flags);
-        p += 6;
-        p = putField(p, cell.reference);
-        p = putField(p, cell.type);
-        p = putField(p, cell.style);
-        p = putField(p, cell.value);
-        putField(p, cell.inlineText);
-    }
+    void putCell(const CellFields &cell) { m_sink->cell(cell); }
 
-    // Copies count bytes, from one to two words' worth, as two words that overlap in the middle.
-    template <typename Word> static void copyEnds(char *to, const char *from, std::size_t count)
-    {
-        Word head;
-        Word tail;
-        std::memcpy(&head, from, sizeof head);
-        std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
-        std::memcpy(to, &head, sizeof head);
-        std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
-    }
-
-    // A field of a record, when present: its length and its bytes. Returns the end.
-    static char *putField(char *p, const std::optional<std::string_view> &field)
-    {
-        if (!field)
-            return p;
-        const auto length = static_cast<std::uint32_t>(field->size());
-        std::memcpy(p, &length, sizeof length);
-        copyBytes(p + sizeof length, field->data(), field->size());
-        return p + sizeof length + field->size();
-    }
-
-    // Copies count bytes; the few bytes of most fields without a call.
-    static void copyBytes(char *to, const char *from, std::size_t count)
-    {
-        if (count > 16) {
-            std::memcpy(to, from, count);
-        } else if (count >= 8) {
-            copyEnds<std::uint64_t>(to, from, count);
-        } else if (count >= 4) {
-            copyEnds<std::uint32_t>(to, from, count);
-        } else if (count > 0) {
-            to[0] = from[0];
-            to[count / 2] = from[count / 2];
-            to[count - 1] = from[count - 1];
-        }
-    }
-
-    // Room for a record of size bytes: in the reader's buffer while it fits, else in m_over.
-    char *place(std::size_t size)
-    {
-        if (m_over.size() == 0 && m_window && size <= m_windowSize - m_windowUsed) {
-            char *p = m_window + m_windowUsed;
-            m_windowUsed += size;
-            return p;
-        }
-        char *p = m_over.reserveTail(size);
-        m_over.commit(size);
-        return p;
-    }
-
-    void putRowEnd()
-    {
-        if (m_sink) {
-            m_sink->rowEnd(m_rowHasNumber, m_rowNumber);
-            return;
-        }
-        const std::size_t size =
-            sizeof(std::uint32_t) + 2 + sizeof(std::uint32_t) + m_rowNumber.size();
-        if (size > std::numeric_limits<std::uint32_t>::max())
-            throw SpreadsheetError(
-                "A row number of the worksheet part '" + m_path + "' holds more than 4 GB");
-        char *p = place(size);
-        const auto length = static_cast<std::uint32_t>(size);
-        const auto numberLength = static_cast<std::uint32_t>(m_rowNumber.size());
-        std::memcpy(p, &length, sizeof length);
-        p[4] = 'r';
-        p[5] = static_cast<char>(m_rowHasNumber ? 1 : 0);
-        std::memcpy(p + 6, &numberLength, sizeof numberLength);
-        std::memcpy(p + 10, m_rowNumber.data(), m_rowNumber.size());
-    }
+    void putRowEnd() { m_sink->rowEnd(m_rowHasNumber, m_rowNumber); }
 
     // A cell of the plainest form taken straight from the bytes:
     //   <c ATTRS/>  <c ATTRS></c>  <c ATTRS><v>TEXT</v></c>
@@ -1346,12 +1190,6 @@ private:
     XmlScanner m_scanner;
     std::string m_path;
     std::string m_name;
-    char *m_window = nullptr; // the reader's buffer, during read()
-    std::size_t m_windowSize = 0;
-    std::size_t m_windowUsed = 0;
-    FlatBuffer<char> m_over; // records that did not fit, from m_overTaken on
-    std::size_t m_overTaken = 0;
-    std::exception_ptr m_error; // a fault met after records still to be handed out
     WorksheetSink *m_sink = nullptr; // during run()
     bool m_done = false;
 
@@ -1367,97 +1205,6 @@ private:
     std::string m_rowNumber;
     StreamedCell m_cell;
     CellFields m_leaf;
-};
-
-// Reads the records of a WorksheetScan from the thread that scans ahead, where they lie in its
-// chunks.
-class RecordReader
-{
-public:
-    explicit RecordReader(ReadAhead &ahead)
-        : m_ahead(ahead)
-    { }
-
-    // The next record's kind ('c' or 'r'), or 0 at the end. The views it gives stay valid until
-    // the next call.
-    char next(CellFields &cell, bool &rowHasNumber, std::string_view &rowNumber)
-    {
-        std::uint32_t length = 0;
-        const char *record = nextRecord(length);
-        if (!record)
-            return 0;
-        const char *end = record + length;
-        const char kind = record[4];
-        const auto flags = static_cast<unsigned char>(record[5]);
-        const char *p = record + 6;
-        // Each field present: its length, then its bytes, all inside the record.
-        auto field = [&]() {
-            std::uint32_t size = 0;
-            if (end - p < static_cast<std::ptrdiff_t>(sizeof size))
-                throw SpreadsheetError("A worksheet record is cut short");
-            std::memcpy(&size, p, sizeof size);
-            p += sizeof size;
-            if (static_cast<std::size_t>(end - p) < size)
-                throw SpreadsheetError("A worksheet record is cut short");
-            const std::string_view bytes(p, size);
-            p += size;
-            return bytes;
-        };
-        auto take = [&](std::optional<std::string_view> &target, unsigned char flag) {
-            if (flags & flag)
-                target = field();
-            else
-                target.reset();
-        };
-        if (kind == 'r') {
-            rowHasNumber = flags != 0;
-            rowNumber = field();
-        } else {
-            cell.hasChildren = (flags & kHasChildren) != 0;
-            take(cell.reference, kHasReference);
-            take(cell.type, kHasType);
-            take(cell.style, kHasStyle);
-            take(cell.value, kHasValue);
-            take(cell.inlineText, kHasInline);
-        }
-        return kind;
-    }
-
-private:
-    const char *nextRecord(std::uint32_t &length)
-    {
-        std::string_view bytes = m_ahead.view();
-        if (bytes.empty())
-            return nullptr;
-        if (bytes.size() >= sizeof length) {
-            std::memcpy(&length, bytes.data(), sizeof length);
-            if (length >= sizeof length + 2 && bytes.size() >= length) {
-                m_ahead.skip(length);
-                return bytes.data();
-            }
-        }
-        // A record across two chunks is put together in the buffer.
-        m_buffer.clear();
-        auto take = [&](std::size_t count) {
-            while (m_buffer.size() < count) {
-                bytes = m_ahead.view();
-                if (bytes.empty())
-                    throw SpreadsheetError("A worksheet record is cut short");
-                const std::size_t piece = std::min(bytes.size(), count - m_buffer.size());
-                m_buffer.append(bytes.data(), piece);
-                m_ahead.skip(piece);
-            }
-        };
-        take(sizeof length);
-        std::memcpy(&length, m_buffer.data(), sizeof length);
-        if (length < sizeof length + 2)
-            throw SpreadsheetError("A worksheet record is cut short");
-        take(length);
-        return m_buffer.data();
-    }
-
-    ReadAhead &m_ahead;
-    std::string m_buffer; // a record that spans two chunks
 };
 
 // A sink that hands the cells and row ends to the decoding's own two functions.
@@ -1478,14 +1225,7 @@ private:
     Row &m_row;
 };
 
-std::atomic<bool> g_worksheetRecordsAlways { false };
-
 } // namespace
-
-void setWorksheetRecordsAlways(bool always)
-{
-    g_worksheetRecordsAlways.store(always, std::memory_order_relaxed);
-}
 
 void XlsxDecoder::_parseTable(const std::string &name, const std::string &target)
 {
@@ -1506,8 +1246,6 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         const auto guess = static_cast<std::size_t>(std::min<std::uint64_t>(*size, kMaxSizeGuess));
         cells.reserve(guess / 16, guess / 4, guess / 64, guess / 512);
     }
-    // A large part is scanned on a thread of its own while this one decodes its cells: the scan
-    // and the thread must end before the stream does.
     WorksheetScan scan(*stream, path, name);
 
     bool rowHasValue = false;
@@ -1662,27 +1400,8 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         rowHasValue = false;
     };
 
-    if (!stream->readsAhead() && !g_worksheetRecordsAlways.load(std::memory_order_relaxed)) {
-        // On one thread the cells go from the scan to the decoding directly.
-        DirectSink sink(finishCell, finishRow);
-        scan.run(sink);
-    } else {
-        ReadAhead scanAhead(
-            [&scan](char *buffer, std::size_t size) { return scan.read(buffer, size); });
-        RecordReader records(scanAhead);
-        CellFields cell;
-        bool rowHasNumber = false;
-        std::string_view rowNumber;
-        for (;;) {
-            const char kind = records.next(cell, rowHasNumber, rowNumber);
-            if (kind == 0)
-                break;
-            if (kind == 'c')
-                finishCell(cell);
-            else
-                finishRow(rowHasNumber, rowNumber);
-        }
-    }
+    DirectSink sink(finishCell, finishRow);
+    scan.run(sink);
     _normalizeTable(table, name);
 }
 

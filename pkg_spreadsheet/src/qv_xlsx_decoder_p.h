@@ -57,11 +57,6 @@ private:
     std::unique_ptr<SharedStringsLoad> m_sharedStringsLoad;
 };
 
-// Whether every worksheet is scanned on a thread of its own and its cells handed over as records,
-// as a large one is, instead of a small one going from the scan to the decoding on one thread.
-// The two must read alike; tests set this to compare them.
-void setWorksheetRecordsAlways(bool always);
-
 // [column, row] of a cell reference, both from 1; throws SpreadsheetError without a row number.
 std::pair<std::int64_t, std::int64_t> cellCoordsFromCellId(std::string_view reference);
 // The text a number cell of the general format shows: the integer, or the shortest form of the

@@ -161,7 +161,7 @@ TEST(XlsxDecoder, ReadsRowsCellsAndValues)
 
 // Cells in the plainest form are taken straight from the bytes; the same cells with one more
 // blank after "<c" go through the scanner's node-by-node path. Both must read alike, faults
-// included (their byte offsets aside), and so must the cells passed on as records.
+// included (their byte offsets aside).
 TEST(XlsxDecoder, ReadsPlainCellsAsTheScannerDoes)
 {
     const std::string cells[] = {
@@ -198,13 +198,6 @@ TEST(XlsxDecoder, ReadsPlainCellsAsTheScannerDoes)
         const std::size_t at = text.find(" (at byte ");
         return at == std::string::npos ? text : text.substr(0, at);
     };
-    // Also through records, the way a worksheet scanned on a thread of its own is decoded.
-    auto throughRecords = [](const std::string &bytes) {
-        qv::setWorksheetRecordsAlways(true);
-        const std::string text = readFirstSheet(bytes);
-        qv::setWorksheetRecordsAlways(false);
-        return text;
-    };
     std::string all;
     for (const std::string &c : cells)
         all += c;
@@ -214,7 +207,6 @@ TEST(XlsxDecoder, ReadsPlainCellsAsTheScannerDoes)
     EXPECT_EQ(plain.rfind("ERROR", 0), std::string::npos) << plain;
     EXPECT_EQ(plain,
         readFirstSheet(makeXlsx({ { "Data", spaced(row(1, all)), {} } }, kStrings, kNumberStyles)));
-    EXPECT_EQ(plain, throughRecords(plainBytes));
     for (const std::string &fault : faults) {
         SCOPED_TRACE(fault);
         const std::string data = row(1, all) + row(2, fault);
@@ -224,7 +216,6 @@ TEST(XlsxDecoder, ReadsPlainCellsAsTheScannerDoes)
         EXPECT_EQ(withoutOffsets(message),
             withoutOffsets(readFirstSheet(
                 makeXlsx({ { "Data", spaced(data), {} } }, kStrings, kNumberStyles))));
-        EXPECT_EQ(message, throughRecords(bytes));
     }
 }
 
