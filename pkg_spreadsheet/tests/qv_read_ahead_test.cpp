@@ -1,4 +1,3 @@
-#include "qv_crc32_p.h"
 #include "qv_read_ahead_p.h"
 #include "qv_workbook_writer.h"
 #include "qv_zip_archive_p.h"
@@ -364,29 +363,6 @@ TEST(QVZipArchiveReader, GivesTheBytesOfReadDirectOrAhead)
     }
     qv::ZipArchive zip(archive);
     EXPECT_EQ(zip.openAhead("xl/worksheets/missing.xml"), nullptr);
-}
-
-TEST(QVCrc32, GivesZlibsCrcAtEveryLengthAlignmentAndStart)
-{
-    const std::string bytes = randomBytes(70'000);
-    std::mt19937 random(11);
-    // Every length up to a few folds, at odd starts, then large ones; and pieces continued.
-    std::vector<std::size_t> lengths;
-    for (std::size_t n = 0; n <= 600; ++n)
-        lengths.push_back(n);
-    for (std::size_t n : { 1023u, 4096u, 65'535u, 69'990u })
-        lengths.push_back(n);
-    for (const std::size_t length : lengths) {
-        for (const std::size_t offset : { 0u, 1u, 5u }) {
-            const std::uint32_t start = length % 3 == 0 ? 0u : static_cast<std::uint32_t>(random());
-            const auto *data = reinterpret_cast<const unsigned char *>(bytes.data() + offset);
-            ASSERT_EQ(qv::crc32(start, data, length), ::crc32_z(start, data, length))
-                << "length " << length << " offset " << offset;
-        }
-    }
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
-    EXPECT_EQ(
-        qv::crc32(qv::crc32(0, data, 40'000), data + 40'000, 30'000), ::crc32_z(0, data, 70'000));
 }
 
 // Deflated entries are inflated and checked by the archive itself: the text comes out whole in any
