@@ -839,102 +839,6 @@ std::optional<std::string_view> numberCellText(std::string_view raw, std::string
 
 namespace {
 
-// The texts of recently met date or time serials, one per slot, the slot chosen by the serial's
-// text. The slots hold the texts themselves: the memory is small and fixed, taken at the first
-// serial.
-class SerialTexts
-{
-public:
-    template <typename Make> std::string_view text(std::string_view raw, const Make &make)
-    {
-        if (raw.size() > sizeof(Slot::raw))
-            return m_scratch = make();
-        if (!m_slots)
-            m_slots = std::make_unique<Slot[]>(kSlots);
-        Slot &slot = m_slots[std::hash<std::string_view> {}(raw) % kSlots];
-        if (slot.textSize != 0 && std::string_view(slot.raw, slot.rawSize) == raw)
-            return { slot.text, slot.textSize };
-        m_scratch = make();
-        if (m_scratch.empty() || m_scratch.size() > sizeof(Slot::text))
-            return m_scratch;
-        slot.rawSize = static_cast<std::uint8_t>(raw.size());
-        std::memcpy(slot.raw, raw.data(), raw.size());
-        slot.textSize = static_cast<std::uint8_t>(m_scratch.size());
-        std::memcpy(slot.text, m_scratch.data(), m_scratch.size());
-        return m_scratch;
-    }
-
-private:
-    static constexpr std::size_t kSlots = 256;
-
-    struct Slot
-    {
-        std::uint8_t rawSize = 0;
-        std::uint8_t textSize = 0; // 0: an empty slot
-        char raw[22];
-        char text[40];
-    };
-
-    std::unique_ptr<Slot[]> m_slots;
-    std::string m_scratch;
-};
-
-// The texts of date serials. Whole days in a window of some eleven years around the first met
-// (the dates of a sheet mostly lie close together) each have a place of their own, so that a
-// column of many dates makes each text once and touches little memory; other serials go to
-// SerialTexts.
-class DateTexts
-{
-public:
-    template <typename Make> std::string_view text(std::string_view raw, const Make &make)
-    {
-        std::int64_t day = 0;
-        if (!wholeDay(raw, day))
-            return m_others.text(raw, make);
-        if (!m_lengths) {
-            m_first = day - static_cast<std::int64_t>(kDays / 2);
-            m_lengths = std::make_unique<std::uint8_t[]>(kDays);
-            m_texts = std::make_unique_for_overwrite<char[]>(kDays * kTextBytes);
-        }
-        const std::int64_t index = day - m_first;
-        if (index < 0 || index >= static_cast<std::int64_t>(kDays))
-            return m_others.text(raw, make);
-        const auto at = static_cast<std::size_t>(index);
-        char *const place = m_texts.get() + at * kTextBytes;
-        if (m_lengths[at] == 0) {
-            const std::string made = make();
-            if (made.empty() || made.size() > kTextBytes)
-                return m_others.text(raw, make);
-            std::memcpy(place, made.data(), made.size());
-            m_lengths[at] = static_cast<std::uint8_t>(made.size());
-        }
-        return { place, m_lengths[at] };
-    }
-
-private:
-    static constexpr std::size_t kDays = 4096;
-    static constexpr std::size_t kTextBytes = 24;
-
-    // A serial of one to seven digits: a whole day.
-    static bool wholeDay(std::string_view raw, std::int64_t &day)
-    {
-        if (raw.empty() || raw.size() > 7)
-            return false;
-        for (const char c : raw) {
-            const auto digit = static_cast<unsigned char>(c - '0');
-            if (digit > 9)
-                return false;
-            day = day * 10 + digit;
-        }
-        return true;
-    }
-
-    std::int64_t m_first = 0;
-    std::unique_ptr<std::uint8_t[]> m_lengths; // 0: not made yet
-    std::unique_ptr<char[]> m_texts;
-    SerialTexts m_others;
-};
-
 // Takes a worksheet's cells and row ends straight from its scanning, in document order. The views
 // of a call are valid during it only.
 class WorksheetSink
@@ -1250,10 +1154,6 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
 
     bool rowHasValue = false;
     std::string scratch;
-    // Dates and times repeat down their columns: their texts are kept, in bounded memory, so that
-    // most are made once.
-    DateTexts dateTexts;
-    SerialTexts timeTexts;
     std::optional<std::int64_t> dateEpochUtc;
     std::optional<std::int64_t> timeEpochUtc;
     // The palette entry of each cell format, found once per table.
@@ -1354,12 +1254,10 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
                 cells.addText(raw);
                 break;
             case NumberDisplay::Date:
-                cells.addPlainText(
-                    dateTexts.text(raw, [&] { return dateText(raw, cellWhere, dateEpochUtc); }));
+                cells.addPlainText(dateText(raw, cellWhere, dateEpochUtc));
                 break;
             case NumberDisplay::Time:
-                cells.addPlainText(
-                    timeTexts.text(raw, [&] { return timeText(raw, cellWhere, timeEpochUtc); }));
+                cells.addPlainText(timeText(raw, cellWhere, timeEpochUtc));
                 break;
             }
         }
