@@ -96,10 +96,10 @@ public:
         , m_blockRows(blockRows)
         , m_blocks((data.size() + blockRows - 1) / blockRows)
         , m_workers(workers)
-        , m_pieces(kSlots * kPieceSize)
+        , m_pieces(std::make_unique_for_overwrite<char[]>(kSlots * kPieceSize))
     {
         for (std::size_t i = 0; i < kSlots; ++i) {
-            m_slots[i].buffer = m_pieces.data() + i * kPieceSize;
+            m_slots[i].buffer = m_pieces.get() + i * kPieceSize;
             m_slots[i].turn = i;
         }
     }
@@ -227,7 +227,7 @@ private:
     const std::size_t m_blockRows;
     const std::size_t m_blocks;
     const unsigned m_workers;
-    LargeBlock m_pieces; // the slots' pieces, in one block that asks for huge pages
+    std::unique_ptr<char[]> m_pieces; // the slots' pieces, in one block
     Slot m_slots[kSlots];
     std::mutex m_mutex;
     std::condition_variable m_filled;
