@@ -21,7 +21,8 @@ std::string row(int number, const std::string &cells)
 
 // Line ends written as character references are resolved first; then a carriage return directly
 // followed by a line feed is one line feed, as for line ends written out. Each text is read as a
-// shared string, an inline string, a formula's text result and an ods paragraph.
+// shared string (straight from the bytes and through the scanner), an inline string, a formula's
+// text result, all streamed, and as an ods paragraph, from a part read whole.
 TEST(ReadingPaths, LineEndsFromCharacterReferencesReadAsWrittenOnes)
 {
     struct Case
@@ -39,6 +40,10 @@ TEST(ReadingPaths, LineEndsFromCharacterReferencesReadAsWrittenOnes)
         { "a&#13;&#13;&#10;b", "a&crlf;b" },
         { "a&#10;&#13;b", "a&hrt;&srt;b" },
         { "a\r\nb", "a&hrt;b" },
+        // Entities and references read alike in a part read whole (ods) and streamed (xlsx).
+        { "a&amp;b&lt;c&gt;&quot;&apos;", "a&b<c>\"'" },
+        { "&#233;&#xE9;&#x1F600;", "\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80" },
+        { "&#9;a&#32;", "&tab;a" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.written);
@@ -116,6 +121,87 @@ TEST(ReadingPaths, EveryPartRefusesWhatTheStreamedPartsRefuse)
     // The five predefined entities and character references read alike in every part.
     EXPECT_EQ(readFirstSheet(withSheetName("a&amp;&lt;&#233;")), "x\n");
     EXPECT_EQ(readFirstSheet(withFill("FF&#70;F0000")).rfind("ERROR", 0), std::string::npos);
+}
+
+// A cell reaches the table along one of three paths: straight from the bytes (the plainest form),
+// taken whole as a leaf element by the scanner (one more blank after "<c"), or collected node by
+// node (white space before "</c>", which a leaf element may not hold). Every cell reads alike
+// along each path it can take, faults included (their byte offsets aside).
+TEST(ReadingPaths, CellsReadAlikeAlongEveryPath)
+{
+    qv::test::TimeZone zone("UTC");
+    const std::string styles = "<numFmts><numFmt numFmtId=\"164\" formatCode=\"0.0\"/></numFmts>"
+                               "<cellXfs><xf/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
+                               "<xf numFmtId=\"49\"/></cellXfs>";
+    const std::string strings = "<si><t>zero</t></si><si><t> one&#13;&#10;</t></si>";
+    const std::string cells[] = {
+        "<c r=\"A1\" t=\"s\"><v>1</v></c>",
+        "<c r=\"B1\" s=\"1\"><v>45000.25</v></c>",
+        "<c r=\"C1\" s=\"2\"><v>7</v></c>",
+        "<c r=\"D1\" s=\"3\"><v>007</v></c>",
+        "<c r=\"E1\" t=\"str\"><v>a&amp;b&#13;&#10;c\r\nd</v></c>",
+        "<c r=\"F1\" t=\"inlineStr\"><is><t>in&#9;line</t></is></c>",
+        "<c r=\"G1\" t=\"b\"><v>1</v></c>",
+        "<c r=\"H1\" t=\"e\"><v>#N/A</v></c>",
+        "<c r=\"I1\"><v>-0.50</v></c>",
+        "<c t=\"str\" r=\"K1\"><v>  padded  </v></c>",
+        "<c r=\"L1\"><f>1+1</f><v>2</v></c>",
+        "<c r=\"M1\" t=\"str\"><v></v></c>",
+    };
+    const std::string faults[] = {
+        "<c r=\"A2\" t=\"s\"><v>2</v></c>",
+        "<c r=\"A2\"><v>x</v></c>",
+        "<c r=\"A2\" t=\"s\"><f>1</f></c>",
+        "<c r=\"A2\" t=\"inlineStr\"><v>1</v></c>",
+        "<c r=\"A2\"><v>&bad;</v></c>",
+        "<c r=\"A2\" s=\"9\"><v>1</v></c>",
+    };
+    auto leaf = [](std::string xml) {
+        for (std::size_t at = xml.find("<c "); at != std::string::npos;
+             at = xml.find("<c ", at + 4))
+            xml.insert(at + 2, " ");
+        return xml;
+    };
+    auto nodeByNode = [](std::string xml) {
+        for (std::size_t at = xml.find(">!</c>"); at != std::string::npos;
+             at = xml.find(">!</c>", at))
+            xml.replace(at, 6, "> </c>");
+        return xml;
+    };
+    auto withoutOffsets = [](std::string text) {
+        const std::size_t at = text.find(" (at byte ");
+        return at == std::string::npos ? text : text.substr(0, at);
+    };
+    auto read = [&](const std::string &data) {
+        return withoutOffsets(readFirstSheet(makeXlsx({ { "Data", data, {} } }, strings, styles)));
+    };
+    // "!" marks the end of each cell's children: nothing along the first two paths.
+    auto marked = [](std::string cell) { return cell.replace(cell.rfind("</c>"), 4, "!</c>"); };
+    auto unmarked = [](std::string xml) {
+        for (std::size_t at = xml.find("!</c>"); at != std::string::npos;
+             at = xml.find("!</c>", at))
+            xml.erase(at, 1);
+        return xml;
+    };
+    std::string all;
+    for (const std::string &c : cells)
+        all += marked(c);
+    const std::string plain = read(row(1, unmarked(all)));
+    EXPECT_EQ(plain.rfind("ERROR", 0), std::string::npos) << plain;
+    EXPECT_EQ(plain,
+        "one&hrt;\t2023-03-15T06:00:00.000\t7\t7\ta&b&hrt;c&hrt;d\tin&tab;line\ttrue\t#N/"
+        "A\t-0.5\t\t"
+        "padded\t2\n");
+    EXPECT_EQ(read(leaf(row(1, unmarked(all)))), plain);
+    EXPECT_EQ(read(nodeByNode(row(1, all))), plain);
+    for (const std::string &fault : faults) {
+        SCOPED_TRACE(fault);
+        const std::string data = row(1, unmarked(all)) + row(2, fault);
+        const std::string message = read(data);
+        EXPECT_EQ(message.rfind("ERROR: ", 0), 0u) << message;
+        EXPECT_EQ(read(leaf(data)), message);
+        EXPECT_EQ(read(nodeByNode(row(1, all) + row(2, marked(fault)))), message);
+    }
 }
 
 } // namespace
