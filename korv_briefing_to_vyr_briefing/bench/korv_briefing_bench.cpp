@@ -49,7 +49,7 @@ void BM_ConvertRows(benchmark::State &state)
 {
     qv::Spreadsheet spreadsheet(std::filesystem::path(QFile::encodeName(workbook()).toStdString()));
     spreadsheet.readSync();
-    const qv::BriefingRows rows = spreadsheet.getFirstSheet().data.toRows();
+    const qv::BriefingSheet rows(spreadsheet.getFirstSheet().data);
     std::size_t reports = 0;
     const qv::BriefingReporter reporter { [&reports](const QString &) { ++reports; },
         [](const QString &) {} };

@@ -127,7 +127,12 @@ int measure(const std::vector<long> &sizes)
         // The input's name gives the store types, as a user's would.
         std::filesystem::create_directories(folder / std::to_string(rows));
         const std::string file = (folder / std::to_string(rows) / "2026wk12_korv.xlsx").string();
-        generate(rows, file);
+        // Generated in a process of its own: a child forked from a process that had built the rows
+        // would count their pages among its own until it runs its program.
+        const std::string command = "\"" + std::filesystem::canonical("/proc/self/exe").string()
+            + "\" generate " + std::to_string(rows) + " \"" + file + "\"";
+        if (std::system(command.c_str()) != 0)
+            throw std::runtime_error("cannot generate " + file);
         const double xmlMb = static_cast<double>(sheetXmlBytes(file)) / 1e6;
         const int runs = rows <= 100'000 ? 9 : 5;
         std::vector<double> readerOwn, jobOwn, ownRatio, readerLife, jobLife, lifeRatio, readerCpu,

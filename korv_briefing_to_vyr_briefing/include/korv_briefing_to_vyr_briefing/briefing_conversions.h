@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -37,6 +38,8 @@ QString removeDiacritics(const QString &text);
 // The description part of a variable item name: diacritics removed, lower-cased, blanks to "_",
 // ",", "'" and "." removed, then the first 15 UTF-16 code units.
 QString briefingDescriptionPart(const QString &text);
+// The same for a UTF-8 text, in UTF-8 (a half surrogate pair left by the cut becomes U+FFFD).
+std::string briefingDescriptionPart(std::string_view text);
 
 // The store types that a variable briefing's file name gives: the name after its last "_", up
 // to its last ".", lower-cased; "korv" gives "KORV,FRIMLE,GLIMRA", "aspkorv" "ASPKORV", anything

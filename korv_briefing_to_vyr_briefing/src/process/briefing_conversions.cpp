@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -340,6 +341,49 @@ QString briefingDescriptionPart(const QString &text)
     return part.left(15);
 }
 
+std::string briefingDescriptionPart(std::string_view text)
+{
+    // Texts of Latin-1 letters only, most of them, are worked on as bytes: there the diacritics
+    // table, lower-casing (A to Z and U+00C0 to U+00DE but U+00D7 move by 0x20) and the cut
+    // after 15 code units act on whole characters. Any other text goes through QString.
+    std::string part;
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size() && units < 15;) {
+        char32_t c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            if (c < 0xC2 || c > 0xC3 || i + 1 >= text.size()
+                || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80) {
+                return toUtf8(briefingDescriptionPart(
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
+            }
+            c = ((c & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+            i += 2;
+        } else {
+            ++i;
+        }
+        if (c >= 0xC0 && kDiacritics[c - 0xC0] != 0) {
+            c = kDiacritics[c - 0xC0];
+        }
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
+            c += 0x20;
+        }
+        if (c == ',' || c == '\'' || c == '.') {
+            continue;
+        }
+        if (c == ' ') {
+            c = '_';
+        }
+        if (c < 0x80) {
+            part.push_back(static_cast<char>(c));
+        } else {
+            part.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            part.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+        ++units;
+    }
+    return part;
+}
+
 QString briefingStoreTypes(const QString &inputFile)
 {
     const QString code = briefing_paths::beforeLast(
@@ -375,11 +419,18 @@ void convertVariableBriefing(const QString &inputFile, const BriefingSheet &rows
     long long rowCounter = 1;
     for (std::size_t r = 1; r < rows.size(); ++r) {
         reporter.text(briefingRowReport(rows, r));
-        const auto cell = [&rows, r](std::size_t index) { return briefingCell(rows, r, index); };
+        // The cells that the items read, looked up once; a cell the row lacks fails where it is
+        // first read.
+        std::array<std::string_view, 14> cells;
+        const std::size_t cellCount = std::min(rows.cellCount(r), cells.size());
+        for (std::size_t c = 0; c < cellCount; ++c) {
+            cells[c] = rows.text(r, c);
+        }
+        const auto cell = [&](std::size_t index) {
+            return index < cellCount ? cells[index] : briefingCell(rows, r, index);
+        };
         const std::string itemNumber = std::to_string(rowCounter + 1000);
-        const std::string_view descriptionCell = cell(1);
-        const std::string description = toUtf8(briefingDescriptionPart(QString::fromUtf8(
-            descriptionCell.data(), static_cast<qsizetype>(descriptionCell.size()))));
+        const std::string description = briefingDescriptionPart(cell(1));
 
         for (const VariableKind &kind : kVariableKinds) {
             const std::string_view count = cell(kind.countCell);
