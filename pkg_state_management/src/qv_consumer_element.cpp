@@ -3,7 +3,6 @@
 #include <pkg_state_management/wrappers/qv_future_wrapper.h>
 
 #include <QEvent>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -103,13 +102,9 @@ void QVConsumerElement::rebuildNow()
     }
     m_layout->removeWidget(old);
     old->hide();
-    // Inside a nested event loop (a modal dialog opened from the old child) a handler of the old
-    // child may still be on the stack; it is deleted once that loop has returned.
-    if (QThread::currentThread()->loopLevel() > 1) {
-        old->deleteLater();
-    } else {
-        delete old;
-    }
+    // A handler of the old child may still be on the stack (a click that notified the model and
+    // then opened a dialog): it stays, hidden, until control is back in the outermost loop.
+    MicrotaskQueue::current().retire(old);
 }
 
 void QVConsumerElement::teardown()

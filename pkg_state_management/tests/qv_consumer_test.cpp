@@ -6,8 +6,13 @@
 #include <pkg_state_management/qv_selector.h>
 #include <pkg_state_management/wrappers/qv_future_wrapper.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +169,80 @@ TEST(QVConsumer, MadeWithoutParentBuildsOnceInserted)
     EXPECT_EQ(consumer->buildCount(), 1);
     EXPECT_EQ(tree.busy->listenerCount(), 1);
 }
+
+// How a click handler waits: in a nested event loop (a modal dialog) or by processEvents().
+enum class HandlerWait { nestedLoop, processEvents };
+
+void waitInHandler(HandlerWait how, const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(10000);
+    if (how == HandlerWait::nestedLoop) {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done() || deadline.hasExpired()) {
+                loop.quit();
+            }
+        });
+        poll.start(0);
+        loop.exec();
+        return;
+    }
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+class ReplacedChild : public ::testing::TestWithParam<HandlerWait>
+{
+};
+
+// A button's handler notifies its model, which rebuilds the button's consumer, and then waits in
+// an event loop: it must return into a live button. The old button goes once control is back
+// outside every event.
+TEST_P(ReplacedChild, OutlivesTheHandlerThatHadItReplaced)
+{
+    BusyTree tree;
+    QVConsumerElement *consumer = nullptr;
+    bool aliveAfterWait = false;
+    QString textAfterWait;
+    consumer = new QVConsumer<BusyProvider>(
+        [&](QWidget *, const std::shared_ptr<BusyProvider> &busy, QWidget *) {
+            auto *button = new QPushButton(QString::number(busy->counter()));
+            QObject::connect(button, &QPushButton::clicked, button, [&, button, busy] {
+                QPointer<QPushButton> self(button);
+                busy->bump();
+                waitInHandler(GetParam(), [&] { return consumer->buildCount() == 2; });
+                aliveAfterWait = !self.isNull();
+                if (self) {
+                    textAfterWait = self->text();
+                }
+            });
+            return button;
+        },
+        tree.host());
+    QPointer<QWidget> first = consumer->child();
+
+    // Delivered as an event, the way a click reaches the window.
+    QMetaObject::invokeMethod(
+        static_cast<QPushButton *>(first.data()), &QPushButton::click, Qt::QueuedConnection);
+    test::drainAll();
+
+    EXPECT_EQ(consumer->buildCount(), 2);
+    EXPECT_TRUE(aliveAfterWait);
+    EXPECT_EQ(textAfterWait, QStringLiteral("0"));
+    ASSERT_NE(consumer->child(), nullptr);
+    EXPECT_EQ(static_cast<QPushButton *>(consumer->child())->text(), QStringLiteral("1"));
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(MicrotaskQueue::current().retiredCount(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, ReplacedChild,
+    ::testing::Values(HandlerWait::nestedLoop, HandlerWait::processEvents),
+    [](const ::testing::TestParamInfo<HandlerWait> &wait) {
+        return wait.param == HandlerWait::nestedLoop ? std::string("nestedLoop")
+                                                     : std::string("processEvents");
+    });
 
 TEST(QVConsumer2, NewFirstValueReleasesAndResubscribesBoth)
 {

@@ -13,8 +13,9 @@ namespace qv {
 // The holder widget shared by the consumers and the selector. It holds the one child its builder
 // made. A change of a watched notifier only counts and queues a callback (futureWrapper); that
 // callback sets the rebuild notifier, and the rebuild itself runs in a later microtask, so any
-// number of notifications within one turn rebuild the child once. A rebuild makes a new child
-// and deletes the old one.
+// number of notifications within one turn rebuild the child once. A rebuild makes a new child;
+// the old one is hidden and deleted once control is back in the outermost event loop, so that a
+// handler of it that is still running (it opened a dialog) returns into a live widget.
 //
 // Look-ups need the parent chain: construct a consumer with its parent. A consumer made without
 // one looks up and builds when it is first given a parent, and looks up again whenever it is
