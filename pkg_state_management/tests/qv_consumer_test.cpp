@@ -406,18 +406,26 @@ TEST(QVConsumer2, NewFirstValueReleasesAndResubscribesBoth)
         a->child());
     EXPECT_EQ(busyA->listenerCount(), 1);
     EXPECT_EQ(form->listenerCount(), 1);
+    // Registered on the unchanged value after the consumer's listener: it sees whether the
+    // consumer's listener has run before it.
+    int countSeenByLaterListener = -1;
+    form->addListener([&] { countSeenByLaterListener = consumer->changeCount(); });
 
     busyB->bump();
     consumer->setParent(b->child());
     EXPECT_EQ(busyA->listenerCount(), 0);
     EXPECT_EQ(busyB->listenerCount(), 1);
-    EXPECT_EQ(form->listenerCount(), 1);
+    EXPECT_EQ(form->listenerCount(), 2);
     test::drainAll();
     EXPECT_EQ(textOf(consumer), QStringLiteral("1"));
 
-    // Either value rebuilds it.
+    // The consumer's listener on the unchanged value was released and added again, so it now
+    // comes after the other one; and either value rebuilds it.
+    const int count = consumer->changeCount();
     const int builds = consumer->buildCount();
     form->notifyListeners();
+    EXPECT_EQ(countSeenByLaterListener, count);
+    EXPECT_EQ(consumer->changeCount(), count + 1);
     test::drainAll();
     EXPECT_EQ(consumer->buildCount(), builds + 1);
 }
