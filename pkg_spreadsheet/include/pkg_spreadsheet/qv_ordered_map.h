@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,25 +19,26 @@ public:
 
     void set(std::string_view key, V value)
     {
-        const auto found = m_positions.find(Key(key));
-        if (found != m_positions.end()) {
-            m_entries[found->second].second = std::move(value);
+        if (m_slots.empty())
+            rehash(16);
+        const std::size_t slot = findSlot(key);
+        if (m_slots[slot] != 0) {
+            m_entries[m_slots[slot] - 1].second = std::move(value);
             return;
         }
         m_entries.emplace_back(Key(key), std::move(value));
-        try {
-            m_positions.emplace(Key(key), m_entries.size() - 1);
-        } catch (...) {
-            m_entries.pop_back();
-            throw;
-        }
+        m_slots[slot] = m_entries.size();
+        if (m_entries.size() * 2 > m_slots.size())
+            rehash(m_slots.size() * 2);
     }
 
     // The value of the key, or nullptr when the key is not present.
     const V *find(std::string_view key) const
     {
-        const auto found = m_positions.find(Key(key));
-        return found == m_positions.end() ? nullptr : &m_entries[found->second].second;
+        if (m_entries.empty())
+            return nullptr;
+        const std::size_t slot = findSlot(key);
+        return m_slots[slot] == 0 ? nullptr : &m_entries[m_slots[slot] - 1].second;
     }
 
     V *find(std::string_view key)
@@ -54,13 +55,17 @@ public:
     void clear()
     {
         m_entries.clear();
-        m_positions.clear();
+        m_slots.clear();
     }
 
     void reserve(std::size_t count)
     {
         m_entries.reserve(count);
-        m_positions.reserve(count);
+        std::size_t slots = 16;
+        while (slots < count * 2 + 2)
+            slots *= 2;
+        if (slots > m_slots.size())
+            rehash(slots);
     }
 
     std::vector<std::string> keys() const
@@ -82,9 +87,32 @@ public:
     typename std::vector<Entry>::iterator end() { return m_entries.end(); }
 
 private:
+    // Open addressing over entry positions plus one (0 marks a free slot), linear probing; the
+    // table is at most half full. The slot that holds the key, or the free slot where it goes.
+    std::size_t findSlot(std::string_view key) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t slot = std::hash<std::string_view>()(key) & mask;
+        while (m_slots[slot] != 0 && std::string_view(m_entries[m_slots[slot] - 1].first) != key)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    void rehash(std::size_t slots)
+    {
+        m_slots.assign(slots, 0);
+        const std::size_t mask = slots - 1;
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            std::size_t slot =
+                std::hash<std::string_view>()(std::string_view(m_entries[i].first)) & mask;
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & mask;
+            m_slots[slot] = i + 1;
+        }
+    }
+
     std::vector<Entry> m_entries;
-    // Each key's position in m_entries.
-    std::unordered_map<Key, std::size_t> m_positions;
+    std::vector<std::size_t> m_slots;
 };
 
 } // namespace qv
