@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -72,12 +73,11 @@ int main(int argc, char **argv)
         elapsed = timer.elapsed();
         finished = true;
     });
-    for (;;) {
-        if (std::optional<qv::PortMessage> message = port.receive(20)) {
-            print(*message);
-        } else if (finished) {
-            break;
-        }
+    // What has come is printed every few milliseconds: a receiver waiting for each message would
+    // be woken for every row, at a cost to the job.
+    while (!finished) {
+        drain(port);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     worker.join();
     drain(port);
