@@ -10,6 +10,7 @@
 
 #include "qv_csv_p.h"
 #include "qv_spreadsheet_decoder_p.h"
+#include "qv_text_p.h"
 #include "qv_workbook_writer.h"
 #include "qv_xlsx_decoder_p.h"
 #include "qv_xml_scanner_p.h"
@@ -168,9 +169,19 @@ inline std::string spacedSharedStrings(std::string xml)
     return xml;
 }
 
-inline void parseDelimited(const std::string &text)
+// The bytes decoded as the reader decodes a delimited file (UTF-8 without its byte-order mark,
+// else Latin-1), then parsed with each of the three settings.
+inline void parseDelimited(const std::string &bytes)
 {
-    const std::vector<std::string> lines = splitLines(text);
+    std::string_view content(bytes);
+    std::string latin1;
+    if (!text::isValidUtf8(content)) {
+        latin1 = text::latin1ToUtf8(content);
+        content = latin1;
+    } else if (content.substr(0, 3) == "\xEF\xBB\xBF") {
+        content.remove_prefix(3);
+    }
+    const std::vector<std::string> lines = splitLines(content);
     for (const CSV *csv : { &CSV::comma(), &CSV::semicolon(), &CSV::tab() }) {
         try {
             Sheet(csv->parseLines(lines)).toString();
