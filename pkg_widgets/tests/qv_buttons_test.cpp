@@ -116,8 +116,6 @@ TEST(QVFilledButton, TakesItsSizesAndSpacingFromTheButtonExtension)
         EXPECT_GE(button->sizeHint().width(), std::max(64, minWidth + 40));
         // The label starts one gap after the 24-pixel icon, which starts after 20 pixels.
         ASSERT_NE(button->iconWidget(), nullptr);
-        QApplication::sendPostedEvents();
-        button->layout()->activate();
         EXPECT_EQ(button->iconWidget()->geometry().left(), 20);
         EXPECT_EQ(button->iconWidget()->width(), 24);
         EXPECT_EQ(

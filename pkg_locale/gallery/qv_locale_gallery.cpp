@@ -1,0 +1,57 @@
+// The language picker in the gallery: as a user sees it in the app bar, for the page's
+// language, and greyed while a job runs.
+
+#include <pkg_locale/qv_intl.h>
+#include <pkg_locale/qv_locale_model.h>
+#include <pkg_locale/qv_locale_picker.h>
+#include <pkg_state_management/qv_provider.h>
+#include <pkg_themes/qv_theme_scope.h>
+
+#include <QGridLayout>
+#include <QLabel>
+
+#include <kit_gallery/qv_gallery.h>
+
+namespace {
+
+using namespace qv;
+
+QWidget *pickerPage(QWidget *parent, const gallery::Context &context)
+{
+    QVIntl::setDefaultLocale(context.isDutch() ? QStringLiteral("nl_NL") : QStringLiteral("en_US"));
+    auto *provider = new QVProvider<QVLocaleModel>(
+        { .create = [](QWidget *) { return std::make_shared<QVLocaleModel>(); } }, parent);
+    // As in the app bar, whose actions take its foreground as their icon colour.
+    auto *appBar = new QVThemeScope(
+        [](const QVThemeData &above) {
+            QVThemeData theme = above;
+            theme.iconTheme.color = above.appBarForegroundColor();
+            return theme;
+        },
+        provider);
+    provider->setChild(appBar);
+    auto *page = new QWidget(appBar);
+    appBar->setChild(page);
+    page->setAutoFillBackground(true);
+    QPalette bar = page->palette();
+    bar.setColor(QPalette::Window, appBar->theme()->appBarBackgroundColor());
+    bar.setColor(QPalette::WindowText, appBar->theme()->appBarForegroundColor());
+    page->setPalette(bar);
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(16, 12, 16, 12);
+    grid->setHorizontalSpacing(24);
+    grid->addWidget(new QLabel(QStringLiteral("enabled"), page), 0, 0);
+    grid->addWidget(new QVLocalePicker(false, QStringLiteral("userlocale"), page), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("while a job runs"), page), 1, 0);
+    grid->addWidget(new QVLocalePicker(true, QStringLiteral("userlocale"), page), 1, 1);
+    return provider;
+}
+
+void registerLocalePages()
+{
+    gallery::addPage({ QStringLiteral("locale-picker"), {}, pickerPage });
+}
+
+} // namespace
+
+QV_GALLERY_PAGES(registerLocalePages);
