@@ -250,6 +250,21 @@ TEST(QVTooltip, AddsNothingForAnEmptyMessage)
     delete wrapped;
 }
 
+TEST(QVTooltip, PadsItsTextOnARoundedBoxInTheOnSurfaceVariantColour)
+{
+    ThemedWindow themed;
+    QWidget *box = QVTooltip::tipBox("Tasks: 2", themed.scope, themed.scope);
+    QFont font = box->font();
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    EXPECT_EQ(box->width(), metrics.horizontalAdvance("Tasks: 2") + 24);
+    EXPECT_EQ(box->height(), metrics.height() + 16);
+    const QImage image = test::renderAlone(box);
+    const QColor variant = themed.scope->theme()->colorScheme.onSurfaceVariant;
+    EXPECT_EQ(image.pixelColor(4, box->height() / 2).rgb(), variant.rgb());
+    EXPECT_LT(image.pixelColor(0, 0).alpha(), 128) << "rounded corners";
+}
+
 TEST(QVTooltip, ShowsTheMessageAfterThePointerRestsAndHidesItWhenItLeaves)
 {
     ThemedWindow themed;
