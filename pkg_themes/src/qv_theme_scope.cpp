@@ -102,6 +102,13 @@ void QVThemeScope::setThemes(std::shared_ptr<const QVThemeData> light,
     refresh();
 }
 
+void QVThemeScope::setPaletteAdjust(PaletteAdjust adjust)
+{
+    m_paletteAdjust = std::move(adjust);
+    m_applied = nullptr;
+    refresh();
+}
+
 void QVThemeScope::setThemeMode(QVThemeMode mode)
 {
     m_mode = mode;
@@ -119,7 +126,11 @@ void QVThemeScope::refresh()
     }
     m_refreshing = true;
     m_applied = current;
-    setPalette(themePalette(*current));
+    QPalette palette = themePalette(*current);
+    if (m_paletteAdjust) {
+        m_paletteAdjust(palette, *current);
+    }
+    setPalette(palette);
     // Tell everything this scope governs; nested scopes pass it on to their own part.
     const QList<QWidget *> below = findChildren<QWidget *>();
     for (QWidget *widget : below) {

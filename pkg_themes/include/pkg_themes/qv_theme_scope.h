@@ -54,6 +54,11 @@ public:
 
     QVThemeMode themeMode() const { return m_mode; }
 
+    // Changes the palette that the scope sets from its theme data, before it is set (an app
+    // bar's actions take the bar's foreground as their text colour). Applied from now on.
+    using PaletteAdjust = std::function<void(QPalette &palette, const QVThemeData &theme)>;
+    void setPaletteAdjust(PaletteAdjust adjust);
+
     // The wrapped child (an empty box of zero size until one is set).
     QWidget *child() const { return m_child; }
 
@@ -95,6 +100,7 @@ private:
     std::shared_ptr<const QVThemeData> m_dark;
     QVThemeMode m_mode = QVThemeMode::light;
     Derive m_derive;
+    PaletteAdjust m_paletteAdjust;
     mutable std::shared_ptr<const QVThemeData> m_resolved;
     mutable std::shared_ptr<const QVThemeData> m_derivedFrom;
     std::shared_ptr<const QVThemeData> m_applied;

@@ -24,6 +24,17 @@ QVThemeData actionTheme(const QVThemeData &above)
     return theme;
 }
 
+// Text in the bar takes the bar's foreground colour.
+void tintText(QPalette &palette, const QColor &foreground)
+{
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        for (QPalette::ColorRole role :
+            { QPalette::WindowText, QPalette::Text, QPalette::ButtonText }) {
+            palette.setColor(group, role, foreground);
+        }
+    }
+}
+
 } // namespace
 
 QVAppBar::QVAppBar(QWidget *title, std::vector<QWidget *> actions, QWidget *parent)
@@ -42,9 +53,17 @@ QVAppBar::QVAppBar(QWidget *title, std::vector<QWidget *> actions, QWidget *pare
     layout->addStretch(1);
     for (QWidget *action : m_actions) {
         auto *scope = new QVThemeScope(QVThemeScope::Derive(actionTheme), this);
+        scope->setPaletteAdjust([](QPalette &palette, const QVThemeData &theme) {
+            tintText(palette, theme.appBarForegroundColor());
+        });
         scope->setChild(action);
+        // Actions stretch over the bar's height (a divider runs along it); the others sit in
+        // the middle.
+        if (action && !(action->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag)) {
+            scope->layout()->setAlignment(action, Qt::AlignVCenter);
+        }
         m_actionScopes.push_back(scope);
-        layout->addWidget(scope, 0, Qt::AlignVCenter);
+        layout->addWidget(scope);
     }
     setAccessibleName(QStringLiteral("app bar"));
 }
