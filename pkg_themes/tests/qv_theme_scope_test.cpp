@@ -1,3 +1,4 @@
+#include <pkg_state_management/qv_logical_parent.h>
 #include <pkg_state_management/qv_provider.h>
 #include <pkg_themes/qv_theme_model.h>
 #include <pkg_themes/qv_theme_palette.h>
@@ -53,6 +54,19 @@ TEST(QVThemeScope, WidgetsFindTheNearestScope)
     EXPECT_EQ(QVThemeScope::of(deep), ThemeGrindel::instance().light());
     EXPECT_EQ(QVThemeScope::of(&outer), ThemeKORV::instance().light());
     EXPECT_EQ(QVThemeScope::nearest(deep), inner);
+}
+
+TEST(QVThemeScope, EmbeddedWidgetsFindTheScopeOfTheirLogicalParent)
+{
+    QVThemeScope scope(ThemeGrindel::instance().dark());
+    auto *host = new QWidget(&scope);
+    scope.setChild(host);
+    QWidget embedded; // as the widget of a graphics proxy: no parent widget
+    auto *inside = new QWidget(&embedded);
+    EXPECT_EQ(QVThemeScope::of(inside), quarnLight());
+    setLogicalParent(&embedded, host);
+    EXPECT_EQ(QVThemeScope::of(inside), ThemeGrindel::instance().dark());
+    setLogicalParent(&embedded, nullptr);
 }
 
 TEST(QVThemeScope, WithoutScopeTheThemeModelOrTheApplicationThemeByPaletteBrightness)
