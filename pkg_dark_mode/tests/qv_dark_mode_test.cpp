@@ -3,9 +3,12 @@
 #include <pkg_dark_mode/qv_dark_mode_model.h>
 #include <pkg_dark_mode/qv_dark_mode_toggle_button.h>
 #include <pkg_state_management/qv_provider.h>
+#include <pkg_themes/qv_theme_scope.h>
+#include <pkg_themes/themes/qv_brand_themes.h>
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
 #include <QSettings>
 #include <QTest>
 
@@ -153,6 +156,33 @@ TEST_F(DarkMode, ToggleButtonShowsTheOtherModesIconAndToggles)
     QTest::keyClick(tap, Qt::Key_Space);
     test::drainAll();
     EXPECT_EQ(model->themeMode(), QVThemeMode::light);
+}
+
+TEST_F(DarkMode, SwitchingRepaintsTheWindowInPlace)
+{
+    auto model = std::make_shared<QVDarkModeModel>();
+    const auto &themes = ThemeQuarnVelmstad::instance();
+    QVThemeScope window(themes.light(), themes.dark(), QVThemeMode::light);
+    auto *page = new QLabel(QStringLiteral("page"), &window);
+    window.setChild(page);
+    followDarkMode(&window, model);
+    EXPECT_EQ(page->palette().color(QPalette::Window), QColor(Qt::white));
+    model->toggleMode();
+    // The same widgets, now in the dark theme.
+    EXPECT_EQ(window.child(), page);
+    EXPECT_EQ(QVThemeScope::of(page), themes.dark());
+    EXPECT_EQ(page->palette().color(QPalette::Window), QColor(Qt::black));
+    model->toggleMode();
+    EXPECT_EQ(QVThemeScope::of(page), themes.light());
+
+    {
+        auto *gone = new QVThemeScope(themes.light(), themes.dark(), QVThemeMode::light);
+        followDarkMode(gone, model);
+        EXPECT_EQ(model->listenerCount(), 2);
+        delete gone;
+        EXPECT_EQ(model->listenerCount(), 1);
+    }
+    model->toggleMode(); // nothing left that points at the deleted scope
 }
 
 TEST_F(DarkMode, ToggleButtonMadeBeforeItIsPlacedFindsTheModelLater)
