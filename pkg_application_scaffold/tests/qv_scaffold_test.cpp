@@ -7,6 +7,7 @@
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_themes/themes/qv_brand_themes.h>
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -98,6 +99,16 @@ TEST(QVAppBar, EachActionGetsTheBarsIconColourAndOnlyAFlaggedButtonExtension)
     scope.setTheme(dark());
     EXPECT_EQ(QVThemeScope::of(first)->iconTheme.color, QColor(Qt::white));
     EXPECT_EQ(QVThemeScope::of(first)->colorScheme.primary, dark()->colorScheme.primary);
+}
+
+TEST(QVAppBar, RolesForAssistiveTechnology)
+{
+    QVThemeScope scope(light());
+    auto *divider = new QVAppBarActionsDivider;
+    auto *bar = new QVAppBar(new QLabel(QStringLiteral("Title")), { divider }, &scope);
+    scope.setChild(bar);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(bar)->role(), QAccessible::ToolBar);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(divider)->role(), QAccessible::Separator);
 }
 
 TEST(QVAppBarActionsDivider, LineColourByBrightness)
