@@ -27,7 +27,7 @@ QWidget *cell(QVIcons icon, QWidget *parent)
     name->setFont(small);
     name->setAlignment(Qt::AlignHCenter);
     column->addWidget(name);
-    box->setFixedSize(96, 52);
+    box->setFixedSize(124, 52);
     return box;
 }
 
@@ -37,7 +37,7 @@ QWidget *allIconsPage(QWidget *parent, const gallery::Context &)
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setSpacing(0);
-    constexpr int columns = 14;
+    constexpr int columns = 12;
     int index = 0;
     for (QVIcons icon : allIcons()) {
         grid->addWidget(cell(icon, page), index / columns, index % columns);

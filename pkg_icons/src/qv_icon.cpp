@@ -3,6 +3,7 @@
 #include <pkg_icons/qv_icon.h>
 #include <pkg_themes/qv_theme_scope.h>
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
@@ -47,6 +48,23 @@ void paintPlaceholder(QPainter *painter, const QRectF &rect, const QColor &color
     painter->restore();
 }
 
+// Icons are pictures to assistive technology; a name is theirs to be given where one is wanted.
+QAccessibleInterface *iconAccessible(const QString &className, QObject *object)
+{
+    if (object && object->isWidgetType()
+        && (className == QLatin1String("qv::QVIcon")
+            || className == QLatin1String("qv::QVSvgIcon"))) {
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+    }
+    return nullptr;
+}
+
+void installIconAccessibility()
+{
+    static const bool installed = (QAccessible::installFactory(iconAccessible), true);
+    Q_UNUSED(installed);
+}
+
 } // namespace
 
 // --- QVSvgIcon ---------------------------------------------------------------------------------
@@ -60,6 +78,7 @@ QVSvgIcon::QVSvgIcon(
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    installIconAccessibility();
 }
 
 QSize QVSvgIcon::sizeHint() const
@@ -119,6 +138,7 @@ QVIcon::QVIcon(
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    installIconAccessibility();
 }
 
 void QVIcon::setIcon(QVIcons icon)

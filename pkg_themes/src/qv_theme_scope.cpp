@@ -1,3 +1,4 @@
+#include <pkg_state_management/qv_logical_parent.h>
 #include <pkg_state_management/qv_provider.h>
 #include <pkg_themes/qv_theme_model.h>
 #include <pkg_themes/qv_theme_palette.h>
@@ -66,7 +67,7 @@ std::shared_ptr<const QVThemeData> QVThemeScope::theme() const
 std::shared_ptr<const QVThemeData> QVThemeScope::resolve() const
 {
     if (m_derive) {
-        auto above = of(parentWidget());
+        auto above = of(lookUpParent(this));
         if (!m_resolved || above != m_derivedFrom) {
             m_derivedFrom = above;
             m_resolved = std::make_shared<const QVThemeData>(m_derive(*above));
@@ -102,6 +103,13 @@ void QVThemeScope::setThemes(std::shared_ptr<const QVThemeData> light,
     refresh();
 }
 
+void QVThemeScope::setPaletteAdjust(PaletteAdjust adjust)
+{
+    m_paletteAdjust = std::move(adjust);
+    m_applied = nullptr;
+    refresh();
+}
+
 void QVThemeScope::setThemeMode(QVThemeMode mode)
 {
     m_mode = mode;
@@ -119,7 +127,11 @@ void QVThemeScope::refresh()
     }
     m_refreshing = true;
     m_applied = current;
-    setPalette(themePalette(*current));
+    QPalette palette = themePalette(*current);
+    if (m_paletteAdjust) {
+        m_paletteAdjust(palette, *current);
+    }
+    setPalette(palette);
     // Tell everything this scope governs; nested scopes pass it on to their own part.
     const QList<QWidget *> below = findChildren<QWidget *>();
     for (QWidget *widget : below) {
@@ -160,7 +172,7 @@ bool QVThemeScope::event(QEvent *event)
 
 QVThemeScope *QVThemeScope::nearest(const QWidget *context)
 {
-    for (const QWidget *w = context; w; w = w->parentWidget()) {
+    for (const QWidget *w = context; w; w = lookUpParent(w)) {
         if (auto *scope = qobject_cast<const QVThemeScope *>(w)) {
             return const_cast<QVThemeScope *>(scope);
         }

@@ -54,13 +54,19 @@ public:
 
     QVThemeMode themeMode() const { return m_mode; }
 
+    // Changes the palette that the scope sets from its theme data, before it is set (an app
+    // bar's actions take the bar's foreground as their text colour). Applied from now on.
+    using PaletteAdjust = std::function<void(QPalette &palette, const QVThemeData &theme)>;
+    void setPaletteAdjust(PaletteAdjust adjust);
+
     // The wrapped child (an empty box of zero size until one is set).
     QWidget *child() const { return m_child; }
 
     // Puts `child` in place of the current child, which is deleted; takes ownership.
     void setChild(QWidget *child);
 
-    // The theme data for `context`: that of the nearest scope at or above it. Without a scope
+    // The theme data for `context`: that of the nearest scope at or above it (following the
+    // parent widgets, and a logical parent where a widget has none). Without a scope
     // in the chain, the fallback: the theme model of the nearest QVProvider<QVThemeModel> (or,
     // without one, the application's own brand theme, QuarnVelmstad), light or dark by the
     // brightness of `context`'s palette window colour. Never null.
@@ -95,6 +101,7 @@ private:
     std::shared_ptr<const QVThemeData> m_dark;
     QVThemeMode m_mode = QVThemeMode::light;
     Derive m_derive;
+    PaletteAdjust m_paletteAdjust;
     mutable std::shared_ptr<const QVThemeData> m_resolved;
     mutable std::shared_ptr<const QVThemeData> m_derivedFrom;
     std::shared_ptr<const QVThemeData> m_applied;

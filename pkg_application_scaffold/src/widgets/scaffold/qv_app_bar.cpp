@@ -1,3 +1,5 @@
+#include "qv_scaffold_accessibility_p.h"
+
 #include <pkg_application_scaffold/qv_app_bar.h>
 #include <pkg_themes/extensions/qv_button_theme_extension.h>
 #include <pkg_themes/qv_theme_scope.h>
@@ -24,6 +26,17 @@ QVThemeData actionTheme(const QVThemeData &above)
     return theme;
 }
 
+// Text in the bar takes the bar's foreground colour.
+void tintText(QPalette &palette, const QColor &foreground)
+{
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        for (QPalette::ColorRole role :
+            { QPalette::WindowText, QPalette::Text, QPalette::ButtonText }) {
+            palette.setColor(group, role, foreground);
+        }
+    }
+}
+
 } // namespace
 
 QVAppBar::QVAppBar(QWidget *title, std::vector<QWidget *> actions, QWidget *parent)
@@ -42,11 +55,19 @@ QVAppBar::QVAppBar(QWidget *title, std::vector<QWidget *> actions, QWidget *pare
     layout->addStretch(1);
     for (QWidget *action : m_actions) {
         auto *scope = new QVThemeScope(QVThemeScope::Derive(actionTheme), this);
+        scope->setPaletteAdjust([](QPalette &palette, const QVThemeData &theme) {
+            tintText(palette, theme.appBarForegroundColor());
+        });
         scope->setChild(action);
+        // Actions stretch over the bar's height (a divider runs along it); the others sit in
+        // the middle.
+        if (action && !(action->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag)) {
+            scope->layout()->setAlignment(action, Qt::AlignVCenter);
+        }
         m_actionScopes.push_back(scope);
-        layout->addWidget(scope, 0, Qt::AlignVCenter);
+        layout->addWidget(scope);
     }
-    setAccessibleName(QStringLiteral("app bar"));
+    installScaffoldAccessibility();
 }
 
 QVThemeScope *QVAppBar::actionScope(int index) const
