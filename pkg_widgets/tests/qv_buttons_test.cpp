@@ -124,6 +124,28 @@ TEST(QVFilledButton, TakesItsSizesAndSpacingFromTheButtonExtension)
     }
 }
 
+TEST(QVFilledButton, CentresItsContentUnlessAnIconStandsBesideALabel)
+{
+    ThemedWindow themed;
+    auto *labelOnly =
+        new QVFilledButton({ .onPressed = [] {}, .label = textOf("Go") }, themed.scope);
+    auto *iconOnly = new QVFilledButton({ .onPressed = [] {}, .icon = QVIcons::add }, themed.scope);
+    auto *both = new QVFilledButton(
+        { .onPressed = [] {}, .icon = QVIcons::add, .label = textOf("Go") }, themed.scope);
+    int top = 0;
+    for (QVFilledButton *button : { labelOnly, iconOnly, both }) {
+        button->setGeometry(0, top, 300, 50);
+        top += 60;
+    }
+    themed.show();
+    const QRect label = labelOnly->labelWidget()->geometry();
+    EXPECT_NEAR(label.left(), 300 - label.right() - 1, 1);
+    const QRect icon = iconOnly->iconWidget()->geometry();
+    EXPECT_NEAR(icon.left(), 300 - icon.right() - 1, 1);
+    EXPECT_EQ(icon.top(), 13) << "centred vertically";
+    EXPECT_EQ(both->iconWidget()->geometry().left(), 20);
+}
+
 TEST(QVFilledButton, PaintsItsColourWithTheMostContrastingForeground)
 {
     static const struct
