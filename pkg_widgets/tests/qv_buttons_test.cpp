@@ -9,6 +9,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -178,6 +179,57 @@ TEST(QVFilledButton, PaintsItsColourWithTheMostContrastingForeground)
         button->setAttribute(Qt::WA_UnderMouse, false);
         const QImage image = test::renderAlone(button);
         EXPECT_EQ(image.pixelColor(8, image.height() / 2).rgb(), row.background.rgb());
+    }
+}
+
+TEST(QVFilledButton, LaysTheThemeOverlayOfItsStateOverItsColour)
+{
+    // The brand style: the page colour at 15 of 255 over the button, 25 while pressed.
+    auto theme = std::make_shared<QVThemeData>(*themeWith(std::nullopt));
+    QVButtonStyle style;
+    style.overlayColor.normal = QColor(255, 255, 255, 15);
+    style.overlayColor.pressed = QColor(255, 255, 255, 25);
+    style.shape = QVRoundedShape { 5, std::nullopt };
+    theme->filledButtonTheme = style;
+    auto over = [](const QColor &base, const QColor &overlay) {
+        QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+        pixel.fill(base);
+        QPainter painter(&pixel);
+        painter.fillRect(0, 0, 1, 1, overlay);
+        painter.end();
+        return pixel.pixelColor(0, 0).rgb();
+    };
+    const QColor blue(0x00, 0x5C, 0xB2);
+
+    static const struct
+    {
+        const char *state;
+        std::optional<QColor> overlay;
+    } rows[] = { { "at rest", std::nullopt }, { "hovered", QColor(255, 255, 255, 15) },
+        { "pressed", QColor(255, 255, 255, 25) }, { "focused", QColor(255, 255, 255, 15) } };
+
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.state);
+        ThemedWindow themed(theme);
+        auto *button =
+            new QVFilledButton({ .onPressed = [] {}, .label = textOf("Go") }, themed.scope);
+        button->resize(button->sizeHint());
+        themed.show();
+        button->clearFocus();
+        button->setAttribute(Qt::WA_UnderMouse, false);
+        const std::string state = row.state;
+        if (state == "hovered") {
+            button->setAttribute(Qt::WA_UnderMouse, true);
+        } else if (state == "pressed") {
+            button->setDown(true);
+        } else if (state == "focused") {
+            button->setFocus();
+            ASSERT_TRUE(button->hasFocus());
+        }
+        const QImage image = test::renderAlone(button);
+        const QRgb expected = row.overlay ? over(blue, *row.overlay) : blue.rgb();
+        EXPECT_EQ(image.pixelColor(8, image.height() / 2).rgb(), expected);
+        EXPECT_EQ(image.pixelColor(0, 0).alpha() < 255, true) << "rounded by the style's 5";
     }
 }
 
