@@ -6,6 +6,7 @@
 #include <pkg_locale/qv_locale_picker.h>
 #include <pkg_state_management/qv_provider.h>
 #include <pkg_themes/qv_theme_scope.h>
+#include <tp_countries/country_dropdown.h>
 
 #include <QGridLayout>
 #include <QLabel>
@@ -41,9 +42,18 @@ QWidget *pickerPage(QWidget *parent, const gallery::Context &context)
     grid->setContentsMargins(16, 12, 16, 12);
     grid->setHorizontalSpacing(24);
     grid->addWidget(new QLabel(QStringLiteral("enabled"), page), 0, 0);
-    grid->addWidget(new QVLocalePicker(false, QStringLiteral("userlocale"), page), 0, 1);
+    grid->addWidget(
+        new QVLocalePicker(false, QStringLiteral("userlocale"), page), 0, 1, Qt::AlignLeft);
     grid->addWidget(new QLabel(QStringLiteral("while a job runs"), page), 1, 0);
-    grid->addWidget(new QVLocalePicker(true, QStringLiteral("userlocale"), page), 1, 1);
+    grid->addWidget(
+        new QVLocalePicker(true, QStringLiteral("userlocale"), page), 1, 1, Qt::AlignLeft);
+    // The list as it opens: on the page's own surface, away from the app bar.
+    auto *opened = new QVLocalePicker(false, QStringLiteral("userlocale"), page);
+    opened->hide();
+    if (auto *dropdown = opened->findChild<CountryDropdown *>()) {
+        grid->addWidget(new QLabel(QStringLiteral("opened"), page), 2, 0, Qt::AlignTop);
+        grid->addWidget(dropdown->listView(page), 2, 1, Qt::AlignLeft);
+    }
     return provider;
 }
 
