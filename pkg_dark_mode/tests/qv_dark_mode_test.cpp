@@ -117,7 +117,8 @@ TEST_F(DarkMode, BrokenSettingsFileNeverStopsTheStart)
 {
     QFile file(QVPreferences::location());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\x00\xff[theme\nmode=\x01\x02\n=\n[[[\ntheme.mode\n", 36);
+    static const char junk[] = "\x00\xff[theme\nmode=\x01\x02\n=\n[[[\ntheme.mode\n";
+    file.write(junk, sizeof junk - 1);
     file.close();
     QVDarkModeModel model;
     EXPECT_NO_THROW(model.load());

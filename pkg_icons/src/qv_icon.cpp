@@ -102,7 +102,11 @@ QByteArray QVSvgIcon::thinned(const QByteArray &svg)
 void QVSvgIcon::paint(
     QPainter *painter, const QRectF &rect, const QByteArray &svg, const QColor &color)
 {
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    // Pixels per logical pixel: the device's ratio times the painter's own scale (a capture
+    // that scales the painter instead of the device must stay sharp as well).
+    const QTransform &transform = painter->worldTransform();
+    const qreal scale = std::max(std::hypot(transform.m11(), transform.m12()), 1e-3);
+    const qreal ratio = (painter->device() ? painter->device()->devicePixelRatioF() : 1.0) * scale;
     const QSize pixels(std::max(1, static_cast<int>(std::lround(rect.width() * ratio))),
         std::max(1, static_cast<int>(std::lround(rect.height() * ratio))));
     const QString key = QStringLiteral("qv-svg:%1:%2:%3x%4")
@@ -114,8 +118,8 @@ void QVSvgIcon::paint(
         pixmap = QPixmap::fromImage(tinted(thinned(svg), color, pixels));
         QPixmapCache::insert(key, pixmap);
     }
-    pixmap.setDevicePixelRatio(ratio);
-    painter->drawPixmap(rect.topLeft(), pixmap);
+    pixmap.setDevicePixelRatio(ratio / scale);
+    painter->drawPixmap(QRectF(rect.topLeft(), rect.size()), pixmap, QRectF(pixmap.rect()));
 }
 
 void QVSvgIcon::paintEvent(QPaintEvent *)
