@@ -1,4 +1,3 @@
-#include "support/qstring_printer.h"
 
 #include <korv_briefing_to_vyr_briefing/briefing_conversions.h>
 #include <pkg_core/qv_exceptions.h>
@@ -9,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
 
 namespace qv {

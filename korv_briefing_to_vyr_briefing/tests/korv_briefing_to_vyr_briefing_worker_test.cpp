@@ -1,7 +1,6 @@
 // The briefing job end to end: generated workbooks run as jobs on the shell's background worker,
 // with the real office suite turning the written pair into workbooks.
 #include "support/briefing_workbook_writer.h"
-#include "support/qstring_printer.h"
 
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
 #include <pkg_core/qv_exceptions.h>
@@ -21,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
 #include <thread>
 

@@ -6,17 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <test_support/qv_qstring_printer.h>
 #include <vector>
-
-QT_BEGIN_NAMESPACE
-
-// Lets failures show texts readably.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-QT_END_NAMESPACE
 
 namespace {
 

@@ -11,13 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace qv::test {
 
