@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <test_support/qv_log_capture.h>
 #include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
 
@@ -67,10 +68,6 @@ protected:
     {
         QVExecutableLookup::setSearchPaths(std::nullopt);
         LocalServices::resetThreadInstances();
-        if (m_listener) {
-            QVLogging::removeListener(m_listener);
-            QVLogging::setRootLevel(QVLevel::Warning);
-        }
     }
 
     QString fixed() const { return m_dir.file(QStringLiteral("fixed")); }
@@ -79,19 +76,14 @@ protected:
 
     QString own() const { return m_dir.file(QStringLiteral("own")); }
 
-    // Lowers the root level to INFO and collects "LEVEL logger: message" of every record.
-    void captureLog()
-    {
-        QVLogging::setRootLevel(QVLevel::Info);
-        m_listener = QVLogging::addListener([this](const QVLogRecord &record) {
-            m_log << levelName(record.level) + QLatin1Char(' ') + record.loggerName
-                    + QStringLiteral(": ") + record.message;
-        });
-    }
+    // Lowers the root level to INFO for the rest of the test and collects its records.
+    void captureLog() { m_log.emplace(QVLevel::Info); }
+
+    // "LEVEL logger: message" of each record since captureLog().
+    QStringList log() const { return m_log ? m_log->lines() : QStringList(); }
 
     TempDir m_dir;
-    QStringList m_log;
-    int m_listener = 0;
+    std::optional<LogCapture> m_log;
 };
 
 } // namespace qv::test

@@ -130,7 +130,7 @@ TEST_F(SpreadsheetServiceTest, TracesTheCommandAndLogsWhatTheSuitePrintsOnErrorO
         + QStringLiteral(" --calc --headless --convert-to xlsx "
                          "--infilter=\"csv:9,,76,1,1/2/2/2\" ")
         + input;
-    EXPECT_EQ(m_log,
+    EXPECT_EQ(log(),
         (QStringList {
             QStringLiteral("INFO SpreadsheetService: SpreadsheetService.convert([PROCESS] ")
                 + command + QLatin1Char(')'),
