@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <test_support/qv_file_io.h>
 #include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
 #include <thread>
@@ -91,12 +92,6 @@ protected:
 };
 
 QTemporaryDir *BriefingJob::s_profile = nullptr;
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // The rows of a tab-separated text, split as the office suite reads it.
 Rows splitTsv(const QByteArray &bytes)
@@ -171,7 +166,7 @@ TEST_F(BriefingJob, VariableBriefingGivesThePairAndItsWorkbooks)
     const QByteArray tail = "\tja\tja\t\t\tnee\tFolder\t";
     const QByteArray stores = "KORV,FRIMLE,GLIMRA";
     const QByteArray prefix = "Blocks/Parts/faskel_panel\tBlocks/Parts/faskel_panel_extra\t";
-    EXPECT_EQ(bytesOf(items),
+    EXPECT_EQ(test::readFile(items),
         QByteArray(kVariableKeys) + "\n" + prefix + "TP_KORV_001\t"
             + "1001_schapkrt_creme&hrt;brule_KORV-FRIMLE-GLIMRA_2026wk12_EZ\t" + texts1 + "\t2"
             + tail + "Schapkaart\trvt_sm_schapkaart\t" + stores + "\tdigitaal\tblocks\n" + prefix
@@ -180,7 +175,7 @@ TEST_F(BriefingJob, VariableBriefingGivesThePairAndItsWorkbooks)
             + prefix + "TP_KORV_001\t" + "1003_schapkrt_\u00FFolos_KORV-FRIMLE-GLIMRA_2026wk12_EZ\t"
             + texts3 + "\t007" + tail + "Schapkaart\trvt_sm_schapkaart\t" + stores
             + "\tdigitaal\tblocks");
-    EXPECT_EQ(bytesOf(specs),
+    EXPECT_EQ(test::readFile(specs),
         QByteArray(kSpecsKeys) + "\n"
             + "1001_schapkrt_creme&hrt;brule_KORV-FRIMLE-GLIMRA_2026wk12_EZ.pdf\tSchapkaart\t"
             + stores + "\tdigitaal\t130x78\t250 grs hv silk mc\tSchoonsnijden\t4/0\tez\tqvp\n"
@@ -191,9 +186,9 @@ TEST_F(BriefingJob, VariableBriefingGivesThePairAndItsWorkbooks)
 
     // The workbooks hold every value as text, "007" included.
     EXPECT_EQ(readWorkbook(m_dir.file(QStringLiteral("2026wk12_korv_ZPT.xlsx"))),
-        splitTsv(bytesOf(items)));
+        splitTsv(test::readFile(items)));
     EXPECT_EQ(readWorkbook(m_dir.file(QStringLiteral("2026wk12_korv_ZPT_SPECS.xlsx"))),
-        splitTsv(bytesOf(specs)));
+        splitTsv(test::readFile(specs)));
 }
 
 TEST_F(BriefingJob, StaticBriefingRenamesPdfsAndRunsAgain)
@@ -233,9 +228,9 @@ TEST_F(BriefingJob, StaticBriefingRenamesPdfsAndRunsAgain)
             QStringLiteral("<register>"),
             QStringLiteral("perform work on File: '") + input + QLatin1Char('\''),
         }));
-    EXPECT_EQ(bytesOf(media + QStringLiteral("/0007_wk12 koffie.pdf")), "wk12 koffie.pdf");
-    EXPECT_EQ(bytesOf(media + QStringLiteral("/taken.pdf")), "taken.pdf");
-    EXPECT_EQ(bytesOf(media + QStringLiteral("/0003_taken.pdf")), "0003_taken.pdf");
+    EXPECT_EQ(test::readFile(media + QStringLiteral("/0007_wk12 koffie.pdf")), "wk12 koffie.pdf");
+    EXPECT_EQ(test::readFile(media + QStringLiteral("/taken.pdf")), "taken.pdf");
+    EXPECT_EQ(test::readFile(media + QStringLiteral("/0003_taken.pdf")), "0003_taken.pdf");
 
     const QString items = m_dir.file(QStringLiteral("Briefing wk12_ZPT.tsv"));
     const QString specs = m_dir.file(QStringLiteral("Briefing wk12_ZPT_SPECS.tsv"));
@@ -258,8 +253,8 @@ TEST_F(BriefingJob, StaticBriefingRenamesPdfsAndRunsAgain)
           "12345_thee.pdf\tRaamsticker\tKORV,FRIMLE,GLIMRA\toffset\tA3\teasydot\tSchoonsnijden\t"
           "4/4\tdzzb\tqvp\n"
           "0003_taken.pdf\tOnbekend\tKORV,FRIMLE,GLIMRA\t\t\t\t\t\tdzzb\tqvp";
-    EXPECT_EQ(bytesOf(items), expectedItems);
-    EXPECT_EQ(bytesOf(specs), expectedSpecs);
+    EXPECT_EQ(test::readFile(items), expectedItems);
+    EXPECT_EQ(test::readFile(specs), expectedSpecs);
     EXPECT_EQ(readWorkbook(m_dir.file(QStringLiteral("Briefing wk12_ZPT.xlsx"))),
         splitTsv(expectedItems));
     EXPECT_EQ(readWorkbook(m_dir.file(QStringLiteral("Briefing wk12_ZPT_SPECS.xlsx"))),
@@ -272,8 +267,8 @@ TEST_F(BriefingJob, StaticBriefingRenamesPdfsAndRunsAgain)
     EXPECT_EQ(second.texts.filter(QStringLiteral("PDF file not found: ")),
         (QStringList { QStringLiteral("PDF file not found: wk12 koffie"),
             QStringLiteral("PDF file not found: thee") }));
-    EXPECT_EQ(bytesOf(items), expectedItems);
-    EXPECT_EQ(bytesOf(media + QStringLiteral("/12345_thee.pdf")), "thee.pdf");
+    EXPECT_EQ(test::readFile(items), expectedItems);
+    EXPECT_EQ(test::readFile(media + QStringLiteral("/12345_thee.pdf")), "thee.pdf");
 }
 
 TEST_F(BriefingJob, FailingRowEndsTheRunWithoutWritingOrRegistering)
@@ -299,7 +294,7 @@ TEST_F(BriefingJob, FailingRowEndsTheRunWithoutWritingOrRegistering)
     EXPECT_EQ(run.texts,
         (QStringList { QStringLiteral("Row: 1, Goed, , , , , , , , , , 1, 1, 1"),
             QStringLiteral("Row: 2, Fout, , , , , , , , , , 1, 2,5, 1") }));
-    EXPECT_EQ(bytesOf(items), "earlier run");
+    EXPECT_EQ(test::readFile(items), "earlier run");
     EXPECT_FALSE(QFileInfo::exists(m_dir.file(QStringLiteral("wk13_aspkorv_ZPT_SPECS.tsv"))));
 }
 

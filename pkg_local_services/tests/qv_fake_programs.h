@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <test_support/qv_file_io.h>
 #include <test_support/qv_log_capture.h>
 #include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
@@ -38,19 +39,6 @@ inline QString recordingBody(const QString &then = {})
 {
     return QStringLiteral("for a; do printf '%s\\n' \"$a\"; done > \"$0.args\"\npwd > \"$0.pwd\"\n")
         + then;
-}
-
-inline QStringList readLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.endsWith(QLatin1Char('\n'))) {
-        text.chop(1);
-    }
-    return text.split(QLatin1Char('\n'));
 }
 
 // Search paths made of three private folders (fixed, brew, own) and fresh service instances on
