@@ -1,6 +1,5 @@
 // The briefing job end to end: generated workbooks run as jobs on the shell's background worker,
 // with the real office suite turning the written pair into workbooks.
-#include "support/briefing_workbook_writer.h"
 
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
 #include <pkg_core/qv_exceptions.h>
@@ -23,6 +22,7 @@
 #include <test_support/qv_file_io.h>
 #include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
+#include <test_support/qv_workbook_writer.h>
 #include <thread>
 
 namespace qv {
@@ -144,7 +144,7 @@ TEST_F(BriefingJob, VariableBriefingGivesThePairAndItsWorkbooks)
         { "2", "", "", "", "", "", "", "", "", "", "", "0", "0", "0" },
         { "3", "\u0178OLO's", "", "", "", "", "", "", "", "", "\t", "007", "-1", "0" },
     };
-    test::writeBriefingWorkbook(QFile::encodeName(input).toStdString(), rows, { 0, 11, 12, 13 });
+    test::writeWorkbook(QFile::encodeName(input).toStdString(), rows, { 0, 11, 12, 13 });
 
     const RunResult run = runJob(input);
     ASSERT_FALSE(run.failure) << run.failure->text.toStdString();
@@ -209,7 +209,7 @@ TEST_F(BriefingJob, StaticBriefingRenamesPdfsAndRunsAgain)
         { "", "12345", "", "thee", "Raamsticker", "Thee", "", "A3", "", "4/4", "007" },
         { "", "3", "", "taken", "Onbekend", "Bezet", "", "", "", "", "1" },
     };
-    test::writeBriefingWorkbook(QFile::encodeName(input).toStdString(), rows, { 1, 10 });
+    test::writeWorkbook(QFile::encodeName(input).toStdString(), rows, { 1, 10 });
 
     const RunResult first = runJob(input);
     ASSERT_FALSE(first.failure) << first.failure->text.toStdString();
@@ -284,7 +284,7 @@ TEST_F(BriefingJob, FailingRowEndsTheRunWithoutWritingOrRegistering)
         { "1", "Goed", "", "", "", "", "", "", "", "", "", "1", "1", "1" },
         { "2", "Fout", "", "", "", "", "", "", "", "", "", "1", "2,5", "1" },
     };
-    test::writeBriefingWorkbook(QFile::encodeName(input).toStdString(), rows, { 11, 12, 13 });
+    test::writeWorkbook(QFile::encodeName(input).toStdString(), rows, { 11, 12, 13 });
 
     const RunResult run = runJob(input);
     ASSERT_TRUE(run.failure);
@@ -354,7 +354,7 @@ protected:
     QString writeBriefing()
     {
         const QString input = m_dir.file(QStringLiteral("wk1_korv.xlsx"));
-        test::writeBriefingWorkbook(QFile::encodeName(input).toStdString(),
+        test::writeWorkbook(QFile::encodeName(input).toStdString(),
             { { "Nr", "Merk", "", "", "", "", "", "", "", "", "", "S", "O", "W" },
                 { "1", "Kaas", "", "", "", "", "", "", "", "", "", "1", "0", "0" } },
             { 11, 12, 13 });
