@@ -2,7 +2,6 @@
 // of it that is reading the workbook.
 
 #include "briefing_rows.h"
-#include "support/briefing_workbook_writer.h"
 
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
 #include <pkg_simple_runner/receive_port.h>
@@ -13,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <test_support/qv_workbook_writer.h>
 
 namespace {
 
@@ -28,7 +29,7 @@ const QString &workbook()
 {
     static const QString path = [] {
         const QString file = folder().filePath(QStringLiteral("2026wk12_korv.xlsx"));
-        qv::test::writeBriefingWorkbook(QFile::encodeName(file).toStdString(),
+        qv::test::writeWorkbook(QFile::encodeName(file).toStdString(),
             qv::bench::variableBriefingRows(kRows), { 0, 11, 12, 13 });
         return file;
     }();

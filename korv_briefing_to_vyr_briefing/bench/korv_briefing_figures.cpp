@@ -15,7 +15,6 @@
 // the size of the sheet's XML.
 
 #include "briefing_rows.h"
-#include "support/briefing_workbook_writer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +27,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <test_support/qv_workbook_writer.h>
 #include <unistd.h>
 #include <vector>
 #include <zip.h>
@@ -111,7 +111,7 @@ double median(std::vector<double> values)
 
 void generate(long rows, const std::string &out)
 {
-    qv::test::writeBriefingWorkbook(out, qv::bench::variableBriefingRows(rows), { 0, 11, 12, 13 });
+    qv::test::writeWorkbook(out, qv::bench::variableBriefingRows(rows), { 0, 11, 12, 13 });
 }
 
 int measure(const std::vector<long> &sizes)
