@@ -233,6 +233,17 @@ inline bool fuzzOne(const std::uint8_t *data, std::size_t size)
         return direct == decodeWorkbook(workbook(spacedCells(body)));
     }
     case 3:
+        if (data[0] / 5 % 2 == 1 && body.find('<') == std::string::npos) {
+            // The body as the text of a cell, read whole (an ods paragraph) and streamed (an
+            // inline string): entities, references and line ends must come out alike.
+            const std::string ods = decodeWorkbook(test::makeOds({},
+                "<table:table table:name=\"T\"><table:table-row><table:table-cell><text:p>" + body
+                    + "</text:p></table:table-cell></table:table-row></table:table>"));
+            const std::string xlsx = decodeWorkbook(test::makeXlsx({ { "T",
+                "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + body + "</t></is></c></row>",
+                {} } }));
+            return ods == xlsx;
+        }
         decodeWorkbook(
             test::makeZip({ { "mimetype", "application/vnd.oasis.opendocument.spreadsheet", true },
                 { "content.xml", body } }));
