@@ -50,6 +50,92 @@ qreal layOut(QTextLayout &layout, int width)
     return height;
 }
 
+QVLogRows::Monospace monospace(const QFont &font)
+{
+    QVLogRows::Monospace mono;
+    mono.font = font;
+    const QFontMetricsF metrics(font);
+    // The advance as a line of many characters gets it, rounding included.
+    mono.advance = metrics.horizontalAdvance(QString(100, QLatin1Char('M'))) / 100;
+    mono.lineHeight = metrics.height();
+    mono.ascent = metrics.ascent();
+    for (char32_t c = 0x20; c < QVLogRows::Monospace::kRange; ++c) {
+        if ((c < 0x7F || c >= 0xA0) && metrics.inFontUcs4(c)
+            && std::abs(metrics.horizontalAdvance(QString(QChar(c))) - mono.advance) < 0.01) {
+            mono.uniform.set(c);
+        }
+    }
+    mono.usable = mono.advance > 0 && QFontInfo(font).fixedPitch();
+    return mono;
+}
+
+bool isMonospaceText(const QString &text, const QVLogRows::Monospace &mono)
+{
+    if (!mono.usable) {
+        return false;
+    }
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c != u'\n' && c != u'\t'
+            && (c >= QVLogRows::Monospace::kRange || !mono.uniform.test(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Breaks `text` into lines of at most `columns` characters: at a line break, else after the
+// last blank that fits (the blanks at a break vanish), else within a word too long for a line.
+// Calls `line(start, length)` for each line; gives their number.
+template <class F> int wrapColumns(const QString &text, int columns, F line)
+{
+    int count = 0;
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    while (true) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) {
+            end = size;
+        }
+        qsizetype p = start;
+        bool emitted = false;
+        while (end - p > columns) {
+            qsizetype brk = -1;
+            for (qsizetype k = p + columns; k > p; --k) {
+                if (isBlank(text.at(k))) {
+                    brk = k;
+                    break;
+                }
+            }
+            if (brk > 0) {
+                line(p, brk - p);
+                p = brk;
+                while (p < end && isBlank(text.at(p))) {
+                    ++p;
+                }
+            } else {
+                line(p, columns);
+                p += columns;
+            }
+            ++count;
+            emitted = true;
+        }
+        if (p < end || !emitted) {
+            line(p, end - p);
+            ++count;
+        }
+        if (end == size) {
+            return count;
+        }
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 const QColor QVLogRows::kTimeColor = QColor(0xDC, 0x35, 0x45);
@@ -74,8 +160,15 @@ QColor logSeverityColor(ErrorSeverity severity)
 QVLogRows::QVLogRows()
     : m_font(QVRobotoMono::font(kFontPixelSize))
     , m_boldFont(QVRobotoMono::font(kFontPixelSize, true))
+    , m_regular(monospace(m_font))
+    , m_bold(monospace(m_boldFont))
     , m_timeHeight(QFontMetrics(m_font).height())
 { }
+
+const QVLogRows::Monospace &QVLogRows::monospaceFor(const QVLogInfo &entry) const
+{
+    return entry.bold() ? m_bold : m_regular;
+}
 
 void QVLogRows::setRows(QList<QVLogInfo> rows)
 {
@@ -106,6 +199,9 @@ void QVLogRows::setWidth(int width)
     }
     m_width = width;
     m_messageWidth = std::max(1, width - 2 * kPadding - kMessageInset);
+    for (Monospace *mono : { &m_regular, &m_bold }) {
+        mono->columns = mono->usable ? std::max(1, int(m_messageWidth / mono->advance)) : 1;
+    }
     std::fill(m_heights.begin(), m_heights.end(), -1);
     m_offsetsDirty = true;
 }
@@ -113,6 +209,11 @@ void QVLogRows::setWidth(int width)
 int QVLogRows::measure(const QVLogInfo &entry) const
 {
     ++m_measured;
+    const Monospace &mono = monospaceFor(entry);
+    if (isMonospaceText(entry.message(), mono)) {
+        const int lines = wrapColumns(entry.message(), mono.columns, [](qsizetype, qsizetype) {});
+        return std::max(m_timeHeight, int(std::ceil(lines * mono.lineHeight)));
+    }
     QTextLayout layout(layoutText(entry.message()), entry.bold() ? m_boldFont : m_font);
     const int message = int(std::ceil(layOut(layout, m_messageWidth)));
     return std::max(m_timeHeight, message);
@@ -167,10 +268,23 @@ int QVLogRows::paint(QPainter &painter, const QPalette &palette, int width, int 
         painter.setPen(kTimeColor);
         painter.drawText(QRect(kPadding, y, kTimeWidth, m_heights[i]),
             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.time());
-        QTextLayout layout(layoutText(entry.message()), entry.bold() ? m_boldFont : m_font);
-        layOut(layout, m_messageWidth);
         painter.setPen(logSeverityColor(entry.severity()));
-        layout.draw(&painter, QPointF(kPadding + kTimeWidth, y));
+        const Monospace &mono = monospaceFor(entry);
+        const QString &message = entry.message();
+        if (isMonospaceText(message, mono)) {
+            painter.setFont(mono.font);
+            qreal baseline = y + mono.ascent;
+            wrapColumns(message, mono.columns, [&](qsizetype start, qsizetype length) {
+                QString line = message.mid(start, length);
+                line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+                painter.drawText(QPointF(kPadding + kTimeWidth, baseline), line);
+                baseline += mono.lineHeight;
+            });
+        } else {
+            QTextLayout layout(layoutText(message), entry.bold() ? m_boldFont : m_font);
+            layOut(layout, m_messageWidth);
+            layout.draw(&painter, QPointF(kPadding + kTimeWidth, y));
+        }
         ++painted;
     }
     return painted;

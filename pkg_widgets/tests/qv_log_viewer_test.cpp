@@ -210,6 +210,11 @@ TEST_F(LogViewerTest, WrapsALongMessageOverSeveralLinesAndPaintsOnlyTheVisibleRo
     EXPECT_LT(rows.rowHeight(2000), wrapped);
     EXPECT_EQ(rows.rowHeight(0), single);
 
+    // Text outside the monospace face's range wraps through the text layout.
+    store.actions().add(QVLogInfo(QStringLiteral("漢字かな交じり文 ").repeated(60)));
+    test::drainAll();
+    EXPECT_GT(rows.rowHeight(2001), 4 * single);
+
     viewer->grab();
     EXPECT_GT(viewer->lastPaintedRows(), 0);
     EXPECT_LE(viewer->lastPaintedRows(), 300 / single + 2);
@@ -243,6 +248,32 @@ TEST_F(LogViewerTest, PaintsTimeAndMessageInTheirColoursWithBoldHeavier)
     EXPECT_GT(bold, normal);
     EXPECT_GT(inkOf(true, 0xFFDC3545, 0, messageX), 10);
     EXPECT_EQ(inkOf(true, 0xFFDC3545, messageX, 690), 0);
+}
+
+TEST_F(LogViewerTest, KeepsWrappedLinesInsideTheMessageColumn)
+{
+    makeViewer(kAll, { 520, 400 });
+    for (const bool bold : { false, true }) {
+        store.actions().add(QVLogInfo(QStringLiteral("Row: ")
+                + QStringLiteral("WWWWWWW, ").repeated(30) + QStringLiteral("M").repeated(200),
+            ErrorSeverity::info, bold));
+    }
+    test::drainAll();
+    const QImage image = viewer->scrollContainer()->viewport()->grab().toImage();
+    const int width = viewer->scrollContainer()->viewport()->width();
+    const int columnEnd = QVLogRows::kPadding + width - 2 * QVLogRows::kPadding
+        - QVLogRows::kMessageInset + QVLogRows::kTimeWidth;
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = QVLogRows::kTimeWidth + QVLogRows::kPadding; x < image.width() - 20; ++x) {
+            const bool ink =
+                image.pixelColor(x, y).blue() > 150 && image.pixelColor(x, y).red() < 120;
+            (x < columnEnd ? inside : outside) += ink;
+        }
+    }
+    EXPECT_GT(inside, 500);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST(QVScrollToTopRule, ShowsAfterComingBackTowardsTheTopBeyond500Pixels)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <bitset>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -25,9 +26,11 @@ QColor logSeverityColor(ErrorSeverity severity);
 
 // The log viewer's rows: each entry's time (170 pixels, #DC3545) beside its message (the width
 // less 230 pixels, coloured by severity, bold when the entry says so), in Roboto Mono at 11
-// pixels, within 10 pixels of padding. Messages wrap at word boundaries (anywhere in a word
-// longer than a line) and are plain text. Each row's height is kept for the current width, so
-// that new entries and scrolling cost only the new and the visible rows.
+// pixels, within 10 pixels of padding. Messages wrap at blanks (anywhere in a word longer than a
+// line) and are plain text. Each row's height is kept for the current width, so that new entries
+// and scrolling cost only the new and the visible rows. A message in characters that the face
+// draws at its one advance (Latin, as a run's texts are) is broken into lines by counting
+// characters, some fifty times faster than shaping it; any other goes through QTextLayout.
 class QVLogRows
 {
 public:
@@ -63,8 +66,23 @@ public:
     // Rows measured since construction (tests and the benchmark).
     qint64 measuredCount() const { return m_measured; }
 
+    // How a font's monospace lines are broken: the characters it draws at one common advance,
+    // and how many of them fill the message column.
+    struct Monospace
+    {
+        static constexpr int kRange = 0x250; // Basic Latin to Latin Extended-B
+        QFont font;
+        std::bitset<kRange> uniform;
+        qreal advance = 0;
+        qreal lineHeight = 0;
+        qreal ascent = 0;
+        int columns = 1;
+        bool usable = false;
+    };
+
 private:
     int measure(const QVLogInfo &entry) const;
+    const Monospace &monospaceFor(const QVLogInfo &entry) const;
     void setWidth(int width);
     void refreshOffsets();
 
@@ -75,6 +93,8 @@ private:
     int m_messageWidth = 1;
     QFont m_font;
     QFont m_boldFont;
+    Monospace m_regular;
+    Monospace m_bold;
     int m_timeHeight = 0;
     mutable qint64 m_measured = 0;
     bool m_offsetsDirty = true;
