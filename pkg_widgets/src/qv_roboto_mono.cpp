@@ -6,7 +6,7 @@
 // Resources of a static library are registered by hand; this must sit outside any namespace.
 static void initFontResources()
 {
-    Q_INIT_RESOURCE(pkg_widgets_fonts);
+    Q_INIT_RESOURCE(pkg_widgets_roboto_mono);
 }
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "qv_widgets_test_support.h"
+#include "qv_string_printers.h"
 
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_rate_limit/qv_debounce.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qv_widgets_test_support.h"
+#include "qv_string_printers.h"
 
 #include <QFile>
 #include <QJsonArray>
