@@ -132,8 +132,7 @@ void QVPackageServerVersion::openDownload() const
 
 bool QVPackageServerVersion::event(QEvent *event)
 {
-    if (event->type() == QVThemeScope::themeChangeEventType()
-        || event->type() == QEvent::LocaleChange) {
+    if (event->type() == QEvent::LocaleChange) {
         rebuild();
     }
     return QWidget::event(event);
@@ -171,7 +170,13 @@ void QVPackageServerVersion::rebuild()
     } else {
         row->addSpacing(10);
         auto *icon = new QVIcon(QVIcons::error, kErrorRed, kErrorIconSize);
-        const QString message = PkgWidgetsText::of(this)->versionInfoFailed();
+        std::shared_ptr<const PkgWidgetsText> texts;
+        try {
+            texts = PkgWidgetsText::of(this);
+        } catch (...) {
+            texts = pkg_widgets_text::lookupPkgWidgetsText(QStringLiteral("nl"));
+        }
+        const QString message = texts->versionInfoFailed();
         icon->setAccessibleName(message);
         row->addWidget(QVTooltip::wrap([message] { return message; }, icon));
     }
