@@ -173,6 +173,7 @@ QVLicensePage::QVLicensePage(const QString &title, QWidget *parent)
     packages->setAccessibleName(text->licensesTitle());
     auto *licence = new QPlainTextEdit(splitter);
     licence->setReadOnly(true);
+    licence->setLineWrapMode(QPlainTextEdit::NoWrap);
     licence->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     const QList<QVLicenseRegistry::Entry> entries = QVLicenseRegistry::entries();
     for (const auto &entry : entries) {

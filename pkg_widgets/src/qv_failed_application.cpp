@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -16,6 +17,7 @@ namespace qv {
 namespace {
 
 const QColor kBoxRed(0xF4, 0x43, 0x36);
+constexpr int kBoxWidth = 720;
 
 // Web addresses, then e-mail addresses. An address ends before a blank, a quote or an angle
 // bracket; trailing punctuation is left out below.
@@ -33,22 +35,18 @@ QString escaped(const QString &text)
     return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
-// An app bar: the title on the theme's bar colour.
+// An app bar: the title, not centred, on the theme's bar colour.
 class FailedAppBar : public QWidget
 {
 public:
     FailedAppBar(const QString &title, QWidget *parent)
         : QWidget(parent)
+        , m_text(title)
     {
         setFixedHeight(56);
-        auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(16, 0, 16, 0);
-        QVText::Options options;
-        options.style.fontSize = 20;
-        options.softWrap = false;
-        m_title = new QVText(title, options, this);
-        layout->addWidget(m_title, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        layout->addStretch(1);
+        m_layout = new QHBoxLayout(this);
+        m_layout->setContentsMargins(16, 0, 16, 0);
+        m_layout->addStretch(1);
         refresh();
     }
 
@@ -63,30 +61,35 @@ protected:
 
     void paintEvent(QPaintEvent *) override
     {
+        const auto theme = QVThemeScope::of(this);
         QPainter painter(this);
-        painter.fillRect(rect(), background());
+        painter.fillRect(
+            rect(), theme->appBarTheme.backgroundColor.value_or(theme->colorScheme.primary));
     }
 
 private:
-    QColor background() const
-    {
-        const auto theme = QVThemeScope::of(this);
-        return theme->appBarTheme.backgroundColor.value_or(theme->colorScheme.primary);
-    }
-
+    // The title takes the bar's foreground colour, which changes with the theme.
     void refresh()
     {
         const auto theme = QVThemeScope::of(this);
-        QPalette palette = m_title->palette();
-        const QColor foreground =
+        QVText::Options options;
+        options.style.fontSize = 20;
+        options.style.color =
             theme->appBarTheme.foregroundColor.value_or(theme->colorScheme.onPrimary);
-        palette.setColor(QPalette::WindowText, foreground);
-        palette.setColor(QPalette::Text, foreground);
-        m_title->setPalette(palette);
+        options.softWrap = false;
+        if (m_title) {
+            m_layout->removeWidget(m_title);
+            m_title->hide();
+            m_title->deleteLater();
+        }
+        m_title = new QVText(m_text, options, this);
+        m_layout->insertWidget(0, m_title, 0, Qt::AlignLeft | Qt::AlignVCenter);
         update();
     }
 
-    QVText *m_title = nullptr;
+    QString m_text;
+    QHBoxLayout *m_layout = nullptr;
+    QPointer<QVText> m_title;
 };
 
 } // namespace
@@ -161,10 +164,16 @@ QVFailedApplication::QVFailedApplication(
         [](const QString &link) { QVUrlOpener::open(QUrl(link)); });
     boxLayout->addWidget(m_message);
 
+    // A fixed width lets the wrapped message take the height it needs.
+    box->setFixedWidth(kBoxWidth);
+    auto *across = new QHBoxLayout;
+    across->addStretch(1);
+    across->addWidget(box);
+    across->addStretch(1);
     auto *body = new QVBoxLayout;
     body->setContentsMargins(24, 24, 24, 24);
     body->addStretch(1);
-    body->addWidget(box, 0, Qt::AlignHCenter);
+    body->addLayout(across);
     body->addStretch(1);
     column->addLayout(body, 1);
     scope->setChild(page);

@@ -95,23 +95,30 @@ void QVPackageServerVersion::runCheck()
     } catch (...) {
         // Without a server address (a missing home folder, say) there is nothing to ask.
         debugPrint(exceptionText(std::current_exception()));
-        m_failed = true;
-        rebuild();
+        showOutcome(QString(), QString(), true);
         Q_EMIT checked();
         return;
     }
     m_check = new QVPackageServerCheck(std::move(checkOptions), m_options.network, this);
     connect(m_check, &QVPackageServerCheck::finished, this, [this] {
-        m_failed = m_check->failed();
-        rebuild();
+        showOutcome(m_check->downloadUrl(), m_check->downloadText(), m_check->failed());
         Q_EMIT checked();
     });
     m_check->start();
 }
 
+void QVPackageServerVersion::showOutcome(
+    const QString &downloadUrl, const QString &downloadText, bool failed)
+{
+    m_downloadUrl = downloadUrl;
+    m_downloadText = downloadText;
+    m_failed = failed;
+    rebuild();
+}
+
 bool QVPackageServerVersion::showsLink() const
 {
-    return m_check && !m_check->downloadUrl().isEmpty() && !m_check->downloadText().isEmpty();
+    return !m_downloadUrl.isEmpty() && !m_downloadText.isEmpty();
 }
 
 bool QVPackageServerVersion::showsError() const
@@ -121,10 +128,7 @@ bool QVPackageServerVersion::showsError() const
 
 void QVPackageServerVersion::openDownload() const
 {
-    if (!m_check) {
-        return;
-    }
-    const QUrl url(m_check->downloadUrl());
+    const QUrl url(m_downloadUrl);
     if (QVUrlOpener::isWebAddress(url)) {
         QVUrlOpener::open(url);
     }
@@ -162,9 +166,9 @@ void QVPackageServerVersion::rebuild()
         blink.style.fontSize = kFontSize;
         blink.beginColor = kGrey;
         blink.endColor = kBlinkRed;
-        auto *well = new QVInkWell(new BlinkText(m_check->downloadText(), blink));
-        well->setAccessibleName(m_check->downloadText());
-        well->setAccessibleDescription(m_check->downloadUrl());
+        auto *well = new QVInkWell(new BlinkText(m_downloadText, blink));
+        well->setAccessibleName(m_downloadText);
+        well->setAccessibleDescription(m_downloadUrl);
         connect(well, &QAbstractButton::clicked, this, &QVPackageServerVersion::openDownload);
         row->addWidget(well);
     } else {

@@ -76,6 +76,13 @@ void QVScrollToTopButton::setShown(bool shown)
     m_grow->start();
 }
 
+void QVScrollToTopButton::settle()
+{
+    if (m_grow->state() == QAbstractAnimation::Running) {
+        m_grow->setCurrentTime(m_grow->duration());
+    }
+}
+
 void QVScrollToTopButton::paintEvent(QPaintEvent *)
 {
     if (m_scale <= 0) {

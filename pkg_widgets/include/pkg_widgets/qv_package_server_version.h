@@ -74,6 +74,10 @@ public:
     // Opens the download link (the link's action); only an http or https address.
     void openDownload() const;
 
+    // Shows the outcome of a check: the link when `downloadUrl` and `downloadText` are set,
+    // otherwise the error icon when `failed`, otherwise nothing. The finished check calls it.
+    void showOutcome(const QString &downloadUrl, const QString &downloadText, bool failed);
+
 Q_SIGNALS:
     // The check has ended and the control shows its outcome.
     void checked();
@@ -89,6 +93,8 @@ private:
     QVBuildVersion m_buildVersion;
     std::shared_ptr<QVTimer> m_timer;
     QPointer<QVPackageServerCheck> m_check;
+    QString m_downloadUrl;
+    QString m_downloadText;
     bool m_failed = false;
     QHBoxLayout *m_row = nullptr;
     QPointer<QWidget> m_content;

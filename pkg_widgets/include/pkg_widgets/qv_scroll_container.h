@@ -64,6 +64,9 @@ public:
 
     bool isShown() const { return m_shown; }
 
+    // Ends a running grow at once (for still captures).
+    void settle();
+
     QSize sizeHint() const override { return { kSize, kSize }; }
 
 protected:
