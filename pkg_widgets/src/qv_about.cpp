@@ -7,11 +7,11 @@
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/pkg_widgets_text.h>
 #include <pkg_widgets/qv_about.h>
-#include <pkg_widgets/qv_about_text.h>
 #include <pkg_widgets/qv_package_server_check.h>
 #include <pkg_widgets/qv_text.h>
 #include <pkg_widgets/qv_tooltip.h>
 #include <pkg_widgets/qv_url_opener.h>
+#include <pkg_widgets/qv_widgets_text.h>
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -105,10 +105,10 @@ const QList<QVLicenseRegistry::Entry> &kitLicenses()
 
 } // namespace
 
-std::shared_ptr<const QVAboutText> QVAboutText::of(const QWidget *context)
+std::shared_ptr<const QVWidgetsText> QVWidgetsText::of(const QWidget *context)
 {
-    static const auto en = std::make_shared<const QVAboutTextEn>();
-    static const auto nl = std::make_shared<const QVAboutTextNl>();
+    static const auto en = std::make_shared<const QVWidgetsTextEn>();
+    static const auto nl = std::make_shared<const QVWidgetsTextNl>();
     const QLocale locale = context ? context->locale() : QLocale();
     if (locale.language() == QLocale::English) {
         return en;
@@ -162,7 +162,7 @@ QString buildYear(const QString &build)
 QVLicensePage::QVLicensePage(const QString &title, QWidget *parent)
     : QDialog(parent)
 {
-    const auto text = QVAboutText::of(parent);
+    const auto text = QVWidgetsText::of(parent);
     setWindowTitle(text->licensesTitle() + QStringLiteral(" – ") + title);
     if (parent) {
         setPalette(parent->palette());
@@ -201,7 +201,7 @@ QVAboutDialog::QVAboutDialog(
     const QString &title, const QVBuildVersion &buildVersion, QWidget *parent)
     : QDialog(parent)
 {
-    const auto text = QVAboutText::of(parent);
+    const auto text = QVWidgetsText::of(parent);
     setWindowTitle(title);
     if (parent) {
         setPalette(parent->palette());
@@ -368,7 +368,7 @@ void QVPackageServerPage::rebuild()
     }
     m_icon = new QVIcon(QVIcons::packageServer, iconColor(), 24);
     auto *well = new QVInkWell(m_icon);
-    const QString tooltip = QVAboutText::of(this)->packageServerPage();
+    const QString tooltip = QVWidgetsText::of(this)->packageServerPage();
     well->setAccessibleName(tooltip);
     connect(well, &QAbstractButton::clicked, this, [this] { openPage(); });
     m_content = QVTooltip::wrap([tooltip] { return tooltip; }, well);

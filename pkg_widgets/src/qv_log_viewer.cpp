@@ -6,7 +6,10 @@
 #include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_roboto_mono.h>
 #include <pkg_widgets/qv_scroll_container.h>
+#include <pkg_widgets/qv_widgets_text.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -134,6 +137,40 @@ template <class F> int wrapColumns(const QString &text, int columns, F line)
         }
         start = end + 1;
     }
+}
+
+// The painted list as accessibility sees it: a list named after the log, described by the
+// number of its entries, with the newest entry as its value.
+class LogViewerAccessible : public QAccessibleWidget
+{
+public:
+    explicit LogViewerAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::List)
+    { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        auto *viewer = static_cast<QVLogViewer *>(widget());
+        const QList<QVLogInfo> &rows = viewer->rows().rows();
+        switch (t) {
+        case QAccessible::Name:
+            return widget()->accessibleName();
+        case QAccessible::Description:
+            return QVWidgetsText::of(widget())->logEntries(rows.size());
+        case QAccessible::Value:
+            return rows.isEmpty() ? QString() : rows.last().toString();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+QAccessibleInterface *logViewerFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("qv::QVLogViewer") && object && object->isWidgetType()) {
+        return new LogViewerAccessible(static_cast<QWidget *>(object));
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -323,7 +360,12 @@ QVLogViewer::QVLogViewer(QVLogViewerStore &store, QVLogViewerOptions options, QW
     layout->setContentsMargins(0, 0, 0, 0);
     m_container = new QVScrollContainer(m_content.get(), m_options.timerSource, this);
     layout->addWidget(m_container);
-    setAccessibleName(QStringLiteral("Log"));
+    static const bool accessible = [] {
+        QAccessible::installFactory(logViewerFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    updateAccessibleTexts();
 
     QVTracerMixin::trace(logger());
     std::weak_ptr<bool> alive = m_alive;
@@ -346,6 +388,21 @@ QVLogViewer::~QVLogViewer()
     m_addSubscription.cancel();
     m_clearSubscription.cancel();
     m_alive.reset();
+}
+
+void QVLogViewer::updateAccessibleTexts()
+{
+    const auto texts = QVWidgetsText::of(this);
+    setAccessibleName(texts->logViewer());
+    m_container->prompt()->setAccessibleName(texts->scrollToTop());
+}
+
+void QVLogViewer::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange) {
+        updateAccessibleTexts();
+    }
+    QWidget::changeEvent(event);
 }
 
 void QVLogViewer::setLimit(double limit)

@@ -6,7 +6,9 @@
 #include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_scroll_container.h>
 
+#include <QAccessible>
 #include <QImage>
+#include <QLocale>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -274,6 +276,21 @@ TEST_F(LogViewerTest, KeepsWrappedLinesInsideTheMessageColumn)
     }
     EXPECT_GT(inside, 500);
     EXPECT_EQ(outside, 0);
+}
+
+TEST_F(LogViewerTest, TellsAccessibilityWhatItHolds)
+{
+    makeViewer(kAll);
+    viewer->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    add(3);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(viewer.get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), "Log");
+    EXPECT_EQ(list->text(QAccessible::Description), "3 entries");
+    EXPECT_TRUE(list->text(QAccessible::Value).endsWith("  entry 3"));
+    viewer->setLocale(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    EXPECT_EQ(list->text(QAccessible::Name), "Logboek");
 }
 
 TEST(QVScrollToTopRule, ShowsAfterComingBackTowardsTheTopBeyond500Pixels)

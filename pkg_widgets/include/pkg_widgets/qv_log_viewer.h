@@ -117,6 +117,8 @@ struct QVLogViewerOptions
 // entry of a burst (and 50 more for the layout); with an infinite one it keeps its place.
 class QVLogViewer : public QWidget
 {
+    Q_OBJECT
+
 public:
     static constexpr int kFollowDelayMs = 150;
 
@@ -137,8 +139,12 @@ public:
     // Rows painted by the last paint (tests and the benchmark).
     int lastPaintedRows() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void onAddItem();
+    void updateAccessibleTexts();
     void onClear();
     void requestRebuild();
     void rebuild();

@@ -8,12 +8,13 @@ class QWidget;
 
 namespace qv {
 
-// The texts of the about box, its licence page and the footer's package link, one class per
-// language; the language follows the widget's locale (Dutch for any locale but English).
-class QVAboutText
+// The texts of the about box and its licence page, the footer's package link and the log
+// viewer, one class per language; the language follows the widget's locale (Dutch for any
+// locale but English).
+class QVWidgetsText
 {
 public:
-    virtual ~QVAboutText() = default;
+    virtual ~QVWidgetsText() = default;
 
     // The legal line under the application's name: the build year and the title.
     virtual QString legalese(const QString &year, const QString &title) const = 0;
@@ -22,11 +23,14 @@ public:
     virtual QString licensesTitle() const = 0;
     virtual QString packageServerPage() const = 0;
     virtual QString scrollToTop() const = 0;
+    // The log viewer's name for accessibility, and how it describes its content.
+    virtual QString logViewer() const = 0;
+    virtual QString logEntries(qsizetype count) const = 0;
 
-    static std::shared_ptr<const QVAboutText> of(const QWidget *context);
+    static std::shared_ptr<const QVWidgetsText> of(const QWidget *context);
 };
 
-class QVAboutTextEn : public QVAboutText
+class QVWidgetsTextEn : public QVWidgetsText
 {
 public:
     QString legalese(const QString &year, const QString &title) const override
@@ -46,9 +50,16 @@ public:
     }
 
     QString scrollToTop() const override { return QStringLiteral("Scroll to the top"); }
+
+    QString logViewer() const override { return QStringLiteral("Log"); }
+
+    QString logEntries(qsizetype count) const override
+    {
+        return count == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(count);
+    }
 };
 
-class QVAboutTextNl : public QVAboutText
+class QVWidgetsTextNl : public QVWidgetsText
 {
 public:
     QString legalese(const QString &year, const QString &title) const override
@@ -68,6 +79,13 @@ public:
     }
 
     QString scrollToTop() const override { return QStringLiteral("Naar boven"); }
+
+    QString logViewer() const override { return QStringLiteral("Logboek"); }
+
+    QString logEntries(qsizetype count) const override
+    {
+        return count == 1 ? QStringLiteral("1 regel") : QStringLiteral("%1 regels").arg(count);
+    }
 };
 
 } // namespace qv
