@@ -118,6 +118,21 @@ TEST(QVIcon, StaysSharpAtThreeTimesTheSize)
     EXPECT_GT(solid, 100);
 }
 
+TEST(QVIcon, StaysSharpUnderAScaledPainter)
+{
+    // Drawn through a painter scaled by three, as a capture may do, the drawing is as sharp as
+    // one drawn at three times the pixel ratio.
+    QImage scaled(72, 72, QImage::Format_ARGB32_Premultiplied);
+    scaled.fill(Qt::transparent);
+    QPainter painter(&scaled);
+    painter.scale(3, 3);
+    QVIcon::paint(&painter, QRectF(0, 0, 24, 24), QVIcons::folder, Qt::black);
+    painter.end();
+    QImage direct = render(QVIcons::folder, Qt::black, 24, 3.0);
+    direct.setDevicePixelRatio(1);
+    EXPECT_EQ(scaled.convertToFormat(QImage::Format_ARGB32), direct);
+}
+
 TEST(QVIcon, SharedDrawings)
 {
     EXPECT_EQ(lucideSvgFor(QVIcons::clear), lucideSvgFor(QVIcons::close));

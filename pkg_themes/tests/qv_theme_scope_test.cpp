@@ -1,4 +1,6 @@
+#include <pkg_state_management/qv_logical_parent.h>
 #include <pkg_state_management/qv_provider.h>
+#include <pkg_themes/qv_lerp.h>
 #include <pkg_themes/qv_theme_model.h>
 #include <pkg_themes/qv_theme_palette.h>
 #include <pkg_themes/qv_theme_scope.h>
@@ -53,6 +55,19 @@ TEST(QVThemeScope, WidgetsFindTheNearestScope)
     EXPECT_EQ(QVThemeScope::of(deep), ThemeGrindel::instance().light());
     EXPECT_EQ(QVThemeScope::of(&outer), ThemeKORV::instance().light());
     EXPECT_EQ(QVThemeScope::nearest(deep), inner);
+}
+
+TEST(QVThemeScope, EmbeddedWidgetsFindTheScopeOfTheirLogicalParent)
+{
+    QVThemeScope scope(ThemeGrindel::instance().dark());
+    auto *host = new QWidget(&scope);
+    scope.setChild(host);
+    QWidget embedded; // as the widget of a graphics proxy: no parent widget
+    auto *inside = new QWidget(&embedded);
+    EXPECT_EQ(QVThemeScope::of(inside), quarnLight());
+    setLogicalParent(&embedded, host);
+    EXPECT_EQ(QVThemeScope::of(inside), ThemeGrindel::instance().dark());
+    setLogicalParent(&embedded, nullptr);
 }
 
 TEST(QVThemeScope, WithoutScopeTheThemeModelOrTheApplicationThemeByPaletteBrightness)
@@ -148,7 +163,13 @@ TEST(QVThemePalette, MapsTheThemeOntoStockWidgetRoles)
     EXPECT_EQ(p.color(QPalette::Base), light.canvasColor);
     EXPECT_EQ(p.color(QPalette::Highlight), QColor(0x00, 0x5C, 0xB2));
     EXPECT_EQ(p.color(QPalette::HighlightedText), QColor(Qt::white));
-    EXPECT_EQ(p.color(QPalette::Disabled, QPalette::Text), QColor(0xDC, 0xDC, 0xDC));
+    // Disabled text: the text colour at 38 % over the page, in either brightness.
+    const QColor text = light.textTheme.bodyMedium.color.value();
+    EXPECT_EQ(
+        p.color(QPalette::Disabled, QPalette::Text), lerpColor(QColor(Qt::white), text, 0.38));
+    const QPalette darkPalette = themePalette(*quarnDark());
+    EXPECT_LT(darkPalette.color(QPalette::Disabled, QPalette::Text).lightness(),
+        darkPalette.color(QPalette::Active, QPalette::Text).lightness() - 80);
     EXPECT_EQ(p.color(QPalette::ToolTipBase), QColor(0x00, 0x96, 0x88));
     EXPECT_EQ(QVThemeScope::brightnessOf(themePalette(*quarnDark())), QVBrightness::dark);
     EXPECT_EQ(QVThemeScope::brightnessOf(p), QVBrightness::light);

@@ -60,8 +60,6 @@ QVFilledButton::QVFilledButton(Options options, QWidget *parent)
 {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(kHorizontalPadding, 0, kHorizontalPadding, 0);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (hasAction()) {
             m_options.onPressed();
@@ -111,10 +109,8 @@ void QVFilledButton::build()
     const auto extension = theme->extension<QVButtonThemeExtension>();
     const QColor foreground = foregroundColor();
 
-    while (QLayoutItem *item = m_row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    delete m_icon;
+    delete m_label;
     m_icon = nullptr;
     m_label = nullptr;
 
@@ -129,15 +125,12 @@ void QVFilledButton::build()
         m_label = new QVLabel(style, m_options.label, ViewType::form);
         children.push_back(m_label);
     }
-    const double spacing = extension && extension->spacing ? *extension->spacing : kDefaultSpacing;
-    m_row->setSpacing(std::lround(spacing));
-    const bool start = m_icon && m_options.label;
-    m_row->addStretch(start ? 0 : 1);
     for (QWidget *child : children) {
+        child->setParent(this);
         makeMouseTransparent(child);
-        m_row->addWidget(child, 0, Qt::AlignVCenter);
+        child->show();
     }
-    m_row->addStretch(1);
+    layoutRow();
 
     setText(labelText());
     if (labelText().isEmpty()) {
@@ -149,12 +142,61 @@ void QVFilledButton::build()
     update();
 }
 
+double QVFilledButton::spacing() const
+{
+    const auto extension = QVThemeScope::of(this)->extension<QVButtonThemeExtension>();
+    return extension && extension->spacing ? *extension->spacing : kDefaultSpacing;
+}
+
+QSize QVFilledButton::rowSize() const
+{
+    // The children side by side with the gap between neighbours: the row of minimal width.
+    int width = 0;
+    int height = 0;
+    int count = 0;
+    for (const QWidget *child :
+        { static_cast<QWidget *>(m_icon), static_cast<QWidget *>(m_label) }) {
+        if (child) {
+            width += child->sizeHint().width();
+            height = std::max(height, child->sizeHint().height());
+            ++count;
+        }
+    }
+    if (count == 2) {
+        width += static_cast<int>(std::lround(spacing()));
+    }
+    return { width, height };
+}
+
+void QVFilledButton::layoutRow()
+{
+    const QSize row = rowSize();
+    // Centred, but from the start when the icon is shown beside a label.
+    const bool start = m_icon && m_options.label;
+    double x = start ? kHorizontalPadding
+                     : std::max<double>(kHorizontalPadding, (width() - row.width()) / 2.0);
+    for (QWidget *child : { static_cast<QWidget *>(m_icon), static_cast<QWidget *>(m_label) }) {
+        if (!child) {
+            continue;
+        }
+        const QSize hint = child->sizeHint();
+        child->setGeometry(QRect(static_cast<int>(std::lround(x)), (height() - hint.height()) / 2,
+            hint.width(), hint.height()));
+        x += hint.width() + spacing();
+    }
+}
+
+void QVFilledButton::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    layoutRow();
+}
+
 QSize QVFilledButton::sizeHint() const
 {
     const auto theme = QVThemeScope::of(this);
     const auto extension = theme->extension<QVButtonThemeExtension>();
-    QSize content = m_row->sizeHint();
-    content.setWidth(content.width() - 2 * kHorizontalPadding);
+    QSize content = rowSize();
     const double minWidth = extension && extension->minWidth ? *extension->minWidth : 0;
     const double minHeight = extension && extension->minHeight ? *extension->minHeight : 0;
     content = content.expandedTo(QSize(std::lround(minWidth), std::lround(minHeight)));

@@ -4,6 +4,7 @@
 #include <pkg_colors/qv_rgb.h>
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_string_extension.h>
+#include <pkg_widgets/qv_border_decoration.h>
 #include <pkg_widgets/qv_label.h>
 #include <pkg_widgets/qv_text.h>
 
@@ -177,16 +178,12 @@ QVColorSwatch::QVColorSwatch(const QColor &color, const QString &text, QWidget *
 
 void QVColorSwatch::paintEvent(QPaintEvent *)
 {
-    // 18 x 18 after 3 pixels of space; the 2-pixel border is drawn inside the box.
+    // 18 x 18 after 3 pixels of space, with a black border 2 wide and corners of 2.5.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(3, 0, 18, 18);
-    QPainterPath outer;
-    outer.addRoundedRect(box, 2.5, 2.5);
-    painter.fillPath(outer, Qt::black);
-    QPainterPath inner;
-    inner.addRoundedRect(box.adjusted(2, 2, -2, -2), 0.5, 0.5);
-    painter.fillPath(inner, m_color);
+    QVBorderDecoration::allRound(
+        Qt::black, { .backgroundColor = m_color, .borderRadius = 2.5, .borderWidth = 2 })
+        .paint(&painter, QRectF(3, 0, 18, 18));
 }
 
 QVLabel::QVLabel(const QVTextStyle &style, TextFunction text, ViewType viewType, QWidget *parent)

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -37,14 +38,10 @@ Laid layOut(const QString &text, const QFont &font, double width, bool wrap, int
     laid.layout->setTextOption(option);
     laid.layout->beginLayout();
     int lines = 0;
-    while (true) {
+    qsizetype end = 0;
+    while (lines < maxLines) {
         QTextLine line = laid.layout->createLine();
         if (!line.isValid()) {
-            break;
-        }
-        if (lines == maxLines) {
-            laid.clipped = true;
-            line.setLineWidth(0);
             break;
         }
         if (wrap && width > 0) {
@@ -55,8 +52,10 @@ Laid layOut(const QString &text, const QFont &font, double width, bool wrap, int
         line.setPosition(QPointF(0, laid.height));
         laid.height += line.height();
         laid.width = std::max(laid.width, line.naturalTextWidth());
+        end = line.textStart() + line.textLength();
         ++lines;
     }
+    laid.clipped = end < text.size();
     laid.layout->endLayout();
     return laid;
 }
@@ -74,8 +73,7 @@ QVText::QVText(const QString &text, Options options, QWidget *parent)
 {
     installKitAccessibility();
     setAccessibleName(m_text);
-    setSizePolicy(
-        m_options.fade ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void QVText::setText(const QString &text)
@@ -138,20 +136,33 @@ void QVText::paintEvent(QPaintEvent *)
     const QVTextStyle style = effectiveStyle();
     const bool wrap = !m_options.fade && m_options.softWrap;
     const Laid laid = layOut(m_text, style.font(font()), width(), wrap, lineLimit());
-    QPainter painter(this);
-    painter.setPen(style.color.value_or(palette().color(QPalette::WindowText)));
+    const QColor color = style.color.value_or(palette().color(QPalette::WindowText));
     const double top = std::max(0.0, (height() - laid.height) / 2.0);
-    laid.layout->draw(&painter, QPointF(0, top));
-    if (m_options.fade && laid.width > width()) {
-        // The end of a text that does not fit fades into the background over the last part.
+    QPainter painter(this);
+    if (!m_options.fade || laid.width <= width()) {
+        painter.setPen(color);
+        laid.layout->draw(&painter, QPointF(0, top));
+        return;
+    }
+    // The end of a text that does not fit fades out: the text is drawn on a layer of its own
+    // whose alpha falls to nothing over the last part, then the layer onto the widget.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap layer(size() * ratio);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter text(&layer);
+        text.setPen(color);
+        laid.layout->draw(&text, QPointF(0, top));
         const double fadeWidth =
             std::min<double>(width(), QFontMetricsF(style.font(font())).height() * 2);
         QLinearGradient gradient(width() - fadeWidth, 0, width(), 0);
         gradient.setColorAt(0, QColor(0, 0, 0, 255));
         gradient.setColorAt(1, QColor(0, 0, 0, 0));
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.fillRect(QRectF(width() - fadeWidth, 0, fadeWidth, height()), gradient);
+        text.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        text.fillRect(QRectF(width() - fadeWidth, 0, fadeWidth, height()), gradient);
     }
+    painter.drawPixmap(0, 0, layer);
 }
 
 void QVText::changeEvent(QEvent *event)

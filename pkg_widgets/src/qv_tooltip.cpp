@@ -17,13 +17,15 @@ namespace {
 class TipWindow : public QWidget
 {
 public:
-    TipWindow(const QString &text, const QVThemeData &theme)
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
+    TipWindow(const QString &text, const QVThemeData &theme, QWidget *parent = nullptr)
+        : QWidget(parent, parent ? Qt::Widget : Qt::ToolTip | Qt::FramelessWindowHint)
         , m_text(text)
     {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_DeleteOnClose);
+        if (!parent) {
+            setAttribute(Qt::WA_TranslucentBackground);
+            setAttribute(Qt::WA_ShowWithoutActivating);
+            setAttribute(Qt::WA_DeleteOnClose);
+        }
         setObjectName(QStringLiteral("qvTooltip"));
         m_box = theme.colorScheme.onSurfaceVariant.isValid() ? theme.colorScheme.onSurfaceVariant
                                                              : theme.colorScheme.onSurface;
@@ -176,6 +178,13 @@ void QVTooltip::attach(QWidget *target, const Message &message)
         return;
     }
     new TipController(target, message);
+}
+
+QWidget *QVTooltip::tipBox(const QString &text, const QWidget *context, QWidget *parent)
+{
+    auto *box = new TipWindow(text, *QVThemeScope::of(context), parent);
+    box->setFixedSize(box->size());
+    return box;
 }
 
 QWidget *QVTooltip::shownTip()

@@ -9,6 +9,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -116,14 +117,34 @@ TEST(QVFilledButton, TakesItsSizesAndSpacingFromTheButtonExtension)
         EXPECT_GE(button->sizeHint().width(), std::max(64, minWidth + 40));
         // The label starts one gap after the 24-pixel icon, which starts after 20 pixels.
         ASSERT_NE(button->iconWidget(), nullptr);
-        QApplication::sendPostedEvents();
-        button->layout()->activate();
         EXPECT_EQ(button->iconWidget()->geometry().left(), 20);
         EXPECT_EQ(button->iconWidget()->width(), 24);
         EXPECT_EQ(
             button->labelWidget()->geometry().left() - button->iconWidget()->geometry().right() - 1,
             row.spacing);
     }
+}
+
+TEST(QVFilledButton, CentresItsContentUnlessAnIconStandsBesideALabel)
+{
+    ThemedWindow themed;
+    auto *labelOnly =
+        new QVFilledButton({ .onPressed = [] {}, .label = textOf("Go") }, themed.scope);
+    auto *iconOnly = new QVFilledButton({ .onPressed = [] {}, .icon = QVIcons::add }, themed.scope);
+    auto *both = new QVFilledButton(
+        { .onPressed = [] {}, .icon = QVIcons::add, .label = textOf("Go") }, themed.scope);
+    int top = 0;
+    for (QVFilledButton *button : { labelOnly, iconOnly, both }) {
+        button->setGeometry(0, top, 300, 50);
+        top += 60;
+    }
+    themed.show();
+    const QRect label = labelOnly->labelWidget()->geometry();
+    EXPECT_NEAR(label.left(), 300 - label.right() - 1, 1);
+    const QRect icon = iconOnly->iconWidget()->geometry();
+    EXPECT_NEAR(icon.left(), 300 - icon.right() - 1, 1);
+    EXPECT_EQ(icon.top(), 13) << "centred vertically";
+    EXPECT_EQ(both->iconWidget()->geometry().left(), 20);
 }
 
 TEST(QVFilledButton, PaintsItsColourWithTheMostContrastingForeground)
@@ -158,6 +179,57 @@ TEST(QVFilledButton, PaintsItsColourWithTheMostContrastingForeground)
         button->setAttribute(Qt::WA_UnderMouse, false);
         const QImage image = test::renderAlone(button);
         EXPECT_EQ(image.pixelColor(8, image.height() / 2).rgb(), row.background.rgb());
+    }
+}
+
+TEST(QVFilledButton, LaysTheThemeOverlayOfItsStateOverItsColour)
+{
+    // The brand style: the page colour at 15 of 255 over the button, 25 while pressed.
+    auto theme = std::make_shared<QVThemeData>(*themeWith(std::nullopt));
+    QVButtonStyle style;
+    style.overlayColor.normal = QColor(255, 255, 255, 15);
+    style.overlayColor.pressed = QColor(255, 255, 255, 25);
+    style.shape = QVRoundedShape { 5, std::nullopt };
+    theme->filledButtonTheme = style;
+    auto over = [](const QColor &base, const QColor &overlay) {
+        QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+        pixel.fill(base);
+        QPainter painter(&pixel);
+        painter.fillRect(0, 0, 1, 1, overlay);
+        painter.end();
+        return pixel.pixelColor(0, 0).rgb();
+    };
+    const QColor blue(0x00, 0x5C, 0xB2);
+
+    static const struct
+    {
+        const char *state;
+        std::optional<QColor> overlay;
+    } rows[] = { { "at rest", std::nullopt }, { "hovered", QColor(255, 255, 255, 15) },
+        { "pressed", QColor(255, 255, 255, 25) }, { "focused", QColor(255, 255, 255, 15) } };
+
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.state);
+        ThemedWindow themed(theme);
+        auto *button =
+            new QVFilledButton({ .onPressed = [] {}, .label = textOf("Go") }, themed.scope);
+        button->resize(button->sizeHint());
+        themed.show();
+        button->clearFocus();
+        button->setAttribute(Qt::WA_UnderMouse, false);
+        const std::string state = row.state;
+        if (state == "hovered") {
+            button->setAttribute(Qt::WA_UnderMouse, true);
+        } else if (state == "pressed") {
+            button->setDown(true);
+        } else if (state == "focused") {
+            button->setFocus();
+            ASSERT_TRUE(button->hasFocus());
+        }
+        const QImage image = test::renderAlone(button);
+        const QRgb expected = row.overlay ? over(blue, *row.overlay) : blue.rgb();
+        EXPECT_EQ(image.pixelColor(8, image.height() / 2).rgb(), expected);
+        EXPECT_EQ(image.pixelColor(0, 0).alpha() < 255, true) << "rounded by the style's 5";
     }
 }
 
@@ -239,6 +311,35 @@ TEST(QVIconButton, TakesTheThemeIconColourAndPressesLikeAButton)
     EXPECT_EQ(taps, 2);
 }
 
+TEST(QVIconButton, InksACircleOfItsColourUnderThePointerAndWhilePressed)
+{
+    static const struct
+    {
+        const char *state;
+        int alpha; // of the red ink beside the icon
+    } rows[] = { { "at rest", 0 }, { "hovered", 20 }, { "pressed", 3 } };
+
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.state);
+        ThemedWindow themed;
+        auto *button = new QVIconButton([] {}, QVIcons::trash, QColor(Qt::red), themed.scope);
+        button->resize(24, 24);
+        themed.show();
+        button->clearFocus();
+        button->setAttribute(Qt::WA_UnderMouse, std::string(row.state) == "hovered");
+        button->setDown(std::string(row.state) == "pressed");
+        const QImage image = test::renderAlone(button);
+        // Inside the circle, left of the drawing; and outside the circle, in the corner.
+        const QColor beside = image.pixelColor(3, 12);
+        EXPECT_NEAR(beside.alpha(), row.alpha, 1);
+        if (row.alpha > 0) {
+            EXPECT_EQ(beside.red(), 255);
+            EXPECT_EQ(beside.green(), 0);
+        }
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+    }
+}
+
 TEST(QVTooltip, AddsNothingForAnEmptyMessage)
 {
     ThemedWindow themed;
@@ -250,6 +351,21 @@ TEST(QVTooltip, AddsNothingForAnEmptyMessage)
     EXPECT_EQ(qobject_cast<QVTooltip *>(wrapped)->message(), "Tasks");
     EXPECT_EQ(wrapped->cursor().shape(), Qt::WhatsThisCursor);
     delete wrapped;
+}
+
+TEST(QVTooltip, PadsItsTextOnARoundedBoxInTheOnSurfaceVariantColour)
+{
+    ThemedWindow themed;
+    QWidget *box = QVTooltip::tipBox("Tasks: 2", themed.scope, themed.scope);
+    QFont font = box->font();
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    EXPECT_EQ(box->width(), metrics.horizontalAdvance("Tasks: 2") + 24);
+    EXPECT_EQ(box->height(), metrics.height() + 16);
+    const QImage image = test::renderAlone(box);
+    const QColor variant = themed.scope->theme()->colorScheme.onSurfaceVariant;
+    EXPECT_EQ(image.pixelColor(4, box->height() / 2).rgb(), variant.rgb());
+    EXPECT_LT(image.pixelColor(0, 0).alpha(), 128) << "rounded corners";
 }
 
 TEST(QVTooltip, ShowsTheMessageAfterThePointerRestsAndHidesItWhenItLeaves)

@@ -54,7 +54,9 @@ public:
     {
         QPointer<CountryDropdown> dropdown = m_dropdown;
         const Country country = m_country;
-        window()->close();
+        if (QWidget *list = parentWidget(); list && list->isWindow()) {
+            list->close();
+        }
         if (dropdown) {
             dropdown->pick(country);
         }
@@ -106,10 +108,13 @@ private:
 class CountryDropdownPopup : public QFrame
 {
 public:
-    explicit CountryDropdownPopup(CountryDropdown *dropdown)
-        : QFrame(dropdown, Qt::Popup)
+    // A pop-up window of the dropdown, or, with a parent, the same list as a plain child.
+    explicit CountryDropdownPopup(CountryDropdown *dropdown, QWidget *parent = nullptr)
+        : QFrame(parent ? parent : dropdown, parent ? Qt::Widget : Qt::Popup)
     {
-        setAttribute(Qt::WA_DeleteOnClose);
+        if (!parent) {
+            setAttribute(Qt::WA_DeleteOnClose);
+        }
         setFrameShape(QFrame::Box);
         setAutoFillBackground(true);
         setBackgroundRole(QPalette::Base);
@@ -225,6 +230,14 @@ CountryDropdown::CountryDropdown(CountryDropdownOptions options, QWidget *parent
 CountryDropdown::~CountryDropdown()
 {
     delete m_popup.data();
+}
+
+QWidget *CountryDropdown::listView(QWidget *parent)
+{
+    auto *list = new CountryDropdownPopup(this, parent);
+    list->setMinimumWidth((isVisible() ? width() : sizeHint().width()) + 32);
+    list->adjustSize();
+    return list;
 }
 
 QWidget *CountryDropdown::popup() const

@@ -9,8 +9,6 @@
 #include <functional>
 #include <optional>
 
-class QHBoxLayout;
-
 namespace qv {
 
 struct QVThemeData;
@@ -67,16 +65,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
     void build();
+    // Places the icon and the label in their row; no layout, so that the label's text never
+    // makes the button's height depend on its width.
+    void layoutRow();
+    QSize rowSize() const;
+    double spacing() const;
     void updateAction();
     bool showIcon(const QVThemeData &theme) const;
     QString labelText() const;
 
     Options m_options;
-    QHBoxLayout *m_row = nullptr;
     QVIcon *m_icon = nullptr;
     QVLabel *m_label = nullptr;
     bool m_dimmed = false;

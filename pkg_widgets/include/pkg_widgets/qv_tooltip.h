@@ -27,6 +27,10 @@ public:
     // message is empty. The tooltip belongs to the target and goes with it.
     static void attach(QWidget *target, const Message &message);
 
+    // The box a tooltip of `text` shows in the theme of `context`, as a plain child of `parent`
+    // (the gallery shows it in place; the tooltip itself is a window of its own).
+    static QWidget *tipBox(const QString &text, const QWidget *context, QWidget *parent);
+
     // The tooltip shown at the moment, or nullptr.
     static QWidget *shownTip();
 

@@ -63,6 +63,10 @@ public:
     // The open list, or nullptr.
     QWidget *popup() const;
 
+    // The list the dropdown opens, as a plain child of `parent`: for showing the open state in
+    // place (the gallery). Picking from it works as from the pop-up.
+    QWidget *listView(QWidget *parent);
+
     const CountryDropdownOptions &options() const { return m_options; }
 
     QSize sizeHint() const override;
