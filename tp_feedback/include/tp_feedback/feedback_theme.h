@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPalette>
+
+#include <optional>
+
+class QWidget;
+
+namespace qv {
+
+enum class FeedbackBrightness { light, dark };
+
+// The brightness a colour reads as: dark colours want light text on them and the other way
+// round (relative luminance against a fixed threshold).
+FeedbackBrightness estimateBrightnessForColor(const QColor &color);
+
+// The colour set of the feedback overlay's controls and sheet.
+struct FeedbackColorScheme
+{
+    FeedbackBrightness brightness = FeedbackBrightness::light;
+    QColor primary;
+    QColor onPrimary;
+    QColor secondary;
+    QColor onSecondary;
+    QColor error;
+    QColor onError;
+    QColor surface;
+    QColor onSurface;
+    QColor background;
+    QColor onBackground;
+
+    // The standard scheme for `brightness` with `surface` in place of its own surface colour.
+    static FeedbackColorScheme standard(FeedbackBrightness brightness, const QColor &surface);
+
+    bool operator==(const FeedbackColorScheme &) const = default;
+};
+
+// The optional arguments of FeedbackThemeData; every field left empty takes its default.
+struct FeedbackThemeArgs
+{
+    std::optional<QColor> background;
+    std::optional<QColor> bottomSheetDescriptionColor;
+    std::optional<FeedbackBrightness> brightness;
+    std::optional<FeedbackColorScheme> colorScheme;
+    std::optional<QColor> dragHandleColor;
+    std::optional<QColor> feedbackSheetColor;
+};
+
+// The look of the feedback overlay, independent of the application's own theme: a light
+// default and a dark preset. Text styles inherit everything but their colour, so only the
+// colour is kept.
+class FeedbackThemeData
+{
+public:
+    explicit FeedbackThemeData(const FeedbackThemeArgs &args = {});
+
+    // The dark preset: grey 700 around the application, a #303030 sheet and white texts.
+    static FeedbackThemeData dark();
+
+    FeedbackBrightness brightness;
+    QColor background;
+    QColor feedbackSheetColor;
+    double sheetHeightFraction = 0.25;
+    QColor activeModeColor = QColor(0x21, 0x96, 0xF3);
+    QList<QColor> penColors;
+    QColor bottomSheetDescriptionColor;
+    // The note field's text: black on a light sheet, and the scheme's text colour on a dark one
+    // (black on #303030 cannot be read).
+    QColor textInputColor;
+    bool sheetDraggable = true;
+    QColor dragHandleColor;
+    FeedbackColorScheme colorScheme;
+
+    // Colours the controls derive from the scheme: enabled labels and icons, disabled ones and
+    // the dividers of the controls column.
+    QColor foregroundColor() const;
+    QColor disabledForegroundColor() const;
+    QColor dividerColor() const;
+
+    // A palette for the overlay's own widgets: the sheet colour as window and base, the
+    // scheme's texts, the active-mode colour as button text.
+    QPalette palette() const;
+
+    bool operator==(const FeedbackThemeData &) const = default;
+};
+
+// Finds the feedback theme in force for a widget of the overlay.
+class FeedbackTheme
+{
+public:
+    // The theme of the nearest feedback overlay at or above `context`; the light defaults when
+    // there is none.
+    static FeedbackThemeData of(const QWidget *context);
+};
+
+} // namespace qv
