@@ -78,7 +78,6 @@ FeedbackThemeData FeedbackThemeData::dark()
     return FeedbackThemeData({ .background = QColor(0x61, 0x61, 0x61),
         .bottomSheetDescriptionColor = QColor(Qt::white),
         .brightness = FeedbackBrightness::dark,
-        .colorScheme = std::nullopt,
         .dragHandleColor = withAlpha(Qt::white, 0x61),
         .feedbackSheetColor = QColor(0x30, 0x30, 0x30) });
 }

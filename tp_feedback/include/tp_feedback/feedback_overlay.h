@@ -32,7 +32,7 @@ struct FeedbackOverlayOptions
     // The application's root widget; the overlay takes it over for good.
     QWidget *child = nullptr;
     FeedbackThemeMode feedbackThemeMode = FeedbackThemeMode::system;
-    FeedbackThemeData lightFeedbackTheme;
+    FeedbackThemeData lightFeedbackTheme = FeedbackThemeData();
     std::optional<FeedbackThemeData> darkFeedbackTheme = FeedbackThemeData::dark();
     FeedbackMode startMode = FeedbackMode::draw;
     double capturePixelRatio = 3.0;
@@ -40,7 +40,7 @@ struct FeedbackOverlayOptions
     QVTimerSource *timerSource = nullptr;
     int animationMilliseconds = 300;
     // The locale the texts follow; the system's when none is given.
-    std::optional<QString> locale;
+    std::optional<QString> locale = std::nullopt;
 };
 
 // The light or the dark feedback theme: dark when the mode is dark, or system on a dark

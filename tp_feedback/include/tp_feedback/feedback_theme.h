@@ -40,12 +40,12 @@ struct FeedbackColorScheme
 // The optional arguments of FeedbackThemeData; every field left empty takes its default.
 struct FeedbackThemeArgs
 {
-    std::optional<QColor> background;
-    std::optional<QColor> bottomSheetDescriptionColor;
-    std::optional<FeedbackBrightness> brightness;
-    std::optional<FeedbackColorScheme> colorScheme;
-    std::optional<QColor> dragHandleColor;
-    std::optional<QColor> feedbackSheetColor;
+    std::optional<QColor> background = std::nullopt;
+    std::optional<QColor> bottomSheetDescriptionColor = std::nullopt;
+    std::optional<FeedbackBrightness> brightness = std::nullopt;
+    std::optional<FeedbackColorScheme> colorScheme = std::nullopt;
+    std::optional<QColor> dragHandleColor = std::nullopt;
+    std::optional<QColor> feedbackSheetColor = std::nullopt;
 };
 
 // The look of the feedback overlay, independent of the application's own theme: a light

@@ -1,0 +1,394 @@
+#include <pkg_rate_limit/qv_timer_source.h>
+#include <tp_feedback/back_action_interceptor.h>
+#include <tp_feedback/controls_column.h>
+#include <tp_feedback/feedback_bottom_sheet.h>
+#include <tp_feedback/feedback_overlay.h>
+#include <tp_feedback/screenshot_controller.h>
+
+#include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <test_support/qv_test_support.h>
+
+namespace qv {
+namespace {
+
+const QSize kWindow(960, 540);
+
+// A small application: a button, a text field and a plain white background, wrapped in an
+// overlay that is itself the window.
+struct Fixture
+{
+    explicit Fixture(int animationMilliseconds = 0)
+    {
+        app = new QWidget;
+        app->setAutoFillBackground(true);
+        QPalette palette = app->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        app->setPalette(palette);
+        auto *layout = new QVBoxLayout(app);
+        button = new QPushButton(QStringLiteral("Press"), app);
+        field = new QLineEdit(app);
+        layout->addWidget(button);
+        layout->addWidget(field);
+        layout->addStretch(1);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        overlay = new FeedbackOverlay({ .child = app,
+            .timerSource = &timers,
+            .animationMilliseconds = animationMilliseconds,
+            .locale = QStringLiteral("en_US") });
+        overlay->resize(kWindow);
+        overlay->show();
+        test::drainAll();
+    }
+
+    ~Fixture() { delete overlay; }
+
+    FeedbackWidget &widget() const { return *overlay->feedbackWidget(); }
+
+    FeedbackController &controller() const { return overlay->controller(); }
+
+    // Where a point of the application shows in the window.
+    QPoint toWindow(QWidget *inside, QPoint point) const
+    {
+        const QPointF inApp = inside->mapTo(app, point);
+        QGraphicsView *view = widget().view();
+        const QPoint inView = view->mapFromScene(widget().applicationProxy()->mapToScene(inApp));
+        return view->viewport()->mapTo(overlay, inView);
+    }
+
+    QPoint centreInWindow(QWidget *inside) const
+    {
+        return toWindow(inside, inside->rect().center());
+    }
+
+    void open(FeedbackController::SubmitCallback callback = {})
+    {
+        if (!callback) {
+            callback = [this](const UserFeedback &f) {
+                received.push_back(f);
+                return std::nullopt;
+            };
+        }
+        controller().show(std::move(callback));
+        test::drainAll();
+    }
+
+    void drawStroke(QPoint from, QPoint to)
+    {
+        QWindow *window = overlay->windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, toWindow(app, from));
+        QTest::mouseMove(window, toWindow(app, (from + to) / 2));
+        QTest::mouseMove(window, toWindow(app, to));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, toWindow(app, to));
+    }
+
+    QVManualTimerSource timers;
+    QWidget *app = nullptr;
+    QPushButton *button = nullptr;
+    QLineEdit *field = nullptr;
+    FeedbackOverlay *overlay = nullptr;
+    int clicks = 0;
+    std::vector<UserFeedback> received;
+};
+
+TEST(FeedbackOverlay, OpensClosesAndReturnsToTheStartModeOnEveryRebuild)
+{
+    Fixture f;
+
+    struct Step
+    {
+        const char *name;
+        std::function<void(Fixture &)> action;
+        bool visible;
+        FeedbackMode mode;
+        bool parts;
+        double expansion;
+    };
+
+    const auto navigate = [](Fixture &x) { x.widget().onModeChange(FeedbackMode::navigate); };
+    const Step steps[] = {
+        { "at start", [](Fixture &) {}, false, FeedbackMode::draw, false, 0 },
+        { "show", [](Fixture &x) { x.open(); }, true, FeedbackMode::draw, true, 0 },
+        { "navigate", navigate, true, FeedbackMode::navigate, true, 0 },
+        { "show again", [](Fixture &x) { x.open(); }, true, FeedbackMode::draw, true, 0 },
+        { "navigate again", navigate, true, FeedbackMode::navigate, true, 0 },
+        { "dark mode while open",
+            [](Fixture &x) { x.overlay->setFeedbackThemeMode(FeedbackThemeMode::dark); }, true,
+            FeedbackMode::draw, true, 0 },
+        { "sheet dragged", [](Fixture &x) { x.widget().setSheetExpansion(0.6); }, true,
+            FeedbackMode::draw, true, 0.6 },
+        { "close button", [](Fixture &x) { x.widget().onClose(); }, false, FeedbackMode::draw,
+            false, 0 },
+        { "hide while closed", [](Fixture &x) { x.controller().hide(); }, false, FeedbackMode::draw,
+            false, 0 },
+    };
+    int notified = 0;
+    f.controller().addListener([&] { ++notified; });
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.action(f);
+        EXPECT_EQ(f.controller().visible(), step.visible);
+        EXPECT_EQ(f.widget().mode(), step.mode);
+        EXPECT_EQ(f.widget().showParts(), step.parts);
+        EXPECT_EQ(f.widget().sheet() != nullptr, step.parts);
+        EXPECT_EQ(f.widget().controlsColumn()->isVisibleTo(f.overlay), step.parts);
+        EXPECT_DOUBLE_EQ(f.widget().sheetExpansion(), step.expansion);
+        EXPECT_EQ(f.widget().isPainting(), step.visible && step.mode == FeedbackMode::draw);
+    }
+    EXPECT_EQ(notified, 4); // show, show, close, hide
+    EXPECT_EQ(f.overlay->themeData().brightness, FeedbackBrightness::dark);
+}
+
+TEST(FeedbackOverlay, ControlsFollowTheModeAndTheChosenColour)
+{
+    Fixture f;
+    f.open();
+    ControlsColumn *column = f.widget().controlsColumn();
+    auto enabled = [&](const char *key) { return column->button(QLatin1String(key))->isEnabled(); };
+    EXPECT_FALSE(enabled("draw_button"));
+    EXPECT_TRUE(enabled("navigate_button"));
+    EXPECT_TRUE(enabled("undo_button"));
+    EXPECT_EQ(column->button(QStringLiteral("draw_button"))->text(), QStringLiteral("Draw"));
+    EXPECT_EQ(column->button(QStringLiteral("#f44336"))->accessibleDescription(),
+        QStringLiteral("selected"));
+
+    column->button(QStringLiteral("#4caf50"))->click();
+    EXPECT_EQ(f.widget().painterController().drawColor(), QColor(0x4C, 0xAF, 0x50));
+    EXPECT_EQ(column->button(QStringLiteral("#4caf50"))->accessibleDescription(),
+        QStringLiteral("selected"));
+    EXPECT_TRUE(column->button(QStringLiteral("#f44336"))->accessibleDescription().isEmpty());
+
+    column->button(QStringLiteral("navigate_button"))->click();
+    EXPECT_EQ(f.widget().mode(), FeedbackMode::navigate);
+    EXPECT_TRUE(enabled("draw_button"));
+    EXPECT_FALSE(enabled("navigate_button"));
+    EXPECT_FALSE(enabled("undo_button"));
+    EXPECT_FALSE(enabled("clear_button"));
+    EXPECT_FALSE(enabled("#2196f3"));
+    EXPECT_EQ(column->button(QStringLiteral("#4caf50"))->accessibleDescription(),
+        QStringLiteral("selected"));
+}
+
+TEST(FeedbackOverlay, DrawsStrokesInTheApplicationsCoordinatesAndKeepsThemOverAClose)
+{
+    Fixture f;
+    f.open();
+    f.drawStroke({ 100, 300 }, { 400, 300 });
+    f.drawStroke({ 100, 350 }, { 400, 350 });
+    PainterController &painter = f.widget().painterController();
+    ASSERT_EQ(painter.strokeCount(), 2);
+    const QPolygonF &first = painter.pathHistory().strokes()[0].path;
+    EXPECT_NEAR(first.front().x(), 100, 1.5);
+    EXPECT_NEAR(first.back().y(), 300, 1.5);
+    EXPECT_EQ(f.clicks, 0);
+
+    f.widget().controlsColumn()->button(QStringLiteral("undo_button"))->click();
+    EXPECT_EQ(painter.strokeCount(), 1);
+    f.widget().onClose();
+    test::drainAll();
+    f.open();
+    EXPECT_EQ(painter.strokeCount(), 1);
+    f.widget().controlsColumn()->button(QStringLiteral("clear_button"))->click();
+    EXPECT_EQ(painter.strokeCount(), 0);
+}
+
+TEST(FeedbackOverlay, BackActionCollapsesTheSheetThenUndoesThenCloses)
+{
+    Fixture f;
+    f.open();
+    f.drawStroke({ 100, 300 }, { 400, 300 });
+    f.widget().setSheetExpansion(0.5);
+
+    EXPECT_TRUE(BackActionInterceptor::didPopRoute()); // the sheet collapses
+    EXPECT_EQ(f.widget().sheetExpansion(), 0);
+    EXPECT_EQ(f.widget().painterController().strokeCount(), 1);
+    EXPECT_TRUE(BackActionInterceptor::didPopRoute()); // the stroke goes
+    EXPECT_EQ(f.widget().painterController().strokeCount(), 0);
+    EXPECT_TRUE(f.controller().visible());
+
+    f.widget().onModeChange(FeedbackMode::navigate);
+    EXPECT_FALSE(BackActionInterceptor::didPopRoute()); // navigate: left to the application
+    f.widget().onModeChange(FeedbackMode::draw);
+    QTest::keyClick(f.overlay->windowHandle(), Qt::Key_Escape); // no stroke left: closes
+    EXPECT_FALSE(f.controller().visible());
+    EXPECT_FALSE(BackActionInterceptor::didPopRoute()); // closed: declined
+}
+
+TEST(FeedbackOverlay, SubmitsAfter200MillisecondsAndOneTurnThenClosesAndClears)
+{
+    Fixture f;
+    QVCompleter mailing;
+    int calls = 0;
+    f.open([&](const UserFeedback &feedback) -> std::optional<QVCompletion> {
+        ++calls;
+        f.received.push_back(feedback);
+        return mailing.completion();
+    });
+    f.drawStroke({ 100, 300 }, { 400, 300 });
+    f.widget().sheet()->content()->noteField()->setPlainText(QStringLiteral(" two  spaces "));
+    f.widget().sheet()->content()->submitButton()->click();
+
+    f.timers.advance(199);
+    test::drainAll();
+    EXPECT_EQ(calls, 0);
+    f.timers.advance(1);
+    EXPECT_EQ(calls, 0); // the capture waits one more turn of the event loop
+    ASSERT_TRUE(test::waitUntil([&] { return calls == 1; }));
+    EXPECT_EQ(f.received[0].text, QStringLiteral(" two  spaces "));
+    EXPECT_TRUE(f.received[0].screenshot.startsWith("\x89PNG"));
+
+    // The overlay stays open with its strokes until the receiver's completion is reached.
+    test::drainAll();
+    EXPECT_TRUE(f.controller().visible());
+    EXPECT_EQ(f.widget().painterController().strokeCount(), 1);
+    mailing.complete();
+    test::drainAll();
+    EXPECT_FALSE(f.controller().visible());
+    EXPECT_EQ(f.widget().painterController().strokeCount(), 0);
+}
+
+TEST(FeedbackOverlay, EachSubmitPressRunsItsOwnSubmission)
+{
+    Fixture f;
+    f.open();
+    StringFeedback *form = f.widget().sheet()->content();
+    form->noteField()->setPlainText(QStringLiteral("first"));
+    form->submitButton()->click();
+    f.timers.advance(100);
+    form->noteField()->setPlainText(QString());
+    form->submitButton()->click(); // while the first one waits
+    f.timers.advance(100);
+    ASSERT_TRUE(test::waitUntil([&] { return f.received.size() == 1; }));
+    EXPECT_EQ(f.received[0].text, QStringLiteral("first"));
+    test::drainAll();
+    EXPECT_FALSE(f.controller().visible()); // the first one closed the overlay
+    f.timers.advance(100);
+    ASSERT_TRUE(test::waitUntil([&] { return f.received.size() == 2; }));
+    EXPECT_EQ(f.received[1].text, QString()); // an empty note is still handed over
+    EXPECT_FALSE(f.received[1].screenshot.isEmpty());
+}
+
+TEST(FeedbackOverlay, FailuresLeaveTheOverlayOpenWithItsStrokes)
+{
+    Fixture f;
+    f.controller().show({});
+    test::drainAll();
+    QVCompletion withoutReceiver = f.widget().submit(QStringLiteral("x"));
+    EXPECT_TRUE(withoutReceiver.isFailed());
+    withoutReceiver.onError([](std::exception_ptr) {});
+
+    f.open([](const UserFeedback &) -> std::optional<QVCompletion> {
+        return QVCompletion::failed(std::make_exception_ptr(std::runtime_error("mail down")));
+    });
+    f.drawStroke({ 100, 300 }, { 400, 300 });
+    bool failed = false;
+    f.widget().submit(QStringLiteral("x")).onError([&](std::exception_ptr) { failed = true; });
+    f.timers.advance(200);
+    ASSERT_TRUE(test::waitUntil([&] { return failed; }));
+    EXPECT_TRUE(f.controller().visible());
+    EXPECT_EQ(f.widget().painterController().strokeCount(), 1);
+}
+
+TEST(ScreenshotController, CapturesTheApplicationUnscaledAtThreeTimesWithItsStrokes)
+{
+    Fixture f;
+    f.open();
+    f.drawStroke({ 100, 300 }, { 400, 300 });
+    ASSERT_LT(f.widget().currentLayout().appScale, 0.8); // shown shrunken
+    auto png = std::make_shared<QByteArray>();
+    bool done = false;
+    f.widget().screenshotController().capture(png).then([&] { done = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(*png, "PNG"));
+    EXPECT_EQ(image.size(), kWindow * 3);
+    const QColor red(0xF4, 0x43, 0x36);
+    EXPECT_EQ(image.pixelColor(250 * 3, 300 * 3).rgb(), red.rgb());
+    EXPECT_EQ(image.pixelColor(250 * 3 + 1, 300 * 3 + 3).rgb(), red.rgb()); // 5 wide
+    EXPECT_EQ(image.pixelColor(250 * 3, 320 * 3).rgb(), QColor(Qt::white).rgb());
+    EXPECT_EQ(image.pixelColor(900 * 3, 500 * 3).rgb(), QColor(Qt::white).rgb());
+}
+
+TEST(ScreenshotController, FailsWithoutAnApplication)
+{
+    QObject context;
+    ScreenshotController capture(&context, 3);
+    bool failed = false;
+    capture.capture(std::make_shared<QByteArray>()).onError([&](std::exception_ptr) {
+        failed = true;
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return failed; }));
+}
+
+TEST(FeedbackOverlay, TheShrunkenApplicationStaysUsableInNavigateMode)
+{
+    Fixture f;
+    f.open();
+    f.widget().onModeChange(FeedbackMode::navigate);
+    QWindow *window = f.overlay->windowHandle();
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, f.centreInWindow(f.button));
+    EXPECT_EQ(f.clicks, 1);
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, f.centreInWindow(f.field));
+    // Keys go where the window sends them: its focus widget, the view, which hands them on.
+    ASSERT_EQ(QApplication::focusWidget(), f.widget().view());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    EXPECT_EQ(f.field->text(), QStringLiteral("typed"));
+    EXPECT_EQ(f.widget().painterController().strokeCount(), 0);
+
+    // Draw mode takes the same click for a stroke.
+    f.widget().onModeChange(FeedbackMode::draw);
+    QTest::mouseClick(window, Qt::LeftButton, {}, f.centreInWindow(f.button));
+    EXPECT_EQ(f.clicks, 1);
+    EXPECT_EQ(f.widget().painterController().strokeCount(), 1);
+}
+
+TEST(FeedbackOverlay, DialogsOpenedInsideAreUnscaledWindowsThatBlockTheWindow)
+{
+    Fixture f;
+    f.open();
+    f.widget().onModeChange(FeedbackMode::navigate);
+    QPointer<QMessageBox> box;
+    QObject::connect(f.button, &QPushButton::clicked, [&] {
+        box = new QMessageBox(QMessageBox::Information, QStringLiteral("t"),
+            QStringLiteral("hello"), QMessageBox::Ok, f.button);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
+    QWindow *window = f.overlay->windowHandle();
+    QTest::mouseClick(window, Qt::LeftButton, {}, f.centreInWindow(f.button));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->graphicsProxyWidget(), nullptr);
+    EXPECT_TRUE(box->isWindow());
+    ASSERT_NE(box->windowHandle(), nullptr);
+    EXPECT_TRUE(box->windowHandle()->isVisible());
+    EXPECT_EQ(box->size(), box->sizeHint().expandedTo(box->minimumSize()));
+    EXPECT_EQ(QApplication::activeModalWidget(), box.data());
+
+    // While it is open the application behind it takes no input.
+    QTest::mouseClick(window, Qt::LeftButton, {}, f.centreInWindow(f.button));
+    EXPECT_EQ(f.clicks, 1);
+    box->close();
+    test::drainAll();
+    QTest::mouseClick(window, Qt::LeftButton, {}, f.centreInWindow(f.button));
+    EXPECT_EQ(f.clicks, 2);
+    if (box) {
+        delete box;
+    }
+}
+
+} // namespace
+} // namespace qv
