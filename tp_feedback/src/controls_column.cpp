@@ -286,6 +286,19 @@ void ControlsColumn::setState(FeedbackMode mode, const QColor &currentPenColor,
     update();
 }
 
+QSize ControlsColumn::sizeHint() const
+{
+    QSize size;
+    for (int i = 0; i < m_layout->count(); ++i) {
+        if (QWidget *w = m_layout->itemAt(i)->widget()) {
+            const QSize hint = w->sizeHint().expandedTo(w->minimumSize());
+            size.setWidth(std::max(size.width(), hint.width()));
+            size.setHeight(size.height() + hint.height());
+        }
+    }
+    return size;
+}
+
 void ControlsColumn::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

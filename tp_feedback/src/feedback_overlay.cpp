@@ -375,6 +375,8 @@ void FeedbackWidget::ensureSheet(bool present)
 
 void FeedbackWidget::relayout()
 {
+    // The controls first: their texts and buttons decide the column's size.
+    updateControls();
     const FeedbackLayout l = currentLayout();
     const QSizeF media = size();
     if (m_child && m_child->size() != size()) {
@@ -391,7 +393,7 @@ void FeedbackWidget::relayout()
     m_controlsProxy->setVisible(parts);
     if (parts) {
         const QRectF column = l.controlsColumn();
-        m_controls->resize(column.size().toSize());
+        m_controlsProxy->setGeometry(QRectF(QPointF(), column.size()));
         const QPointF centre = column.center();
         const double s = l.controlsScale;
         m_controlsProxy->setTransform(
@@ -399,7 +401,6 @@ void FeedbackWidget::relayout()
             * QTransform::fromScale(s, s) * QTransform::fromTranslate(centre.x(), centre.y()));
         m_controlsProxy->setOpacity(l.controlsOpacity);
     }
-    updateControls();
     ensureSheet(parts);
     if (m_sheet) {
         m_sheet->setGeometry(l.sheetVisible.toAlignedRect());

@@ -44,6 +44,10 @@ public:
     // The theme its buttons paint with.
     const FeedbackThemeData &theme() const { return m_theme; }
 
+    // The buttons' own sizes, one under the other; worked out afresh on every call, since the
+    // overlay places the column by it right after its texts change.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
