@@ -105,6 +105,12 @@ TEST(FileExtension, DeleteSyncIfExists)
     EXPECT_TRUE(FE::deleteSyncIfExists(path));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(FE::deleteSyncIfExists(path));
+
+    // A folder under the name is no file: nothing is deleted, neither it nor what it holds.
+    const QString folder = dir.file(s("f.xlsx"));
+    ASSERT_TRUE(QDir().mkpath(folder + s("/inner")));
+    EXPECT_FALSE(FE::deleteSyncIfExists(folder));
+    EXPECT_TRUE(QFileInfo(folder + s("/inner")).isDir());
 }
 
 // Each test runs with a HOME of its own and resolves the folders anew.
