@@ -1,5 +1,6 @@
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_rate_limit/qv_timer_source.h>
+#include <pkg_state_management/qv_logical_parent.h>
 #include <pkg_state_management/qv_provider.h>
 #include <tp_feedback/back_action_interceptor.h>
 #include <tp_feedback/controls_column.h>
@@ -207,6 +208,8 @@ FeedbackWidget::FeedbackWidget(FeedbackOverlay *overlay, QWidget *child, QWidget
     m_child->setWindowFlag(Qt::BypassGraphicsProxyWidget, true);
     m_appProxy = new QGraphicsProxyWidget(m_clip);
     m_appProxy->setWidget(m_child);
+    // Look-ups from inside the application go on from its root to the overlay and the window.
+    setLogicalParent(m_child, this);
     m_strokes = new StrokeLayer(*m_painter);
     m_strokes->setParentItem(m_clip);
     m_strokes->setZValue(1);
@@ -241,6 +244,9 @@ FeedbackWidget::FeedbackWidget(FeedbackOverlay *overlay, QWidget *child, QWidget
 
 FeedbackWidget::~FeedbackWidget()
 {
+    if (m_child) {
+        setLogicalParent(m_child, nullptr);
+    }
     BackActionInterceptor::remove(this);
     m_animation->stop();
     delete m_sheet;

@@ -1,4 +1,6 @@
 #include <pkg_rate_limit/qv_timer_source.h>
+#include <pkg_state_management/qv_consumer.h>
+#include <pkg_state_management/qv_provider.h>
 #include <tp_feedback/back_action_interceptor.h>
 #include <tp_feedback/controls_column.h>
 #include <tp_feedback/feedback_bottom_sheet.h>
@@ -8,6 +10,7 @@
 #include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -354,6 +357,38 @@ TEST(FeedbackOverlay, TheShrunkenApplicationStaysUsableInNavigateMode)
     QTest::mouseClick(window, Qt::LeftButton, {}, f.centreInWindow(f.button));
     EXPECT_EQ(f.clicks, 1);
     EXPECT_EQ(f.widget().painterController().strokeCount(), 1);
+}
+
+struct WindowModel : QVChangeNotifier
+{
+    QString title = QStringLiteral("window");
+};
+
+TEST(FeedbackOverlay, WidgetsInsideTheApplicationFindTheProvidersOfTheWindow)
+{
+    Fixture f;
+    auto model = std::make_shared<WindowModel>();
+    QVProvider<WindowModel> window(
+        { .create = [&](QWidget *) { return model; }, .disposeValue = false });
+    window.setChild(f.overlay);
+    window.resize(kWindow);
+    window.show();
+    f.open();
+
+    EXPECT_EQ(QVProvider<WindowModel>::of(f.field), model);
+    EXPECT_EQ(&FeedbackOverlay::of(f.button), &f.controller());
+    QLabel *shown = nullptr;
+    new QVConsumer<WindowModel>(
+        [&](QWidget *, const std::shared_ptr<WindowModel> &m, QWidget *) {
+            shown = new QLabel(m->title);
+            return shown;
+        },
+        f.app);
+    test::drainAll();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), QStringLiteral("window"));
+    window.setChild(nullptr); // the overlay goes with the fixture
+    f.overlay = nullptr;
 }
 
 TEST(FeedbackOverlay, DialogsOpenedInsideAreUnscaledWindowsThatBlockTheWindow)
