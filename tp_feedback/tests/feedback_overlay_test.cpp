@@ -228,6 +228,44 @@ TEST(FeedbackOverlay, BackActionCollapsesTheSheetThenUndoesThenCloses)
     EXPECT_FALSE(BackActionInterceptor::didPopRoute()); // closed: declined
 }
 
+TEST(FeedbackBottomSheet, FollowsADragAndSettlesCollapsedOrExpanded)
+{
+    Fixture f;
+    f.open();
+    FeedbackBottomSheet *sheet = f.widget().sheet();
+    EXPECT_EQ(sheet->geometry(), QRect(0, 405, 960, 135)); // a quarter of the height
+
+    struct Row
+    {
+        double start;
+        int dy;
+        double whileDragging;
+        double settled;
+    };
+
+    // The sheet can grow by the remaining three quarters, 405 pixels.
+    static const Row rows[] = {
+        { 0, -81, 0.2, 0 },
+        { 0, -243, 0.6, 1 },
+        { 1, 162, 0.6, 1 },
+        { 1, 243, 0.4, 0 },
+        { 0, 100, 0, 0 },
+    };
+    QWindow *window = f.overlay->windowHandle();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.dy);
+        f.widget().setSheetExpansion(row.start);
+        const QPoint handle = f.widget().sheet()->geometry().topLeft() + QPoint(480, 10);
+        QTest::mousePress(window, Qt::LeftButton, {}, handle);
+        QTest::mouseMove(window, handle + QPoint(0, row.dy));
+        EXPECT_NEAR(f.widget().sheetExpansion(), row.whileDragging, 0.01);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, handle + QPoint(0, row.dy));
+        EXPECT_EQ(f.widget().sheetExpansion(), row.settled);
+    }
+    f.widget().setSheetExpansion(1);
+    EXPECT_EQ(sheet->geometry(), QRect(0, 0, 960, 540));
+}
+
 TEST(FeedbackOverlay, SubmitsAfter200MillisecondsAndOneTurnThenClosesAndClears)
 {
     Fixture f;
