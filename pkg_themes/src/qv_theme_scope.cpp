@@ -1,3 +1,4 @@
+#include <pkg_state_management/qv_logical_parent.h>
 #include <pkg_state_management/qv_provider.h>
 #include <pkg_themes/qv_theme_model.h>
 #include <pkg_themes/qv_theme_palette.h>
@@ -66,7 +67,7 @@ std::shared_ptr<const QVThemeData> QVThemeScope::theme() const
 std::shared_ptr<const QVThemeData> QVThemeScope::resolve() const
 {
     if (m_derive) {
-        auto above = of(parentWidget());
+        auto above = of(lookUpParent(this));
         if (!m_resolved || above != m_derivedFrom) {
             m_derivedFrom = above;
             m_resolved = std::make_shared<const QVThemeData>(m_derive(*above));
@@ -171,7 +172,9 @@ bool QVThemeScope::event(QEvent *event)
 
 QVThemeScope *QVThemeScope::nearest(const QWidget *context)
 {
-    for (const QWidget *w = context; w; w = w->parentWidget()) {
+    // Logical parents too: a tree embedded in a graphics scene (the feedback overlay's
+    // application) keeps the theme of the window it stands in.
+    for (const QWidget *w = context; w; w = lookUpParent(w)) {
         if (auto *scope = qobject_cast<const QVThemeScope *>(w)) {
             return const_cast<QVThemeScope *>(scope);
         }

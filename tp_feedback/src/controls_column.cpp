@@ -1,8 +1,9 @@
+#include <pkg_icons/qv_icon.h>
+#include <pkg_themes/qv_theme_scope.h>
 #include <tp_feedback/controls_column.h>
 #include <tp_feedback/feedback_localizations.h>
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -25,15 +26,22 @@ public:
 protected:
     const FeedbackThemeData &theme() const { return themeOf(this); }
 
+    // The label and icon colours come from the kit's theme value in force.
+    QColor enabledColor() const
+    {
+        const auto kit = QVThemeScope::of(this);
+        return kit->iconTheme.color.value_or(kit->colorScheme.onSurface);
+    }
+
     QColor foreground() const
     {
-        return isEnabled() ? theme().foregroundColor() : theme().disabledForegroundColor();
+        return isEnabled() ? enabledColor() : QVThemeScope::of(this)->disabledColor;
     }
 
     void paintHover(QPainter &p) const
     {
         if (isEnabled() && (underMouse() || isDown() || hasFocus())) {
-            QColor c = theme().foregroundColor();
+            QColor c = enabledColor();
             c.setAlpha(isDown() ? 0x30 : 0x14);
             p.setPen(Qt::NoPen);
             p.setBrush(c);
@@ -46,9 +54,7 @@ protected:
 class IconButton : public ColumnButton
 {
 public:
-    enum class Icon { close, undo, clear };
-
-    IconButton(Icon icon, QWidget *parent)
+    IconButton(QVIcons icon, QWidget *parent)
         : ColumnButton(parent)
         , m_icon(icon)
     { }
@@ -61,39 +67,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         paintHover(p);
-        p.translate(width() / 2.0 - 12, height() / 2.0 - 12);
-        QPen pen(foreground(), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        switch (m_icon) {
-        case Icon::close:
-            p.drawLine(QPointF(6, 6), QPointF(18, 18));
-            p.drawLine(QPointF(18, 6), QPointF(6, 18));
-            break;
-        case Icon::undo: {
-            QPainterPath arc;
-            arc.moveTo(7, 10);
-            arc.lineTo(14, 10);
-            arc.cubicTo(21, 10, 21, 19, 14, 19);
-            arc.lineTo(9, 19);
-            p.drawPath(arc);
-            p.drawPolyline(QPolygonF { QPointF(10, 6), QPointF(6, 10), QPointF(10, 14) });
-            break;
-        }
-        case Icon::clear:
-            p.drawLine(QPointF(5, 7), QPointF(19, 7));
-            p.drawLine(QPointF(10, 7), QPointF(10.5, 4.5));
-            p.drawLine(QPointF(10.5, 4.5), QPointF(13.5, 4.5));
-            p.drawLine(QPointF(13.5, 4.5), QPointF(14, 7));
-            p.drawRoundedRect(QRectF(7, 7, 10, 13), 1.5, 1.5);
-            p.drawLine(QPointF(10.5, 10), QPointF(10.5, 17));
-            p.drawLine(QPointF(13.5, 10), QPointF(13.5, 17));
-            break;
-        }
+        const QRectF iconRect(width() / 2.0 - 12, height() / 2.0 - 12, 24, 24);
+        QVIcon::paint(&p, iconRect, m_icon, foreground());
     }
 
 private:
-    Icon m_icon;
+    QVIcons m_icon;
 };
 
 // A flat text button turned a quarter clockwise. Its label is the active-mode colour while it
@@ -118,13 +97,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (isEnabled() && (underMouse() || isDown() || hasFocus())) {
-            QColor c = theme().foregroundColor();
+            QColor c = enabledColor();
             c.setAlpha(isDown() ? 0x30 : 0x14);
             p.fillRect(rect().adjusted(2, 0, -2, 0), c);
         }
         p.translate(width(), 0);
         p.rotate(90);
-        p.setPen(isEnabled() ? theme().foregroundColor() : theme().activeModeColor);
+        p.setPen(isEnabled() ? enabledColor() : theme().activeModeColor);
         p.drawText(QRect(0, 0, height(), width()), Qt::AlignCenter, text());
     }
 
@@ -188,7 +167,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), themeOf(this).dividerColor());
+        p.fillRect(rect(), QVThemeScope::of(this)->effectiveDividerColor());
     }
 };
 
@@ -218,7 +197,7 @@ ControlsColumn::ControlsColumn(ControlsColumnHandlers handlers, QWidget *parent)
         w->setObjectName(key);
         m_layout->addWidget(w, 0, Qt::AlignHCenter);
     };
-    auto *close = new IconButton(IconButton::Icon::close, this);
+    auto *close = new IconButton(QVIcons::close, this);
     close->setAccessibleName(QStringLiteral("close"));
     connect(close, &QAbstractButton::clicked, this, [this] { m_handlers.onClose(); });
     add(close, QStringLiteral("close_controls_column"));
@@ -232,11 +211,11 @@ ControlsColumn::ControlsColumn(ControlsColumnHandlers handlers, QWidget *parent)
     connect(draw, &QAbstractButton::clicked, this,
         [this] { m_handlers.onModeChange(FeedbackMode::draw); });
     add(draw, QStringLiteral("draw_button"));
-    auto *undo = new IconButton(IconButton::Icon::undo, this);
+    auto *undo = new IconButton(QVIcons::undo, this);
     undo->setAccessibleName(QStringLiteral("undo"));
     connect(undo, &QAbstractButton::clicked, this, [this] { m_handlers.onUndoStroke(); });
     add(undo, QStringLiteral("undo_button"));
-    auto *clear = new IconButton(IconButton::Icon::clear, this);
+    auto *clear = new IconButton(QVIcons::trash, this);
     clear->setAccessibleName(QStringLiteral("delete"));
     connect(clear, &QAbstractButton::clicked, this, [this] { m_handlers.onClearAll(); });
     add(clear, QStringLiteral("clear_button"));
@@ -305,8 +284,11 @@ void ControlsColumn::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     // The card's edge stands in for its elevation: a thin shadow line below a filled card.
-    p.setPen(QPen(QColor(0, 0, 0, 0x30), 1));
-    p.setBrush(m_theme.feedbackSheetColor);
+    const auto kit = QVThemeScope::of(this);
+    QColor edge = kit->shadowColor.isValid() ? kit->shadowColor : QColor(Qt::black);
+    edge.setAlpha(0x30);
+    p.setPen(QPen(edge, 1));
+    p.setBrush(kit->cardColor);
     p.drawRoundedRect(card, 24, 24);
 }
 

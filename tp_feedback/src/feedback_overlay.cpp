@@ -2,6 +2,7 @@
 #include <pkg_rate_limit/qv_timer_source.h>
 #include <pkg_state_management/qv_logical_parent.h>
 #include <pkg_state_management/qv_provider.h>
+#include <pkg_themes/qv_theme_scope.h>
 #include <tp_feedback/back_action_interceptor.h>
 #include <tp_feedback/controls_column.h>
 #include <tp_feedback/feedback_bottom_sheet.h>
@@ -191,6 +192,7 @@ FeedbackWidget::FeedbackWidget(FeedbackOverlay *overlay, QWidget *child, QWidget
     , m_scene(new QGraphicsScene(this))
 {
     m_view->setScene(m_scene);
+    forwardPaletteAndFont();
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -224,7 +226,10 @@ FeedbackWidget::FeedbackWidget(FeedbackOverlay *overlay, QWidget *child, QWidget
         .onModeChange = [this](FeedbackMode mode) { onModeChange(mode); },
         .onClose = [this] { onClose(); },
         .onClearAll = [this] { onClearAll(); } });
-    m_controlsProxy = m_scene->addWidget(m_controls);
+    m_controlsScope = new QVThemeScope(std::make_shared<const QVThemeData>());
+    m_controlsScope->setAttribute(Qt::WA_TranslucentBackground);
+    m_controlsScope->setChild(m_controls);
+    m_controlsProxy = m_scene->addWidget(m_controlsScope);
     m_controlsProxy->setZValue(2);
 
     m_animation->setStartValue(0.0);
@@ -249,7 +254,8 @@ FeedbackWidget::~FeedbackWidget()
     }
     BackActionInterceptor::remove(this);
     m_animation->stop();
-    delete m_sheet;
+    delete m_sheetScope;
+    m_sheetScope = nullptr;
     m_sheet = nullptr;
 }
 
@@ -327,7 +333,12 @@ void FeedbackWidget::applyTheme()
 {
     const FeedbackThemeData &theme = m_overlay->themeData();
     m_view->setBackgroundBrush(theme.background);
+    auto kitTheme = std::make_shared<const QVThemeData>(theme.toThemeData());
+    if (!m_controlsScope->theme() || *m_controlsScope->theme() != *kitTheme) {
+        m_controlsScope->setTheme(kitTheme);
+    }
     if (m_sheet) {
+        m_sheetScope->setTheme(kitTheme);
         m_sheet->setTheme(theme);
     }
     updateControls();
@@ -345,6 +356,8 @@ void FeedbackWidget::updateControls()
 void FeedbackWidget::ensureSheet(bool present)
 {
     if (present && !m_sheet) {
+        m_sheetScope = new QVThemeScope(
+            std::make_shared<const QVThemeData>(m_overlay->themeData().toThemeData()), this);
         m_sheet = new FeedbackBottomSheet(
             { .onSend = [this](const QString &text) { return submit(text); },
                 .onDrag =
@@ -368,13 +381,15 @@ void FeedbackWidget::ensureSheet(bool present)
                         setSheetExpansion(0);
                         return true;
                     } },
-            this);
+            m_sheetScope);
+        m_sheetScope->setChild(m_sheet);
         m_sheet->setTexts(m_overlay->texts());
         m_sheet->setTheme(m_overlay->themeData());
-        m_sheet->show();
+        m_sheetScope->show();
     } else if (!present && m_sheet) {
         // The note goes with the sheet: the next opening starts with an empty field.
-        delete m_sheet;
+        delete m_sheetScope;
+        m_sheetScope = nullptr;
         m_sheet = nullptr;
     }
 }
@@ -409,9 +424,9 @@ void FeedbackWidget::relayout()
     }
     ensureSheet(parts);
     if (m_sheet) {
-        m_sheet->setGeometry(l.sheetVisible.toAlignedRect());
+        m_sheetScope->setGeometry(l.sheetVisible.toAlignedRect());
         m_sheet->setExpansion(m_sheetExpansion);
-        m_sheet->raise();
+        m_sheetScope->raise();
     }
 }
 
@@ -420,6 +435,25 @@ void FeedbackWidget::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_view->setGeometry(rect());
     relayout();
+}
+
+void FeedbackWidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Widgets in a graphics scene take their palette and font from the scene, not from the
+    // window: hand the window's on, so the application keeps its theme inside the overlay.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        forwardPaletteAndFont();
+    }
+}
+
+void FeedbackWidget::forwardPaletteAndFont()
+{
+    // Every role counts as set: the scene hands on only the roles its palette sets itself.
+    QPalette p = palette();
+    p.setResolveMask(~QPalette::ResolveMask(0));
+    m_scene->setPalette(p);
+    m_scene->setFont(font());
 }
 
 void FeedbackWidget::showEvent(QShowEvent *event)

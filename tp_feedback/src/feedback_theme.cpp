@@ -82,21 +82,30 @@ FeedbackThemeData FeedbackThemeData::dark()
         .feedbackSheetColor = QColor(0x30, 0x30, 0x30) });
 }
 
-QColor FeedbackThemeData::foregroundColor() const
+QVThemeData FeedbackThemeData::toThemeData() const
 {
-    return brightness == FeedbackBrightness::dark ? QColor(Qt::white) : withAlpha(Qt::black, 0xDE);
-}
-
-QColor FeedbackThemeData::disabledForegroundColor() const
-{
-    return brightness == FeedbackBrightness::dark ? withAlpha(Qt::white, 0x61)
-                                                  : withAlpha(Qt::black, 0x61);
-}
-
-QColor FeedbackThemeData::dividerColor() const
-{
-    return brightness == FeedbackBrightness::dark ? withAlpha(Qt::white, 0x1F)
-                                                  : withAlpha(Qt::black, 0x1F);
+    const bool dark = brightness == FeedbackBrightness::dark;
+    QVThemeData theme = QVThemeData::standard(dark ? QVBrightness::dark : QVBrightness::light);
+    QVColorScheme &s = theme.colorScheme;
+    s.primary = colorScheme.primary;
+    s.onPrimary = colorScheme.onPrimary;
+    s.secondary = colorScheme.secondary;
+    s.onSecondary = colorScheme.onSecondary;
+    s.error = colorScheme.error;
+    s.onError = colorScheme.onError;
+    s.surface = colorScheme.surface;
+    s.onSurface = colorScheme.onSurface;
+    theme.primaryColor = colorScheme.primary;
+    theme.cardColor = feedbackSheetColor;
+    theme.canvasColor = colorScheme.background;
+    theme.scaffoldBackgroundColor = colorScheme.background;
+    // Labels and icons of the controls: white on a dark card, black at 87 % on a light one;
+    // disabled ones and dividers at 38 % and 12 %.
+    theme.iconTheme.color = dark ? QColor(Qt::white) : withAlpha(Qt::black, 0xDE);
+    theme.disabledColor = dark ? withAlpha(Qt::white, 0x61) : withAlpha(Qt::black, 0x61);
+    theme.dividerColor = dark ? withAlpha(Qt::white, 0x1F) : withAlpha(Qt::black, 0x1F);
+    theme.dividerTheme.color.reset();
+    return theme;
 }
 
 QPalette FeedbackThemeData::palette() const
@@ -111,7 +120,8 @@ QPalette FeedbackThemeData::palette() const
         p.setColor(group, QPalette::ButtonText, activeModeColor);
         p.setColor(group, QPalette::Highlight, colorScheme.primary);
         p.setColor(group, QPalette::HighlightedText, colorScheme.onPrimary);
-        p.setColor(group, QPalette::PlaceholderText, disabledForegroundColor());
+        p.setColor(group, QPalette::PlaceholderText,
+            withAlpha(brightness == FeedbackBrightness::dark ? Qt::white : Qt::black, 0x61));
     }
     return p;
 }

@@ -1,6 +1,7 @@
 #include <pkg_rate_limit/qv_timer_source.h>
 #include <pkg_state_management/qv_consumer.h>
 #include <pkg_state_management/qv_provider.h>
+#include <pkg_themes/qv_theme_scope.h>
 #include <tp_feedback/back_action_interceptor.h>
 #include <tp_feedback/controls_column.h>
 #include <tp_feedback/feedback_bottom_sheet.h>
@@ -233,7 +234,8 @@ TEST(FeedbackBottomSheet, FollowsADragAndSettlesCollapsedOrExpanded)
     Fixture f;
     f.open();
     FeedbackBottomSheet *sheet = f.widget().sheet();
-    EXPECT_EQ(sheet->geometry(), QRect(0, 405, 960, 135)); // a quarter of the height
+    auto shown = [&] { return QRect(sheet->mapTo(f.overlay, QPoint()), sheet->size()); };
+    EXPECT_EQ(shown(), QRect(0, 405, 960, 135)); // a quarter of the height
 
     struct Row
     {
@@ -255,7 +257,7 @@ TEST(FeedbackBottomSheet, FollowsADragAndSettlesCollapsedOrExpanded)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.dy);
         f.widget().setSheetExpansion(row.start);
-        const QPoint handle = f.widget().sheet()->geometry().topLeft() + QPoint(480, 10);
+        const QPoint handle = shown().topLeft() + QPoint(480, 10);
         QTest::mousePress(window, Qt::LeftButton, {}, handle);
         QTest::mouseMove(window, handle + QPoint(0, row.dy));
         EXPECT_NEAR(f.widget().sheetExpansion(), row.whileDragging, 0.01);
@@ -263,7 +265,7 @@ TEST(FeedbackBottomSheet, FollowsADragAndSettlesCollapsedOrExpanded)
         EXPECT_EQ(f.widget().sheetExpansion(), row.settled);
     }
     f.widget().setSheetExpansion(1);
-    EXPECT_EQ(sheet->geometry(), QRect(0, 0, 960, 540));
+    EXPECT_EQ(shown(), QRect(0, 0, 960, 540));
 }
 
 TEST(FeedbackOverlay, SubmitsAfter200MillisecondsAndOneTurnThenClosesAndClears)
@@ -408,12 +410,20 @@ TEST(FeedbackOverlay, WidgetsInsideTheApplicationFindTheProvidersOfTheWindow)
     auto model = std::make_shared<WindowModel>();
     QVProvider<WindowModel> window(
         { .create = [&](QWidget *) { return model; }, .disposeValue = false });
-    window.setChild(f.overlay);
+    auto theme = std::make_shared<const QVThemeData>(QVThemeData::standard(QVBrightness::dark));
+    auto *themeScope = new QVThemeScope(theme, &window);
+    window.setChild(themeScope);
+    themeScope->setChild(f.overlay);
     window.resize(kWindow);
     window.show();
     f.open();
 
     EXPECT_EQ(QVProvider<WindowModel>::of(f.field), model);
+    // The window's theme reaches the application: its controls' look-up and its palette.
+    EXPECT_EQ(QVThemeScope::of(f.button), theme);
+    EXPECT_EQ(
+        f.field->palette().color(QPalette::Base), themeScope->palette().color(QPalette::Base));
+    EXPECT_NE(QVThemeScope::of(f.widget().controlsColumn()), theme); // the overlay's own
     EXPECT_EQ(&FeedbackOverlay::of(f.button), &f.controller());
     QLabel *shown = nullptr;
     new QVConsumer<WindowModel>(
@@ -425,7 +435,7 @@ TEST(FeedbackOverlay, WidgetsInsideTheApplicationFindTheProvidersOfTheWindow)
     test::drainAll();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text(), QStringLiteral("window"));
-    window.setChild(nullptr); // the overlay goes with the fixture
+    window.setChild(nullptr); // the overlay goes with the window
     f.overlay = nullptr;
 }
 

@@ -20,6 +20,7 @@ class QVariantAnimation;
 namespace qv {
 
 class ControlsColumn;
+class QVThemeScope;
 class FeedbackBottomSheet;
 class FeedbackLocalizations;
 class QVTimerSource;
@@ -157,6 +158,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     class ClipItem;
@@ -168,6 +170,7 @@ private:
     void ensureSheet(bool present);
     void animateTo(bool open);
     void hideKeyboard();
+    void forwardPaletteAndFont();
 
     FeedbackOverlay *m_overlay;
     QPointer<QWidget> m_child;
@@ -183,8 +186,11 @@ private:
     ClipItem *m_clip = nullptr;
     QGraphicsProxyWidget *m_appProxy = nullptr;
     StrokeLayer *m_strokes = nullptr;
+    // The controls and the sheet paint from a kit theme made from the feedback theme.
+    QVThemeScope *m_controlsScope = nullptr;
     ControlsColumn *m_controls = nullptr;
     QGraphicsProxyWidget *m_controlsProxy = nullptr;
+    QVThemeScope *m_sheetScope = nullptr;
     FeedbackBottomSheet *m_sheet = nullptr;
 };
 

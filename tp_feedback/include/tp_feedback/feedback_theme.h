@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pkg_themes/qv_theme_data.h>
+
 #include <QColor>
 #include <QList>
 #include <QPalette>
@@ -73,11 +75,10 @@ public:
     QColor dragHandleColor;
     FeedbackColorScheme colorScheme;
 
-    // Colours the controls derive from the scheme: enabled labels and icons, disabled ones and
-    // the dividers of the controls column.
-    QColor foregroundColor() const;
-    QColor disabledForegroundColor() const;
-    QColor dividerColor() const;
+    // The kit's theme value that the overlay's controls and sheet paint from: the standard
+    // theme for `brightness` with this scheme's colours and the sheet colour as card colour.
+    // The application inside the overlay keeps its own theme.
+    QVThemeData toThemeData() const;
 
     // A palette for the overlay's own widgets: the sheet colour as window and base, the
     // scheme's texts, the active-mode colour as button text.
