@@ -138,12 +138,15 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         paintHover(p);
         const QRectF circle(width() / 2.0 - 10, height() / 2.0 - 10, 20, 20);
+        // A disabled swatch is drawn in the disabled colour; filled or ring still tells which
+        // colour is chosen.
+        const QColor color = isEnabled() ? m_swatch : QVThemeScope::of(this)->disabledColor;
         if (m_selected) {
             p.setPen(Qt::NoPen);
-            p.setBrush(m_swatch);
+            p.setBrush(color);
             p.drawEllipse(circle);
         } else {
-            p.setPen(QPen(m_swatch, 2));
+            p.setPen(QPen(color, 2));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(circle.adjusted(1, 1, -1, -1));
         }
