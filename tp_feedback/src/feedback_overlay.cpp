@@ -215,7 +215,12 @@ FeedbackWidget::FeedbackWidget(FeedbackOverlay *overlay, QWidget *child, QWidget
     m_strokes = new StrokeLayer(*m_painter);
     m_strokes->setParentItem(m_clip);
     m_strokes->setZValue(1);
-    m_capture->setBoundary(m_child, [this](QPainter &p) { m_painter->pathHistory().draw(p); });
+    // The capture shows what the user sees: the strokes are there while the drawing layer is.
+    m_capture->setBoundary(m_child, [this](QPainter &p) {
+        if (isPainting()) {
+            m_painter->pathHistory().draw(p);
+        }
+    });
     m_painter->addListener([this] {
         m_strokes->update();
         updateControls();

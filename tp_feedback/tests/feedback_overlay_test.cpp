@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -152,6 +153,40 @@ TEST(FeedbackOverlay, OpensClosesAndReturnsToTheStartModeOnEveryRebuild)
     }
     EXPECT_EQ(notified, 4); // show, show, close, hide
     EXPECT_EQ(f.overlay->themeData().brightness, FeedbackBrightness::dark);
+}
+
+TEST(FeedbackOverlay, AnimatesOpenAndClosedAndDropsTheNoteOnceClosed)
+{
+    Fixture f(300);
+    auto settled = [&](double value) {
+        return test::waitUntil([&] {
+            return f.widget().animationValue() == value
+                && !f.overlay->findChild<QVariantAnimation *>()->state();
+        });
+    };
+    f.open();
+    EXPECT_TRUE(f.widget().showParts()); // present from the first frame of opening
+    ASSERT_TRUE(settled(1));
+    EXPECT_DOUBLE_EQ(f.widget().progress(), 1);
+    const QRectF open = f.widget().currentLayout().screenshot;
+    EXPECT_LT(open.width(), kWindow.width());
+
+    f.widget().sheet()->content()->noteField()->setPlainText(QStringLiteral("draft"));
+    f.open(); // already open: nothing animates, the note stays
+    EXPECT_EQ(f.widget().animationValue(), 1);
+    EXPECT_EQ(f.widget().sheet()->content()->noteField()->toPlainText(), QStringLiteral("draft"));
+
+    f.widget().onClose();
+    EXPECT_TRUE(f.widget().showParts()); // closing: still there
+    EXPECT_NE(f.widget().sheet(), nullptr);
+    ASSERT_TRUE(settled(0));
+    EXPECT_FALSE(f.widget().showParts());
+    EXPECT_EQ(f.widget().sheet(), nullptr);
+    EXPECT_EQ(f.widget().currentLayout().screenshot, QRectF(QPointF(), QSizeF(kWindow)));
+
+    f.open();
+    ASSERT_TRUE(settled(1));
+    EXPECT_TRUE(f.widget().sheet()->content()->noteField()->toPlainText().isEmpty());
 }
 
 TEST(FeedbackOverlay, ControlsFollowTheModeAndTheChosenColour)
@@ -362,6 +397,14 @@ TEST(ScreenshotController, CapturesTheApplicationUnscaledAtThreeTimesWithItsStro
     EXPECT_EQ(image.pixelColor(250 * 3 + 1, 300 * 3 + 3).rgb(), red.rgb()); // 5 wide
     EXPECT_EQ(image.pixelColor(250 * 3, 320 * 3).rgb(), QColor(Qt::white).rgb());
     EXPECT_EQ(image.pixelColor(900 * 3, 500 * 3).rgb(), QColor(Qt::white).rgb());
+
+    // In navigate mode the strokes are not shown, and not captured either.
+    f.widget().onModeChange(FeedbackMode::navigate);
+    done = false;
+    f.widget().screenshotController().capture(png).then([&] { done = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    ASSERT_TRUE(image.loadFromData(*png, "PNG"));
+    EXPECT_EQ(image.pixelColor(250 * 3, 300 * 3).rgb(), QColor(Qt::white).rgb());
 }
 
 TEST(ScreenshotController, FailsWithoutAnApplication)
