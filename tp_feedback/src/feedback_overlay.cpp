@@ -1,3 +1,5 @@
+#include "embedded_accessibility_p.h"
+
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_rate_limit/qv_timer_source.h>
 #include <pkg_state_management/qv_logical_parent.h>
@@ -208,6 +210,8 @@ FeedbackWidget::FeedbackWidget(FeedbackOverlay *overlay, QWidget *child, QWidget
     // Windows opened from inside the application (dialogs, menus, tooltips) become windows of
     // their own at their normal size instead of items of the scaled scene.
     m_child->setWindowFlag(Qt::BypassGraphicsProxyWidget, true);
+    // Registered before embedding: embedding may already ask for the widget's accessibility.
+    registerEmbeddedAccessible(m_child, m_view);
     m_appProxy = new QGraphicsProxyWidget(m_clip);
     m_appProxy->setWidget(m_child);
     // Look-ups from inside the application go on from its root to the overlay and the window.
@@ -234,6 +238,7 @@ FeedbackWidget::FeedbackWidget(FeedbackOverlay *overlay, QWidget *child, QWidget
     m_controlsScope = new QVThemeScope(std::make_shared<const QVThemeData>());
     m_controlsScope->setAttribute(Qt::WA_TranslucentBackground);
     m_controlsScope->setChild(m_controls);
+    registerEmbeddedAccessible(m_controlsScope, m_view);
     m_controlsProxy = m_scene->addWidget(m_controlsScope);
     m_controlsProxy->setZValue(2);
 

@@ -8,6 +8,7 @@
 #include <tp_feedback/feedback_overlay.h>
 #include <tp_feedback/screenshot_controller.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
@@ -480,6 +481,48 @@ TEST(FeedbackOverlay, WidgetsInsideTheApplicationFindTheProvidersOfTheWindow)
     EXPECT_EQ(shown->text(), QStringLiteral("window"));
     window.setChild(nullptr); // the overlay goes with the window
     f.overlay = nullptr;
+}
+
+// The first interface named `name` below `node`, depth first.
+QAccessibleInterface *findAccessible(QAccessibleInterface *node, const QString &name)
+{
+    if (!node) {
+        return nullptr;
+    }
+    if (node->text(QAccessible::Name) == name) {
+        return node;
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface *found = findAccessible(node->child(i), name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+TEST(FeedbackOverlay, ScreenReadersFindTheApplicationAndTheControlsInsideTheWindow)
+{
+    Fixture f;
+    f.open();
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(f.overlay);
+    QAccessibleInterface *press = findAccessible(window, QStringLiteral("Press"));
+    ASSERT_NE(press, nullptr);
+    EXPECT_EQ(press->role(), QAccessible::Button);
+    EXPECT_EQ(press->object(), f.button);
+    // It is placed where the shrunken application shows it (Qt keeps its unscaled size).
+    EXPECT_EQ(press->rect().topLeft(), f.overlay->mapToGlobal(f.toWindow(f.button, QPoint())));
+    bool reachesWindow = false;
+    for (QAccessibleInterface *p = press; p; p = p->parent()) {
+        reachesWindow = reachesWindow || p->object() == f.overlay;
+    }
+    EXPECT_TRUE(reachesWindow);
+    press->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(test::waitUntil([&] { return f.clicks == 1; })); // an animated click
+
+    QAccessibleInterface *draw = findAccessible(window, QStringLiteral("Draw"));
+    ASSERT_NE(draw, nullptr);
+    EXPECT_TRUE(draw->state().disabled); // the mode in force
+    EXPECT_NE(findAccessible(window, QStringLiteral("Submit")), nullptr);
 }
 
 TEST(FeedbackOverlay, DialogsOpenedInsideAreUnscaledWindowsThatBlockTheWindow)
