@@ -56,6 +56,24 @@ FeedbackColorScheme FeedbackColorScheme::standard(
     return s;
 }
 
+FeedbackColorScheme FeedbackColorScheme::fromKit(const QVColorScheme &scheme)
+{
+    FeedbackColorScheme s;
+    s.brightness = scheme.brightness == QVBrightness::dark ? FeedbackBrightness::dark
+                                                           : FeedbackBrightness::light;
+    s.primary = scheme.primary;
+    s.onPrimary = scheme.onPrimary;
+    s.secondary = scheme.secondary;
+    s.onSecondary = scheme.onSecondary;
+    s.error = scheme.error;
+    s.onError = scheme.onError;
+    s.surface = scheme.surface;
+    s.onSurface = scheme.onSurface;
+    s.background = scheme.surface;
+    s.onBackground = scheme.onSurface;
+    return s;
+}
+
 FeedbackThemeData::FeedbackThemeData(const FeedbackThemeArgs &args)
     : background(args.background.value_or(QColor(0x9E, 0x9E, 0x9E)))
     , feedbackSheetColor(args.feedbackSheetColor.value_or(QColor(0xFA, 0xFA, 0xFA)))

@@ -113,6 +113,24 @@ TEST(FeedbackThemeData, DefaultsFollowTheSheetColour)
     EXPECT_EQ(darkSheet.colorScheme.primary, QColor(0xBB, 0x86, 0xFC));
 }
 
+TEST(FeedbackThemeData, TakesTheKitsSchemeAndGivesTheControlsAKitTheme)
+{
+    const QVColorScheme kit =
+        QVColorScheme::fromSeed(QColor(0x12, 0x6B, 0x3A), QVBrightness::light);
+    const FeedbackThemeData light({ .colorScheme = FeedbackColorScheme::fromKit(kit) });
+    EXPECT_EQ(light.colorScheme.primary, kit.primary);
+    EXPECT_EQ(light.colorScheme.background, kit.surface);
+    const QVThemeData controls = light.toThemeData();
+    EXPECT_EQ(controls.brightness(), QVBrightness::light);
+    EXPECT_EQ(controls.colorScheme.primary, kit.primary);
+    EXPECT_EQ(controls.cardColor, QColor(0xFA, 0xFA, 0xFA));
+
+    const QVThemeData dark = FeedbackThemeData::dark().toThemeData();
+    EXPECT_EQ(dark.brightness(), QVBrightness::dark);
+    EXPECT_EQ(dark.cardColor, QColor(0x30, 0x30, 0x30));
+    EXPECT_EQ(dark.iconTheme.color, QColor(Qt::white));
+}
+
 TEST(FeedbackThemeData, DarkPresetHasReadableTexts)
 {
     const FeedbackThemeData dark = FeedbackThemeData::dark();

@@ -36,6 +36,10 @@ struct FeedbackColorScheme
     // The standard scheme for `brightness` with `surface` in place of its own surface colour.
     static FeedbackColorScheme standard(FeedbackBrightness brightness, const QColor &surface);
 
+    // The colours of a kit theme's scheme (its surface colours stand for the background ones),
+    // as the shell hands the brand's light scheme to the overlay.
+    static FeedbackColorScheme fromKit(const QVColorScheme &scheme);
+
     bool operator==(const FeedbackColorScheme &) const = default;
 };
 
