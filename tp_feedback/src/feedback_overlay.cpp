@@ -28,12 +28,15 @@
 
 namespace qv {
 
-const FeedbackThemeData &chooseFeedbackTheme(FeedbackThemeMode mode, bool platformIsDark,
+bool wantsDarkFeedbackTheme(FeedbackThemeMode mode, bool platformIsDark)
+{
+    return mode == FeedbackThemeMode::dark || (mode == FeedbackThemeMode::system && platformIsDark);
+}
+
+FeedbackThemeData chooseFeedbackTheme(FeedbackThemeMode mode, bool platformIsDark,
     const FeedbackThemeData &light, const std::optional<FeedbackThemeData> &dark)
 {
-    const bool wantDark =
-        mode == FeedbackThemeMode::dark || (mode == FeedbackThemeMode::system && platformIsDark);
-    return wantDark && dark ? *dark : light;
+    return wantsDarkFeedbackTheme(mode, platformIsDark) && dark ? *dark : light;
 }
 
 // ---- FeedbackOverlay ----
@@ -72,8 +75,9 @@ FeedbackController &FeedbackOverlay::of(const QWidget *context)
 
 const FeedbackThemeData &FeedbackOverlay::themeData() const
 {
-    return chooseFeedbackTheme(m_options.feedbackThemeMode, false, m_options.lightFeedbackTheme,
-        m_options.darkFeedbackTheme);
+    const bool dark = wantsDarkFeedbackTheme(m_options.feedbackThemeMode, false);
+    return dark && m_options.darkFeedbackTheme ? *m_options.darkFeedbackTheme
+                                               : m_options.lightFeedbackTheme;
 }
 
 void FeedbackOverlay::setFeedbackThemeMode(FeedbackThemeMode mode)

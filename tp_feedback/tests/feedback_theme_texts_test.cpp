@@ -173,7 +173,7 @@ TEST(FeedbackApp, ChoosesDarkOnlyWhenAskedAndGiven)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(int(&row - rows));
-        const auto &chosen = chooseFeedbackTheme(
+        const FeedbackThemeData chosen = chooseFeedbackTheme(
             row.mode, row.platformDark, light, row.darkGiven ? std::optional(dark) : std::nullopt);
         EXPECT_EQ(chosen.brightness,
             row.expectDark ? FeedbackBrightness::dark : FeedbackBrightness::light);

@@ -44,10 +44,13 @@ struct FeedbackOverlayOptions
     std::optional<QString> locale = std::nullopt;
 };
 
-// The light or the dark feedback theme: dark when the mode is dark, or system on a dark
-// platform, and a dark theme is given. Qt 6.4 does not report the platform's colour scheme, so
-// the window passes false and "system" counts as light.
-const FeedbackThemeData &chooseFeedbackTheme(FeedbackThemeMode mode, bool platformIsDark,
+// Whether the dark feedback theme is wanted: the mode is dark, or system on a dark platform.
+// Qt 6.4 does not report the platform's colour scheme, so the window passes false and "system"
+// counts as light.
+bool wantsDarkFeedbackTheme(FeedbackThemeMode mode, bool platformIsDark);
+
+// The dark theme when it is wanted and given, else the light one.
+FeedbackThemeData chooseFeedbackTheme(FeedbackThemeMode mode, bool platformIsDark,
     const FeedbackThemeData &light, const std::optional<FeedbackThemeData> &dark);
 
 // Wraps the whole application so that a user can report a problem from inside it: opening
