@@ -461,6 +461,25 @@ void FeedbackWidget::changeEvent(QEvent *event)
     }
 }
 
+bool FeedbackWidget::event(QEvent *event)
+{
+    // A theme scope above tells the widgets it governs that its theme changed; the application
+    // in the scene is not among its children, so the news is handed on to it here.
+    if (event->type() == QVThemeScope::themeChangeEventType() && m_child) {
+        const QVThemeScope *governing = QVThemeScope::nearest(this);
+        QList<QWidget *> inside = m_child->findChildren<QWidget *>();
+        inside.prepend(m_child);
+        for (QWidget *widget : std::as_const(inside)) {
+            if (QVThemeScope::nearest(widget) == governing) {
+                QEvent change(QVThemeScope::themeChangeEventType());
+                QCoreApplication::sendEvent(widget, &change);
+                widget->update();
+            }
+        }
+    }
+    return QWidget::event(event);
+}
+
 void FeedbackWidget::forwardPaletteAndFont()
 {
     // Every role counts as set: the scene hands on only the roles its palette sets itself.

@@ -468,6 +468,26 @@ TEST(FeedbackOverlay, WidgetsInsideTheApplicationFindTheProvidersOfTheWindow)
     EXPECT_EQ(
         f.field->palette().color(QPalette::Base), themeScope->palette().color(QPalette::Base));
     EXPECT_NE(QVThemeScope::of(f.widget().controlsColumn()), theme); // the overlay's own
+
+    // A change of the window's theme reaches the widgets inside.
+    struct Counter : QObject
+    {
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QVThemeScope::themeChangeEventType();
+            return false;
+        }
+
+        int count = 0;
+    } counter;
+
+    f.button->installEventFilter(&counter);
+    auto light = std::make_shared<const QVThemeData>(QVThemeData::standard(QVBrightness::light));
+    themeScope->setTheme(light);
+    EXPECT_EQ(counter.count, 1);
+    EXPECT_EQ(QVThemeScope::of(f.button), light);
+    EXPECT_EQ(
+        f.field->palette().color(QPalette::Base), themeScope->palette().color(QPalette::Base));
     EXPECT_EQ(&FeedbackOverlay::of(f.button), &f.controller());
     QLabel *shown = nullptr;
     new QVConsumer<WindowModel>(
