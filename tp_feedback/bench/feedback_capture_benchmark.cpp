@@ -1,6 +1,6 @@
 // What a feedback capture costs on the window thread and what its PNG encoding costs, for an
-// application window of 1280 x 720 at device-pixel ratio 3. The encoding runs on a pool thread
-// because it takes far longer than a frame.
+// application window of 1280 x 720 at device-pixel ratio 3. The encoding runs on a thread of its
+// own because it takes far longer than a frame.
 #include <tp_feedback/painter_controller.h>
 #include <tp_feedback/screenshot_controller.h>
 
