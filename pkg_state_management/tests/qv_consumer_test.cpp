@@ -14,7 +14,9 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -406,18 +408,26 @@ TEST(QVConsumer2, NewFirstValueReleasesAndResubscribesBoth)
         a->child());
     EXPECT_EQ(busyA->listenerCount(), 1);
     EXPECT_EQ(form->listenerCount(), 1);
+    // Registered on the unchanged value after the consumer's listener: it sees whether the
+    // consumer's listener has run before it.
+    int countSeenByLaterListener = -1;
+    form->addListener([&] { countSeenByLaterListener = consumer->changeCount(); });
 
     busyB->bump();
     consumer->setParent(b->child());
     EXPECT_EQ(busyA->listenerCount(), 0);
     EXPECT_EQ(busyB->listenerCount(), 1);
-    EXPECT_EQ(form->listenerCount(), 1);
+    EXPECT_EQ(form->listenerCount(), 2);
     test::drainAll();
     EXPECT_EQ(textOf(consumer), QStringLiteral("1"));
 
-    // Either value rebuilds it.
+    // The consumer's listener on the unchanged value was released and added again, so it now
+    // comes after the other one; and either value rebuilds it.
+    const int count = consumer->changeCount();
     const int builds = consumer->buildCount();
     form->notifyListeners();
+    EXPECT_EQ(countSeenByLaterListener, count);
+    EXPECT_EQ(consumer->changeCount(), count + 1);
     test::drainAll();
     EXPECT_EQ(consumer->buildCount(), builds + 1);
 }
@@ -504,21 +514,47 @@ public:
     }
 };
 
+// How many pixels of `widget`'s area in a grab of its window differ from the window's background:
+// none when the widget is hidden, clipped away or paints nothing.
+int paintedPixels(QWidget *window, const QWidget *widget)
+{
+    const QImage shot = window->grab().toImage();
+    const QRect area =
+        QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).intersected(shot.rect());
+    const QRgb background = window->palette().color(QPalette::Window).rgb();
+    int painted = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            painted += shot.pixel(x, y) != background ? 1 : 0;
+        }
+    }
+    return painted;
+}
+
 TEST(QVConsumer, DocumentedExampleShowsTheNewValueAfterTheTurn)
 {
     QWidget window;
-    auto *page = new qv::QVProvider<Counter>(
-        { .create = [](QWidget *) { return std::make_shared<Counter>(); }, .disposeValue = true },
-        &window);
-    auto *consumer = new qv::QVConsumer<Counter>(
-        [](QWidget *, const std::shared_ptr<Counter> &c, QWidget *) {
+    auto *counterLabel =
+        new qv::QVConsumer<Counter>([](QWidget *, const std::shared_ptr<Counter> &c, QWidget *) {
             return new QLabel(QString::number(c->value));
-        },
-        page->child());
-    qv::QVProvider<Counter>::of(page->child())->increment();
-    EXPECT_EQ(textOf(consumer), QStringLiteral("0"));
+        });
+    new qv::QVProvider<Counter>({ .child = counterLabel,
+                                    .create = [](QWidget *) { return std::make_shared<Counter>(); },
+                                    .disposeValue = true },
+        &window);
+    qv::QVProvider<Counter>::of(counterLabel)->increment();
+    EXPECT_EQ(textOf(counterLabel), QStringLiteral("0"));
     test::drainAll();
-    EXPECT_EQ(textOf(consumer), QStringLiteral("1"));
+    EXPECT_EQ(textOf(counterLabel), QStringLiteral("1"));
+
+    // It shows in a window: the label's area of a grab holds its text.
+    window.show();
+    test::drainAll();
+    auto *label = qobject_cast<QLabel *>(counterLabel->child());
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_FALSE(label->visibleRegion().isEmpty());
+    EXPECT_GT(paintedPixels(&window, label), 0);
 }
 
 } // namespace
