@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -435,6 +436,17 @@ TEST(FeedbackOverlay, TheShrunkenApplicationStaysUsableInNavigateMode)
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
     EXPECT_EQ(f.field->text(), QStringLiteral("typed"));
     EXPECT_EQ(f.widget().painterController().strokeCount(), 0);
+
+    // Tooltips show over the shrunken application.
+    f.button->setToolTip(QStringLiteral("Starts the run"));
+    QGraphicsView *view = f.widget().view();
+    const QPoint overButton = view->viewport()->mapFrom(f.overlay, f.centreInWindow(f.button));
+    QTest::mouseMove(window, f.centreInWindow(f.button)); // the pointer rests there
+    QHelpEvent help(QEvent::ToolTip, overButton, view->viewport()->mapToGlobal(overButton));
+    QApplication::sendEvent(view->viewport(), &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Starts the run"));
+    QToolTip::hideText();
 
     // Draw mode takes the same click for a stroke.
     f.widget().onModeChange(FeedbackMode::draw);
