@@ -204,7 +204,9 @@ FeedbackWidget::FeedbackWidget(FeedbackOverlay *overlay, QWidget *child, QWidget
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_view->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    m_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    // Only what changed is repainted: a blinking cursor or a new log line in the application
+    // must not render the whole application again.
+    m_view->setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
 
     m_clip = new ClipItem;
     m_scene->addItem(m_clip);
