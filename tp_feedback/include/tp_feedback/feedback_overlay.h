@@ -85,9 +85,11 @@ public:
 
     FeedbackWidget *feedbackWidget() const { return m_widget; }
 
-private:
+    // Takes the configuration anew, as a rebuild from above does (the window calls it when the
+    // application's language changes): an open overlay returns to its start mode.
     void rebuild();
 
+private:
     FeedbackOverlayOptions m_options;
     std::shared_ptr<FeedbackController> m_controller;
     QVChangeNotifier::ListenerId m_listener = 0;
