@@ -175,6 +175,7 @@ private:
     void updateControls();
     void ensureSheet(bool present);
     void animateTo(bool open);
+    void snapSheet();
     void hideKeyboard();
     void forwardPaletteAndFont();
 
@@ -187,6 +188,7 @@ private:
     std::unique_ptr<PainterController> m_painter;
     std::unique_ptr<ScreenshotController> m_capture;
     QVariantAnimation *m_animation = nullptr;
+    QVariantAnimation *m_snap = nullptr; // a released sheet settling
     QGraphicsView *m_view = nullptr;
     QGraphicsScene *m_scene = nullptr;
     ClipItem *m_clip = nullptr;
