@@ -169,7 +169,17 @@ protected:
 
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override
     {
-        m_controller.pathHistory().updateCurrent(event->pos());
+        PathHistory &history = m_controller.pathHistory();
+        if (history.dragging() && !history.strokes().empty()) {
+            // Only the new segment is repainted: the application under it is rendered through
+            // the scene, and repainting all of it on every move costs milliseconds.
+            const FeedbackStroke &stroke = history.strokes().back();
+            const QPointF from = stroke.path.back();
+            const double margin = stroke.paint.widthF() / 2 + 2;
+            update(
+                QRectF(from, event->pos()).normalized().adjusted(-margin, -margin, margin, margin));
+        }
+        history.updateCurrent(event->pos());
         m_controller.notifyListeners();
     }
 
@@ -232,9 +242,16 @@ FeedbackWidget::FeedbackWidget(FeedbackOverlay *overlay, QWidget *child, QWidget
             m_painter->pathHistory().draw(p);
         }
     });
+    // A drag repaints its own new segments; a stroke that begins or goes (undo, clear) and a
+    // change of colour repaint the layer and the controls.
     m_painter->addListener([this] {
-        m_strokes->update();
-        updateControls();
+        const int strokes = m_painter->strokeCount();
+        if (strokes != m_shownStrokes || m_painter->drawColor() != m_shownColor) {
+            m_shownStrokes = strokes;
+            m_shownColor = m_painter->drawColor();
+            m_strokes->update();
+            updateControls();
+        }
     });
 
     m_controls = new ControlsColumn({ .onPenColor = [this](const QColor &c) { onPenColor(c); },

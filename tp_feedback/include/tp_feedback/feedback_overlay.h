@@ -186,6 +186,8 @@ private:
     double m_sheetExpansion = 0;
     double m_animationValue = 0;
     std::unique_ptr<PainterController> m_painter;
+    int m_shownStrokes = 0;
+    QColor m_shownColor;
     std::unique_ptr<ScreenshotController> m_capture;
     QVariantAnimation *m_animation = nullptr;
     QVariantAnimation *m_snap = nullptr; // a released sheet settling
