@@ -111,6 +111,45 @@ void BM_DrawStep(benchmark::State &state)
     QTest::mouseRelease(window, Qt::LeftButton, {}, at);
 }
 
+// A line added to a log view, painted, with the overlay closed around the application and, for
+// comparison, with the application as a window of its own.
+void logLine(benchmark::State &state, bool inOverlay)
+{
+    auto *app = new QWidget;
+    auto *layout = new QVBoxLayout(app);
+    auto *log = new QPlainTextEdit;
+    log->setMaximumBlockCount(100);
+    layout->addWidget(log);
+    layout->addWidget(new QPushButton(QStringLiteral("Start processing")));
+    std::unique_ptr<QWidget> window;
+    if (inOverlay) {
+        window = std::make_unique<qv::FeedbackOverlay>(
+            qv::FeedbackOverlayOptions { .child = app, .animationMilliseconds = 0 });
+    } else {
+        window.reset(app);
+    }
+    window->resize(1280, 720);
+    window->show();
+    QCoreApplication::processEvents();
+    int line = 0;
+    for (auto _ : state) {
+        log->appendPlainText(QStringLiteral("Row: %1\tbriefing cell\tanother cell").arg(line++));
+        QCoreApplication::processEvents();
+    }
+}
+
+void BM_LogLineInClosedOverlay(benchmark::State &state)
+{
+    logLine(state, true);
+}
+
+void BM_LogLineWithoutOverlay(benchmark::State &state)
+{
+    logLine(state, false);
+}
+
+BENCHMARK(BM_LogLineInClosedOverlay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogLineWithoutOverlay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderAtThreeTimes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond);
