@@ -3,6 +3,7 @@
 #include <pkg_icons/qv_icon.h>
 #include <pkg_themes/qv_theme_scope.h>
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
@@ -47,6 +48,23 @@ void paintPlaceholder(QPainter *painter, const QRectF &rect, const QColor &color
     painter->restore();
 }
 
+// Icons are pictures to assistive technology; a name is theirs to be given where one is wanted.
+QAccessibleInterface *iconAccessible(const QString &className, QObject *object)
+{
+    if (object && object->isWidgetType()
+        && (className == QLatin1String("qv::QVIcon")
+            || className == QLatin1String("qv::QVSvgIcon"))) {
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+    }
+    return nullptr;
+}
+
+void installIconAccessibility()
+{
+    static const bool installed = (QAccessible::installFactory(iconAccessible), true);
+    Q_UNUSED(installed);
+}
+
 } // namespace
 
 // --- QVSvgIcon ---------------------------------------------------------------------------------
@@ -60,6 +78,7 @@ QVSvgIcon::QVSvgIcon(
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    installIconAccessibility();
 }
 
 QSize QVSvgIcon::sizeHint() const
@@ -83,7 +102,11 @@ QByteArray QVSvgIcon::thinned(const QByteArray &svg)
 void QVSvgIcon::paint(
     QPainter *painter, const QRectF &rect, const QByteArray &svg, const QColor &color)
 {
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    // Pixels per logical pixel: the device's ratio times the painter's own scale (a capture
+    // that scales the painter instead of the device must stay sharp as well).
+    const QTransform &transform = painter->worldTransform();
+    const qreal scale = std::max(std::hypot(transform.m11(), transform.m12()), 1e-3);
+    const qreal ratio = (painter->device() ? painter->device()->devicePixelRatioF() : 1.0) * scale;
     const QSize pixels(std::max(1, static_cast<int>(std::lround(rect.width() * ratio))),
         std::max(1, static_cast<int>(std::lround(rect.height() * ratio))));
     const QString key = QStringLiteral("qv-svg:%1:%2:%3x%4")
@@ -95,8 +118,8 @@ void QVSvgIcon::paint(
         pixmap = QPixmap::fromImage(tinted(thinned(svg), color, pixels));
         QPixmapCache::insert(key, pixmap);
     }
-    pixmap.setDevicePixelRatio(ratio);
-    painter->drawPixmap(rect.topLeft(), pixmap);
+    pixmap.setDevicePixelRatio(ratio / scale);
+    painter->drawPixmap(QRectF(rect.topLeft(), rect.size()), pixmap, QRectF(pixmap.rect()));
 }
 
 void QVSvgIcon::paintEvent(QPaintEvent *)
@@ -119,6 +142,7 @@ QVIcon::QVIcon(
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    installIconAccessibility();
 }
 
 void QVIcon::setIcon(QVIcons icon)

@@ -1,6 +1,7 @@
 // The brand themes in the kit's gallery: each brand's colours in the page's brightness, and the
 // theme of the application on Qt's stock widgets.
 
+#include <pkg_colors/qv_color_extension.h>
 #include <pkg_themes/qv_theme_model.h>
 #include <pkg_themes/qv_theme_palette.h>
 #include <pkg_themes/qv_theme_scope.h>
@@ -32,7 +33,7 @@ public:
         , m_theme(brand)
         , m_data(std::move(theme_))
     {
-        setFixedSize(kNameWidth + kSwatch * int(roles().size()), kRowHeight);
+        setFixedSize(kNameWidth + kSwatch * 6, kRowHeight);
     }
 
 protected:
@@ -52,41 +53,29 @@ protected:
         f.setBold(false);
         f.setPixelSize(9);
         p.setFont(f);
-        for (const auto &[label, colour, onColour] : roles()) {
+        const std::pair<const char *, QColor> swatches[] = {
+            { "primary", d.primaryColor },
+            { "dark", d.primaryColorDark },
+            { "light", d.primaryColorLight },
+            { "highlight", d.highlightColor },
+            { "page", d.scaffoldBackgroundColor },
+            { "divider", d.effectiveDividerColor() },
+        };
+        for (const auto &[label, colour] : swatches) {
             const QRect swatch(x, 0, kSwatch - 4, kRowHeight - 4);
-            p.fillRect(swatch, (d.*colour));
+            p.fillRect(swatch, colour);
             p.setPen(QPen(d.effectiveDividerColor(), 1));
             p.drawRect(swatch.adjusted(0, 0, -1, -1));
-            p.setPen(onColour ? (d.*onColour) : d.colorScheme.onSurface);
+            p.setPen(ColorExtension::mostContrastingBlackOrWhite(colour));
             p.drawText(
                 swatch.adjusted(4, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop, QLatin1String(label));
             p.drawText(swatch.adjusted(4, 2, -2, -4), Qt::AlignLeft | Qt::AlignBottom,
-                (d.*colour).name(QColor::HexRgb).toUpper());
+                colour.name(QColor::HexRgb).toUpper());
             x += kSwatch;
         }
     }
 
 private:
-    struct Role
-    {
-        const char *label;
-        QColor QVThemeData::*colour;
-        QColor QVThemeData::*onColour;
-    };
-
-    static const std::vector<Role> &roles()
-    {
-        static const std::vector<Role> list {
-            { "primary", &QVThemeData::primaryColor, nullptr },
-            { "dark", &QVThemeData::primaryColorDark, nullptr },
-            { "light", &QVThemeData::primaryColorLight, nullptr },
-            { "highlight", &QVThemeData::highlightColor, nullptr },
-            { "page", &QVThemeData::scaffoldBackgroundColor, nullptr },
-            { "divider", &QVThemeData::dividerColor, nullptr },
-        };
-        return list;
-    }
-
     static constexpr int kNameWidth = 230;
     static constexpr int kSwatch = 86;
     static constexpr int kRowHeight = 44;

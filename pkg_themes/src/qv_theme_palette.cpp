@@ -15,7 +15,9 @@ QPalette themePalette(const QVThemeData &theme)
     for (QPalette::ColorGroup group :
         { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
         const bool disabled = group == QPalette::Disabled;
-        const QColor fg = disabled ? theme.disabledColor : text;
+        // Disabled text is the text at 38 % over the page: dimmed alike in light and dark (the
+        // brands' disabled grey would hardly differ from the text on a dark page).
+        const QColor fg = disabled ? lerpColor(background, text, 0.38) : text;
         p.setColor(group, QPalette::Window, background);
         p.setColor(group, QPalette::WindowText, fg);
         p.setColor(group, QPalette::Base, theme.canvasColor);

@@ -15,6 +15,8 @@ class QVThemeScope;
 // label, keep no minimum size and space icon and label by 15.
 class QVAppBar : public QWidget
 {
+    Q_OBJECT
+
 public:
     // Takes ownership of `title` and the actions (none, for a bar with only its title).
     explicit QVAppBar(

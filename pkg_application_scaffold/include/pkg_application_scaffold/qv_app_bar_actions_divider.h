@@ -12,6 +12,8 @@ struct QVThemeData;
 // or white in a dark one.
 class QVAppBarActionsDivider : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit QVAppBarActionsDivider(QWidget *parent = nullptr);
 

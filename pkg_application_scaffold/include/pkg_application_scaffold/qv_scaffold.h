@@ -10,6 +10,8 @@ class QVAppBar;
 // with the QVScaffoldModel provided above it, which never notifies.
 class QVScaffold : public QWidget
 {
+    Q_OBJECT
+
 public:
     // Takes ownership of both; `appBar` may be null for a page without one.
     QVScaffold(QVAppBar *appBar, QWidget *body, QWidget *parent = nullptr);

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace qv {
 
 // Whether the window shows the light or the dark theme data, remembered in the preferences
@@ -33,5 +35,11 @@ public:
 private:
     QVThemeMode m_themeMode = QVThemeMode::light;
 };
+
+class QVThemeScope;
+
+// Makes `scope` show the model's mode now and after every change, in place: the widgets below
+// it stay as they are and repaint in the other theme. Ends when the scope or the model goes.
+void followDarkMode(QVThemeScope *scope, const std::shared_ptr<QVDarkModeModel> &model);
 
 } // namespace qv

@@ -14,6 +14,8 @@ class QVDarkModeModel;
 // (at construction, or when it is placed there later).
 class QVDarkModeToggleButton : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit QVDarkModeToggleButton(QWidget *parent = nullptr, double size = 24,
         QVEdgeInsets padding = QVEdgeInsets::only(0, 0, 12, 0));

@@ -2,6 +2,9 @@
 #include <pkg_core/qv_logger.h>
 #include <pkg_core_ui/qv_preferences.h>
 #include <pkg_dark_mode/qv_dark_mode_model.h>
+#include <pkg_themes/qv_theme_scope.h>
+
+#include <QPointer>
 
 namespace qv {
 
@@ -52,6 +55,24 @@ QVCompletion QVDarkModeModel::load()
         toggleMode();
     }
     return QVCompletion::done();
+}
+
+void followDarkMode(QVThemeScope *scope, const std::shared_ptr<QVDarkModeModel> &model)
+{
+    scope->setThemeMode(model->themeMode());
+    QPointer<QVThemeScope> guarded = scope;
+    std::weak_ptr<QVDarkModeModel> weak = model;
+    const auto id = model->addListener([guarded, weak] {
+        auto m = weak.lock();
+        if (guarded && m) {
+            guarded->setThemeMode(m->themeMode());
+        }
+    });
+    QObject::connect(scope, &QObject::destroyed, [weak, id] {
+        if (auto m = weak.lock()) {
+            m->removeListener(id);
+        }
+    });
 }
 
 } // namespace qv

@@ -21,6 +21,8 @@ namespace qv {
 // without a size the theme's icon size, else 24.
 class QVIcon : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit QVIcon(QVIcons icon, std::optional<QColor> color = std::nullopt,
         std::optional<double> size = std::nullopt, QWidget *parent = nullptr);
@@ -74,6 +76,8 @@ private:
 // colour: black.
 class QVSvgIcon : public QWidget
 {
+    Q_OBJECT
+
 public:
     QVSvgIcon(const QVLucideIconsSvg &icon, std::optional<QColor> color, double size,
         QWidget *parent = nullptr);

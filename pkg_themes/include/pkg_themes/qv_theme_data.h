@@ -88,7 +88,7 @@ struct QVBorderRadius
 struct QVBoxShadow
 {
     QColor color = QColor(0, 0, 0);
-    QPointF offset;
+    QPointF offset {};
     double blurRadius = 0;
     double spreadRadius = 0;
 
@@ -99,10 +99,10 @@ struct QVBoxShadow
 // Absent parts are not painted; an absent radius means square corners without any rounding.
 struct QVBoxDecoration
 {
-    std::optional<QColor> color;
-    std::optional<QVBorderSide> border;
-    std::optional<QVBorderRadius> borderRadius;
-    std::vector<QVBoxShadow> boxShadow;
+    std::optional<QColor> color {};
+    std::optional<QVBorderSide> border {};
+    std::optional<QVBorderRadius> borderRadius {};
+    std::vector<QVBoxShadow> boxShadow {};
 
     // Paints the shadows, the fill and the border into `rect` (logical pixels).
     void paint(QPainter *painter, const QRectF &rect) const;
@@ -122,7 +122,7 @@ struct QVBoxDecoration
 struct QVRoundedShape
 {
     double radius = 0;
-    std::optional<QVBorderSide> side;
+    std::optional<QVBorderSide> side {};
 
     bool operator==(const QVRoundedShape &) const = default;
 };
@@ -130,13 +130,13 @@ struct QVRoundedShape
 // A text style; every part is optional and merges over the surrounding style.
 struct QVTextStyle
 {
-    std::optional<QColor> color;
-    std::optional<double> fontSize; // logical pixels
-    std::optional<int> fontWeight; // 100 .. 900, 400 regular, 700 bold
-    std::optional<bool> italic;
-    std::optional<QString> fontFamily;
-    std::optional<double> letterSpacing;
-    std::optional<double> height; // line height as a multiple of the font size
+    std::optional<QColor> color {};
+    std::optional<double> fontSize {}; // logical pixels
+    std::optional<int> fontWeight {}; // 100 .. 900, 400 regular, 700 bold
+    std::optional<bool> italic {};
+    std::optional<QString> fontFamily {};
+    std::optional<double> letterSpacing {};
+    std::optional<double> height {}; // line height as a multiple of the font size
 
     // This style with every part that `other` sets taken from `other`.
     QVTextStyle merge(const QVTextStyle &other) const;
@@ -158,11 +158,21 @@ struct QVTextStyle
 // The fifteen text styles of a theme, from the largest display style to the smallest label.
 struct QVTextTheme
 {
-    QVTextStyle displayLarge, displayMedium, displaySmall;
-    QVTextStyle headlineLarge, headlineMedium, headlineSmall;
-    QVTextStyle titleLarge, titleMedium, titleSmall;
-    QVTextStyle bodyLarge, bodyMedium, bodySmall;
-    QVTextStyle labelLarge, labelMedium, labelSmall;
+    QVTextStyle displayLarge {};
+    QVTextStyle displayMedium {};
+    QVTextStyle displaySmall {};
+    QVTextStyle headlineLarge {};
+    QVTextStyle headlineMedium {};
+    QVTextStyle headlineSmall {};
+    QVTextStyle titleLarge {};
+    QVTextStyle titleMedium {};
+    QVTextStyle titleSmall {};
+    QVTextStyle bodyLarge {};
+    QVTextStyle bodyMedium {};
+    QVTextStyle bodySmall {};
+    QVTextStyle labelLarge {};
+    QVTextStyle labelMedium {};
+    QVTextStyle labelSmall {};
 
     // Every style with `color` set.
     QVTextTheme apply(const QColor &color) const;
@@ -174,12 +184,35 @@ struct QVTextTheme
 struct QVColorScheme
 {
     QVBrightness brightness = QVBrightness::light;
-    QColor primary, onPrimary, primaryContainer, onPrimaryContainer, inversePrimary;
-    QColor secondary, onSecondary, secondaryContainer, onSecondaryContainer;
-    QColor tertiary, onTertiary, tertiaryContainer, onTertiaryContainer;
-    QColor error, onError, errorContainer, onErrorContainer;
-    QColor surface, onSurface, surfaceVariant, onSurfaceVariant, surfaceTint, surfaceContainer;
-    QColor inverseSurface, onInverseSurface, outline, outlineVariant, shadow, scrim;
+    QColor primary {};
+    QColor onPrimary {};
+    QColor primaryContainer {};
+    QColor onPrimaryContainer {};
+    QColor inversePrimary {};
+    QColor secondary {};
+    QColor onSecondary {};
+    QColor secondaryContainer {};
+    QColor onSecondaryContainer {};
+    QColor tertiary {};
+    QColor onTertiary {};
+    QColor tertiaryContainer {};
+    QColor onTertiaryContainer {};
+    QColor error {};
+    QColor onError {};
+    QColor errorContainer {};
+    QColor onErrorContainer {};
+    QColor surface {};
+    QColor onSurface {};
+    QColor surfaceVariant {};
+    QColor onSurfaceVariant {};
+    QColor surfaceTint {};
+    QColor surfaceContainer {};
+    QColor inverseSurface {};
+    QColor onInverseSurface {};
+    QColor outline {};
+    QColor outlineVariant {};
+    QColor shadow {};
+    QColor scrim {};
 
     // The standard scheme of the kit's controls for that brightness.
     static QVColorScheme standard(QVBrightness brightness);
@@ -200,11 +233,11 @@ using QVWidgetStates = int; // a combination of QVWidgetState values
 // focused), normal.
 struct QVStateColor
 {
-    std::optional<QColor> normal;
-    std::optional<QColor> hovered;
-    std::optional<QColor> focused;
-    std::optional<QColor> pressed;
-    std::optional<QColor> disabled;
+    std::optional<QColor> normal {};
+    std::optional<QColor> hovered {};
+    std::optional<QColor> focused {};
+    std::optional<QColor> pressed {};
+    std::optional<QColor> disabled {};
 
     static QVStateColor all(const QColor &color) { return { color, {}, {}, {}, {} }; }
 
@@ -218,136 +251,136 @@ struct QVStateColor
 // How the theme dresses one kind of button. Absent parts are the control's own default.
 struct QVButtonStyle
 {
-    QVStateColor backgroundColor;
-    QVStateColor foregroundColor;
-    QVStateColor iconColor;
-    QVStateColor overlayColor;
-    std::optional<QVEdgeInsets> padding;
-    std::optional<Qt::CursorShape> enabledCursor;
-    std::optional<Qt::CursorShape> disabledCursor;
-    std::optional<QVRoundedShape> shape; // absent: the control's own shape
-    std::optional<QVBorderSide> side; // an outline drawn along the shape
-    std::optional<QSizeF> minimumSize;
+    QVStateColor backgroundColor {};
+    QVStateColor foregroundColor {};
+    QVStateColor iconColor {};
+    QVStateColor overlayColor {};
+    std::optional<QVEdgeInsets> padding {};
+    std::optional<Qt::CursorShape> enabledCursor {};
+    std::optional<Qt::CursorShape> disabledCursor {};
+    std::optional<QVRoundedShape> shape {}; // absent: the control's own shape
+    std::optional<QVBorderSide> side {}; // an outline drawn along the shape
+    std::optional<QSizeF> minimumSize {};
 
     bool operator==(const QVButtonStyle &) const = default;
 };
 
 struct QVAppBarTheme
 {
-    std::optional<QColor> backgroundColor;
-    std::optional<QColor> foregroundColor;
-    std::optional<QColor> iconColor;
-    std::optional<QColor> actionsIconColor;
-    std::optional<bool> centerTitle;
-    std::optional<double> toolbarHeight;
-    std::optional<QVTextStyle> titleTextStyle;
+    std::optional<QColor> backgroundColor {};
+    std::optional<QColor> foregroundColor {};
+    std::optional<QColor> iconColor {};
+    std::optional<QColor> actionsIconColor {};
+    std::optional<bool> centerTitle {};
+    std::optional<double> toolbarHeight {};
+    std::optional<QVTextStyle> titleTextStyle {};
 
     bool operator==(const QVAppBarTheme &) const = default;
 };
 
 struct QVDrawerTheme
 {
-    std::optional<QColor> backgroundColor;
+    std::optional<QColor> backgroundColor {};
     // True: the drawer's shape is a border without sides (square, no line).
-    std::optional<bool> shapeWithoutSides;
+    std::optional<bool> shapeWithoutSides {};
 
     bool operator==(const QVDrawerTheme &) const = default;
 };
 
 struct QVDividerTheme
 {
-    std::optional<QColor> color;
-    std::optional<double> thickness;
-    std::optional<double> space;
+    std::optional<QColor> color {};
+    std::optional<double> thickness {};
+    std::optional<double> space {};
 
     bool operator==(const QVDividerTheme &) const = default;
 };
 
 struct QVDialogTheme
 {
-    std::optional<QColor> backgroundColor;
-    std::optional<QVRoundedShape> shape;
+    std::optional<QColor> backgroundColor {};
+    std::optional<QVRoundedShape> shape {};
 
     bool operator==(const QVDialogTheme &) const = default;
 };
 
 struct QVIconTheme
 {
-    std::optional<QColor> color;
-    std::optional<double> size;
-    std::optional<double> opacity;
+    std::optional<QColor> color {};
+    std::optional<double> size {};
+    std::optional<double> opacity {};
 
     bool operator==(const QVIconTheme &) const = default;
 };
 
 struct QVSnackBarTheme
 {
-    std::optional<QColor> backgroundColor;
-    std::optional<QVTextStyle> contentTextStyle;
+    std::optional<QColor> backgroundColor {};
+    std::optional<QVTextStyle> contentTextStyle {};
 
     bool operator==(const QVSnackBarTheme &) const = default;
 };
 
 struct QVDatePickerTheme
 {
-    std::optional<QColor> backgroundColor;
-    std::optional<QVRoundedShape> shape;
-    QVStateColor todayForegroundColor;
+    std::optional<QColor> backgroundColor {};
+    std::optional<QVRoundedShape> shape {};
+    QVStateColor todayForegroundColor {};
 
     bool operator==(const QVDatePickerTheme &) const = default;
 };
 
 struct QVFloatingActionButtonTheme
 {
-    std::optional<QColor> backgroundColor;
-    std::optional<QColor> foregroundColor;
-    std::optional<Qt::CursorShape> mouseCursor;
+    std::optional<QColor> backgroundColor {};
+    std::optional<QColor> foregroundColor {};
+    std::optional<Qt::CursorShape> mouseCursor {};
 
     bool operator==(const QVFloatingActionButtonTheme &) const = default;
 };
 
 struct QVTabBarTheme
 {
-    std::optional<QColor> indicatorColor;
-    std::optional<QColor> labelColor;
-    std::optional<QColor> unselectedLabelColor;
+    std::optional<QColor> indicatorColor {};
+    std::optional<QColor> labelColor {};
+    std::optional<QColor> unselectedLabelColor {};
 
     bool operator==(const QVTabBarTheme &) const = default;
 };
 
 struct QVTooltipTheme
 {
-    std::optional<QVEdgeInsets> padding;
-    std::optional<QVBoxDecoration> decoration;
-    std::optional<QVTextStyle> textStyle;
+    std::optional<QVEdgeInsets> padding {};
+    std::optional<QVBoxDecoration> decoration {};
+    std::optional<QVTextStyle> textStyle {};
 
     bool operator==(const QVTooltipTheme &) const = default;
 };
 
 struct QVPopupMenuTheme
 {
-    std::optional<QColor> color;
-    std::optional<QColor> surfaceTintColor;
+    std::optional<QColor> color {};
+    std::optional<QColor> surfaceTintColor {};
 
     bool operator==(const QVPopupMenuTheme &) const = default;
 };
 
 struct QVListTileTheme
 {
-    std::optional<QColor> tileColor;
-    std::optional<QColor> selectedTileColor;
-    std::optional<QColor> selectedColor;
-    std::optional<QColor> iconColor;
-    std::optional<QColor> textColor;
+    std::optional<QColor> tileColor {};
+    std::optional<QColor> selectedTileColor {};
+    std::optional<QColor> selectedColor {};
+    std::optional<QColor> iconColor {};
+    std::optional<QColor> textColor {};
 
     bool operator==(const QVListTileTheme &) const = default;
 };
 
 struct QVInputDecorationTheme
 {
-    std::optional<QVTextStyle> labelStyle;
-    std::optional<QVTextStyle> floatingLabelStyle;
-    std::optional<QColor> fillColor;
+    std::optional<QVTextStyle> labelStyle {};
+    std::optional<QVTextStyle> floatingLabelStyle {};
+    std::optional<QColor> fillColor {};
 
     bool operator==(const QVInputDecorationTheme &) const = default;
 };
@@ -357,46 +390,46 @@ struct QVInputDecorationTheme
 // once handed out (controls share it through std::shared_ptr<const QVThemeData>).
 struct QVThemeData
 {
-    QVColorScheme colorScheme;
+    QVColorScheme colorScheme {};
 
-    QColor primaryColor;
-    QColor primaryColorDark;
-    QColor primaryColorLight;
-    QColor highlightColor;
-    QColor disabledColor;
-    QColor scaffoldBackgroundColor;
-    QColor canvasColor;
-    QColor cardColor;
-    QColor dividerColor;
-    QColor hoverColor;
-    QColor focusColor;
-    QColor splashColor;
-    QColor hintColor;
-    QColor shadowColor;
-    QColor unselectedWidgetColor;
+    QColor primaryColor {};
+    QColor primaryColorDark {};
+    QColor primaryColorLight {};
+    QColor highlightColor {};
+    QColor disabledColor {};
+    QColor scaffoldBackgroundColor {};
+    QColor canvasColor {};
+    QColor cardColor {};
+    QColor dividerColor {};
+    QColor hoverColor {};
+    QColor focusColor {};
+    QColor splashColor {};
+    QColor hintColor {};
+    QColor shadowColor {};
+    QColor unselectedWidgetColor {};
 
-    QVTextTheme textTheme;
-    QVTextTheme primaryTextTheme;
+    QVTextTheme textTheme {};
+    QVTextTheme primaryTextTheme {};
 
-    QVInputDecorationTheme inputDecorationTheme;
-    QVAppBarTheme appBarTheme;
-    QVDrawerTheme drawerTheme;
-    QVDividerTheme dividerTheme;
-    QVDialogTheme dialogTheme;
-    std::optional<QVButtonStyle> elevatedButtonTheme;
-    std::optional<QVButtonStyle> filledButtonTheme;
-    std::optional<QVButtonStyle> textButtonTheme;
-    std::optional<QVButtonStyle> outlinedButtonTheme;
-    QVIconTheme iconTheme;
-    QVSnackBarTheme snackBarTheme;
-    QVDatePickerTheme datePickerTheme;
-    QVFloatingActionButtonTheme floatingActionButtonTheme;
-    QVTabBarTheme tabBarTheme;
-    QVTooltipTheme tooltipTheme;
-    QVPopupMenuTheme popupMenuTheme;
-    QVListTileTheme listTileTheme;
+    QVInputDecorationTheme inputDecorationTheme {};
+    QVAppBarTheme appBarTheme {};
+    QVDrawerTheme drawerTheme {};
+    QVDividerTheme dividerTheme {};
+    QVDialogTheme dialogTheme {};
+    std::optional<QVButtonStyle> elevatedButtonTheme {};
+    std::optional<QVButtonStyle> filledButtonTheme {};
+    std::optional<QVButtonStyle> textButtonTheme {};
+    std::optional<QVButtonStyle> outlinedButtonTheme {};
+    QVIconTheme iconTheme {};
+    QVSnackBarTheme snackBarTheme {};
+    QVDatePickerTheme datePickerTheme {};
+    QVFloatingActionButtonTheme floatingActionButtonTheme {};
+    QVTabBarTheme tabBarTheme {};
+    QVTooltipTheme tooltipTheme {};
+    QVPopupMenuTheme popupMenuTheme {};
+    QVListTileTheme listTileTheme {};
 
-    QVThemeExtensions extensions;
+    QVThemeExtensions extensions {};
 
     // The kit's standard theme data for a brightness: the standard colour scheme, its text
     // styles (body 16/14/12, titles 22/16/14, in the scheme's on-surface colour) and no

@@ -65,7 +65,8 @@ public:
     // Puts `child` in place of the current child, which is deleted; takes ownership.
     void setChild(QWidget *child);
 
-    // The theme data for `context`: that of the nearest scope at or above it. Without a scope
+    // The theme data for `context`: that of the nearest scope at or above it (following the
+    // parent widgets, and a logical parent where a widget has none). Without a scope
     // in the chain, the fallback: the theme model of the nearest QVProvider<QVThemeModel> (or,
     // without one, the application's own brand theme, QuarnVelmstad), light or dark by the
     // brightness of `context`'s palette window colour. Never null.

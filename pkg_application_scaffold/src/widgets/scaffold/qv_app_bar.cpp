@@ -1,3 +1,5 @@
+#include "qv_scaffold_accessibility_p.h"
+
 #include <pkg_application_scaffold/qv_app_bar.h>
 #include <pkg_themes/extensions/qv_button_theme_extension.h>
 #include <pkg_themes/qv_theme_scope.h>
@@ -65,7 +67,7 @@ QVAppBar::QVAppBar(QWidget *title, std::vector<QWidget *> actions, QWidget *pare
         m_actionScopes.push_back(scope);
         layout->addWidget(scope);
     }
-    setAccessibleName(QStringLiteral("app bar"));
+    installScaffoldAccessibility();
 }
 
 QVThemeScope *QVAppBar::actionScope(int index) const

@@ -1,3 +1,5 @@
+#include "qv_scaffold_accessibility_p.h"
+
 #include <pkg_application_scaffold/qv_app_bar_actions_divider.h>
 #include <pkg_colors/qv_color_extension.h>
 #include <pkg_themes/qv_theme_data_extension.h>
@@ -20,6 +22,7 @@ QVAppBarActionsDivider::QVAppBarActionsDivider(QWidget *parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setAttribute(Qt::WA_TranslucentBackground);
+    installScaffoldAccessibility();
 }
 
 QSize QVAppBarActionsDivider::sizeHint() const

@@ -1,3 +1,5 @@
+#include "qv_scaffold_accessibility_p.h"
+
 #include <pkg_application_scaffold/qv_app_bar.h>
 #include <pkg_application_scaffold/qv_scaffold.h>
 #include <pkg_application_scaffold/qv_scaffold_model.h>
@@ -15,6 +17,7 @@ QVScaffold::QVScaffold(QVAppBar *appBar, QWidget *body, QWidget *parent)
     , m_appBar(appBar)
     , m_body(body)
 {
+    installScaffoldAccessibility();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

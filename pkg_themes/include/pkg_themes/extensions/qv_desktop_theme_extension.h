@@ -11,9 +11,9 @@ namespace qv {
 // Changes for QVDesktopThemeExtension::copyWith(); a set field replaces the extension's.
 struct QVDesktopThemeChanges
 {
-    std::optional<double> size;
-    std::optional<QColor> color1;
-    std::optional<QColor> color2;
+    std::optional<double> size {};
+    std::optional<QColor> color1 {};
+    std::optional<QColor> color2 {};
 };
 
 // The size and two brand colours of the desktop (kept in the theme, read by no control). Its
