@@ -82,3 +82,18 @@ function(qv_add_package_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   qv_apply_compile_options(${name})
 endfunction()
+
+# qv_add_gallery_pages(SOURCES ... [LIBS ...]): a package's pages of the kit's gallery tool
+# (kit_gallery). Each source registers its pages with QV_GALLERY_PAGES; the sources are compiled
+# into the gallery program, which links LIBS. Keeps every package's pages in its own folder.
+function(qv_add_gallery_pages)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(QV_TEST_LABEL)
+    return()
+  endif()
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(absolute ${source} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY QV_GALLERY_SOURCES ${absolute})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY QV_GALLERY_LIBS ${ARG_LIBS})
+endfunction()
