@@ -300,10 +300,11 @@ WorkerRunnerView::WorkerRunnerView(
     m_barLayout->setSpacing(kBarSpacing);
     m_crumbs = new QLabel(m_bar);
     m_crumbs->setWordWrap(true);
-    m_crumbs->setAlignment(Qt::AlignCenter);
+    m_crumbs->setTextFormat(Qt::PlainText);
+    m_crumbs->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_crumbs->setAccessibleName(QStringLiteral("Progress steps"));
-    m_barLayout->addWidget(m_crumbs, 0);
-    m_barLayout->addStretch(1);
+    // The crumb row takes the free width, so that what follows stands at the right.
+    m_barLayout->addWidget(m_crumbs, 1);
     m_counter = new QLabel(m_bar);
     m_barLayout->addWidget(m_counter);
     const auto text = [this] { return m_controller.text(); };
@@ -392,10 +393,10 @@ void WorkerRunnerView::refresh()
 
     QStringList crumbs;
     for (const auto &crumb : WorkerRunnerModel::crumbs()) {
-        crumbs << crumb.content.toHtmlEscaped();
+        crumbs << crumb.content;
     }
-    m_crumbs->setVisible(!crumbs.isEmpty());
-    m_crumbs->setText(crumbs.join(QStringLiteral(" &nbsp;&#x203A;&nbsp; ")));
+    // Hidden, it still holds the free width.
+    m_crumbs->setText(crumbs.join(QStringLiteral("  \u203A  ")));
     QPalette crumbPalette = m_crumbs->palette();
     crumbPalette.setColor(QPalette::WindowText, theme->colorScheme.onSecondary);
     m_crumbs->setPalette(crumbPalette);

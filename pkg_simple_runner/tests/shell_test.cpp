@@ -107,7 +107,7 @@ protected:
     {
         m_panel->refresh();
         QStringList items;
-        if (!m_panel->crumbRow()->isHidden()) {
+        if (!m_panel->crumbRow()->text().isEmpty()) {
             items << QStringLiteral("crumbs");
         }
         if (!m_panel->counter()->isHidden()) {
