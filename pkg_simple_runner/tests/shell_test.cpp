@@ -6,6 +6,7 @@
 #include <pkg_core_ui/qv_preferences.h>
 #include <pkg_locale/qv_locale_model.h>
 #include <pkg_locale/qv_locale_picker.h>
+#include <pkg_simple_runner/background_worker.h>
 #include <pkg_simple_runner/busy_provider.h>
 #include <pkg_simple_runner/my_form_is_valid_provider.h>
 #include <pkg_simple_runner/queue_provider.h>
@@ -16,6 +17,7 @@
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_widgets/qv_modal.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 
@@ -223,6 +225,22 @@ TEST_F(Shell, TheQueueListSelectsRemovesAndReordersByDrag)
     drainAll();
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_FALSE(pkg_widgets::modalEntry(WorkerRunnerView::kQueueListTag));
+}
+
+TEST_F(Shell, ClosingTheWindowDuringARunAbortsAndDoesNotWaitForTheJob)
+{
+    addTask(QStringLiteral("hold.xlsx"));
+    addTask(QStringLiteral("quiet.xlsx"));
+    m_panel->startButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return m_page->controller().isRunning() && busy().isBusy(); }));
+    m_window->close();
+    // The pass is aborted: nothing more is started, and the worker is not waited for.
+    EXPECT_TRUE(queue().isEmpty());
+    EXPECT_FALSE(BackgroundWorker::instance().finish(std::chrono::milliseconds(50)));
+    test::releaseHold();
+    EXPECT_TRUE(BackgroundWorker::instance().finish(std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
+    EXPECT_FALSE(QFile::exists(m_dir.file(QStringLiteral("quiet.log"))));
 }
 
 TEST(QueueListModel, QtsDropRowBecomesTheFinalIndex)
