@@ -135,6 +135,8 @@ protected:
 TEST_F(Shell, TheTaskBarThroughARunAnAbortAndAFailure)
 {
     WorkerRunnerController *controller = &m_page->controller();
+    // No package manager here: no hint, and nothing went to the error hook.
+    EXPECT_TRUE(m_window->notices()->currentText().isEmpty());
     EXPECT_EQ(bar(), "Add to queue!");
     chooseFile(QStringLiteral("quiet1.xlsx"));
     EXPECT_EQ(bar(), "Add to queue");
