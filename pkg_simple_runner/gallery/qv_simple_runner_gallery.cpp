@@ -179,8 +179,26 @@ QWidget *runnerPage(QWidget *parent, const gallery::Context &context, State stat
     return root;
 }
 
+// The queue list as it opens above the queue button: four tasks, the second selected.
+QWidget *queueList(QWidget *parent, const gallery::Context &)
+{
+    auto queue = queueOf(
+        { QStringLiteral("briefing week 12.xlsx"),
+            QStringLiteral("briefing week 13 met een heel lange naam die niet past.xlsx"),
+            QStringLiteral("briefing week 14.xlsx"), QStringLiteral("briefing week 15.xlsx") },
+        0);
+    queue->select(queue->items()[1]);
+    auto *box = new QWidget(parent);
+    box->setFixedSize(QueueListView::kWidth, 4 * QueueListView::kRowHeight);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QueueListView(queue, {}, box));
+    return box;
+}
+
 void registerRunnerPages()
 {
+    gallery::addPage({ QStringLiteral("queue_list"), QSize(), queueList });
     const QSize size(1280, 720);
     gallery::addPage({ QStringLiteral("runner_page-idle"), size,
         [](QWidget *parent, const gallery::Context &context) {
