@@ -238,6 +238,8 @@ SimpleRunnerPage::SimpleRunnerPage(const QString &title, QWidget *form,
 SimpleRunnerPage::~SimpleRunnerPage()
 {
     *m_alive = false;
+    // The views listen to the controller's model: they go before the controller does.
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     m_busy->removeListener(m_busyListener);
     for (auto &subscription : m_subscriptions) {
         subscription.cancel();
