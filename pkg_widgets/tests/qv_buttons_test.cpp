@@ -311,6 +311,35 @@ TEST(QVIconButton, TakesTheThemeIconColourAndPressesLikeAButton)
     EXPECT_EQ(taps, 2);
 }
 
+TEST(QVIconButton, InksACircleOfItsColourUnderThePointerAndWhilePressed)
+{
+    static const struct
+    {
+        const char *state;
+        int alpha; // of the red ink beside the icon
+    } rows[] = { { "at rest", 0 }, { "hovered", 20 }, { "pressed", 3 } };
+
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.state);
+        ThemedWindow themed;
+        auto *button = new QVIconButton([] {}, QVIcons::trash, QColor(Qt::red), themed.scope);
+        button->resize(24, 24);
+        themed.show();
+        button->clearFocus();
+        button->setAttribute(Qt::WA_UnderMouse, std::string(row.state) == "hovered");
+        button->setDown(std::string(row.state) == "pressed");
+        const QImage image = test::renderAlone(button);
+        // Inside the circle, left of the drawing; and outside the circle, in the corner.
+        const QColor beside = image.pixelColor(3, 12);
+        EXPECT_NEAR(beside.alpha(), row.alpha, 1);
+        if (row.alpha > 0) {
+            EXPECT_EQ(beside.red(), 255);
+            EXPECT_EQ(beside.green(), 0);
+        }
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+    }
+}
+
 TEST(QVTooltip, AddsNothingForAnEmptyMessage)
 {
     ThemedWindow themed;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <test_support/qv_test_support.h>
+
 namespace qv {
 namespace {
 
@@ -202,6 +204,22 @@ TEST(BlinkText, GoesFromGreyToRedAndBackForEver)
     }
     blink->hide();
     EXPECT_EQ(controller->state(), QAbstractAnimation::Paused);
+}
+
+TEST(BlinkText, WithACountOfBlinksStopsHalfAPeriodAfterHalfOfThemWentForwards)
+{
+    ThemedWindow themed;
+    auto *blink = new BlinkText("Once", { .blinks = 2, .halfPeriodMs = 20 }, themed.scope);
+    themed.show();
+    QVariantAnimation *controller = blink->controller();
+    controller->setCurrentTime(20);
+    EXPECT_EQ(blink->completedForwardRuns(), 1);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return controller->state() == QAbstractAnimation::Stopped; }, 5000));
+    EXPECT_EQ(blink->completedForwardRuns(), 1);
+    blink->hide();
+    blink->show();
+    EXPECT_EQ(controller->state(), QAbstractAnimation::Stopped) << "a stopped text stays stopped";
 }
 
 TEST(QVCustomScrollBehavior, LetsEveryListScrollByDraggingWithTheMouse)

@@ -159,7 +159,8 @@ TEST_F(LogViewerTest, FollowsTheEndOnceABurstHasBeenQuietFor150AndThen50Millisec
         store.actions().clear();
         makeViewer(c.limit);
         int moves = 0;
-        QObject::connect(bar(), &QScrollBar::valueChanged, [&moves] { ++moves; });
+        const auto counting =
+            QObject::connect(bar(), &QScrollBar::valueChanged, [&moves] { ++moves; });
         for (const Step &step : c.steps) {
             timers.advance(step.advanceMs);
             add(step.add);
@@ -167,6 +168,7 @@ TEST_F(LogViewerTest, FollowsTheEndOnceABurstHasBeenQuietFor150AndThen50Millisec
             EXPECT_EQ(bar()->value() == bar()->maximum(), step.atEnd) << timers.now();
         }
         EXPECT_EQ(moves, c.limit == kAll ? 0 : 1);
+        QObject::disconnect(counting);
     }
 }
 
