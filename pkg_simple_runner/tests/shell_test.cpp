@@ -4,6 +4,7 @@
 #include <pkg_core_ui/qv_application.h>
 #include <pkg_core_ui/qv_navigator_key.h>
 #include <pkg_core_ui/qv_preferences.h>
+#include <pkg_local_services/qv_executable_lookup.h>
 #include <pkg_locale/qv_locale_model.h>
 #include <pkg_locale/qv_locale_picker.h>
 #include <pkg_simple_runner/background_worker.h>
@@ -15,6 +16,7 @@
 #include <pkg_simple_runner/simple_runner_page.h>
 #include <pkg_simple_runner/worker_progress.h>
 #include <pkg_simple_runner/worker_runner_view.h>
+#include <pkg_widgets/qv_failed_application.h>
 #include <pkg_widgets/qv_modal.h>
 
 #include <QFile>
@@ -243,6 +245,32 @@ TEST_F(Shell, ClosingTheWindowDuringARunAbortsAndDoesNotWaitForTheJob)
     EXPECT_TRUE(BackgroundWorker::instance().finish(std::chrono::seconds(30)));
     ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
     EXPECT_FALSE(QFile::exists(m_dir.file(QStringLiteral("quiet.log"))));
+}
+
+TEST(ShellStart, AMissingToolGivesTheFailedScreenWithEachHintOnce)
+{
+    TempDir empty;
+    QVExecutableLookup::setSearchPaths(QVSearchPaths { empty.path(), empty.path(), empty.path() });
+    SimpleRunnerOptions options;
+    options.title = QStringLiteral("TEST - no tools");
+    options.localServices = { LocalService::exif, LocalService::exif, LocalService::pdfInfo };
+    MailSettings mail;
+    mail.host = QStringLiteral("127.0.0.1");
+    mail.port = 9;
+    options.mailSettings = mail;
+    std::unique_ptr<ShellWindow> window(
+        simpleRunner<TestForm>(std::make_shared<TestForm>(), options));
+    QVExecutableLookup::setSearchPaths(std::nullopt);
+    drainAll();
+    auto *failed = dynamic_cast<QVFailedApplication *>(window->root());
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(window->app());
+    const QString message = failed->messageLabel()->text();
+    EXPECT_EQ(message.count(QStringLiteral("brew install exiftool")), 1) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("brew install poppler"))) << message.toStdString();
+    EXPECT_EQ(window->windowTitle(), options.title);
+    EXPECT_GE(window->minimumSize().width(), 1280);
+    setUncaughtExceptionHook({});
 }
 
 TEST(QueueListModel, QtsDropRowBecomesTheFinalIndex)
