@@ -1,5 +1,6 @@
 #include "runner_test_jobs.h"
 
+#include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_microtask_application.h>
 #include <pkg_core_ui/qv_application.h>
 #include <pkg_core_ui/qv_navigator_key.h>
@@ -18,6 +19,7 @@
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_widgets/qv_failed_application.h>
 #include <pkg_widgets/qv_modal.h>
+#include <tp_feedback/feedback_overlay.h>
 
 #include <QFile>
 #include <QLabel>
@@ -245,6 +247,35 @@ TEST_F(Shell, ClosingTheWindowDuringARunAbortsAndDoesNotWaitForTheJob)
     EXPECT_TRUE(BackgroundWorker::instance().finish(std::chrono::seconds(30)));
     ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
     EXPECT_FALSE(QFile::exists(m_dir.file(QStringLiteral("quiet.log"))));
+}
+
+TEST_F(Shell, FeedbackThatCannotBeSentIsKeptAndTheNoticeSaysWhere)
+{
+    FeedbackButton *button = nullptr;
+    for (QWidget *widget : m_page->findChildren<QWidget *>()) {
+        if (auto *found = dynamic_cast<FeedbackButton *>(widget)) {
+            button = found;
+        }
+    }
+    ASSERT_TRUE(button);
+    button->open();
+    FeedbackOverlay &overlay = *m_window->findChild<FeedbackOverlay *>();
+    EXPECT_TRUE(overlay.controller().visible());
+    QString failure;
+    overlay.feedbackWidget()
+        ->submit(QStringLiteral("the <b>Start</b> button hides"))
+        .onError([&](std::exception_ptr e) { failure = exceptionText(e); });
+    // Nothing listens on the relay's port here: the mail fails, the note is kept.
+    ASSERT_TRUE(waitUntil(
+        [&] { return !failure.isEmpty() || !m_window->notices()->currentText().isEmpty(); }));
+    EXPECT_EQ(failure.toStdString(), "");
+    EXPECT_FALSE(overlay.controller().visible());
+    const QString notice = m_window->notices()->currentText();
+    const qsizetype at = notice.indexOf(QStringLiteral("\nYour feedback was kept in "));
+    ASSERT_GT(at, 0) << notice.toStdString();
+    QFile kept(notice.mid(at + 27));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().endsWith("\n\nthe <b>Start</b> button hides\n"));
 }
 
 TEST(ShellStart, AMissingToolGivesTheFailedScreenWithEachHintOnce)
