@@ -152,6 +152,12 @@ bool XmlScanner::fill()
         m_nodeOffset = m_consumed + m_validated + bad;
         fail("the text is not valid UTF-8");
     }
+    // XML allows no NUL character in any form; a whole-document parser would take one for the
+    // end of the text, so it is refused here, where every byte of every part passes.
+    if (const void *nul = std::memchr(fresh.data(), 0, fresh.size())) {
+        m_nodeOffset = m_consumed + m_validated + (static_cast<const char *>(nul) - fresh.data());
+        fail("the text holds a NUL character");
+    }
     m_validated = m_end - tail;
     return got > 0;
 }

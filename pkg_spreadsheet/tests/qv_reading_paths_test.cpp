@@ -72,8 +72,9 @@ TEST(ReadingPaths, LineEndsFromCharacterReferencesReadAsWrittenOnes)
     }
 }
 
-// A reference to an entity that no document declares, and a character reference to a character
-// that XML does not allow, are refused in every part, whether the part is read whole or streamed.
+// A reference to an entity that no document declares, a character reference to a character
+// that XML does not allow, and a NUL byte are refused in every part, whether the part is read
+// whole or streamed.
 TEST(ReadingPaths, EveryPartRefusesWhatTheStreamedPartsRefuse)
 {
     struct Case
@@ -96,6 +97,7 @@ TEST(ReadingPaths, EveryPartRefusesWhatTheStreamedPartsRefuse)
             "<table:table table:name=\"T\"><table:table-row><table:table-cell><text:p>" + text
                 + "</text:p></table:table-cell></table:table-row></table:table>");
     };
+    const std::string nul(1, '\0');
     const Case cases[] = {
         { "worksheet",
             makeXlsx({ { "Data", row(1, "<c r=\"A1\" t=\"str\"><v>&foo;</v></c>"), {} } }),
@@ -110,6 +112,16 @@ TEST(ReadingPaths, EveryPartRefusesWhatTheStreamedPartsRefuse)
         { "styles, a character XML does not allow", withFill("&#1;"),
             "a character reference to a character XML does not allow" },
         { "ods content", odsWith("&foo;"), "the unknown entity '&foo;'" },
+        // A NUL byte ends the text for a whole-document parser; every part refuses it alike.
+        { "worksheet, a NUL byte",
+            makeXlsx({ { "Data",
+                row(1, "<c r=\"A1\" t=\"inlineStr\"><is><t>-" + nul + "</t></is></c>"), {} } }),
+            "the text holds a NUL character" },
+        { "shared strings, a NUL byte",
+            makeXlsx({ { "Data", row(1, "<c r=\"A1\" t=\"s\"><v>0</v></c>"), {} } },
+                "<si><t>a" + nul + "</t></si>"),
+            "the text holds a NUL character" },
+        { "ods content, a NUL byte", odsWith("-" + nul + nul), "the text holds a NUL character" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.where);
