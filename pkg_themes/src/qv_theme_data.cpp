@@ -481,6 +481,141 @@ QVThemeData QVThemeData::standard(QVBrightness brightness)
     return d;
 }
 
+namespace {
+
+QVColorScheme lerpScheme(const QVColorScheme &a, const QVColorScheme &b, double t)
+{
+    QVColorScheme r = t < 0.5 ? a : b;
+    for (QColor QVColorScheme::*role :
+        { &QVColorScheme::primary, &QVColorScheme::onPrimary, &QVColorScheme::primaryContainer,
+            &QVColorScheme::onPrimaryContainer, &QVColorScheme::inversePrimary,
+            &QVColorScheme::secondary, &QVColorScheme::onSecondary,
+            &QVColorScheme::secondaryContainer, &QVColorScheme::onSecondaryContainer,
+            &QVColorScheme::tertiary, &QVColorScheme::onTertiary, &QVColorScheme::tertiaryContainer,
+            &QVColorScheme::onTertiaryContainer, &QVColorScheme::error, &QVColorScheme::onError,
+            &QVColorScheme::errorContainer, &QVColorScheme::onErrorContainer,
+            &QVColorScheme::surface, &QVColorScheme::onSurface, &QVColorScheme::surfaceVariant,
+            &QVColorScheme::onSurfaceVariant, &QVColorScheme::surfaceTint,
+            &QVColorScheme::surfaceContainer, &QVColorScheme::inverseSurface,
+            &QVColorScheme::onInverseSurface, &QVColorScheme::outline,
+            &QVColorScheme::outlineVariant, &QVColorScheme::shadow, &QVColorScheme::scrim }) {
+        r.*role = lerpColor(a.*role, b.*role, t);
+    }
+    return r;
+}
+
+QVTextTheme lerpTextTheme(const QVTextTheme &a, const QVTextTheme &b, double t)
+{
+    QVTextTheme r;
+    for (QVTextStyle QVTextTheme::*style :
+        { &QVTextTheme::displayLarge, &QVTextTheme::displayMedium, &QVTextTheme::displaySmall,
+            &QVTextTheme::headlineLarge, &QVTextTheme::headlineMedium, &QVTextTheme::headlineSmall,
+            &QVTextTheme::titleLarge, &QVTextTheme::titleMedium, &QVTextTheme::titleSmall,
+            &QVTextTheme::bodyLarge, &QVTextTheme::bodyMedium, &QVTextTheme::bodySmall,
+            &QVTextTheme::labelLarge, &QVTextTheme::labelMedium, &QVTextTheme::labelSmall }) {
+        r.*style = QVTextStyle::lerp(a.*style, b.*style, t).value_or(QVTextStyle {});
+    }
+    return r;
+}
+
+QVStateColor lerpState(const QVStateColor &a, const QVStateColor &b, double t)
+{
+    return { lerpColor(a.normal, b.normal, t), lerpColor(a.hovered, b.hovered, t),
+        lerpColor(a.focused, b.focused, t), lerpColor(a.pressed, b.pressed, t),
+        lerpColor(a.disabled, b.disabled, t) };
+}
+
+std::optional<QVButtonStyle> lerpButton(
+    const std::optional<QVButtonStyle> &a, const std::optional<QVButtonStyle> &b, double t)
+{
+    if (!a || !b) {
+        return t < 0.5 ? a : b;
+    }
+    QVButtonStyle r = t < 0.5 ? *a : *b;
+    r.backgroundColor = lerpState(a->backgroundColor, b->backgroundColor, t);
+    r.foregroundColor = lerpState(a->foregroundColor, b->foregroundColor, t);
+    r.iconColor = lerpState(a->iconColor, b->iconColor, t);
+    r.overlayColor = lerpState(a->overlayColor, b->overlayColor, t);
+    return r;
+}
+
+} // namespace
+
+QVThemeData QVThemeData::lerp(const QVThemeData &a, const QVThemeData &b, double t)
+{
+    QVThemeData r = t < 0.5 ? a : b;
+    r.colorScheme = lerpScheme(a.colorScheme, b.colorScheme, t);
+    for (QColor QVThemeData::*colour : { &QVThemeData::primaryColor, &QVThemeData::primaryColorDark,
+             &QVThemeData::primaryColorLight, &QVThemeData::highlightColor,
+             &QVThemeData::disabledColor, &QVThemeData::scaffoldBackgroundColor,
+             &QVThemeData::canvasColor, &QVThemeData::cardColor, &QVThemeData::dividerColor,
+             &QVThemeData::hoverColor, &QVThemeData::focusColor, &QVThemeData::splashColor,
+             &QVThemeData::hintColor, &QVThemeData::shadowColor,
+             &QVThemeData::unselectedWidgetColor }) {
+        r.*colour = lerpColor(a.*colour, b.*colour, t);
+    }
+    r.textTheme = lerpTextTheme(a.textTheme, b.textTheme, t);
+    r.primaryTextTheme = lerpTextTheme(a.primaryTextTheme, b.primaryTextTheme, t);
+
+    r.appBarTheme.backgroundColor =
+        lerpColor(a.appBarTheme.backgroundColor, b.appBarTheme.backgroundColor, t);
+    r.appBarTheme.foregroundColor =
+        lerpColor(a.appBarTheme.foregroundColor, b.appBarTheme.foregroundColor, t);
+    r.appBarTheme.iconColor = lerpColor(a.appBarTheme.iconColor, b.appBarTheme.iconColor, t);
+    r.appBarTheme.actionsIconColor =
+        lerpColor(a.appBarTheme.actionsIconColor, b.appBarTheme.actionsIconColor, t);
+    r.appBarTheme.toolbarHeight =
+        lerpDouble(a.appBarTheme.toolbarHeight, b.appBarTheme.toolbarHeight, t);
+    r.appBarTheme.titleTextStyle =
+        QVTextStyle::lerp(a.appBarTheme.titleTextStyle, b.appBarTheme.titleTextStyle, t);
+    r.drawerTheme.backgroundColor =
+        lerpColor(a.drawerTheme.backgroundColor, b.drawerTheme.backgroundColor, t);
+    r.dividerTheme.color = lerpColor(a.dividerTheme.color, b.dividerTheme.color, t);
+    r.dialogTheme.backgroundColor =
+        lerpColor(a.dialogTheme.backgroundColor, b.dialogTheme.backgroundColor, t);
+    r.elevatedButtonTheme = lerpButton(a.elevatedButtonTheme, b.elevatedButtonTheme, t);
+    r.filledButtonTheme = lerpButton(a.filledButtonTheme, b.filledButtonTheme, t);
+    r.textButtonTheme = lerpButton(a.textButtonTheme, b.textButtonTheme, t);
+    r.outlinedButtonTheme = lerpButton(a.outlinedButtonTheme, b.outlinedButtonTheme, t);
+    r.iconTheme.color = lerpColor(a.iconTheme.color, b.iconTheme.color, t);
+    r.iconTheme.size = lerpDouble(a.iconTheme.size, b.iconTheme.size, t);
+    r.iconTheme.opacity = lerpDouble(a.iconTheme.opacity, b.iconTheme.opacity, t);
+    r.snackBarTheme.backgroundColor =
+        lerpColor(a.snackBarTheme.backgroundColor, b.snackBarTheme.backgroundColor, t);
+    r.snackBarTheme.contentTextStyle =
+        QVTextStyle::lerp(a.snackBarTheme.contentTextStyle, b.snackBarTheme.contentTextStyle, t);
+    r.datePickerTheme.backgroundColor =
+        lerpColor(a.datePickerTheme.backgroundColor, b.datePickerTheme.backgroundColor, t);
+    r.floatingActionButtonTheme.backgroundColor =
+        lerpColor(a.floatingActionButtonTheme.backgroundColor,
+            b.floatingActionButtonTheme.backgroundColor, t);
+    r.floatingActionButtonTheme.foregroundColor =
+        lerpColor(a.floatingActionButtonTheme.foregroundColor,
+            b.floatingActionButtonTheme.foregroundColor, t);
+    r.tabBarTheme.indicatorColor =
+        lerpColor(a.tabBarTheme.indicatorColor, b.tabBarTheme.indicatorColor, t);
+    r.tabBarTheme.labelColor = lerpColor(a.tabBarTheme.labelColor, b.tabBarTheme.labelColor, t);
+    r.tabBarTheme.unselectedLabelColor =
+        lerpColor(a.tabBarTheme.unselectedLabelColor, b.tabBarTheme.unselectedLabelColor, t);
+    r.tooltipTheme.padding = QVEdgeInsets::lerp(a.tooltipTheme.padding, b.tooltipTheme.padding, t);
+    r.tooltipTheme.decoration =
+        QVBoxDecoration::lerp(a.tooltipTheme.decoration, b.tooltipTheme.decoration, t);
+    r.tooltipTheme.textStyle =
+        QVTextStyle::lerp(a.tooltipTheme.textStyle, b.tooltipTheme.textStyle, t);
+    r.popupMenuTheme.color = lerpColor(a.popupMenuTheme.color, b.popupMenuTheme.color, t);
+    r.popupMenuTheme.surfaceTintColor =
+        lerpColor(a.popupMenuTheme.surfaceTintColor, b.popupMenuTheme.surfaceTintColor, t);
+    r.listTileTheme.tileColor = lerpColor(a.listTileTheme.tileColor, b.listTileTheme.tileColor, t);
+    r.listTileTheme.selectedTileColor =
+        lerpColor(a.listTileTheme.selectedTileColor, b.listTileTheme.selectedTileColor, t);
+    r.listTileTheme.selectedColor =
+        lerpColor(a.listTileTheme.selectedColor, b.listTileTheme.selectedColor, t);
+    r.listTileTheme.iconColor = lerpColor(a.listTileTheme.iconColor, b.listTileTheme.iconColor, t);
+    r.listTileTheme.textColor = lerpColor(a.listTileTheme.textColor, b.listTileTheme.textColor, t);
+    r.extensions = a.extensions.lerp(b.extensions, t);
+    return r;
+}
+
 QColor QVThemeData::appBarForegroundColor() const
 {
     if (appBarTheme.foregroundColor) {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace qv {
 
@@ -61,7 +62,12 @@ void QVThemeScope::setChild(QWidget *child)
 
 std::shared_ptr<const QVThemeData> QVThemeScope::theme() const
 {
-    return resolve();
+    return isAnimating() && m_shown ? m_shown : resolve();
+}
+
+bool QVThemeScope::isAnimating() const
+{
+    return m_animation && m_animation->state() == QAbstractAnimation::Running;
 }
 
 std::shared_ptr<const QVThemeData> QVThemeScope::resolve() const
@@ -106,8 +112,11 @@ void QVThemeScope::setThemes(std::shared_ptr<const QVThemeData> light,
 void QVThemeScope::setPaletteAdjust(PaletteAdjust adjust)
 {
     m_paletteAdjust = std::move(adjust);
-    m_applied = nullptr;
-    refresh();
+    if (m_shown) {
+        display(m_shown);
+    } else {
+        refresh();
+    }
 }
 
 void QVThemeScope::setThemeMode(QVThemeMode mode)
@@ -118,25 +127,58 @@ void QVThemeScope::setThemeMode(QVThemeMode mode)
 
 void QVThemeScope::refresh()
 {
-    if (m_refreshing) {
+    auto target = resolve();
+    if (!target || target == m_target) {
         return;
     }
-    auto current = resolve();
-    if (!current || current == m_applied) {
+    m_target = target;
+    if (m_duration <= 0 || !m_shown || !isVisible()) {
+        if (m_animation) {
+            m_animation->stop();
+        }
+        display(target);
+        return;
+    }
+    // Animate from what is shown now, which may be the middle of another change.
+    m_from = m_shown;
+    if (!m_animation) {
+        m_animation = new QVariantAnimation(this);
+        m_animation->setStartValue(0.0);
+        m_animation->setEndValue(1.0);
+        connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            const double t = value.toDouble();
+            if (m_from && m_target && t < 1.0) {
+                display(
+                    std::make_shared<const QVThemeData>(QVThemeData::lerp(*m_from, *m_target, t)));
+            }
+        });
+        connect(m_animation, &QVariantAnimation::finished, this, [this] {
+            m_from = nullptr;
+            display(m_target);
+        });
+    }
+    m_animation->stop();
+    m_animation->setDuration(m_duration);
+    m_animation->start();
+}
+
+void QVThemeScope::display(std::shared_ptr<const QVThemeData> theme)
+{
+    if (m_refreshing || !theme) {
         return;
     }
     m_refreshing = true;
-    m_applied = current;
-    QPalette palette = themePalette(*current);
+    m_shown = theme;
+    QPalette palette = themePalette(*theme);
     if (m_paletteAdjust) {
-        m_paletteAdjust(palette, *current);
+        m_paletteAdjust(palette, *theme);
     }
     setPalette(palette);
     // Tell everything this scope governs; nested scopes pass it on to their own part.
     const QList<QWidget *> below = findChildren<QWidget *>();
     for (QWidget *widget : below) {
         if (auto *scope = qobject_cast<QVThemeScope *>(widget);
-            scope && nearest(scope->parentWidget()) == this) {
+            scope && nearest(lookUpParent(scope)) == this) {
             scope->refresh();
         }
     }
@@ -183,7 +225,7 @@ QVThemeScope *QVThemeScope::nearest(const QWidget *context)
 std::shared_ptr<const QVThemeData> QVThemeScope::of(const QWidget *context)
 {
     if (QVThemeScope *scope = nearest(context)) {
-        if (auto theme = scope->resolve()) {
+        if (auto theme = scope->theme()) {
             return theme;
         }
     }

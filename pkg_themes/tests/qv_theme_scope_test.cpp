@@ -1,5 +1,6 @@
 #include <pkg_state_management/qv_logical_parent.h>
 #include <pkg_state_management/qv_provider.h>
+#include <pkg_themes/extensions/qv_button_theme_extension.h>
 #include <pkg_themes/qv_lerp.h>
 #include <pkg_themes/qv_theme_model.h>
 #include <pkg_themes/qv_theme_palette.h>
@@ -9,9 +10,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -153,6 +156,54 @@ TEST(QVThemeScope, DerivedScopeFollowsTheThemeAboveAndWidgetsHearOfChanges)
     QVThemeScope other(quarnDark());
     derived->setParent(&other);
     EXPECT_EQ(QVThemeScope::of(below)->colorScheme.primary, quarnDark()->colorScheme.primary);
+}
+
+TEST(QVThemeData, LerpBlendsColoursAndSwitchesTheRestHalfway)
+{
+    const QVThemeData &light = *quarnLight();
+    const QVThemeData &dark = *quarnDark();
+    EXPECT_EQ(QVThemeData::lerp(light, dark, 0.0), light);
+    EXPECT_EQ(QVThemeData::lerp(light, dark, 1.0), dark);
+    const QVThemeData mid = QVThemeData::lerp(light, dark, 0.5);
+    // #005CB2 half way to its grey #4A4A4A; white half way to black.
+    EXPECT_EQ(mid.colorScheme.primary, QColor(37, 83, 126));
+    EXPECT_EQ(mid.scaffoldBackgroundColor, QColor(128, 128, 128));
+    EXPECT_EQ(mid.appBarBackgroundColor(), QColor(37, 83, 126));
+    EXPECT_EQ(mid.brightness(), QVBrightness::dark);
+    EXPECT_EQ(QVThemeData::lerp(light, dark, 0.4).brightness(), QVBrightness::light);
+    EXPECT_EQ(mid.filledButtonTheme->backgroundColor.normal, QColor(37, 83, 126));
+    EXPECT_EQ(mid.filledButtonTheme->shape, dark.filledButtonTheme->shape);
+    ASSERT_TRUE(mid.extension<QVButtonThemeExtension>());
+    EXPECT_EQ(mid.extension<QVButtonThemeExtension>()->minHeight, 50);
+}
+
+TEST(QVThemeScope, AnimatesAChangeOnAVisibleScope)
+{
+    QVThemeScope scope(quarnLight(), quarnDark(), QVThemeMode::light);
+    auto *label = new QLabel(QStringLiteral("text"), &scope);
+    scope.setChild(label);
+    scope.setAnimationDuration(150);
+    scope.show();
+    std::vector<QColor> shown;
+    QObject::connect(&scope, &QVThemeScope::themeChanged,
+        [&] { shown.push_back(QVThemeScope::of(label)->scaffoldBackgroundColor); });
+
+    scope.setThemeMode(QVThemeMode::dark);
+    EXPECT_TRUE(scope.isAnimating());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scope.isAnimating(); }, 5000));
+    EXPECT_EQ(scope.theme(), quarnDark());
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(Qt::black));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), QColor(Qt::black));
+    // The page went through greys on its way.
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+        [](const QColor &c) { return c.lightness() > 0 && c.lightness() < 255; }));
+
+    // A hidden scope changes at once.
+    scope.hide();
+    scope.setThemeMode(QVThemeMode::light);
+    EXPECT_FALSE(scope.isAnimating());
+    EXPECT_EQ(scope.theme(), quarnLight());
 }
 
 TEST(QVThemePalette, MapsTheThemeOntoStockWidgetRoles)

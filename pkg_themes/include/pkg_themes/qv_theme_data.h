@@ -451,6 +451,11 @@ struct QVThemeData
     // The divider colour: the divider theme's, else the theme's dividerColor.
     QColor effectiveDividerColor() const;
 
+    // The theme between `a` (t = 0) and `b` (t = 1), as a change of theme is animated: every
+    // colour, text style, size and extension blends; what cannot blend (brightness, shapes,
+    // cursors, button styles) is a's below t = 0.5 and b's from there on.
+    static QVThemeData lerp(const QVThemeData &a, const QVThemeData &b, double t);
+
     bool operator==(const QVThemeData &) const = default;
 };
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QVBoxLayout;
+class QVariantAnimation;
 
 namespace qv {
 
@@ -42,8 +43,17 @@ public:
     ~QVThemeScope() override;
 
     // The theme data in force at this scope (a derived scope derives it again first when the
-    // theme above it has changed since).
+    // theme above it has changed since). While a change is animated: the blend shown now.
     std::shared_ptr<const QVThemeData> theme() const;
+
+    // How long a change of theme is animated on a visible scope, in milliseconds; 0 (the
+    // default) changes at once. The widgets below repaint at every step with the blend of the
+    // two theme data (QVThemeData::lerp); theme() is the target again once it ends.
+    void setAnimationDuration(int milliseconds) { m_duration = milliseconds; }
+
+    int animationDuration() const { return m_duration; }
+
+    bool isAnimating() const;
 
     void setTheme(std::shared_ptr<const QVThemeData> theme);
 
@@ -93,6 +103,7 @@ private:
     explicit QVThemeScope(QWidget *parent);
     std::shared_ptr<const QVThemeData> resolve() const;
     void refresh();
+    void display(std::shared_ptr<const QVThemeData> theme);
 
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_child = nullptr;
@@ -104,7 +115,11 @@ private:
     PaletteAdjust m_paletteAdjust;
     mutable std::shared_ptr<const QVThemeData> m_resolved;
     mutable std::shared_ptr<const QVThemeData> m_derivedFrom;
-    std::shared_ptr<const QVThemeData> m_applied;
+    std::shared_ptr<const QVThemeData> m_target; // the theme the scope is at or on its way to
+    std::shared_ptr<const QVThemeData> m_shown; // what its palette and widgets show now
+    std::shared_ptr<const QVThemeData> m_from; // where an animation started
+    QVariantAnimation *m_animation = nullptr;
+    int m_duration = 0;
     bool m_refreshing = false;
 };
 
