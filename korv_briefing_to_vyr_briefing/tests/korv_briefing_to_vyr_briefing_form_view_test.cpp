@@ -4,6 +4,7 @@
 #include <pkg_core_ui/qv_application.h>
 #include <pkg_core_ui/qv_file_picker.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
+#include <pkg_locale/qv_locale_model.h>
 #include <pkg_simple_runner/busy_provider.h>
 #include <pkg_simple_runner/my_form_is_valid_provider.h>
 #include <pkg_state_management/qv_multi_provider.h>
@@ -76,9 +77,10 @@ protected:
     {
         delete root;
         root = new QWidget;
-        root->setLocale(QLocale(locale));
+        locales->setLocale(locale);
+        test::drainAll();
         new QVMultiProvider({ shared<IApplication>(application), shared(busy), shared(valid),
-                                shared(form), shared(delegate) },
+                                shared(form), shared(delegate), shared(locales) },
             new KorvBriefingToVyrBriefingForm, root);
         root->resize(600, 80);
         root->show();
@@ -114,6 +116,7 @@ protected:
     std::shared_ptr<BusyProvider> busy = std::make_shared<BusyProvider>();
     std::shared_ptr<MyFormIsValidProvider> valid = std::make_shared<MyFormIsValidProvider>();
     std::shared_ptr<FormProvider> form = std::make_shared<FormProvider>();
+    std::shared_ptr<QVLocaleModel> locales = std::make_shared<QVLocaleModel>();
     std::shared_ptr<KorvBriefingToVyrBriefingTextDelegate> delegate =
         std::make_shared<KorvBriefingToVyrBriefingTextDelegate>();
     QWidget *root = nullptr;
@@ -206,8 +209,15 @@ TEST_F(BriefingFormView, WhileBusyTheSelectorIsDisabledAndTakesNoChoice)
 
 TEST_F(BriefingFormView, TheHintFollowsTheLanguage)
 {
-    build(QStringLiteral("nl_BE"));
+    build(QStringLiteral("nl_NL"));
     EXPECT_EQ(selector()->options().title, QStringLiteral("Selecteer een briefing"));
+    EXPECT_EQ(selector()->options().label, QStringLiteral("korv briefing"));
+    // A change of language while the form is shown.
+    locales->setLocale(QStringLiteral("en_US"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        test::drainAll(); // a replaced selector is deleted, not only hidden
+        return selector()->options().title == QStringLiteral("Select korv briefing file");
+    }));
     EXPECT_EQ(selector()->options().label, QStringLiteral("korv briefing"));
 }
 

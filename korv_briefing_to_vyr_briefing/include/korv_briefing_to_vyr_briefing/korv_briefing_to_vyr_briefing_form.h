@@ -8,7 +8,8 @@ namespace qv {
 // The application's part of the runner page: one file selector for the briefing workbook. It
 // holds no state: it shows the form parameters provided above it
 // (KorvBriefingToVyrBriefingFormParametersProvider), is dimmed and ignores input while a job
-// runs (BusyProvider) and takes its hint from the application's texts. A new form id (the form
+// runs (BusyProvider) and takes its hint from the application's texts in the language of the
+// QVLocaleModel above it. A new form id (the form
 // cleared, or a queue item loaded into it) gives a fresh selector.
 class KorvBriefingToVyrBriefingForm : public QWidget
 {

@@ -23,9 +23,10 @@ public:
     // "en" or "nl".
     virtual QString localeName() const = 0;
 
-    // The texts for the context's locale, loaded by the application's text delegate provided
-    // above the context. Throws when no delegate is provided there (a programming error) or
-    // when the delegate does not support the locale.
+    // The texts for the language in use (the QVLocaleModel above the context, else the
+    // context's locale), loaded by the application's text delegate provided above the context.
+    // Throws when no delegate is provided there (a programming error) or when the delegate does not
+    // support the locale.
     static std::shared_ptr<const KorvBriefingToVyrBriefingText> of(const QWidget *context);
 };
 

@@ -1,5 +1,6 @@
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_text.h>
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_locale/qv_locale_model.h>
 #include <pkg_state_management/qv_provider.h>
 #include <pkg_widgets/pkg_widgets_text.h>
 
@@ -51,7 +52,9 @@ std::shared_ptr<const KorvBriefingToVyrBriefingText> KorvBriefingToVyrBriefingTe
     const QWidget *context)
 {
     const auto delegate = QVProvider<KorvBriefingToVyrBriefingTextDelegate>::of(context);
-    const QLocale locale = context->locale();
+    // The language in use is the locale model's; a widget's own locale is fixed when it is made.
+    const auto model = QVProvider<QVLocaleModel>::maybeOf(context);
+    const QLocale locale = model ? model->localeObject() : context->locale();
     if (!delegate->isSupported(locale)) {
         return lookupKorvBriefingToVyrBriefingText(locale); // throws, naming the locale
     }

@@ -1,8 +1,9 @@
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_form.h>
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_form_parameters_provider.h>
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_text.h>
+#include <pkg_locale/qv_locale_model.h>
 #include <pkg_simple_runner/busy_provider.h>
-#include <pkg_state_management/qv_consumer.h>
+#include <pkg_state_management/qv_consumer_2.h>
 #include <pkg_state_management/qv_provider.h>
 #include <pkg_state_management/qv_selector.h>
 #include <pkg_widgets/qv_single_file_selector.h>
@@ -22,9 +23,10 @@ KorvBriefingToVyrBriefingForm::KorvBriefingToVyrBriefingForm(QWidget *parent)
     layout->addWidget(new QVSelector<BusyProvider, bool>(
         [](const std::shared_ptr<BusyProvider> &busy) { return busy->isBusy(); },
         [](QWidget *, const std::shared_ptr<BusyProvider> &, const bool &isBusy, QWidget *) {
-            return new QVConsumer<FormProvider>(
+            // The language is watched too: the hint follows a change of language.
+            return new QVConsumer2<FormProvider, QVLocaleModel>(
                 [isBusy](QWidget *context, const std::shared_ptr<FormProvider> &form,
-                    QWidget *) -> QWidget * {
+                    const std::shared_ptr<QVLocaleModel> &, QWidget *) -> QWidget * {
                     const auto text = KorvBriefingToVyrBriefingText::of(context);
                     // The consumer owns what it builds; the callback reaches the form through the
                     // consumer, which outlives every selector it makes.
