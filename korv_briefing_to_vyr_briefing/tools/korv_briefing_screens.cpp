@@ -1,7 +1,8 @@
-// Takes screenshots of the application's whole flow, in English and Dutch, light and dark:
-//   korv_briefing_screens OUT          empty page, two queued briefings, a run under way, the
-//                                      summary and the feedback overlay
-//   korv_briefing_screens OUT missing  the failed screen (the office suite not found)
+// Takes screenshots of the application's whole flow in one language and mode:
+//   korv_briefing_screens OUT LOCALE MODE          empty page, two queued briefings, a run under
+//                                                  way, the summary and the feedback overlay
+//   korv_briefing_screens OUT LOCALE MODE missing  the failed screen (no office suite found)
+// LOCALE is en_US or nl_NL, MODE light or dark. One flow per process, as a user would start it.
 // Runs the real application with the real office suite in a scratch folder under OUT; the
 // file dialog answers with generated briefings. Meant for a display (Xvfb) or offscreen.
 #include "support/briefing_workbook_writer.h"
@@ -98,8 +99,6 @@ void flow(const QString &out, const QString &locale, const QString &mode, bool m
     QVPreferences::setLocation(work + QStringLiteral("/preferences.ini"));
     QVPreferences::set(QStringLiteral("userlocale"), locale);
     QVPreferences::set(QStringLiteral("theme.mode"), mode);
-    QVLogViewerStore::instance().actions().clear(); // the log store lives as long as the process
-    settle(50);
     auto dialog = std::make_shared<QueuedDialog>();
     QVFilePicker::setDialog(dialog);
     if (missing) {
@@ -161,17 +160,13 @@ void flow(const QString &out, const QString &locale, const QString &mode, bool m
 int main(int argc, char **argv)
 {
     QVMicrotaskApplication<QApplication> application(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: korv_briefing_screens OUT [missing]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: korv_briefing_screens OUT LOCALE MODE [missing]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
-    const bool missing = argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("missing");
+    const bool missing = argc > 4 && QString::fromLocal8Bit(argv[4]) == QStringLiteral("missing");
     QDir().mkpath(out);
-    for (const QString &locale : { QStringLiteral("en_US"), QStringLiteral("nl_NL") }) {
-        for (const QString &mode : { QStringLiteral("light"), QStringLiteral("dark") }) {
-            flow(out, locale, mode, missing);
-        }
-    }
+    flow(out, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), missing);
     return 0;
 }
