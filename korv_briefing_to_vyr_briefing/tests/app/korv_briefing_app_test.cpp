@@ -5,6 +5,7 @@
 #include <pkg_core_ui/qv_file_picker.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_core_ui/qv_preferences.h>
+#include <pkg_local_services/qv_spreadsheet_service.h>
 #include <pkg_simple_runner/busy_provider.h>
 #include <pkg_simple_runner/simple_runner_page.h>
 #include <pkg_simple_runner/worker_runner_view.h>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QQueue>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,10 @@ protected:
         QVPreferences::setLocation(m_dir.file(QStringLiteral("preferences.ini")));
         QVPreferences::set(QStringLiteral("userlocale"), QStringLiteral("en_US"));
         QVFilePicker::setDialog(m_dialog);
+        // A private office-suite profile: another test's suite running at the same time with a
+        // shared profile would take over the conversion and return before the file is written.
+        SpreadsheetService::setUserInstallation(
+            QUrl::fromLocalFile(m_dir.file(QStringLiteral("office-profile"))).toString());
         m_window.reset(startKorvBriefingToVyrBriefing([](SimpleRunnerOptions &options) {
             MailSettings mail;
             mail.host = QStringLiteral("127.0.0.1");
@@ -86,6 +92,7 @@ protected:
         m_window.reset();
         drainAll();
         QVFilePicker::setDialog(nullptr);
+        SpreadsheetService::setUserInstallation({});
     }
 
     QString write(const QString &name, const Rows &rows, const std::set<std::size_t> &numbers)
