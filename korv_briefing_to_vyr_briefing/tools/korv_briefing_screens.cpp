@@ -5,7 +5,6 @@
 // LOCALE is en_US or nl_NL, MODE light or dark. One flow per process, as a user would start it.
 // Runs the real application with the real office suite in a scratch folder under OUT; the
 // file dialog answers with generated briefings. Meant for a display (Xvfb) or offscreen.
-#include "support/briefing_workbook_writer.h"
 
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_app.h>
 #include <pkg_core/qv_microtask_application.h>
@@ -29,6 +28,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <test_support/qv_workbook_writer.h>
 #include <vector>
 
 namespace {
@@ -86,7 +86,7 @@ QString variableBriefing(const QString &path, int rows)
             "1,99", "1+1", "", "", "", "wk12", "1", "0", "1" });
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    test::writeBriefingWorkbook(QFile::encodeName(path).toStdString(), data, { 0, 11, 12, 13 });
+    test::writeWorkbook(QFile::encodeName(path).toStdString(), data, { 0, 11, 12, 13 });
     return path;
 }
 

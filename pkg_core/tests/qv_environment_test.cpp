@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <test_support/qv_env_guard.h>
+#include <test_support/qv_file_io.h>
 #include <test_support/qv_test_support.h>
 
 namespace {
@@ -33,9 +34,7 @@ protected:
 
     void write(const char *folder, const char *content)
     {
-        QFile f(m_root.file(s(folder) + s("/app_qv.env")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
+        qv::test::writeFile(m_root.file(s(folder) + s("/app_qv.env")), content);
     }
 
     static QString lookUp() { return qv::stringFromEnvironment(s("app_qv.env")); }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <test_support/qv_env_guard.h>
+#include <test_support/qv_log_capture.h>
 #include <test_support/qv_test_support.h>
 
 namespace {
@@ -117,23 +118,9 @@ TEST(FileExtension, DeleteSyncIfExists)
 class QVPathsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        qv::QVPaths::resetForTests();
-        m_handle = qv::QVLogging::addListener([this](const qv::QVLogRecord &record) {
-            if (record.loggerName == s("QVPaths")) {
-                m_lines << qv::levelName(record.level) + s(" ") + record.message;
-            }
-        });
-        qv::QVLogging::setRootLevel(qv::QVLevel::All);
-    }
+    void SetUp() override { qv::QVPaths::resetForTests(); }
 
-    void TearDown() override
-    {
-        qv::QVLogging::removeListener(m_handle);
-        qv::QVLogging::setRootLevel(qv::QVLevel::Warning);
-        qv::QVPaths::resetForTests();
-    }
+    void TearDown() override { qv::QVPaths::resetForTests(); }
 
     // The message of the exception that the first path operation throws, or "" when none.
     static QString failure()
@@ -148,8 +135,7 @@ protected:
 
     qv::test::EnvGuard m_env { "HOME" };
     qv::test::TempDir m_home;
-    QStringList m_lines;
-    int m_handle = 0;
+    qv::test::LogCapture m_log { qv::QVLevel::All };
 };
 
 TEST_F(QVPathsTest, MissingFoldersFailWithExactTexts)
@@ -177,13 +163,14 @@ TEST_F(QVPathsTest, LogsEachFolderInOrder)
     QDir(m_home.path()).mkdir(s("Downloads"));
     EXPECT_EQ(DE::pathSeparator(), s("/"));
     DE::pathSeparator(); // resolved once only
-    ASSERT_EQ(m_lines.size(), 6) << m_lines.join(s("\n")).toStdString();
-    EXPECT_EQ(m_lines[0], s("CONFIG tmp: ") + QDir::tempPath());
-    EXPECT_EQ(m_lines[1], s("CONFIG home: ") + m_home.path());
-    EXPECT_EQ(m_lines[2], s("CONFIG documents: ") + m_home.path() + s("/Documents"));
-    EXPECT_EQ(m_lines[3], s("CONFIG downloads: ") + m_home.path() + s("/Downloads"));
-    EXPECT_EQ(m_lines[4], s("CONFIG fonts: ") + m_home.path() + s("/.fonts"));
-    EXPECT_TRUE(m_lines[5].startsWith(s("CONFIG executable: /")));
+    const QStringList lines = m_log.lines(s("QVPaths"));
+    ASSERT_EQ(lines.size(), 6) << lines.join(s("\n")).toStdString();
+    EXPECT_EQ(lines[0], s("CONFIG QVPaths: tmp: ") + QDir::tempPath());
+    EXPECT_EQ(lines[1], s("CONFIG QVPaths: home: ") + m_home.path());
+    EXPECT_EQ(lines[2], s("CONFIG QVPaths: documents: ") + m_home.path() + s("/Documents"));
+    EXPECT_EQ(lines[3], s("CONFIG QVPaths: downloads: ") + m_home.path() + s("/Downloads"));
+    EXPECT_EQ(lines[4], s("CONFIG QVPaths: fonts: ") + m_home.path() + s("/.fonts"));
+    EXPECT_TRUE(lines[5].startsWith(s("CONFIG QVPaths: executable: /")));
 }
 
 TEST_F(QVPathsTest, HomeThatIsNoFolderMeansWorkingFolder)

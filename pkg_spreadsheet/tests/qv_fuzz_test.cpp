@@ -1,9 +1,9 @@
 #include "qv_fuzz_support.h"
-#include "qv_workbook_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <test_support/qv_workbook_writer.h>
 
 namespace {
 

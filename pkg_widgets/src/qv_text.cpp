@@ -1,6 +1,7 @@
 #include "qv_kit_accessible_p.h"
 
 #include <pkg_themes/qv_theme_scope.h>
+#include <pkg_widgets/qv_roboto_mono.h>
 #include <pkg_widgets/qv_text.h>
 
 #include <QEvent>
@@ -190,18 +191,7 @@ QVMonospaceFont::QVMonospaceFont(QWidget *child, QWidget *parent)
 
 QString QVMonospaceFont::family()
 {
-    static const QString loaded = [] {
-        QString name;
-        for (const char *file : { ":/pkg_widgets/fonts/roboto-mono-latin-400-normal.woff",
-                 ":/pkg_widgets/fonts/roboto-mono-latin-700-normal.woff" }) {
-            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-            if (id >= 0 && name.isEmpty()) {
-                name = QFontDatabase::applicationFontFamilies(id).value(0);
-            }
-        }
-        return name.isEmpty() ? QStringLiteral("monospace") : name;
-    }();
-    return loaded;
+    return QVRobotoMono::family();
 }
 
 } // namespace qv

@@ -169,7 +169,17 @@ protected:
 
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override
     {
-        m_controller.pathHistory().updateCurrent(event->pos());
+        PathHistory &history = m_controller.pathHistory();
+        if (history.dragging() && !history.strokes().empty()) {
+            // Only the new segment is repainted: the application under it is rendered through
+            // the scene, and repainting all of it on every move costs milliseconds.
+            const FeedbackStroke &stroke = history.strokes().back();
+            const QPointF from = stroke.path.back();
+            const double margin = stroke.paint.widthF() / 2 + 2;
+            update(
+                QRectF(from, event->pos()).normalized().adjusted(-margin, -margin, margin, margin));
+        }
+        history.updateCurrent(event->pos());
         m_controller.notifyListeners();
     }
 
@@ -194,6 +204,7 @@ FeedbackWidget::FeedbackWidget(FeedbackOverlay *overlay, QWidget *child, QWidget
     , m_painter(PainterController::create(overlay->themeData().penColors.value(0, Qt::red)))
     , m_capture(std::make_unique<ScreenshotController>(this, overlay->options().capturePixelRatio))
     , m_animation(new QVariantAnimation(this))
+    , m_snap(new QVariantAnimation(this))
     , m_view(new QGraphicsView(this))
     , m_scene(new QGraphicsScene(this))
 {
@@ -231,9 +242,16 @@ FeedbackWidget::FeedbackWidget(FeedbackOverlay *overlay, QWidget *child, QWidget
             m_painter->pathHistory().draw(p);
         }
     });
+    // A drag repaints its own new segments; a stroke that begins or goes (undo, clear) and a
+    // change of colour repaint the layer and the controls.
     m_painter->addListener([this] {
-        m_strokes->update();
-        updateControls();
+        const int strokes = m_painter->strokeCount();
+        if (strokes != m_shownStrokes || m_painter->drawColor() != m_shownColor) {
+            m_shownStrokes = strokes;
+            m_shownColor = m_painter->drawColor();
+            m_strokes->update();
+            updateControls();
+        }
     });
 
     m_controls = new ControlsColumn({ .onPenColor = [this](const QColor &c) { onPenColor(c); },
@@ -257,6 +275,10 @@ FeedbackWidget::FeedbackWidget(FeedbackOverlay *overlay, QWidget *child, QWidget
     });
     connect(m_animation, &QVariantAnimation::finished, this, [this] { relayout(); });
 
+    m_snap->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_snap, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant &value) { setSheetExpansion(value.toDouble()); });
+
     BackActionInterceptor::add(this, [this] { return backButtonIntercept(); });
     applyTheme();
     updateFromOverlay();
@@ -270,6 +292,7 @@ FeedbackWidget::~FeedbackWidget()
     }
     BackActionInterceptor::remove(this);
     m_animation->stop();
+    m_snap->stop();
     delete m_sheetScope;
     m_sheetScope = nullptr;
     m_sheet = nullptr;
@@ -297,6 +320,7 @@ void FeedbackWidget::updateFromOverlay()
     if (visible != m_visible) {
         m_visible = visible;
         if (!visible) {
+            m_snap->stop();
             m_sheetExpansion = 0;
         }
         animateTo(visible);
@@ -318,6 +342,22 @@ void FeedbackWidget::animateTo(bool open)
     }
     m_animation->setDirection(direction);
     m_animation->start();
+}
+
+void FeedbackWidget::snapSheet()
+{
+    // A released sheet settles at its collapsed or its full size, whichever is nearer.
+    const double target = m_sheetExpansion >= 0.5 ? 1 : 0;
+    const int duration = m_overlay->options().animationMilliseconds > 0 ? 200 : 0;
+    if (duration == 0 || target == m_sheetExpansion) {
+        setSheetExpansion(target);
+        return;
+    }
+    m_snap->stop();
+    m_snap->setDuration(duration);
+    m_snap->setStartValue(m_sheetExpansion);
+    m_snap->setEndValue(target);
+    m_snap->start();
 }
 
 void FeedbackWidget::setMode(FeedbackMode mode)
@@ -378,6 +418,7 @@ void FeedbackWidget::ensureSheet(bool present)
             { .onSend = [this](const QString &text) { return submit(text); },
                 .onDrag =
                     [this](double dy) {
+                        m_snap->stop();
                         const FeedbackLayout l = currentLayout();
                         const double c = l.sheetCollapsedSize;
                         const double area = l.sheet.height();
@@ -388,9 +429,10 @@ void FeedbackWidget::ensureSheet(bool present)
                             std::clamp(c + m_sheetExpansion * (1 - c) - dy / area, c, 1.0);
                         setSheetExpansion((extent - c) / (1 - c));
                     },
-                .onRelease = [this] { setSheetExpansion(m_sheetExpansion >= 0.5 ? 1 : 0); },
+                .onRelease = [this] { snapSheet(); },
                 .onBackButton =
                     [this] {
+                        m_snap->stop();
                         if (m_sheetExpansion == 0) {
                             return false;
                         }

@@ -173,6 +173,16 @@ TEST(FeedbackOverlay, AnimatesOpenAndClosedAndDropsTheNoteOnceClosed)
     const QRectF open = f.widget().currentLayout().screenshot;
     EXPECT_LT(open.width(), kWindow.width());
 
+    // A released sheet glides to the nearer of its two sizes.
+    QWindow *window = f.overlay->windowHandle();
+    const QPoint handle(480, 415);
+    QTest::mousePress(window, Qt::LeftButton, {}, handle);
+    QTest::mouseMove(window, handle - QPoint(0, 243));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, handle - QPoint(0, 243));
+    EXPECT_LT(f.widget().sheetExpansion(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return f.widget().sheetExpansion() == 1; }));
+    f.widget().setSheetExpansion(0);
+
     f.widget().sheet()->content()->noteField()->setPlainText(QStringLiteral("draft"));
     f.open(); // already open: nothing animates, the note stays
     EXPECT_EQ(f.widget().animationValue(), 1);

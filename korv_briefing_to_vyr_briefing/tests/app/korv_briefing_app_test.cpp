@@ -1,5 +1,3 @@
-#include "support/briefing_workbook_writer.h"
-#include "support/qstring_printer.h"
 
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_app.h>
 #include <pkg_core_ui/qv_file_picker.h>
@@ -20,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
+#include <test_support/qv_workbook_writer.h>
 
 namespace qv {
 namespace {
@@ -99,7 +99,7 @@ protected:
     {
         const QString path = m_dir.file(name);
         QDir().mkpath(QFileInfo(path).absolutePath());
-        test::writeBriefingWorkbook(QFile::encodeName(path).toStdString(), rows, numbers);
+        test::writeWorkbook(QFile::encodeName(path).toStdString(), rows, numbers);
         return path;
     }
 

@@ -1,4 +1,3 @@
-#include "support/qstring_printer.h"
 
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_app.h>
 #include <pkg_core_ui/qv_preferences.h>
@@ -9,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
 
 namespace qv {

@@ -85,9 +85,11 @@ public:
 
     FeedbackWidget *feedbackWidget() const { return m_widget; }
 
-private:
+    // Takes the configuration anew, as a rebuild from above does (the window calls it when the
+    // application's language changes): an open overlay returns to its start mode.
     void rebuild();
 
+private:
     FeedbackOverlayOptions m_options;
     std::shared_ptr<FeedbackController> m_controller;
     QVChangeNotifier::ListenerId m_listener = 0;
@@ -173,6 +175,7 @@ private:
     void updateControls();
     void ensureSheet(bool present);
     void animateTo(bool open);
+    void snapSheet();
     void hideKeyboard();
     void forwardPaletteAndFont();
 
@@ -183,8 +186,11 @@ private:
     double m_sheetExpansion = 0;
     double m_animationValue = 0;
     std::unique_ptr<PainterController> m_painter;
+    int m_shownStrokes = 0;
+    QColor m_shownColor;
     std::unique_ptr<ScreenshotController> m_capture;
     QVariantAnimation *m_animation = nullptr;
+    QVariantAnimation *m_snap = nullptr; // a released sheet settling
     QGraphicsView *m_view = nullptr;
     QGraphicsScene *m_scene = nullptr;
     ClipItem *m_clip = nullptr;

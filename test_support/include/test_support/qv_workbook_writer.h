@@ -1,11 +1,16 @@
 #pragma once
 
-// Writes tiny workbooks for the reader's tests, fuzz target and benchmark: a zip archive of
-// the given entries (deflated, or stored), and minimal xlsx and ods packages around given XML.
+// Workbooks for tests, fuzz targets and benchmarks, made in memory: a zip archive of the given
+// entries (deflated, or stored); minimal xlsx and ods packages around given XML, for the
+// reader's own cases; and a workbook of plain rows as office programs store one, for the
+// briefing conversion. Header-only and free of Qt; a user links libzip.
 
 #include <cstdlib>
+#include <fstream>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 #include <zip.h>
@@ -133,6 +138,122 @@ inline std::string makeOds(const std::string &automaticStyles, const std::string
         + "</office:spreadsheet></office:body></office:document-content>";
     return makeZip({ { "mimetype", "application/vnd.oasis.opendocument.spreadsheet", true },
         { "content.xml", content } });
+}
+
+// The text with "&", "<", ">" and the double quote written as XML entities.
+inline std::string escapeXml(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The column's letters for a 0-based index: 0 "A", 25 "Z", 26 "AA".
+inline std::string columnLetters(std::size_t index)
+{
+    std::string letters;
+    for (std::size_t n = index + 1; n > 0; n = (n - 1) / 26) {
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    }
+    return letters;
+}
+
+// A workbook with one sheet ("Blad1") of the given rows, the way office programs store them:
+// texts as shared strings, empty cells left out, and the content types and package
+// relationships that the office suite needs to open it. Cells in `numberColumns` (0-based) whose
+// text is a plain decimal integer without leading zeros are stored as numbers.
+inline std::string makeRowsXlsx(const std::vector<std::vector<std::string>> &rows,
+    const std::set<std::size_t> &numberColumns = {})
+{
+    const auto isPlainInteger = [](const std::string &text) {
+        if (text.empty() || text.size() > 15 || (text.size() > 1 && text[0] == '0'))
+            return false;
+        for (const char c : text) {
+            if (c < '0' || c > '9')
+                return false;
+        }
+        return true;
+    };
+    std::string sheetData;
+    std::string sharedStrings;
+    std::unordered_map<std::string, std::size_t> stringIndex;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string rowNumber = std::to_string(r + 1);
+        sheetData += "<row r=\"" + rowNumber + "\">";
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const std::string &text = rows[r][c];
+            if (text.empty())
+                continue;
+            const std::string ref = columnLetters(c) + rowNumber;
+            if (numberColumns.count(c) && isPlainInteger(text)) {
+                sheetData += "<c r=\"" + ref + "\"><v>" + text + "</v></c>";
+                continue;
+            }
+            const auto [it, added] = stringIndex.emplace(text, stringIndex.size());
+            if (added)
+                sharedStrings += "<si><t xml:space=\"preserve\">" + escapeXml(text) + "</t></si>";
+            sheetData +=
+                "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(it->second) + "</v></c>";
+        }
+        sheetData += "</row>";
+    }
+
+    std::vector<ZipEntry> entries = xlsxEntries({ { "Blad1", sheetData, {} } }, sharedStrings);
+    std::string contentTypes =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    if (!sharedStrings.empty()) {
+        contentTypes += "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+                        "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
+    }
+    contentTypes += "</Types>";
+    const std::string packageRels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    entries.insert(entries.begin(), { "_rels/.rels", packageRels });
+    entries.insert(entries.begin(), { "[Content_Types].xml", contentTypes });
+    return makeZip(entries);
+}
+
+// Writes makeRowsXlsx(rows, numberColumns) to `path`. Throws std::runtime_error when the file
+// cannot be written.
+inline void writeWorkbook(const std::string &path,
+    const std::vector<std::vector<std::string>> &rows,
+    const std::set<std::size_t> &numberColumns = {})
+{
+    const std::string bytes = makeRowsXlsx(rows, numberColumns);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("Cannot write workbook " + path);
 }
 
 } // namespace qv::test
