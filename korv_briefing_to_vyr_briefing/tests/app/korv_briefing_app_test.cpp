@@ -127,12 +127,17 @@ protected:
 
     bool busy() { return QVProvider<BusyProvider>::of(m_panel)->isBusy(); }
 
-    // Starts processing and waits until the pass has ended.
+    // Starts processing and waits until the pass has ended. The busy flag is heard rather than
+    // polled: a run that fails at once raises and drops it within one turn.
     void runQueue()
     {
+        const auto flag = QVProvider<BusyProvider>::of(m_panel);
+        bool rose = false;
+        const auto id = flag->addListener([&] { rose = rose || flag->isBusy(); });
         click(m_panel->startButton());
-        ASSERT_TRUE(waitUntil([&] { return busy(); }, 10000));
-        ASSERT_TRUE(waitUntil([&] { return !busy(); }, 180000));
+        const bool ended = waitUntil([&] { return rose && !busy(); }, 180000);
+        flag->removeListener(id);
+        ASSERT_TRUE(ended);
         ASSERT_TRUE(waitUntil(
             [&] {
                 m_panel->refresh();
