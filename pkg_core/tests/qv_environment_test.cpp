@@ -107,6 +107,27 @@ TEST_F(StringFromEnvironmentTest, OnlyAbsoluteHttpAddressesAreTaken)
     EXPECT_TRUE(qv::isAcceptedPublishTo(s("https://packages.example:8443/base")));
 }
 
+TEST_F(StringFromEnvironmentTest, AnySettingFromTheEnvironmentOrTheFile)
+{
+    qv::test::EnvGuard relay { "QV_MAIL_RELAY" };
+    const auto setting = [] {
+        return qv::settingFromEnvironment(s("app_qv.env"), s("QV_MAIL_RELAY"))
+            .value_or(s("<none>"));
+    };
+    qunsetenv("QV_MAIL_RELAY");
+    EXPECT_EQ(setting(), s("<none>"));
+    qputenv("QV_MAIL_RELAY", "env.relay");
+    EXPECT_EQ(setting(), s("env.relay")); // no file: the environment counts
+    write("a", "OTHER=1\n");
+    EXPECT_EQ(setting(), s("env.relay"));
+    write("a/b", "QV_MAIL_RELAY='file.relay'\n");
+    EXPECT_EQ(setting(), s("file.relay"));
+    write("a/b/c", "{\"QV_MAIL_RELAY\": \"json.relay\"}");
+    EXPECT_EQ(setting(), s("json.relay"));
+    write("a/b/c", "QV_MAIL_RELAY=\n");
+    EXPECT_EQ(setting(), s("<none>"));
+}
+
 TEST(QVBuildVersion, FallbackAndVersionNumber)
 {
     const auto fallback = qv::QVBuildVersion::fallback();

@@ -9,10 +9,10 @@
 #include <QObject>
 #include <QThread>
 
-#include <condition_variable>
 #include <curl/curl.h>
 #include <deque>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 
 namespace qv {
@@ -226,7 +226,8 @@ struct MailSender::State
 
     MailSettings settings;
     std::mutex mutex;
-    std::condition_variable wake;
+    // One release per queued job, and one to stop.
+    std::counting_semaphore<> pending { 0 };
     std::deque<Job> jobs;
     bool stopping = false;
     std::thread thread;
@@ -236,10 +237,10 @@ struct MailSender::State
     {
         while (true) {
             Job job;
+            pending.acquire();
             {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return stopping || !jobs.empty(); });
-                if (stopping) {
+                std::lock_guard lock(mutex);
+                if (stopping || jobs.empty()) {
                     return;
                 }
                 job = std::move(jobs.front());
@@ -271,7 +272,7 @@ MailSender::~MailSender()
         m_state->stopping = true;
         m_state->jobs.clear();
     }
-    m_state->wake.notify_all();
+    m_state->pending.release();
     m_state->thread.join();
 }
 
@@ -287,7 +288,7 @@ void MailSender::send(MailMessage message, std::function<void(const MailResult &
         m_state->jobs.push_back(
             State::Job { std::move(message), std::move(done), m_state->replyContext.get() });
     }
-    m_state->wake.notify_one();
+    m_state->pending.release();
 }
 
 } // namespace qv

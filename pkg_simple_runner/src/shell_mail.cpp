@@ -1,3 +1,5 @@
+#include "runner_support_p.h"
+
 #include <pkg_core/qv_logger.h>
 #include <pkg_simple_runner/shell_mail.h>
 
@@ -53,7 +55,8 @@ QString ShellMail::keepFeedback(const QString &note, const QByteArray &png) cons
         return QString();
     }
     const QString base = folder + QStringLiteral("/feedback-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))
+        + QLatin1Char('-') + runner::newId().left(8);
     const QString text =
         mailHeaderLine(m_buildVersion) + QStringLiteral("\n\n") + note + QLatin1Char('\n');
     if (!writeWhole(base + QStringLiteral(".txt"), text.toUtf8())) {

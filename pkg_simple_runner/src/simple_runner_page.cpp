@@ -22,6 +22,7 @@
 #include <pkg_simple_runner/worker.h>
 #include <pkg_simple_runner/worker_progress.h>
 #include <pkg_simple_runner/worker_runner_view.h>
+#include <pkg_state_management/qv_logical_parent.h>
 #include <pkg_state_management/qv_provider.h>
 #include <pkg_widgets/qv_about.h>
 #include <pkg_widgets/qv_filled_button.h>
@@ -186,6 +187,8 @@ SimpleRunnerPage::SimpleRunnerPage(const QString &title, QWidget *form,
 
     // Body: the form and the run panel, the progress box over them, the footer at the foot.
     auto *body = new QWidget;
+    // Its controls look providers up as they are made, before the scaffold takes the body in.
+    setLogicalParent(body, pageProvider);
     auto *grid = new QGridLayout(body);
     grid->setContentsMargins(20, 0, 20, 0);
     auto *column = new QWidget(body);
@@ -235,6 +238,8 @@ SimpleRunnerPage::SimpleRunnerPage(const QString &title, QWidget *form,
 SimpleRunnerPage::~SimpleRunnerPage()
 {
     *m_alive = false;
+    // The views listen to the controller's model: they go before the controller does.
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     m_busy->removeListener(m_busyListener);
     for (auto &subscription : m_subscriptions) {
         subscription.cancel();

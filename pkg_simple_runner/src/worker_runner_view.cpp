@@ -19,6 +19,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <limits>
 
 namespace qv {
@@ -38,6 +39,21 @@ QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(float(alpha));
     return color;
+}
+
+// The WCAG contrast ratio of two colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+            + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QString taskName(const QueueProvider::Item &item)
@@ -67,7 +83,10 @@ public:
         if (selected) {
             background = withAlpha(
                 theme->tabBarTheme.indicatorColor.value_or(theme->colorScheme.primary), 0.25);
-            text = theme->colorScheme.primary;
+            // The primary colour, unless it cannot be read on the list (a dark theme's primary).
+            if (contrast(theme->colorScheme.primary, theme->canvasColor) >= 3.0) {
+                text = theme->colorScheme.primary;
+            }
         } else if (index.row() % 2 == 1) {
             background = withAlpha(theme->colorScheme.secondary, 0.05);
         } else {
@@ -300,10 +319,11 @@ WorkerRunnerView::WorkerRunnerView(
     m_barLayout->setSpacing(kBarSpacing);
     m_crumbs = new QLabel(m_bar);
     m_crumbs->setWordWrap(true);
-    m_crumbs->setAlignment(Qt::AlignCenter);
+    m_crumbs->setTextFormat(Qt::PlainText);
+    m_crumbs->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_crumbs->setAccessibleName(QStringLiteral("Progress steps"));
-    m_barLayout->addWidget(m_crumbs, 0);
-    m_barLayout->addStretch(1);
+    // The crumb row takes the free width, so that what follows stands at the right.
+    m_barLayout->addWidget(m_crumbs, 1);
     m_counter = new QLabel(m_bar);
     m_barLayout->addWidget(m_counter);
     const auto text = [this] { return m_controller.text(); };
@@ -392,10 +412,10 @@ void WorkerRunnerView::refresh()
 
     QStringList crumbs;
     for (const auto &crumb : WorkerRunnerModel::crumbs()) {
-        crumbs << crumb.content.toHtmlEscaped();
+        crumbs << crumb.content;
     }
-    m_crumbs->setVisible(!crumbs.isEmpty());
-    m_crumbs->setText(crumbs.join(QStringLiteral(" &nbsp;&#x203A;&nbsp; ")));
+    // Hidden, it still holds the free width.
+    m_crumbs->setText(crumbs.join(QStringLiteral("  \u203A  ")));
     QPalette crumbPalette = m_crumbs->palette();
     crumbPalette.setColor(QPalette::WindowText, theme->colorScheme.onSecondary);
     m_crumbs->setPalette(crumbPalette);

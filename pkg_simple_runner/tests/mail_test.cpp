@@ -274,7 +274,6 @@ TEST_P(MailRefused, NothingIsSentTheNoteIsKeptAndTheNoticeSaysWhy)
     const RefusedCase &row = GetParam();
     Relay relay(row.cert ? certFile(row.cert) : QString(), row.key ? certFile(row.key) : QString());
     auto mail = mailTo(relay);
-    QDir(ShellMail::keptFeedbackFolder()).removeRecursively();
     QStringList notices;
     mail->sendFeedback(feedbackData(), QStringLiteral("my note"), pngBytes(),
         [&](const QString &text, int seconds) {

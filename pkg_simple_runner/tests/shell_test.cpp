@@ -1,11 +1,14 @@
 #include "runner_test_jobs.h"
 
+#include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_microtask_application.h>
 #include <pkg_core_ui/qv_application.h>
 #include <pkg_core_ui/qv_navigator_key.h>
 #include <pkg_core_ui/qv_preferences.h>
+#include <pkg_local_services/qv_executable_lookup.h>
 #include <pkg_locale/qv_locale_model.h>
 #include <pkg_locale/qv_locale_picker.h>
+#include <pkg_simple_runner/background_worker.h>
 #include <pkg_simple_runner/busy_provider.h>
 #include <pkg_simple_runner/my_form_is_valid_provider.h>
 #include <pkg_simple_runner/queue_provider.h>
@@ -14,8 +17,11 @@
 #include <pkg_simple_runner/simple_runner_page.h>
 #include <pkg_simple_runner/worker_progress.h>
 #include <pkg_simple_runner/worker_runner_view.h>
+#include <pkg_widgets/qv_failed_application.h>
 #include <pkg_widgets/qv_modal.h>
+#include <tp_feedback/feedback_overlay.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 
@@ -107,7 +113,7 @@ protected:
     {
         m_panel->refresh();
         QStringList items;
-        if (!m_panel->crumbRow()->isHidden()) {
+        if (!m_panel->crumbRow()->text().isEmpty()) {
             items << QStringLiteral("crumbs");
         }
         if (!m_panel->counter()->isHidden()) {
@@ -133,6 +139,8 @@ protected:
 TEST_F(Shell, TheTaskBarThroughARunAnAbortAndAFailure)
 {
     WorkerRunnerController *controller = &m_page->controller();
+    // No package manager here: no hint, and nothing went to the error hook.
+    EXPECT_TRUE(m_window->notices()->currentText().isEmpty());
     EXPECT_EQ(bar(), "Add to queue!");
     chooseFile(QStringLiteral("quiet1.xlsx"));
     EXPECT_EQ(bar(), "Add to queue");
@@ -223,6 +231,77 @@ TEST_F(Shell, TheQueueListSelectsRemovesAndReordersByDrag)
     drainAll();
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_FALSE(pkg_widgets::modalEntry(WorkerRunnerView::kQueueListTag));
+}
+
+TEST_F(Shell, ClosingTheWindowDuringARunAbortsAndDoesNotWaitForTheJob)
+{
+    addTask(QStringLiteral("hold.xlsx"));
+    addTask(QStringLiteral("quiet.xlsx"));
+    m_panel->startButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return m_page->controller().isRunning() && busy().isBusy(); }));
+    m_window->close();
+    // The pass is aborted: nothing more is started, and the worker is not waited for.
+    EXPECT_TRUE(queue().isEmpty());
+    EXPECT_FALSE(BackgroundWorker::instance().finish(std::chrono::milliseconds(50)));
+    test::releaseHold();
+    EXPECT_TRUE(BackgroundWorker::instance().finish(std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
+    EXPECT_FALSE(QFile::exists(m_dir.file(QStringLiteral("quiet.log"))));
+}
+
+TEST_F(Shell, FeedbackThatCannotBeSentIsKeptAndTheNoticeSaysWhere)
+{
+    FeedbackButton *button = nullptr;
+    for (QWidget *widget : m_page->findChildren<QWidget *>()) {
+        if (auto *found = dynamic_cast<FeedbackButton *>(widget)) {
+            button = found;
+        }
+    }
+    ASSERT_TRUE(button);
+    button->open();
+    FeedbackOverlay &overlay = *m_window->findChild<FeedbackOverlay *>();
+    EXPECT_TRUE(overlay.controller().visible());
+    QString failure;
+    overlay.feedbackWidget()
+        ->submit(QStringLiteral("the <b>Start</b> button hides"))
+        .onError([&](std::exception_ptr e) { failure = exceptionText(e); });
+    // Nothing listens on the relay's port here: the mail fails, the note is kept.
+    ASSERT_TRUE(waitUntil(
+        [&] { return !failure.isEmpty() || !m_window->notices()->currentText().isEmpty(); }));
+    EXPECT_EQ(failure.toStdString(), "");
+    EXPECT_FALSE(overlay.controller().visible());
+    const QString notice = m_window->notices()->currentText();
+    const qsizetype at = notice.indexOf(QStringLiteral("\nYour feedback was kept in "));
+    ASSERT_GT(at, 0) << notice.toStdString();
+    QFile kept(notice.mid(at + 27));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().endsWith("\n\nthe <b>Start</b> button hides\n"));
+}
+
+TEST(ShellStart, AMissingToolGivesTheFailedScreenWithEachHintOnce)
+{
+    TempDir empty;
+    QVExecutableLookup::setSearchPaths(QVSearchPaths { empty.path(), empty.path(), empty.path() });
+    SimpleRunnerOptions options;
+    options.title = QStringLiteral("TEST - no tools");
+    options.localServices = { LocalService::exif, LocalService::exif, LocalService::pdfInfo };
+    MailSettings mail;
+    mail.host = QStringLiteral("127.0.0.1");
+    mail.port = 9;
+    options.mailSettings = mail;
+    std::unique_ptr<ShellWindow> window(
+        simpleRunner<TestForm>(std::make_shared<TestForm>(), options));
+    QVExecutableLookup::setSearchPaths(std::nullopt);
+    drainAll();
+    auto *failed = dynamic_cast<QVFailedApplication *>(window->root());
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(window->app());
+    const QString message = failed->messageLabel()->text();
+    EXPECT_EQ(message.count(QStringLiteral("brew install exiftool")), 1) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("brew install poppler"))) << message.toStdString();
+    EXPECT_EQ(window->windowTitle(), options.title);
+    EXPECT_GE(window->minimumSize().width(), 1280);
+    setUncaughtExceptionHook({});
 }
 
 TEST(QueueListModel, QtsDropRowBecomesTheFinalIndex)

@@ -611,7 +611,7 @@ QVCompletion FeedbackWidget::submit(const QString &text)
     QVCompleter done;
     QVTimerSource &timers = m_overlay->options().timerSource ? *m_overlay->options().timerSource
                                                              : QVTimerSource::system();
-    timers.start(200, [self, done, callback, text]() mutable {
+    m_submitTimer = timers.start(200, [self, done, callback, text]() mutable {
         if (!self) {
             done.fail(
                 std::make_exception_ptr(Exception(QStringLiteral("Could not take screenshot"))));

@@ -23,6 +23,7 @@ class ControlsColumn;
 class QVThemeScope;
 class FeedbackBottomSheet;
 class FeedbackLocalizations;
+class QVTimer;
 class QVTimerSource;
 class ScreenshotController;
 class FeedbackWidget;
@@ -189,6 +190,8 @@ private:
     int m_shownStrokes = 0;
     QColor m_shownColor;
     std::unique_ptr<ScreenshotController> m_capture;
+    // The wait before a submission's capture; a timer runs only while its handle is held.
+    std::shared_ptr<QVTimer> m_submitTimer;
     QVariantAnimation *m_animation = nullptr;
     QVariantAnimation *m_snap = nullptr; // a released sheet settling
     QGraphicsView *m_view = nullptr;
