@@ -13,6 +13,7 @@ packages=(
   libreoffice-calc-nogui
   python3 python3-aiosmtpd openssl
   xvfb xauth x11-apps imagemagick
+  dbus at-spi2-core python3-pyatspi
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
 )
 

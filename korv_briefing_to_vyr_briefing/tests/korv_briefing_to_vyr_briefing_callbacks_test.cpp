@@ -1,4 +1,5 @@
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_callbacks.h>
+#include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_form_parameters_provider.h>
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
 #include <pkg_simple_runner/form_parameters_provider.h>
 #include <pkg_simple_runner/receive_port.h>
@@ -8,15 +9,18 @@
 namespace qv {
 namespace {
 
-struct BriefingForm : FormParametersProvider
+// A form of another application.
+struct OtherForm : FormParametersProvider
 {
     std::unique_ptr<FormParametersProvider> create() const override
     {
-        return std::make_unique<BriefingForm>();
+        return std::make_unique<OtherForm>();
     }
 
     bool doValidate(QWidget *) override { return file().has_value(); }
 };
+
+using BriefingForm = KorvBriefingToVyrBriefingFormParametersProvider;
 
 TEST(BriefingCallbacks, ParametersCarryTheBasePortTextsAndTheFormsFile)
 {
@@ -42,12 +46,16 @@ TEST(BriefingCallbacks, ParametersCarryTheBasePortTextsAndTheFormsFile)
         QStringLiteral("/data/wk12_korv.xlsx"));
 }
 
-TEST(BriefingCallbacks, FormWithoutFileIsRefused)
+TEST(BriefingCallbacks, AFormWithoutFileOrOfAnotherKindIsRefused)
 {
     ReceivePort port;
     const WorkerParameters base(port.sendPort(), std::make_shared<SimpleRunnerTextEn>());
-    BriefingForm form;
-    EXPECT_THROW(korv_briefing_to_vyr_briefingWorkerParametersCallback(nullptr, form, base),
+    BriefingForm empty;
+    EXPECT_THROW(korv_briefing_to_vyr_briefingWorkerParametersCallback(nullptr, empty, base),
+        std::invalid_argument);
+    OtherForm other;
+    other.setFile(QStringLiteral("/data/wk12_korv.xlsx"));
+    EXPECT_THROW(korv_briefing_to_vyr_briefingWorkerParametersCallback(nullptr, other, base),
         std::invalid_argument);
 }
 

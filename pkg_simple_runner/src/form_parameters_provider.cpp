@@ -2,7 +2,9 @@
 
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_file_extension.h>
+#include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_simple_runner/form_parameters_provider.h>
+#include <pkg_simple_runner/simple_runner_text.h>
 
 #include <QDir>
 #include <QFile>
@@ -70,6 +72,12 @@ void encode(const QJsonValue &value, int depth, QString &out)
     }
 }
 
+void logSideFileProblem(const QString &message, ErrorSeverity severity)
+{
+    QVLogViewerStore::instance().actions().add(
+        QVLogInfo(message, severity, severity == ErrorSeverity::error));
+}
+
 } // namespace
 
 FormParametersProvider::FormParametersProvider()
@@ -87,9 +95,7 @@ void FormParametersProvider::setId(const QString &id)
 
 void FormParametersProvider::setFile(const QString &path)
 {
-    if (m_file && *m_file == path) {
-        return;
-    }
+    // Every choice is a new file, also one of the same path: its side file may have changed.
     m_file = path;
     readFromGuiJson();
     notifyListeners();
@@ -163,29 +169,51 @@ void FormParametersProvider::readFromGuiJson()
     if (!m_file) {
         return;
     }
-    const QString path = guiJsonPath(*m_file);
+    const QString input = *m_file;
+    const QString path = guiJsonPath(input);
     QFile file(path);
     if (!file.exists()) {
         return;
     }
+    const auto unreadable = [&](const QString &reason) {
+        logSideFileProblem(
+            runner::currentText()->sideFileUnreadable(path, reason, input), ErrorSeverity::error);
+    };
     if (!file.open(QIODevice::ReadOnly)) {
-        throw FileSystemException(QStringLiteral("Cannot open file"), path, file.errorString());
+        unreadable(file.errorString());
+        return;
     }
     const QString text = decodeUserName(QString::fromUtf8(file.readAll()), runner::userName());
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        throw FormatException(QStringLiteral("%1 at offset %2 of %3")
-                                  .arg(error.errorString())
-                                  .arg(error.offset)
-                                  .arg(path));
+        unreadable(QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
+        return;
     }
     if (!document.isObject()) {
-        throw FormatException(
-            QStringLiteral("The form parameters in %1 are not a JSON object").arg(path));
+        unreadable(QStringLiteral("not a JSON object"));
+        return;
     }
+    // The input is the file the user chose. A side file copied or edited by hand may name
+    // another one; following it would make the run read, write and rename beside a file nobody
+    // chose, so that entry is reported and ignored.
     QJsonObject json = document.object();
-    fromJson(json);
+    const QJsonValue named = json.value(kFileKey);
+    if (!named.isUndefined() && !named.isNull()
+        && (!named.isString()
+            || FileExtension::resolvedPath(named.toString())
+                != FileExtension::resolvedPath(input))) {
+        const QString other = named.isString() ? named.toString() : scalarJson(named);
+        logSideFileProblem(runner::currentText()->sideFileNamesOtherInput(path, other, input),
+            ErrorSeverity::warning);
+    }
+    json.insert(kFileKey, input);
+    try {
+        fromJson(json);
+    } catch (...) {
+        m_file = input;
+        unreadable(exceptionText(std::current_exception()));
+    }
 }
 
 void FormParametersProvider::doWriteToGuiJson()

@@ -2,6 +2,7 @@
 
 #include <pkg_core/qv_uuid_factory.h>
 #include <pkg_core_ui/qv_platform_util.h>
+#include <pkg_simple_runner/simple_runner_text.h>
 
 #include <QSysInfo>
 
@@ -15,6 +16,15 @@ QString newId()
 std::optional<QString> userName()
 {
     return PlatformUtil::username();
+}
+
+std::unique_ptr<SimpleRunnerText> currentText()
+{
+    const QLocale locale;
+    if (isSimpleRunnerTextSupported(locale)) {
+        return lookupSimpleRunnerText(locale);
+    }
+    return std::make_unique<SimpleRunnerTextNl>();
 }
 
 QString hostName()

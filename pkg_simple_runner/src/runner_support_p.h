@@ -2,7 +2,12 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+namespace qv {
+class SimpleRunnerText;
+}
 
 // Small bridges to the foundation's utilities, kept in one place for this package.
 namespace qv::runner {
@@ -12,6 +17,9 @@ QString newId();
 
 // The user name, or no value.
 std::optional<QString> userName();
+
+// The shell's texts in the language in use (QLocale's default), Dutch for any other language.
+std::unique_ptr<SimpleRunnerText> currentText();
 
 // The machine's host name.
 QString hostName();

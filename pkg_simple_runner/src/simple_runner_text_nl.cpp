@@ -20,6 +20,22 @@ QString SimpleRunnerTextNl::sqlConnectorNotStarted() const
         "Error: Kan de SQL service connector niet starten. Het adres is al in gebruik.");
 }
 
+QString SimpleRunnerTextNl::sideFileUnreadable(
+    const QString &sideFile, const QString &reason, const QString &input) const
+{
+    return QStringLiteral("Fout: de formulierparameters in %1 kunnen niet gelezen worden (%2); %3 "
+                          "wordt zonder ze gebruikt.")
+        .arg(sideFile, reason, input);
+}
+
+QString SimpleRunnerTextNl::sideFileNamesOtherInput(
+    const QString &sideFile, const QString &other, const QString &input) const
+{
+    return QStringLiteral("Waarschuwing: de formulierparameters in %1 noemen een ander "
+                          "invoerbestand, %2; dat wordt genegeerd en %3 blijft de invoer.")
+        .arg(sideFile, other, input);
+}
+
 std::unique_ptr<SimpleRunnerText> SimpleRunnerTextNl::clone() const
 {
     return std::make_unique<SimpleRunnerTextNl>(*this);

@@ -1,6 +1,7 @@
 #include "runner_test_jobs.h"
 
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_core_ui/qv_platform_util.h>
 
 #include <QFile>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <test_support/qv_file_io.h>
 #include <test_support/qv_test_support.h>
@@ -49,60 +51,114 @@ TEST(FormParametersProvider, StartsWithANewIdAndNoFile)
         QStringLiteral("FormParametersProvider(id: ") + a.id() + QStringLiteral(", file: null)"));
 }
 
-TEST(FormParametersProvider, SetFileReadsTheSideFileOnlyForANewFile)
+TEST(FormParametersProvider, ChoosingTheSamePathAgainReadsTheSideFileAgainAndNotifies)
 {
     TempDir dir;
     const QString input = dir.file(QStringLiteral("briefing.xlsx"));
-    TestForm form;
+    TestForm form(nullptr, true);
     Counter notified(form);
     form.setFile(input);
     EXPECT_EQ(form.file(), input);
     EXPECT_EQ(notified.count, 1);
-    EXPECT_EQ(form.toJson().value(QStringLiteral("file")).toString(), input);
+    EXPECT_EQ(form.m_mode, QStringLiteral("fast"));
 
-    // A side file written now is not read when the same file is chosen again.
-    writeText(dir.file(QStringLiteral("briefing.gui")), QStringLiteral("{\"file\": null}"));
+    // A side file written since the first choice is read when the same path is chosen again.
+    writeText(dir.file(QStringLiteral("briefing.gui")), QStringLiteral("{\"mode\": \"slow\"}"));
     form.setFile(input);
     EXPECT_EQ(form.file(), input);
-    EXPECT_EQ(notified.count, 1);
+    EXPECT_EQ(form.m_mode, QStringLiteral("slow"));
+    EXPECT_EQ(notified.count, 2);
 }
 
-TEST(FormParametersProvider, TheSideFilesFileEntryReplacesTheChosenFile)
+// The entries that choosing a file added to the log store.
+QList<QVLogInfo> loggedWhile(const std::function<void()> &choose)
+{
+    QVLogViewerStore &store = QVLogViewerStore::instance();
+    store.actions().clear();
+    test::drainAll();
+    choose();
+    test::drainAll();
+    return store.items();
+}
+
+TEST(FormParametersProvider, TheChosenFileStaysTheInputWhateverTheSideFileNames)
 {
     struct Row
     {
-        const char *json;
-        std::optional<QString> file;
+        const char *json; // "%1" stands for the chosen file's path
+        bool warned;
     };
 
     const Row rows[] = {
-        { "{}", std::nullopt },
-        { "{\"file\": null}", std::nullopt },
-        { "{\"file\": \"/old/place/briefing.xlsx\"}", QStringLiteral("/old/place/briefing.xlsx") },
+        { "{\"mode\": \"slow\"}", false },
+        { "{\"file\": null, \"mode\": \"slow\"}", false },
+        { "{\"file\": \"%1\", \"mode\": \"slow\"}", false },
+        { "{\"file\": \"/old/place/briefing.xlsx\", \"mode\": \"slow\"}", true },
+        { "{\"file\": 3, \"mode\": \"slow\"}", true },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.json);
         TempDir dir;
-        writeText(dir.file(QStringLiteral("briefing.gui")), QString::fromUtf8(row.json));
-        TestForm form;
+        const QString input = dir.file(QStringLiteral("briefing.xlsx"));
+        writeText(dir.file(QStringLiteral("briefing.gui")),
+            QString::fromUtf8(row.json).replace(QStringLiteral("%1"), input));
+        TestForm form(nullptr, true);
         Counter notified(form);
-        form.setFile(dir.file(QStringLiteral("briefing.xlsx")));
-        EXPECT_EQ(form.file(), row.file);
+        const auto logged = loggedWhile([&] { form.setFile(input); });
+        EXPECT_EQ(form.file(), input);
+        EXPECT_EQ(form.m_mode, QStringLiteral("slow")); // the other values are read
         EXPECT_EQ(notified.count, 1);
+        ASSERT_EQ(logged.size(), row.warned ? 1 : 0);
+        if (row.warned) {
+            EXPECT_EQ(logged[0].severity(), ErrorSeverity::warning);
+            EXPECT_TRUE(logged[0].message().contains(dir.file(QStringLiteral("briefing.gui"))));
+            EXPECT_TRUE(logged[0].message().contains(input));
+        }
     }
 }
 
-TEST(FormParametersProvider, ASideFileThatIsNoJsonObjectFailsAfterStoringTheFile)
+TEST(FormParametersProvider, AnUnreadableSideFileIsLoggedAsAnErrorAndTheFileGoesOn)
 {
-    for (const char *text : { "not json", "[1, 2]" }) {
+    for (const char *text : { "not json", "[1, 2]", "" }) {
         SCOPED_TRACE(text);
         TempDir dir;
         writeText(dir.file(QStringLiteral("in.gui")), QString::fromUtf8(text));
-        TestForm form;
+        TestForm form(nullptr, true);
         Counter notified(form);
-        EXPECT_THROW(form.setFile(dir.file(QStringLiteral("in.xlsx"))), FormatException);
+        const auto logged = loggedWhile([&] { form.setFile(dir.file(QStringLiteral("in.xlsx"))); });
         EXPECT_EQ(form.file(), dir.file(QStringLiteral("in.xlsx")));
-        EXPECT_EQ(notified.count, 0);
+        EXPECT_EQ(form.m_mode, QStringLiteral("fast"));
+        EXPECT_EQ(notified.count, 1);
+        ASSERT_EQ(logged.size(), 1);
+        EXPECT_EQ(logged[0].severity(), ErrorSeverity::error);
+        EXPECT_TRUE(logged[0].bold());
+        EXPECT_TRUE(logged[0].message().contains(dir.file(QStringLiteral("in.gui"))));
+    }
+}
+
+TEST(FormParametersProvider, SideFileMessagesFollowTheLanguageInUse)
+{
+    TempDir dir;
+    writeText(
+        dir.file(QStringLiteral("in.gui")), QStringLiteral("{\"file\": \"/elsewhere.xlsx\"}"));
+
+    struct Row
+    {
+        const char *locale;
+        const char *start;
+    };
+
+    for (const Row &row : { Row { "en_US", "Warning: " }, Row { "nl_NL", "Waarschuwing: " },
+             Row { "C", "Waarschuwing: " } }) {
+        SCOPED_TRACE(row.locale);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QString::fromLatin1(row.locale)));
+        TestForm form;
+        const auto logged = loggedWhile([&] { form.setFile(dir.file(QStringLiteral("in.xlsx"))); });
+        QLocale::setDefault(before);
+        ASSERT_EQ(logged.size(), 1);
+        EXPECT_TRUE(logged[0].message().startsWith(QString::fromLatin1(row.start)))
+            << logged[0].message().toStdString();
     }
 }
 

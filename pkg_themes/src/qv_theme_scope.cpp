@@ -214,6 +214,8 @@ bool QVThemeScope::event(QEvent *event)
 
 QVThemeScope *QVThemeScope::nearest(const QWidget *context)
 {
+    // Logical parents too: a tree embedded in a graphics scene (the feedback overlay's
+    // application) keeps the theme of the window it stands in.
     for (const QWidget *w = context; w; w = lookUpParent(w)) {
         if (auto *scope = qobject_cast<const QVThemeScope *>(w)) {
             return const_cast<QVThemeScope *>(scope);

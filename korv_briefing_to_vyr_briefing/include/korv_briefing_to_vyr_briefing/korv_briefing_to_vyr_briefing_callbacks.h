@@ -12,7 +12,7 @@ class FormParametersProvider;
 
 // The parameters callback, on the window side: a new KorvBriefingToVyrBriefingWorkerParameters
 // with the base's send port and texts and the form's input file. Throws std::invalid_argument
-// when the form holds no file.
+// when the form is not a KorvBriefingToVyrBriefingFormParametersProvider or holds no file.
 std::unique_ptr<WorkerParameters> korv_briefing_to_vyr_briefingWorkerParametersCallback(
     QWidget *context, FormParametersProvider &form, const WorkerParameters &base);
 

@@ -31,9 +31,11 @@ public:
     // The input file's path, or no value.
     const std::optional<QString> &file() const { return m_file; }
 
-    // When the path differs from the current file: stores it, reads the side file beside it
-    // (which may replace the file again), then notifies once. Throws FormatException when the
-    // side file is not a JSON object (the file is then stored, nobody is notified).
+    // Stores the file (also one of the same path: a new choice), reads the side file beside it
+    // when there is one, then notifies once. The chosen file stays the input: a side file
+    // naming another input logs a warning in the log store and that entry is ignored; a side
+    // file that cannot be read or is no JSON object logs an error there and the file is used
+    // without it. Never throws for the side file.
     void setFile(const QString &path);
 
     // The JSON form: "file" is the resolved path of the file, or null. Subclasses add keys.

@@ -26,6 +26,15 @@ public:
     virtual QString brewOutdated() const = 0;
     virtual QString sqlConnectorNotStarted() const = 0;
 
+    // Logged when the side file of a chosen input cannot be read as form parameters; the
+    // chosen file is used without them.
+    virtual QString sideFileUnreadable(
+        const QString &sideFile, const QString &reason, const QString &input) const = 0;
+
+    // Logged when the side file of a chosen input names another input; that entry is ignored.
+    virtual QString sideFileNamesOtherInput(
+        const QString &sideFile, const QString &other, const QString &input) const = 0;
+
     // The language code of the class: "en" or "nl".
     virtual QString localeName() const = 0;
 
@@ -61,6 +70,10 @@ public:
     QString processingIsAborted() const override;
     QString brewOutdated() const override;
     QString sqlConnectorNotStarted() const override;
+    QString sideFileUnreadable(
+        const QString &sideFile, const QString &reason, const QString &input) const override;
+    QString sideFileNamesOtherInput(
+        const QString &sideFile, const QString &other, const QString &input) const override;
 
     QString localeName() const override { return QStringLiteral("en"); }
 
@@ -92,6 +105,10 @@ public:
     QString processingIsAborted() const override;
     QString brewOutdated() const override;
     QString sqlConnectorNotStarted() const override;
+    QString sideFileUnreadable(
+        const QString &sideFile, const QString &reason, const QString &input) const override;
+    QString sideFileNamesOtherInput(
+        const QString &sideFile, const QString &other, const QString &input) const override;
 
     QString localeName() const override { return QStringLiteral("nl"); }
 

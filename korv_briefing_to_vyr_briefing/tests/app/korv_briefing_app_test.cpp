@@ -1,0 +1,239 @@
+
+#include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_app.h>
+#include <pkg_core_ui/qv_file_picker.h>
+#include <pkg_core_ui/qv_log_viewer_store.h>
+#include <pkg_core_ui/qv_preferences.h>
+#include <pkg_local_services/qv_spreadsheet_service.h>
+#include <pkg_simple_runner/busy_provider.h>
+#include <pkg_simple_runner/simple_runner_page.h>
+#include <pkg_simple_runner/worker_runner_view.h>
+#include <pkg_widgets/qv_filled_button.h>
+#include <pkg_widgets/qv_modal.h>
+#include <pkg_widgets/qv_single_file_selector.h>
+
+#include <QDir>
+#include <QFile>
+#include <QQueue>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <test_support/qv_qstring_printer.h>
+#include <test_support/qv_test_support.h>
+#include <test_support/qv_workbook_writer.h>
+
+namespace qv {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+using test::drainAll;
+using test::waitUntil;
+
+// The file-open dialog's test double: answers each opening with the next queued path.
+class QueuedDialog : public QVFileOpenDialog
+{
+public:
+    std::optional<QString> openFile(const QVFileTypeGroup &, const QString &) override
+    {
+        if (answers.isEmpty()) {
+            return std::nullopt;
+        }
+        return answers.dequeue();
+    }
+
+    QQueue<QString> answers;
+};
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const Rows kVariableHeader { { "Nr", "Merk", "Artikel", "Tekst", "Van", "Voor", "Actie 1",
+    "Actie 2", "Gift", "Disclaimer", "Looptijd", "Schapkaart", "OTC kaart", "Wobbler" } };
+
+Rows variableRows(std::vector<std::vector<std::string>> data)
+{
+    Rows rows = kVariableHeader;
+    rows.insert(rows.end(), data.begin(), data.end());
+    return rows;
+}
+
+// The application as main() starts it, in this process, with the office suite for real; the
+// mails go nowhere and the waiting page does not wait.
+class BriefingApplication : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QVPreferences::setLocation(m_dir.file(QStringLiteral("preferences.ini")));
+        QVPreferences::set(QStringLiteral("userlocale"), QStringLiteral("en_US"));
+        QVFilePicker::setDialog(m_dialog);
+        // A private office-suite profile: another test's suite running at the same time with a
+        // shared profile would take over the conversion and return before the file is written.
+        SpreadsheetService::setUserInstallation(
+            QUrl::fromLocalFile(m_dir.file(QStringLiteral("office-profile"))).toString());
+        m_window.reset(startKorvBriefingToVyrBriefing([](SimpleRunnerOptions &options) {
+            MailSettings mail;
+            mail.host = QStringLiteral("127.0.0.1");
+            mail.port = 9;
+            options.mailSettings = mail;
+            options.readyDelayMs = 0;
+        }));
+        ASSERT_TRUE(waitUntil([&] { return m_window->app() && m_window->app()->runnerPage(); }));
+        drainAll();
+        m_panel = m_window->app()->runnerPage()->runPanel();
+    }
+
+    void TearDown() override
+    {
+        pkg_widgets::removeAllModals();
+        m_window.reset();
+        drainAll();
+        QVFilePicker::setDialog(nullptr);
+        SpreadsheetService::setUserInstallation({});
+    }
+
+    QString write(const QString &name, const Rows &rows, const std::set<std::size_t> &numbers)
+    {
+        const QString path = m_dir.file(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        test::writeWorkbook(QFile::encodeName(path).toStdString(), rows, numbers);
+        return path;
+    }
+
+    // Clicks the form's folder button; the dialog answers with `path`.
+    void choose(const QString &path)
+    {
+        m_dialog->answers.enqueue(path);
+        auto *selector =
+            m_window->app()->runnerPage()->findChild<QWidget *>(QStringLiteral("briefingSelector"));
+        ASSERT_NE(selector, nullptr);
+        auto *button = selector->findChild<QVFilledButton *>();
+        ASSERT_NE(button, nullptr);
+        button->click();
+        drainAll();
+    }
+
+    void click(QVFilledButton *button)
+    {
+        m_panel->refresh();
+        ASSERT_TRUE(button->isVisibleTo(m_panel));
+        ASSERT_TRUE(button->hasAction()) << button->text().toStdString();
+        button->click();
+        drainAll();
+    }
+
+    bool busy() { return QVProvider<BusyProvider>::of(m_panel)->isBusy(); }
+
+    // Starts processing and waits until the pass has ended. The busy flag is heard rather than
+    // polled: a run that fails at once raises and drops it within one turn.
+    void runQueue()
+    {
+        const auto flag = QVProvider<BusyProvider>::of(m_panel);
+        bool rose = false;
+        const auto id = flag->addListener([&] { rose = rose || flag->isBusy(); });
+        click(m_panel->startButton());
+        const bool ended = waitUntil([&] { return rose && !busy(); }, 180000);
+        flag->removeListener(id);
+        ASSERT_TRUE(ended);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                m_panel->refresh();
+                return m_panel->startButton()->hasAction();
+            },
+            10000));
+        drainAll();
+    }
+
+    QStringList logLines() const
+    {
+        QStringList lines;
+        for (const QVLogInfo &entry : QVLogViewerStore::instance().items()) {
+            lines << entry.message();
+        }
+        return lines;
+    }
+
+    test::TempDir m_dir;
+    std::shared_ptr<QueuedDialog> m_dialog = std::make_shared<QueuedDialog>();
+    std::unique_ptr<ShellWindow> m_window;
+    WorkerRunnerView *m_panel = nullptr;
+};
+
+TEST_F(BriefingApplication, TwoBriefingsEndToEndThenABadRowLosesNothing)
+{
+    EXPECT_EQ(
+        m_window->windowTitle(), QStringLiteral("KORV - briefing omzetten naar VYR briefing"));
+    const QString variable = write(QStringLiteral("variable/2026wk12_korv.xlsx"),
+        variableRows({ { "1", "Kaas", "Jong", "Lekker", "2,99", "1,99", "1+1", "", "", "", "wk12",
+            "1", "0", "1" } }),
+        { 0, 11, 12, 13 });
+    const QString media = m_dir.file(QStringLiteral("static/media"));
+    QDir().mkpath(media);
+    for (const char *name : { "wk12 koffie.pdf", "thee.pdf" }) {
+        QFile pdf(media + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+        pdf.write(name);
+    }
+    const QString stat = write(QStringLiteral("static/Briefing wk12.xlsx"),
+        { { "Filiaal", "Nr", "Code", "Bestand", "Soort", "Omschrijving", "", "Formaat", "", "Druk",
+              "Aantal" },
+            { "", "7", "", "wk12 koffie", "Schapkaart", "Koffie", "", "297 x 420 mm", "", "4/0",
+                "25" },
+            { "", "12345", "", "thee", "Raamsticker", "Thee", "", "A3", "", "4/4", "007" } },
+        { 1, 10 });
+
+    choose(variable);
+    click(m_panel->addButton());
+    choose(stat);
+    click(m_panel->addButton());
+    runQueue();
+
+    // Beside each input: the pair, its workbooks and the log of the run.
+    for (const QString &input : { variable, stat }) {
+        SCOPED_TRACE(input.toStdString());
+        const QString base = input.left(input.size() - 5);
+        for (const char *suffix :
+            { "_ZPT.tsv", "_ZPT_SPECS.tsv", "_ZPT.xlsx", "_ZPT_SPECS.xlsx" }) {
+            EXPECT_GT(QFileInfo(base + QLatin1String(suffix)).size(), 0) << suffix;
+        }
+        const QString log = QString::fromUtf8(bytesOf(base + QStringLiteral(".log")));
+        EXPECT_TRUE(log.contains(QStringLiteral("  Row: "))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("  Ready ("))) << log.toStdString();
+    }
+    EXPECT_TRUE(bytesOf(m_dir.file(QStringLiteral("variable/2026wk12_korv_ZPT.tsv")))
+                    .contains("TP_KORV_001"));
+    EXPECT_EQ(bytesOf(media + QStringLiteral("/0007_wk12 koffie.pdf")), "wk12 koffie.pdf");
+    EXPECT_EQ(bytesOf(media + QStringLiteral("/12345_thee.pdf")), "thee.pdf");
+    EXPECT_EQ(logLines(),
+        (QStringList { QStringLiteral("2026wk12_korv.xlsx"), QStringLiteral("ok"),
+            QStringLiteral("."), QStringLiteral("Briefing wk12.xlsx"), QStringLiteral("ok") }));
+
+    // The same briefing again, now with a row whose count is not a whole number.
+    const QString items = m_dir.file(QStringLiteral("variable/2026wk12_korv_ZPT.tsv"));
+    const QString book = m_dir.file(QStringLiteral("variable/2026wk12_korv_ZPT.xlsx"));
+    const QByteArray itemsBefore = bytesOf(items);
+    const QByteArray bookBefore = bytesOf(book);
+    write(QStringLiteral("variable/2026wk12_korv.xlsx"),
+        variableRows({ { "1", "Goed", "", "", "", "", "", "", "", "", "", "1", "1", "1" },
+            { "2", "Fout", "", "", "", "", "", "", "", "", "", "1", "2,5", "1" } }),
+        { 0, 11, 13 });
+    // Queued again, it replaces its earlier item and runs after the static briefing.
+    choose(variable);
+    click(m_panel->addButton());
+    runQueue();
+    const QString lines = logLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("Row 3, cell M3 (column 13): the count '2,5' is not a whole number.")))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.endsWith(
+        QStringLiteral("Processing is aborted, output may be incomplete (or removed)!")))
+        << lines.toStdString();
+    EXPECT_EQ(bytesOf(items), itemsBefore);
+    EXPECT_EQ(bytesOf(book), bookBefore);
+}
+
+} // namespace
+} // namespace qv
