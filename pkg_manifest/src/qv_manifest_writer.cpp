@@ -22,13 +22,14 @@ bool isWhitespace(QChar c)
 }
 
 // Characters that are written escaped in double quotes: the C0 and C1 controls and the two
-// non-characters, which YAML does not allow raw, and the line breaks of older YAML readers
-// (U+0085, U+2028, U+2029), which they would read as line breaks in a plain text or a block.
+// non-characters, which YAML does not allow raw, the line breaks of older YAML readers (U+0085,
+// U+2028, U+2029), which they would read as line breaks in a plain text or a block, and U+FEFF,
+// which readers drop as a byte-order mark at the start of a line.
 bool isControl(QChar c)
 {
     const char16_t u = c.unicode();
     return (u < 0x20 && u != '\t' && u != '\n') || (u >= 0x7f && u <= 0x9f) || u == 0x2028
-        || u == 0x2029 || u == 0xfffe || u == 0xffff;
+        || u == 0x2029 || u == 0xfeff || u == 0xfffe || u == 0xffff;
 }
 
 QString doubleQuoted(const QString &text)
