@@ -139,15 +139,16 @@ QString keyText(const QString &key)
     return quoted ? doubleQuoted(key) : key;
 }
 
-// A reader takes a key on the line of its value only up to 1024 characters; a longer key goes on
-// a line of its own after "? ", and its value follows on the next line after ":".
+// A reader takes a key on the line of its value only up to 1024 characters, and some count its
+// bytes of UTF-8; a longer key goes on a line of its own after "? ", and its value follows on the
+// next line after ":".
 constexpr qsizetype kMaxImplicitKey = 1000;
 
 void writeMap(const QVManifestMap &map, int indent, std::vector<Line> &out)
 {
     for (const QVManifestMapEntry &entry : map) {
         QString key = keyText(entry.key);
-        if (key.size() > kMaxImplicitKey) {
+        if (key.toUtf8().size() > kMaxImplicitKey) {
             out.push_back(Line { pad(indent) + QStringLiteral("? ") + key, false });
             key.clear();
         }

@@ -172,6 +172,13 @@ TEST(QVManifestWriter, KeysThatWouldNotReadBackAreQuoted)
     QVManifestMap readBack = quietParse(written).toJson();
     readBack.remove(QStringLiteral("version")); // the parser's default
     EXPECT_EQ(readBack, manifest.toJson()) << written.toStdString();
+
+    // A key of 600 characters in 1,200 bytes is beyond what a reader takes on its value's line.
+    QVManifest wide(QStringLiteral("."));
+    wide.unparsed = QVManifestMap { { QString(600, QChar(0xE9)), 5 } };
+    const QString wideText = wide.toString();
+    EXPECT_TRUE(wideText.startsWith(QStringLiteral("? "))) << wideText.toStdString();
+    EXPECT_EQ(quietParse(wideText).unparsed, wide.unparsed);
 }
 
 // Reals are written so that every YAML reader loads them as the same number: with a point,
