@@ -49,6 +49,9 @@ QString doubleQuoted(const QString &text)
         case '\r':
             quoted += QStringLiteral("\\r");
             break;
+        case '\t':
+            quoted += QStringLiteral("\\t");
+            break;
         default:
             if (isControl(c)) {
                 quoted += c.unicode() <= 0xff
@@ -214,7 +217,9 @@ bool needsQuotes(const QString &text)
     if (isWhitespace(text.front()) || isWhitespace(text.back())) {
         return true;
     }
-    if (text.contains(QLatin1Char('\r')) || std::any_of(text.begin(), text.end(), isControl)) {
+    // A tab is valid in a plain text, but older readers refuse it there.
+    if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\t'))
+        || std::any_of(text.begin(), text.end(), isControl)) {
         return true;
     }
     if (leadingIndicators.contains(text.front())) {

@@ -274,7 +274,7 @@ TEST(QVManifestWriter, QuotingRules)
 {
     static const char *const quoted[] = { "true", "false", "null", "~", "?", ":", "-", " a", "a ",
         "a\rb", "{a", "}a", "[a", "]a", ">a", ",a", "&a", "*a", "#a", "|a", "%a", "@a", "12", "-12",
-        "1.5", "-1.5", ".5", "- a", "? a", "a:", "a:  ", "a: b", "a #b", "" };
+        "1.5", "-1.5", ".5", "- a", "? a", "a:", "a:  ", "a: b", "a #b", "", "a\tb" };
     static const char *const plain[] = { "a", "a:b", "a#b", "1.2.3", "^1.0.0", "a-b", "-a", "?a",
         "yes", "on", "http://example.com/a#frag", "a b", "a, b" };
     for (const char *text : quoted) {
