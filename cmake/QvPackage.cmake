@@ -59,7 +59,7 @@ function(qv_add_package_tests name)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${name} ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(ARG_NO_QT)
-    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE GTest::gtest_main qv::test_headers)
   else()
     target_link_libraries(${target} PRIVATE qv::test_support)
   endif()
@@ -115,4 +115,19 @@ function(qv_add_package_fuzzer name)
   target_compile_definitions(${name} PRIVATE
                              QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   qv_apply_compile_options(${name})
+endfunction()
+
+# qv_add_gallery_pages(SOURCES ... [LIBS ...]): a package's pages of the kit's gallery tool
+# (kit_gallery). Each source registers its pages with QV_GALLERY_PAGES; the sources are compiled
+# into the gallery program, which links LIBS. Keeps every package's pages in its own folder.
+function(qv_add_gallery_pages)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(QV_TEST_LABEL)
+    return()
+  endif()
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(absolute ${source} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY QV_GALLERY_SOURCES ${absolute})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY QV_GALLERY_LIBS ${ARG_LIBS})
 endfunction()

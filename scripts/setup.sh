@@ -13,7 +13,7 @@ packages=(
   libreoffice-calc-nogui
   python3 python3-aiosmtpd python3-yaml openssl
   xvfb xauth x11-apps imagemagick
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-noto-core fonts-noto-cjk
 )
 
 missing=()

@@ -20,7 +20,8 @@ ctest --test-dir "$root/build" -j "$jobs" --timeout 600 --no-tests=error
 echo "== address and undefined-behaviour sanitizers"
 bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug \
   -DQV_SANITIZE=address,undefined -DQV_TEST_LABEL=sanitize
-ctest --test-dir "$root/build-asan" -j "$jobs" --timeout 900 -L sanitize --no-tests=ignore
+LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \
+  ctest --test-dir "$root/build-asan" -j "$jobs" --timeout 900 -L sanitize --no-tests=ignore
 
 echo "== thread sanitizer"
 bash "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug \

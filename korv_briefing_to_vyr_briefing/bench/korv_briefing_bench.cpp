@@ -1,8 +1,6 @@
 // The whole conversion of a 50,000-row variable briefing without the office suite, and the part
 // of it that is reading the workbook.
 
-#include "support/briefing_workbook_writer.h"
-
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
 #include <pkg_simple_runner/receive_port.h>
 #include <pkg_spreadsheet/qv_spreadsheet.h>
@@ -12,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <test_support/qv_workbook_writer.h>
 
 namespace {
 
@@ -42,7 +42,7 @@ const QString &workbook()
 {
     static const QString path = [] {
         const QString file = folder().filePath(QStringLiteral("2026wk12_korv.xlsx"));
-        qv::test::writeBriefingWorkbook(
+        qv::test::writeWorkbook(
             QFile::encodeName(file).toStdString(), briefingRows(), { 0, 11, 12, 13 });
         return file;
     }();

@@ -1,4 +1,3 @@
-#include "support/qstring_printer.h"
 
 #include <korv_briefing_to_vyr_briefing/briefing_conversions.h>
 #include <pkg_core/qv_exceptions.h>
@@ -9,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <test_support/qv_file_io.h>
+#include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
 
 namespace qv {
@@ -336,27 +337,14 @@ TEST(Briefing, KindIsChosenByTheStartOfTheFileName)
 
 // --- static briefings -----------------------------------------------------------------------
 
-void touch(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 TEST(StaticBriefing, ConvertsKeptRowsAndRenamesTheirPdfs)
 {
     test::TempDir dir;
     const QString input = dir.file(QStringLiteral("Briefing wk12.xlsx"));
     const QString media = dir.file(QStringLiteral("media"));
     ASSERT_TRUE(QDir().mkpath(media));
-    touch(media + QStringLiteral("/wk12 koffie.pdf"), "koffie");
-    touch(media + QStringLiteral("/thee.pdf"), "thee");
+    test::writeFile(media + QStringLiteral("/wk12 koffie.pdf"), "koffie");
+    test::writeFile(media + QStringLiteral("/thee.pdf"), "thee");
 
     const BriefingRows rows {
         header(11),
@@ -382,8 +370,8 @@ TEST(StaticBriefing, ConvertsKeptRowsAndRenamesTheirPdfs)
             QStringLiteral("Row: , 1, , , Plafondflap, , , m m, , 4/0 4/0, "),
             QStringLiteral("PDF file not found: "),
         }));
-    EXPECT_EQ(contentOf(media + QStringLiteral("/0007_wk12 koffie.pdf")), "koffie");
-    EXPECT_EQ(contentOf(media + QStringLiteral("/12345_thee.pdf")), "thee");
+    EXPECT_EQ(test::readFile(media + QStringLiteral("/0007_wk12 koffie.pdf")), "koffie");
+    EXPECT_EQ(test::readFile(media + QStringLiteral("/12345_thee.pdf")), "thee");
     EXPECT_FALSE(QFileInfo::exists(media + QStringLiteral("/wk12 koffie.pdf")));
 
     const std::string stores = "KORV,FRIMLE,GLIMRA";
@@ -423,8 +411,8 @@ TEST(StaticBriefing, NeverOverwritesAFileOfTheItemName)
     test::TempDir dir;
     const QString media = dir.file(QStringLiteral("media"));
     ASSERT_TRUE(QDir().mkpath(media));
-    touch(media + QStringLiteral("/a.pdf"), "new");
-    touch(media + QStringLiteral("/0001_a.pdf"), "old");
+    test::writeFile(media + QStringLiteral("/a.pdf"), "new");
+    test::writeFile(media + QStringLiteral("/0001_a.pdf"), "old");
     Recorder recorder;
     renameBriefingMedia(
         media, QStringLiteral("a"), QStringLiteral("0001_a.pdf"), recorder.reporter());
@@ -432,8 +420,8 @@ TEST(StaticBriefing, NeverOverwritesAFileOfTheItemName)
     EXPECT_TRUE(recorder.lines[0].startsWith(QStringLiteral("ERROR|Error: ")));
     EXPECT_TRUE(recorder.lines[0].contains(media + QStringLiteral("/a.pdf")));
     EXPECT_TRUE(recorder.lines[0].contains(media + QStringLiteral("/0001_a.pdf")));
-    EXPECT_EQ(contentOf(media + QStringLiteral("/a.pdf")), "new");
-    EXPECT_EQ(contentOf(media + QStringLiteral("/0001_a.pdf")), "old");
+    EXPECT_EQ(test::readFile(media + QStringLiteral("/a.pdf")), "new");
+    EXPECT_EQ(test::readFile(media + QStringLiteral("/0001_a.pdf")), "old");
 }
 
 TEST(StaticBriefing, NamesThatLeaveTheMediaFolderRenameNothing)
@@ -441,9 +429,9 @@ TEST(StaticBriefing, NamesThatLeaveTheMediaFolderRenameNothing)
     test::TempDir dir;
     const QString media = dir.file(QStringLiteral("media"));
     ASSERT_TRUE(QDir().mkpath(media + QStringLiteral("/sub")));
-    touch(dir.file(QStringLiteral("secret.pdf")), "secret");
-    touch(media + QStringLiteral("/sub/x.pdf"), "x");
-    touch(media + QStringLiteral("/b.pdf"), "b");
+    test::writeFile(dir.file(QStringLiteral("secret.pdf")), "secret");
+    test::writeFile(media + QStringLiteral("/sub/x.pdf"), "x");
+    test::writeFile(media + QStringLiteral("/b.pdf"), "b");
 
     static const struct
     {
@@ -471,9 +459,9 @@ TEST(StaticBriefing, NamesThatLeaveTheMediaFolderRenameNothing)
             << recorder.lines[1].toStdString();
         EXPECT_EQ(pair.items.lineCount(), 3u);
     }
-    EXPECT_EQ(contentOf(dir.file(QStringLiteral("secret.pdf"))), "secret");
-    EXPECT_EQ(contentOf(media + QStringLiteral("/sub/x.pdf")), "x");
-    EXPECT_EQ(contentOf(media + QStringLiteral("/b.pdf")), "b");
+    EXPECT_EQ(test::readFile(dir.file(QStringLiteral("secret.pdf"))), "secret");
+    EXPECT_EQ(test::readFile(media + QStringLiteral("/sub/x.pdf")), "x");
+    EXPECT_EQ(test::readFile(media + QStringLiteral("/b.pdf")), "b");
     EXPECT_EQ(QDir(media).entryList(QDir::Files), QStringList { QStringLiteral("b.pdf") });
 }
 
@@ -482,8 +470,8 @@ TEST(StaticBriefing, MissingCellsFailBeforeAnythingOfTheRowHappens)
     test::TempDir dir;
     const QString media = dir.file(QStringLiteral("media"));
     ASSERT_TRUE(QDir().mkpath(media));
-    touch(media + QStringLiteral("/a.pdf"), "a");
-    touch(media + QStringLiteral("/b.pdf"), "b");
+    test::writeFile(media + QStringLiteral("/a.pdf"), "a");
+    test::writeFile(media + QStringLiteral("/b.pdf"), "b");
     const QString input = dir.file(QStringLiteral("briefing.xlsx"));
 
     // Ten cells: the first row's PDF is renamed, the second row fails on its missing amount.
@@ -499,8 +487,8 @@ TEST(StaticBriefing, MissingCellsFailBeforeAnythingOfTheRowHappens)
                 QStringLiteral("Row 3 has 10 cells: cell K3 (column 11) is missing."));
         }
         EXPECT_EQ(recorder.lines.size(), 3);
-        EXPECT_EQ(contentOf(media + QStringLiteral("/0001_a.pdf")), "a");
-        EXPECT_EQ(contentOf(media + QStringLiteral("/b.pdf")), "b");
+        EXPECT_EQ(test::readFile(media + QStringLiteral("/0001_a.pdf")), "a");
+        EXPECT_EQ(test::readFile(media + QStringLiteral("/b.pdf")), "b");
     }
     // Three columns: the row filter fails before any report.
     {

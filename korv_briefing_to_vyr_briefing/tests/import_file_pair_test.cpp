@@ -1,4 +1,3 @@
-#include "support/qstring_printer.h"
 
 #include <korv_briefing_to_vyr_briefing/import_file_pair.h>
 #include <pkg_core/qv_exceptions.h>
@@ -8,17 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <test_support/qv_file_io.h>
+#include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
 
 TEST(ImportFilePair, NamesThePairAfterTheInputInItsFolder)
 {
@@ -100,9 +94,9 @@ TEST(ImportFilePair, WritesUtf8WithoutBomOrFinalLineFeedAndReplacesOldFiles)
     startSpecsFile(pair.specs);
     const ImportFilePaths paths = writeImportFilePair(input, pair);
 
-    EXPECT_EQ(readAll(paths.items), QByteArray("k1\tk2\nCr\xC3\xA8me\t"));
-    EXPECT_EQ(readAll(paths.specs), QByteArray::fromStdString(pair.specs.bytes()));
-    EXPECT_FALSE(readAll(paths.specs).endsWith('\n'));
+    EXPECT_EQ(test::readFile(paths.items), QByteArray("k1\tk2\nCr\xC3\xA8me\t"));
+    EXPECT_EQ(test::readFile(paths.specs), QByteArray::fromStdString(pair.specs.bytes()));
+    EXPECT_FALSE(test::readFile(paths.specs).endsWith('\n'));
 }
 
 TEST(ImportFilePair, UnwritableFolderFailsNamingTheFile)

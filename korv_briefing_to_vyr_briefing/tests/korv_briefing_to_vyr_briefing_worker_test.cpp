@@ -1,7 +1,5 @@
 // The briefing job end to end: generated workbooks run as jobs on the shell's background worker,
 // with the real office suite turning the written pair into workbooks.
-#include "support/briefing_workbook_writer.h"
-#include "support/qstring_printer.h"
 
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
 #include <pkg_core/qv_exceptions.h>
@@ -21,7 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <test_support/qv_file_io.h>
+#include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
+#include <test_support/qv_workbook_writer.h>
 #include <thread>
 
 namespace qv {
@@ -92,12 +93,6 @@ protected:
 
 QTemporaryDir *BriefingJob::s_profile = nullptr;
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 // The rows of a tab-separated text, split as the office suite reads it.
 Rows splitTsv(const QByteArray &bytes)
 {
@@ -149,7 +144,7 @@ TEST_F(BriefingJob, VariableBriefingGivesThePairAndItsWorkbooks)
         { "2", "", "", "", "", "", "", "", "", "", "", "0", "0", "0" },
         { "3", "\u0178OLO's", "", "", "", "", "", "", "", "", "\t", "007", "-1", "0" },
     };
-    test::writeBriefingWorkbook(QFile::encodeName(input).toStdString(), rows, { 0, 11, 12, 13 });
+    test::writeWorkbook(QFile::encodeName(input).toStdString(), rows, { 0, 11, 12, 13 });
 
     const RunResult run = runJob(input);
     ASSERT_FALSE(run.failure) << run.failure->text.toStdString();
@@ -171,7 +166,7 @@ TEST_F(BriefingJob, VariableBriefingGivesThePairAndItsWorkbooks)
     const QByteArray tail = "\tja\tja\t\t\tnee\tFolder\t";
     const QByteArray stores = "KORV,FRIMLE,GLIMRA";
     const QByteArray prefix = "Blocks/Parts/faskel_panel\tBlocks/Parts/faskel_panel_extra\t";
-    EXPECT_EQ(bytesOf(items),
+    EXPECT_EQ(test::readFile(items),
         QByteArray(kVariableKeys) + "\n" + prefix + "TP_KORV_001\t"
             + "1001_schapkrt_creme&hrt;brule_KORV-FRIMLE-GLIMRA_2026wk12_EZ\t" + texts1 + "\t2"
             + tail + "Schapkaart\trvt_sm_schapkaart\t" + stores + "\tdigitaal\tblocks\n" + prefix
@@ -180,7 +175,7 @@ TEST_F(BriefingJob, VariableBriefingGivesThePairAndItsWorkbooks)
             + prefix + "TP_KORV_001\t" + "1003_schapkrt_\u00FFolos_KORV-FRIMLE-GLIMRA_2026wk12_EZ\t"
             + texts3 + "\t007" + tail + "Schapkaart\trvt_sm_schapkaart\t" + stores
             + "\tdigitaal\tblocks");
-    EXPECT_EQ(bytesOf(specs),
+    EXPECT_EQ(test::readFile(specs),
         QByteArray(kSpecsKeys) + "\n"
             + "1001_schapkrt_creme&hrt;brule_KORV-FRIMLE-GLIMRA_2026wk12_EZ.pdf\tSchapkaart\t"
             + stores + "\tdigitaal\t130x78\t250 grs hv silk mc\tSchoonsnijden\t4/0\tez\tqvp\n"
@@ -191,9 +186,9 @@ TEST_F(BriefingJob, VariableBriefingGivesThePairAndItsWorkbooks)
 
     // The workbooks hold every value as text, "007" included.
     EXPECT_EQ(readWorkbook(m_dir.file(QStringLiteral("2026wk12_korv_ZPT.xlsx"))),
-        splitTsv(bytesOf(items)));
+        splitTsv(test::readFile(items)));
     EXPECT_EQ(readWorkbook(m_dir.file(QStringLiteral("2026wk12_korv_ZPT_SPECS.xlsx"))),
-        splitTsv(bytesOf(specs)));
+        splitTsv(test::readFile(specs)));
 }
 
 TEST_F(BriefingJob, StaticBriefingRenamesPdfsAndRunsAgain)
@@ -214,7 +209,7 @@ TEST_F(BriefingJob, StaticBriefingRenamesPdfsAndRunsAgain)
         { "", "12345", "", "thee", "Raamsticker", "Thee", "", "A3", "", "4/4", "007" },
         { "", "3", "", "taken", "Onbekend", "Bezet", "", "", "", "", "1" },
     };
-    test::writeBriefingWorkbook(QFile::encodeName(input).toStdString(), rows, { 1, 10 });
+    test::writeWorkbook(QFile::encodeName(input).toStdString(), rows, { 1, 10 });
 
     const RunResult first = runJob(input);
     ASSERT_FALSE(first.failure) << first.failure->text.toStdString();
@@ -233,9 +228,9 @@ TEST_F(BriefingJob, StaticBriefingRenamesPdfsAndRunsAgain)
             QStringLiteral("<register>"),
             QStringLiteral("perform work on File: '") + input + QLatin1Char('\''),
         }));
-    EXPECT_EQ(bytesOf(media + QStringLiteral("/0007_wk12 koffie.pdf")), "wk12 koffie.pdf");
-    EXPECT_EQ(bytesOf(media + QStringLiteral("/taken.pdf")), "taken.pdf");
-    EXPECT_EQ(bytesOf(media + QStringLiteral("/0003_taken.pdf")), "0003_taken.pdf");
+    EXPECT_EQ(test::readFile(media + QStringLiteral("/0007_wk12 koffie.pdf")), "wk12 koffie.pdf");
+    EXPECT_EQ(test::readFile(media + QStringLiteral("/taken.pdf")), "taken.pdf");
+    EXPECT_EQ(test::readFile(media + QStringLiteral("/0003_taken.pdf")), "0003_taken.pdf");
 
     const QString items = m_dir.file(QStringLiteral("Briefing wk12_ZPT.tsv"));
     const QString specs = m_dir.file(QStringLiteral("Briefing wk12_ZPT_SPECS.tsv"));
@@ -258,8 +253,8 @@ TEST_F(BriefingJob, StaticBriefingRenamesPdfsAndRunsAgain)
           "12345_thee.pdf\tRaamsticker\tKORV,FRIMLE,GLIMRA\toffset\tA3\teasydot\tSchoonsnijden\t"
           "4/4\tdzzb\tqvp\n"
           "0003_taken.pdf\tOnbekend\tKORV,FRIMLE,GLIMRA\t\t\t\t\t\tdzzb\tqvp";
-    EXPECT_EQ(bytesOf(items), expectedItems);
-    EXPECT_EQ(bytesOf(specs), expectedSpecs);
+    EXPECT_EQ(test::readFile(items), expectedItems);
+    EXPECT_EQ(test::readFile(specs), expectedSpecs);
     EXPECT_EQ(readWorkbook(m_dir.file(QStringLiteral("Briefing wk12_ZPT.xlsx"))),
         splitTsv(expectedItems));
     EXPECT_EQ(readWorkbook(m_dir.file(QStringLiteral("Briefing wk12_ZPT_SPECS.xlsx"))),
@@ -272,8 +267,8 @@ TEST_F(BriefingJob, StaticBriefingRenamesPdfsAndRunsAgain)
     EXPECT_EQ(second.texts.filter(QStringLiteral("PDF file not found: ")),
         (QStringList { QStringLiteral("PDF file not found: wk12 koffie"),
             QStringLiteral("PDF file not found: thee") }));
-    EXPECT_EQ(bytesOf(items), expectedItems);
-    EXPECT_EQ(bytesOf(media + QStringLiteral("/12345_thee.pdf")), "thee.pdf");
+    EXPECT_EQ(test::readFile(items), expectedItems);
+    EXPECT_EQ(test::readFile(media + QStringLiteral("/12345_thee.pdf")), "thee.pdf");
 }
 
 TEST_F(BriefingJob, FailingRowEndsTheRunWithoutWritingOrRegistering)
@@ -289,7 +284,7 @@ TEST_F(BriefingJob, FailingRowEndsTheRunWithoutWritingOrRegistering)
         { "1", "Goed", "", "", "", "", "", "", "", "", "", "1", "1", "1" },
         { "2", "Fout", "", "", "", "", "", "", "", "", "", "1", "2,5", "1" },
     };
-    test::writeBriefingWorkbook(QFile::encodeName(input).toStdString(), rows, { 11, 12, 13 });
+    test::writeWorkbook(QFile::encodeName(input).toStdString(), rows, { 11, 12, 13 });
 
     const RunResult run = runJob(input);
     ASSERT_TRUE(run.failure);
@@ -299,7 +294,7 @@ TEST_F(BriefingJob, FailingRowEndsTheRunWithoutWritingOrRegistering)
     EXPECT_EQ(run.texts,
         (QStringList { QStringLiteral("Row: 1, Goed, , , , , , , , , , 1, 1, 1"),
             QStringLiteral("Row: 2, Fout, , , , , , , , , , 1, 2,5, 1") }));
-    EXPECT_EQ(bytesOf(items), "earlier run");
+    EXPECT_EQ(test::readFile(items), "earlier run");
     EXPECT_FALSE(QFileInfo::exists(m_dir.file(QStringLiteral("wk13_aspkorv_ZPT_SPECS.tsv"))));
 }
 
@@ -359,7 +354,7 @@ protected:
     QString writeBriefing()
     {
         const QString input = m_dir.file(QStringLiteral("wk1_korv.xlsx"));
-        test::writeBriefingWorkbook(QFile::encodeName(input).toStdString(),
+        test::writeWorkbook(QFile::encodeName(input).toStdString(),
             { { "Nr", "Merk", "", "", "", "", "", "", "", "", "", "S", "O", "W" },
                 { "1", "Kaas", "", "", "", "", "", "", "", "", "", "1", "0", "0" } },
             { 11, 12, 13 });

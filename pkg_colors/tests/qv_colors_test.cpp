@@ -6,17 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <test_support/qv_log_capture.h>
+#include <test_support/qv_qstring_printer.h>
 #include <vector>
-
-QT_BEGIN_NAMESPACE
-
-// Lets failures show texts readably.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-QT_END_NAMESPACE
 
 namespace {
 
@@ -104,19 +96,15 @@ TEST(RGB, MonochromeAndMostContrasting)
 
 TEST(HEX2RGB, ReadsPairsAndLogsInvalidLength)
 {
-    std::vector<qv::QVLogRecord> records;
-    const int handle =
-        qv::QVLogging::addListener([&records](const qv::QVLogRecord &r) { records.push_back(r); });
-    qv::QVLogging::setRootLevel(qv::QVLevel::All);
+    const qv::test::LogCapture log(qv::QVLevel::All);
 
     expectRgb(qv::HEX2RGB(QStringLiteral("#80FF0000")), 255, 255, 0, 0);
-    EXPECT_TRUE(records.empty());
+    EXPECT_TRUE(log.records().isEmpty());
     expectRgb(qv::HEX2RGB(QStringLiteral("#12345")), 255, 0x12, 0x34, 5);
     expectRgb(qv::HEX2RGB(QStringLiteral("zz10")), 255, 0, 0x10, 0);
 
-    qv::QVLogging::setRootLevel(qv::QVLevel::Warning);
-    qv::QVLogging::removeListener(handle);
-    ASSERT_EQ(records.size(), 2u);
+    const auto records = log.records();
+    ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].level, qv::QVLevel::Info);
     EXPECT_EQ(records[0].loggerName, QStringLiteral("Colors"));
     EXPECT_EQ(records[0].message, QStringLiteral("colors Invalid hex color #12345"));

@@ -160,6 +160,44 @@ QString stringFromEnvironment(const QString &fileName)
     return fallback;
 }
 
+std::optional<QString> settingFromEnvironment(const QString &fileName, const QString &key)
+{
+    std::optional<QString> value;
+    const auto environment = QProcessEnvironment::systemEnvironment();
+    if (environment.contains(key)) {
+        value = environment.value(key);
+    }
+    if (const auto path = findUpwards(fileName)) {
+        QFile file(*path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw FileSystemException(
+                QStringLiteral("Cannot open file"), *path, file.errorString());
+        }
+        const QString raw = QString::fromUtf8(file.readAll());
+        const QString text = StringExtension::trimAll(raw);
+        if (looksLikeJsonObject(text)) {
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+            if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+                throw FormatException(error.errorString()
+                    + QStringLiteral(" (at offset %1 of %2)").arg(error.offset).arg(*path));
+            }
+            if (doc.object().contains(key)) {
+                value = jsonText(doc.object().value(key));
+            }
+        } else {
+            const auto lines = parseKeyValueLines(raw);
+            if (const auto it = lines.find(key); it != lines.end()) {
+                value = it->second;
+            }
+        }
+    }
+    if (value && value->isEmpty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 QString kPackageServerUrl()
 {
     static QMutex mutex;

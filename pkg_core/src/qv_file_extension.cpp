@@ -146,10 +146,12 @@ QString changeExtension(const QString &file, const QString &extension)
 bool deleteSyncIfExists(const QString &file)
 {
     DirectoryExtension::pathSeparator();
-    QFile f(file);
-    if (!f.exists()) {
+    // Only a file counts: a folder (or a link to one) under the name is left alone.
+    const QFileInfo info(file);
+    if (!info.exists() || info.isDir()) {
         return false;
     }
+    QFile f(file);
     if (!f.remove()) {
         throw FileSystemException(QStringLiteral("Deletion failed"), file, f.errorString());
     }

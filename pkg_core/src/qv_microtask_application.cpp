@@ -1,7 +1,5 @@
 #include <pkg_core/qv_microtask_application.h>
-
-#include <QMutex>
-#include <QMutexLocker>
+#include <pkg_core/qv_replaceable.h>
 
 #include <cstdio>
 
@@ -9,15 +7,9 @@ namespace qv {
 
 namespace {
 
-QMutex &hookMutex()
+QVReplaceable<UncaughtExceptionHook> &hook()
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-UncaughtExceptionHook &hook()
-{
-    static UncaughtExceptionHook h;
+    static QVReplaceable<UncaughtExceptionHook> h;
     return h;
 }
 
@@ -25,17 +17,12 @@ UncaughtExceptionHook &hook()
 
 void setUncaughtExceptionHook(UncaughtExceptionHook newHook)
 {
-    QMutexLocker lock(&hookMutex());
-    hook() = std::move(newHook);
+    hook().set(std::move(newHook));
 }
 
 void reportUncaughtException(std::exception_ptr error)
 {
-    UncaughtExceptionHook current;
-    {
-        QMutexLocker lock(&hookMutex());
-        current = hook();
-    }
+    const UncaughtExceptionHook current = hook().get();
     if (current) {
         current(error);
         return;

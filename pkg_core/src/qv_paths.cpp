@@ -59,7 +59,10 @@ void build()
     logger.config(QStringLiteral("downloads: ") + downloads);
 
     const QString fonts = home + sep + QStringLiteral(".fonts");
-    if (!isDirectory(fonts) && !QDir().mkdir(fonts)) {
+    // mkpath, not mkdir: another process starting at the same moment (a second window, tests
+    // run side by side) may create the folder between the check and the creation, and mkdir
+    // would then fail on a folder that is there.
+    if (!isDirectory(fonts) && !QDir().mkpath(fonts)) {
         throw FileSystemException(QStringLiteral("Creation failed"), fonts);
     }
     logger.config(QStringLiteral("fonts: ") + fonts);

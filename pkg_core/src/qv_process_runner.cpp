@@ -1,22 +1,15 @@
 #include <pkg_core/qv_process_runner.h>
+#include <pkg_core/qv_replaceable.h>
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QProcess>
 
 namespace qv {
 
 namespace {
 
-QMutex &runnerMutex()
+QVReplaceable<std::shared_ptr<QVProcessRunner>> &replacement()
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<QVProcessRunner> &replacement()
-{
-    static std::shared_ptr<QVProcessRunner> runner;
+    static QVReplaceable<std::shared_ptr<QVProcessRunner>> runner;
     return runner;
 }
 
@@ -24,11 +17,8 @@ std::shared_ptr<QVProcessRunner> &replacement()
 
 QVProcessRunner &QVProcessRunner::defaultRunner()
 {
-    {
-        QMutexLocker lock(&runnerMutex());
-        if (auto runner = replacement()) {
-            return *runner;
-        }
+    if (auto runner = replacement().get()) {
+        return *runner;
     }
     static QVQProcessRunner processRunner;
     return processRunner;
@@ -36,8 +26,7 @@ QVProcessRunner &QVProcessRunner::defaultRunner()
 
 void QVProcessRunner::setDefault(std::shared_ptr<QVProcessRunner> runner)
 {
-    QMutexLocker lock(&runnerMutex());
-    replacement() = std::move(runner);
+    replacement().set(std::move(runner));
 }
 
 QVProcessResult QVQProcessRunner::run(const QString &program, const QStringList &arguments,

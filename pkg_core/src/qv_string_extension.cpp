@@ -1,6 +1,7 @@
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_regexes.h>
 #include <pkg_core/qv_string_extension.h>
+#include <pkg_core/qv_utf8_text.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -127,10 +128,7 @@ QString surround(const QString &text, const QString &around)
 
 bool isWhitespace(QChar c)
 {
-    const char16_t u = c.unicode();
-    return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0x85 || u == 0xA0 || u == 0x1680
-        || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F
-        || u == 0x3000 || u == 0xFEFF;
+    return utf8::isWhitespace(c.unicode());
 }
 
 QString trimMid(const QString &text)

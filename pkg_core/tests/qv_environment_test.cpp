@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <test_support/qv_env_guard.h>
+#include <test_support/qv_file_io.h>
 #include <test_support/qv_test_support.h>
 
 namespace {
@@ -33,9 +34,7 @@ protected:
 
     void write(const char *folder, const char *content)
     {
-        QFile f(m_root.file(s(folder) + s("/app_qv.env")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
+        qv::test::writeFile(m_root.file(s(folder) + s("/app_qv.env")), content);
     }
 
     static QString lookUp() { return qv::stringFromEnvironment(s("app_qv.env")); }
@@ -106,6 +105,27 @@ TEST_F(StringFromEnvironmentTest, OnlyAbsoluteHttpAddressesAreTaken)
     }
     EXPECT_TRUE(qv::isAcceptedPublishTo(qv::buildTimePublishTo()));
     EXPECT_TRUE(qv::isAcceptedPublishTo(s("https://packages.example:8443/base")));
+}
+
+TEST_F(StringFromEnvironmentTest, AnySettingFromTheEnvironmentOrTheFile)
+{
+    qv::test::EnvGuard relay { "QV_MAIL_RELAY" };
+    const auto setting = [] {
+        return qv::settingFromEnvironment(s("app_qv.env"), s("QV_MAIL_RELAY"))
+            .value_or(s("<none>"));
+    };
+    qunsetenv("QV_MAIL_RELAY");
+    EXPECT_EQ(setting(), s("<none>"));
+    qputenv("QV_MAIL_RELAY", "env.relay");
+    EXPECT_EQ(setting(), s("env.relay")); // no file: the environment counts
+    write("a", "OTHER=1\n");
+    EXPECT_EQ(setting(), s("env.relay"));
+    write("a/b", "QV_MAIL_RELAY='file.relay'\n");
+    EXPECT_EQ(setting(), s("file.relay"));
+    write("a/b/c", "{\"QV_MAIL_RELAY\": \"json.relay\"}");
+    EXPECT_EQ(setting(), s("json.relay"));
+    write("a/b/c", "QV_MAIL_RELAY=\n");
+    EXPECT_EQ(setting(), s("<none>"));
 }
 
 TEST(QVBuildVersion, FallbackAndVersionNumber)

@@ -2,27 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <test_support/qv_log_capture.h>
 
 namespace {
 
 class QVLoggerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_handle = qv::QVLogging::addListener(
-            [this](const qv::QVLogRecord &record) { m_records.push_back(record); });
-    }
-
-    void TearDown() override
-    {
-        qv::QVLogging::removeListener(m_handle);
-        qv::QVLogging::setRootLevel(qv::QVLevel::Warning);
-    }
-
-    std::vector<qv::QVLogRecord> m_records;
-    int m_handle = 0;
+    qv::test::LogCapture m_log;
 };
 
 TEST_F(QVLoggerTest, RootLevelWarningDropsInfoAndConfig)
@@ -32,18 +19,20 @@ TEST_F(QVLoggerTest, RootLevelWarningDropsInfoAndConfig)
     logger.info(QStringLiteral("i"));
     logger.warning(QStringLiteral("w"));
     logger.severe(QStringLiteral("s"));
-    ASSERT_EQ(m_records.size(), 2u);
-    EXPECT_EQ(m_records[0].level, qv::QVLevel::Warning);
-    EXPECT_EQ(m_records[0].loggerName, QStringLiteral("QVPaths"));
-    EXPECT_EQ(m_records[1].message, QStringLiteral("s"));
+    const auto records = m_log.records();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].level, qv::QVLevel::Warning);
+    EXPECT_EQ(records[0].loggerName, QStringLiteral("QVPaths"));
+    EXPECT_EQ(records[1].message, QStringLiteral("s"));
 }
 
 TEST_F(QVLoggerTest, LoweredRootLevelLetsTracesThrough)
 {
     qv::QVLogging::setRootLevel(qv::QVLevel::All);
     qv::QVLogger::get(QStringLiteral("Colors")).info(QStringLiteral("trace"));
-    ASSERT_EQ(m_records.size(), 1u);
-    EXPECT_EQ(qv::levelName(m_records[0].level), QStringLiteral("INFO"));
+    const auto records = m_log.records();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(qv::levelName(records[0].level), QStringLiteral("INFO"));
 }
 
 TEST_F(QVLoggerTest, SameNameGivesSameLogger)

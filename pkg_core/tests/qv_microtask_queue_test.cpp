@@ -1,5 +1,8 @@
 #include <pkg_core/qv_microtask_queue.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -59,5 +62,65 @@ TEST(MicrotaskQueue, PostedOutsideAnyEventStillRuns)
     qv::MicrotaskQueue::schedule([&] { ran = true; });
     EXPECT_TRUE(qv::test::waitUntil([&] { return ran; }, 5000));
 }
+
+// A microtask that opens an event loop of its own (a modal dialog's exec(), processEvents()) must
+// not stall the thread: that loop runs the microtasks queued meanwhile, in order and once each,
+// and the outer drain goes on where it was once the loop has returned.
+enum class NestedLoop { exec, processEvents };
+
+class MicrotaskInNestedLoop : public ::testing::TestWithParam<NestedLoop>
+{
+};
+
+TEST_P(MicrotaskInNestedLoop, RunsTheTasksQueuedMeanwhileThenTheOuterDrainGoesOn)
+{
+    std::string trace;
+    auto &queue = qv::MicrotaskQueue::current();
+    bool nestedDone = false;
+    bool timedOut = false;
+    const auto opener = [&] {
+        trace += "a< ";
+        queue.post([&] { trace += "b "; });
+        QEventLoop loop;
+        QTimer::singleShot(0, [&] {
+            trace += "event ";
+            queue.post([&] {
+                trace += "c ";
+                nestedDone = true;
+                loop.quit();
+            });
+        });
+        if (GetParam() == NestedLoop::exec) {
+            QTimer::singleShot(10000, &loop, [&] {
+                timedOut = true;
+                loop.quit();
+            });
+            loop.exec();
+        } else {
+            QDeadlineTimer deadline(10000);
+            while (!nestedDone && !(timedOut = deadline.hasExpired())) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            }
+        }
+        trace += "a> ";
+        queue.post([&] { trace += "d "; });
+    };
+    // Queued from inside an event, as the window does it: the drain after that event runs them.
+    QTimer::singleShot(0, [&] {
+        queue.post(opener);
+        queue.post([&] { trace += "e "; });
+    });
+    ASSERT_TRUE(qv::test::waitUntil([&] { return trace.find('d') != std::string::npos; }, 20000))
+        << trace;
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(trace, "a< e b event c a> d ");
+    EXPECT_TRUE(queue.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, MicrotaskInNestedLoop,
+    ::testing::Values(NestedLoop::exec, NestedLoop::processEvents),
+    [](const ::testing::TestParamInfo<NestedLoop> &loop) {
+        return loop.param == NestedLoop::exec ? std::string("exec") : std::string("processEvents");
+    });
 
 } // namespace

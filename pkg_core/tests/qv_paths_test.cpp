@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <test_support/qv_env_guard.h>
+#include <test_support/qv_log_capture.h>
 #include <test_support/qv_test_support.h>
 
 namespace {
@@ -105,29 +106,21 @@ TEST(FileExtension, DeleteSyncIfExists)
     EXPECT_TRUE(FE::deleteSyncIfExists(path));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(FE::deleteSyncIfExists(path));
+
+    // A folder under the name is no file: nothing is deleted, neither it nor what it holds.
+    const QString folder = dir.file(s("f.xlsx"));
+    ASSERT_TRUE(QDir().mkpath(folder + s("/inner")));
+    EXPECT_FALSE(FE::deleteSyncIfExists(folder));
+    EXPECT_TRUE(QFileInfo(folder + s("/inner")).isDir());
 }
 
 // Each test runs with a HOME of its own and resolves the folders anew.
 class QVPathsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        qv::QVPaths::resetForTests();
-        m_handle = qv::QVLogging::addListener([this](const qv::QVLogRecord &record) {
-            if (record.loggerName == s("QVPaths")) {
-                m_lines << qv::levelName(record.level) + s(" ") + record.message;
-            }
-        });
-        qv::QVLogging::setRootLevel(qv::QVLevel::All);
-    }
+    void SetUp() override { qv::QVPaths::resetForTests(); }
 
-    void TearDown() override
-    {
-        qv::QVLogging::removeListener(m_handle);
-        qv::QVLogging::setRootLevel(qv::QVLevel::Warning);
-        qv::QVPaths::resetForTests();
-    }
+    void TearDown() override { qv::QVPaths::resetForTests(); }
 
     // The message of the exception that the first path operation throws, or "" when none.
     static QString failure()
@@ -142,8 +135,7 @@ protected:
 
     qv::test::EnvGuard m_env { "HOME" };
     qv::test::TempDir m_home;
-    QStringList m_lines;
-    int m_handle = 0;
+    qv::test::LogCapture m_log { qv::QVLevel::All };
 };
 
 TEST_F(QVPathsTest, MissingFoldersFailWithExactTexts)
@@ -171,13 +163,14 @@ TEST_F(QVPathsTest, LogsEachFolderInOrder)
     QDir(m_home.path()).mkdir(s("Downloads"));
     EXPECT_EQ(DE::pathSeparator(), s("/"));
     DE::pathSeparator(); // resolved once only
-    ASSERT_EQ(m_lines.size(), 6) << m_lines.join(s("\n")).toStdString();
-    EXPECT_EQ(m_lines[0], s("CONFIG tmp: ") + QDir::tempPath());
-    EXPECT_EQ(m_lines[1], s("CONFIG home: ") + m_home.path());
-    EXPECT_EQ(m_lines[2], s("CONFIG documents: ") + m_home.path() + s("/Documents"));
-    EXPECT_EQ(m_lines[3], s("CONFIG downloads: ") + m_home.path() + s("/Downloads"));
-    EXPECT_EQ(m_lines[4], s("CONFIG fonts: ") + m_home.path() + s("/.fonts"));
-    EXPECT_TRUE(m_lines[5].startsWith(s("CONFIG executable: /")));
+    const QStringList lines = m_log.lines(s("QVPaths"));
+    ASSERT_EQ(lines.size(), 6) << lines.join(s("\n")).toStdString();
+    EXPECT_EQ(lines[0], s("CONFIG QVPaths: tmp: ") + QDir::tempPath());
+    EXPECT_EQ(lines[1], s("CONFIG QVPaths: home: ") + m_home.path());
+    EXPECT_EQ(lines[2], s("CONFIG QVPaths: documents: ") + m_home.path() + s("/Documents"));
+    EXPECT_EQ(lines[3], s("CONFIG QVPaths: downloads: ") + m_home.path() + s("/Downloads"));
+    EXPECT_EQ(lines[4], s("CONFIG QVPaths: fonts: ") + m_home.path() + s("/.fonts"));
+    EXPECT_TRUE(lines[5].startsWith(s("CONFIG QVPaths: executable: /")));
 }
 
 TEST_F(QVPathsTest, HomeThatIsNoFolderMeansWorkingFolder)

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <test_support/qv_log_capture.h>
 
 namespace qv {
 
@@ -35,20 +35,7 @@ namespace {
 class QVTracerMixinTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_handle = qv::QVLogging::addListener(
-            [this](const qv::QVLogRecord &record) { m_records.push_back(record); });
-    }
-
-    void TearDown() override
-    {
-        qv::QVLogging::removeListener(m_handle);
-        qv::QVLogging::setRootLevel(qv::QVLevel::Warning);
-    }
-
-    std::vector<qv::QVLogRecord> m_records;
-    int m_handle = 0;
+    qv::test::LogCapture m_log;
 };
 
 TEST_F(QVTracerMixinTest, NamesCallingClassAndMethod)
@@ -59,23 +46,24 @@ TEST_F(QVTracerMixinTest, NamesCallingClassAndMethod)
     label.paint();
     label.fail();
     label.fromLambda();
-    ASSERT_EQ(m_records.size(), 4u);
-    EXPECT_EQ(m_records[0].message, QStringLiteral("QVLabel.build(x)"));
-    EXPECT_EQ(m_records[0].level, qv::QVLevel::Info);
-    EXPECT_EQ(m_records[0].loggerName, QStringLiteral("QVLabel"));
-    EXPECT_EQ(m_records[1].message, QStringLiteral("QVLabel.paint"));
-    EXPECT_EQ(m_records[2].message, QStringLiteral("QVLabel.fail(bad)"));
-    EXPECT_EQ(m_records[2].level, qv::QVLevel::Severe);
-    EXPECT_EQ(m_records[3].message, QStringLiteral("QVLabel.fromLambda(l)"));
+    const auto records = m_log.records();
+    ASSERT_EQ(records.size(), 4);
+    EXPECT_EQ(records[0].message, QStringLiteral("QVLabel.build(x)"));
+    EXPECT_EQ(records[0].level, qv::QVLevel::Info);
+    EXPECT_EQ(records[0].loggerName, QStringLiteral("QVLabel"));
+    EXPECT_EQ(records[1].message, QStringLiteral("QVLabel.paint"));
+    EXPECT_EQ(records[2].message, QStringLiteral("QVLabel.fail(bad)"));
+    EXPECT_EQ(records[2].level, qv::QVLevel::Severe);
+    EXPECT_EQ(records[3].message, QStringLiteral("QVLabel.fromLambda(l)"));
 }
 
 TEST_F(QVTracerMixinTest, SilentBelowRootLevel)
 {
     const qv::QVLabel label;
     label.build(QStringLiteral("x"));
-    EXPECT_TRUE(m_records.empty());
+    EXPECT_TRUE(m_log.records().isEmpty());
     label.fail();
-    EXPECT_EQ(m_records.size(), 1u);
+    EXPECT_EQ(m_log.records().size(), 1);
 }
 
 TEST(QVTracerMixinContext, FromSignatures)

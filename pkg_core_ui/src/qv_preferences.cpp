@@ -1,8 +1,8 @@
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_core/qv_replaceable.h>
 #include <pkg_core_ui/qv_preferences.h>
 
 #include <QCoreApplication>
-#include <QMutex>
 #include <QSettings>
 
 #include <memory>
@@ -11,15 +11,9 @@ namespace qv {
 
 namespace {
 
-QMutex &locationMutex()
+QVReplaceable<QString> &locationPath()
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-QString &locationPath()
-{
-    static QString path;
+    static QVReplaceable<QString> path;
     return path;
 }
 
@@ -64,8 +58,7 @@ void QVPreferences::set(const QString &key, const QString &value)
 
 void QVPreferences::setLocation(const QString &path)
 {
-    QMutexLocker lock(&locationMutex());
-    locationPath() = path;
+    locationPath().set(path);
 }
 
 QString QVPreferences::storeFileName()
@@ -75,8 +68,7 @@ QString QVPreferences::storeFileName()
 
 QString QVPreferences::location()
 {
-    QMutexLocker lock(&locationMutex());
-    return locationPath();
+    return locationPath().get();
 }
 
 } // namespace qv

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <test_support/qv_log_capture.h>
 #include <test_support/qv_test_support.h>
 
 namespace qv {
@@ -40,28 +41,18 @@ protected:
     void SetUp() override
     {
         QVFilePicker::setDialog(m_dialog);
-        m_log = QVLogging::addListener([this](const QVLogRecord &r) {
-            if (r.loggerName == QStringLiteral("QVFilePicker")) {
-                m_records.push_back(r);
-            }
-        });
         QFile file(m_dir.file(QStringLiteral("briefing week 12.xlsx")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("PK\x03\x04 content");
     }
 
-    void TearDown() override
-    {
-        QVFilePicker::setDialog(nullptr);
-        QVLogging::removeListener(m_log);
-    }
+    void TearDown() override { QVFilePicker::setDialog(nullptr); }
 
     QString file() const { return m_dir.file(QStringLiteral("briefing week 12.xlsx")); }
 
     test::TempDir m_dir;
     std::shared_ptr<FakeDialog> m_dialog = std::make_shared<FakeDialog>();
-    QList<QVLogRecord> m_records;
-    int m_log = 0;
+    test::LogCapture m_log;
 };
 
 TEST_F(QVFilePickerTest, PickedFileComesWithNameSizeAndAStreamAtItsStart)
@@ -114,14 +105,15 @@ TEST_F(QVFilePickerTest, FailuresAreLoggedAndPassedOn)
     EXPECT_THROW(QVFilePicker::pick(QStringLiteral("Excel"), m_dir.path()), FileSystemException);
     QVLogging::setRootLevel(QVLevel::Warning);
 
-    ASSERT_EQ(m_records.size(), 4);
-    EXPECT_EQ(m_records[0].level, QVLevel::Info);
-    EXPECT_EQ(m_records[0].message, QStringLiteral("QVFilePicker.pick()"));
-    EXPECT_EQ(m_records[1].level, QVLevel::Severe);
-    EXPECT_EQ(m_records[1].message, QStringLiteral("QVFilePicker.pick() error: dialog broke"));
-    EXPECT_TRUE(m_records[3].message.startsWith(
+    const auto records = m_log.of(QStringLiteral("QVFilePicker"));
+    ASSERT_EQ(records.size(), 4);
+    EXPECT_EQ(records[0].level, QVLevel::Info);
+    EXPECT_EQ(records[0].message, QStringLiteral("QVFilePicker.pick()"));
+    EXPECT_EQ(records[1].level, QVLevel::Severe);
+    EXPECT_EQ(records[1].message, QStringLiteral("QVFilePicker.pick() error: dialog broke"));
+    EXPECT_TRUE(records[3].message.startsWith(
         QStringLiteral("QVFilePicker.pick() error: FileSystemException: ")));
-    EXPECT_TRUE(m_records[3].message.contains(QStringLiteral("gone.xlsx")));
+    EXPECT_TRUE(records[3].message.contains(QStringLiteral("gone.xlsx")));
 }
 
 TEST(QVQtFileOpenDialog, OffersOneExistingFileOfTheTypeGroupInTheGivenFolder)

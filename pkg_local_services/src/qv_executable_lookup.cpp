@@ -1,9 +1,8 @@
+#include <pkg_core/qv_replaceable.h>
 #include <pkg_local_services/qv_executable_lookup.h>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace qv {
 
@@ -14,15 +13,9 @@ const QString QVExecutableLookup::kBrewSearchPath =
 
 namespace {
 
-QMutex &pathsMutex()
+QVReplaceable<std::optional<QVSearchPaths>> &replacedPaths()
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-std::optional<QVSearchPaths> &replacedPaths()
-{
-    static std::optional<QVSearchPaths> paths;
+    static QVReplaceable<std::optional<QVSearchPaths>> paths;
     return paths;
 }
 
@@ -40,19 +33,15 @@ QStringList concat(QStringList first, const QStringList &second)
 
 QVSearchPaths QVExecutableLookup::searchPaths()
 {
-    {
-        QMutexLocker lock(&pathsMutex());
-        if (replacedPaths()) {
-            return *replacedPaths();
-        }
+    if (auto paths = replacedPaths().get()) {
+        return *paths;
     }
     return QVSearchPaths { kFixedSearchPath, kBrewSearchPath, std::nullopt };
 }
 
 void QVExecutableLookup::setSearchPaths(std::optional<QVSearchPaths> paths)
 {
-    QMutexLocker lock(&pathsMutex());
-    replacedPaths() = std::move(paths);
+    replacedPaths().set(std::move(paths));
 }
 
 QStringList QVExecutableLookup::folders(const QString &searchPath)

@@ -1,5 +1,3 @@
-#include "qv_thread_instance_p.h"
-
 #include <pkg_core/qv_process_runner.h>
 #include <pkg_core/qv_version.h>
 #include <pkg_local_services/qv_executable_lookup.h>
@@ -10,17 +8,12 @@
 
 namespace qv {
 
-const QString ImageMagickToolService::kInstallHint =
-    QStringLiteral("Use 'brew install imagemagick' to install ImageMagick.");
-const QString MuPdfOrImageMagickService::kInstallHint = QStringLiteral(
-    "Use 'brew install mupdf-tools ffmpeg imagemagick' to install MuPDF, ffmpeg and ImageMagick.");
 const QString MuPdfOrImageMagickService::kMinimumMuPdfVersion = QStringLiteral("1.24.0");
 
 namespace {
 
 const QString kConvert = QStringLiteral("convert");
 const QString kMagick = QStringLiteral("magick");
-const QString kMuTool = QStringLiteral("mutool");
 
 // ImageMagick 7 keeps "convert" only as a deprecated alias of "magick".
 bool isImageMagick7(const QString &convertPath)
@@ -32,8 +25,9 @@ bool isImageMagick7(const QString &convertPath)
 
 } // namespace
 
-ImageMagickToolService::ImageMagickToolService(QString className)
-    : AbstractService(std::move(className))
+ImageMagickToolService::ImageMagickToolService(LocalService kind)
+    : AbstractService(toolServiceRow(kind).className)
+    , m_row(toolServiceRow(kind))
 { }
 
 bool ImageMagickToolService::isPresent()
@@ -42,9 +36,9 @@ bool ImageMagickToolService::isPresent()
         return m_presence == QVPresence::present;
     }
     m_presence = QVPresence::absent;
-    m_executablePath = QVExecutableLookup::standard(kConvert);
+    m_executablePath = QVExecutableLookup::standard(m_row.executable);
     if (m_executablePath.isEmpty()) {
-        throw LocalServiceNotPresentException(kInstallHint);
+        throw LocalServiceNotPresentException(m_row.installHint);
     }
     if (isImageMagick7(m_executablePath)) {
         errorAs("isPresent", QStringLiteral("[WARNING] ImageMagick 7 detected"));
@@ -56,26 +50,9 @@ bool ImageMagickToolService::isPresent()
     return m_presence == QVPresence::present;
 }
 
-PdfToJpgService &PdfToJpgService::instance()
-{
-    return detail::threadInstance<PdfToJpgService>();
-}
-
-PdfToJpgService::PdfToJpgService()
-    : ImageMagickToolService(QStringLiteral("PdfToJpgService"))
-{ }
-
-PdfToPngService &PdfToPngService::instance()
-{
-    return detail::threadInstance<PdfToPngService>();
-}
-
-PdfToPngService::PdfToPngService()
-    : ImageMagickToolService(QStringLiteral("PdfToPngService"))
-{ }
-
-MuPdfOrImageMagickService::MuPdfOrImageMagickService(QString className)
-    : AbstractService(std::move(className))
+MuPdfOrImageMagickService::MuPdfOrImageMagickService(LocalService kind)
+    : AbstractService(toolServiceRow(kind).className)
+    , m_row(toolServiceRow(kind))
 { }
 
 bool MuPdfOrImageMagickService::isPresent()
@@ -84,7 +61,7 @@ bool MuPdfOrImageMagickService::isPresent()
         return m_presence == QVPresence::present;
     }
     m_presence = QVPresence::absent;
-    m_muPdfPath = QVExecutableLookup::ownFirst(kMuTool);
+    m_muPdfPath = QVExecutableLookup::ownFirst(m_row.executable);
     m_imageMagickPath = QVExecutableLookup::ownFirst(kConvert);
 
     if (!m_muPdfPath.isEmpty()) {
@@ -102,7 +79,7 @@ bool MuPdfOrImageMagickService::isPresent()
         }
     }
     if (m_muPdfPath.isEmpty() && m_imageMagickPath.isEmpty()) {
-        throw LocalServiceNotPresentException(kInstallHint);
+        throw LocalServiceNotPresentException(m_row.installHint);
     }
     if (!m_imageMagickPath.isEmpty() && isImageMagick7(m_imageMagickPath)) {
         errorAs("isPresent", QStringLiteral("[WARNING] ImageMagick 7 detected"));
@@ -113,23 +90,5 @@ bool MuPdfOrImageMagickService::isPresent()
     m_presence = present ? QVPresence::present : QVPresence::absent;
     return present;
 }
-
-FileToPreviewService &FileToPreviewService::instance()
-{
-    return detail::threadInstance<FileToPreviewService>();
-}
-
-FileToPreviewService::FileToPreviewService()
-    : MuPdfOrImageMagickService(QStringLiteral("FileToPreviewService"))
-{ }
-
-FileToThumbnailService &FileToThumbnailService::instance()
-{
-    return detail::threadInstance<FileToThumbnailService>();
-}
-
-FileToThumbnailService::FileToThumbnailService()
-    : MuPdfOrImageMagickService(QStringLiteral("FileToThumbnailService"))
-{ }
 
 } // namespace qv

@@ -1,13 +1,12 @@
 #include "qv_thread_instance_p.h"
 
 #include <pkg_core/qv_process_runner.h>
+#include <pkg_core/qv_replaceable.h>
 #include <pkg_local_services/qv_executable_lookup.h>
 #include <pkg_local_services/qv_spreadsheet_service.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QStringDecoder>
 
 namespace qv {
@@ -18,15 +17,9 @@ const QString SpreadsheetService::kInstallHint =
 
 namespace {
 
-QMutex &settingsMutex()
+QVReplaceable<QString> &userInstallation()
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-QString &userInstallation()
-{
-    static QString url;
+    static QVReplaceable<QString> url;
     return url;
 }
 
@@ -96,8 +89,7 @@ QString SpreadsheetService::importFilter(const QString &formats)
 
 void SpreadsheetService::setUserInstallation(const QString &fileUrl)
 {
-    QMutexLocker lock(&settingsMutex());
-    userInstallation() = fileUrl;
+    userInstallation().set(fileUrl);
 }
 
 QString SpreadsheetService::convert(const QString &file)
@@ -137,11 +129,8 @@ QString SpreadsheetService::convert(const QString &file)
     }
 
     QStringList arguments;
-    {
-        QMutexLocker lock(&settingsMutex());
-        if (!userInstallation().isEmpty()) {
-            arguments << QStringLiteral("-env:UserInstallation=") + userInstallation();
-        }
+    if (const QString profile = userInstallation().get(); !profile.isEmpty()) {
+        arguments << QStringLiteral("-env:UserInstallation=") + profile;
     }
     arguments << QStringLiteral("--calc") << QStringLiteral("--headless")
               << QStringLiteral("--convert-to") << QStringLiteral("xlsx") << importFilter(formats)

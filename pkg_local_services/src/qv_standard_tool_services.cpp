@@ -1,167 +1,116 @@
 #include "qv_thread_instance_p.h"
 
 #include <pkg_local_services/qv_executable_lookup.h>
+#include <pkg_local_services/qv_image_tool_services.h>
 #include <pkg_local_services/qv_standard_tool_services.h>
+
+#include <array>
+#include <stdexcept>
 
 namespace qv {
 
-StandardToolService::StandardToolService(
-    QString className, QString executable, QString installHint, Search search)
-    : AbstractService(std::move(className))
-    , m_executable(std::move(executable))
-    , m_installHint(std::move(installHint))
-    , m_search(search)
+namespace {
+
+const QString kPopplerHint =
+    QStringLiteral("Use 'brew install poppler' to install Poppler PDF utilities.");
+const QString kImageMagickHint =
+    QStringLiteral("Use 'brew install imagemagick' to install ImageMagick.");
+const QString kMuPdfHint = QStringLiteral(
+    "Use 'brew install mupdf-tools ffmpeg imagemagick' to install MuPDF, ffmpeg and ImageMagick.");
+
+using S = QVToolSearch;
+using L = LocalService;
+
+// The presence-only tool services: class, program, where it is looked up, install hint. The two
+// ImageMagick services also try "magick"; the preview and thumbnail services look for "mutool"
+// and "convert" (qv_image_tool_services.cpp).
+const std::array<QVToolServiceRow, 15> &rows()
+{
+    static const std::array<QVToolServiceRow, 15> table { {
+        { L::exif, QStringLiteral("ExifService"), QStringLiteral("exiftool"), S::standard,
+            QStringLiteral(
+                "https://exiftool.org\nUse 'brew install exiftool' to install Exiftool.") },
+        { L::fileToPreview, QStringLiteral("FileToPreviewService"), QStringLiteral("mutool"),
+            S::ownFirst, kMuPdfHint },
+        { L::fileToThumbnail, QStringLiteral("FileToThumbnailService"), QStringLiteral("mutool"),
+            S::ownFirst, kMuPdfHint },
+        { L::fontInfo, QStringLiteral("FontInfoService"), QStringLiteral("fc-query"), S::standard,
+            QStringLiteral("Use 'brew install fontconfig' to install font query utility.") },
+        { L::imageInfo, QStringLiteral("ImageInfoService"), QStringLiteral("identify"), S::standard,
+            kImageMagickHint },
+        { L::imagesToMovie, QStringLiteral("ImagesToMovieService"), QStringLiteral("ffmpeg"),
+            S::ownFirst, QStringLiteral("Use 'brew install ffmpeg to install ffmpeg.") },
+        { L::pdfCustomColors, QStringLiteral("PdfCustomColorsService"), QStringLiteral("pdftops"),
+            S::standard, kPopplerHint },
+        { L::pdfInfo, QStringLiteral("PdfInfoService"), QStringLiteral("pdfinfo"), S::standard,
+            kPopplerHint },
+        { L::pdfToJpg, QStringLiteral("PdfToJpgService"), QStringLiteral("convert"), S::standard,
+            kImageMagickHint },
+        { L::pdfToPng, QStringLiteral("PdfToPngService"), QStringLiteral("convert"), S::standard,
+            kImageMagickHint },
+        { L::pdfToText, QStringLiteral("PdfToTextService"), QStringLiteral("pdftotext"),
+            S::standard, kPopplerHint },
+        { L::pdfSplit, QStringLiteral("PdfSplitService"), QStringLiteral("pdfseparate"),
+            S::standard, kPopplerHint },
+        { L::pngOptimize, QStringLiteral("PngOptimizeService"), QStringLiteral("pngquant"),
+            S::standard,
+            QStringLiteral(
+                "Use 'brew install pngquant' to install PNG image optimizing utility.") },
+        { L::removeBackground, QStringLiteral("RemoveBackgroundService"), QStringLiteral("rembg"),
+            S::standard,
+            QStringLiteral("https://github.com/danielgatis/rembg\nUse 'pip install rembg[cli]' to "
+                           "install rembg,\nor 'pip install rembg[gpu,cli]' to install rembg "
+                           "with CUDA support.") },
+        { L::xmlValidator, QStringLiteral("XmlValidatorService"), QStringLiteral("xmllint"),
+            S::standard, QStringLiteral("Use 'brew install libxml2' to install XML toolkit.") },
+    } };
+    return table;
+}
+
+} // namespace
+
+const QVToolServiceRow &toolServiceRow(LocalService kind)
+{
+    for (const QVToolServiceRow &row : rows()) {
+        if (row.kind == kind) {
+            return row;
+        }
+    }
+    throw std::out_of_range("no presence-only tool service: " + toString(kind).toStdString());
+}
+
+StandardToolService::StandardToolService(LocalService kind)
+    : AbstractService(toolServiceRow(kind).className)
+    , m_row(toolServiceRow(kind))
 { }
 
 bool StandardToolService::isPresent()
 {
-    return standardPresenceCheck(m_executable, m_installHint,
-        m_search == Search::ownFirst ? &QVExecutableLookup::ownFirst
-                                     : &QVExecutableLookup::standard);
+    return standardPresenceCheck(m_row.executable, m_row.installHint,
+        m_row.search == QVToolSearch::ownFirst ? &QVExecutableLookup::ownFirst
+                                               : &QVExecutableLookup::standard);
 }
 
-const QString XmlValidatorService::kInstallHint =
-    QStringLiteral("Use 'brew install libxml2' to install XML toolkit.");
-
-XmlValidatorService &XmlValidatorService::instance()
+template <class Check, LocalService Kind>
+QVToolService<Check, Kind> &QVToolService<Check, Kind>::instance()
 {
-    return detail::threadInstance<XmlValidatorService>();
+    return detail::threadInstance<QVToolService>();
 }
 
-XmlValidatorService::XmlValidatorService()
-    : StandardToolService(QStringLiteral("XmlValidatorService"), QStringLiteral("xmllint"),
-        kInstallHint, Search::standard)
-{ }
-
-const QString ExifService::kInstallHint =
-    QStringLiteral("https://exiftool.org\nUse 'brew install exiftool' to install Exiftool.");
-
-ExifService &ExifService::instance()
-{
-    return detail::threadInstance<ExifService>();
-}
-
-ExifService::ExifService()
-    : StandardToolService(
-        QStringLiteral("ExifService"), QStringLiteral("exiftool"), kInstallHint, Search::standard)
-{ }
-
-const QString FontInfoService::kInstallHint =
-    QStringLiteral("Use 'brew install fontconfig' to install font query utility.");
-
-FontInfoService &FontInfoService::instance()
-{
-    return detail::threadInstance<FontInfoService>();
-}
-
-FontInfoService::FontInfoService()
-    : StandardToolService(QStringLiteral("FontInfoService"), QStringLiteral("fc-query"),
-        kInstallHint, Search::standard)
-{ }
-
-const QString ImageInfoService::kInstallHint =
-    QStringLiteral("Use 'brew install imagemagick' to install ImageMagick.");
-
-ImageInfoService &ImageInfoService::instance()
-{
-    return detail::threadInstance<ImageInfoService>();
-}
-
-ImageInfoService::ImageInfoService()
-    : StandardToolService(QStringLiteral("ImageInfoService"), QStringLiteral("identify"),
-        kInstallHint, Search::standard)
-{ }
-
-const QString ImagesToMovieService::kInstallHint =
-    QStringLiteral("Use 'brew install ffmpeg to install ffmpeg.");
-
-ImagesToMovieService &ImagesToMovieService::instance()
-{
-    return detail::threadInstance<ImagesToMovieService>();
-}
-
-ImagesToMovieService::ImagesToMovieService()
-    : StandardToolService(QStringLiteral("ImagesToMovieService"), QStringLiteral("ffmpeg"),
-        kInstallHint, Search::ownFirst)
-{ }
-
-const QString PdfCustomColorsService::kInstallHint =
-    QStringLiteral("Use 'brew install poppler' to install Poppler PDF utilities.");
-
-PdfCustomColorsService &PdfCustomColorsService::instance()
-{
-    return detail::threadInstance<PdfCustomColorsService>();
-}
-
-PdfCustomColorsService::PdfCustomColorsService()
-    : StandardToolService(QStringLiteral("PdfCustomColorsService"), QStringLiteral("pdftops"),
-        kInstallHint, Search::standard)
-{ }
-
-const QString PdfInfoService::kInstallHint =
-    QStringLiteral("Use 'brew install poppler' to install Poppler PDF utilities.");
-
-PdfInfoService &PdfInfoService::instance()
-{
-    return detail::threadInstance<PdfInfoService>();
-}
-
-PdfInfoService::PdfInfoService()
-    : StandardToolService(
-        QStringLiteral("PdfInfoService"), QStringLiteral("pdfinfo"), kInstallHint, Search::standard)
-{ }
-
-const QString PdfSplitService::kInstallHint =
-    QStringLiteral("Use 'brew install poppler' to install Poppler PDF utilities.");
-
-PdfSplitService &PdfSplitService::instance()
-{
-    return detail::threadInstance<PdfSplitService>();
-}
-
-PdfSplitService::PdfSplitService()
-    : StandardToolService(QStringLiteral("PdfSplitService"), QStringLiteral("pdfseparate"),
-        kInstallHint, Search::standard)
-{ }
-
-const QString PdfToTextService::kInstallHint =
-    QStringLiteral("Use 'brew install poppler' to install Poppler PDF utilities.");
-
-PdfToTextService &PdfToTextService::instance()
-{
-    return detail::threadInstance<PdfToTextService>();
-}
-
-PdfToTextService::PdfToTextService()
-    : StandardToolService(QStringLiteral("PdfToTextService"), QStringLiteral("pdftotext"),
-        kInstallHint, Search::standard)
-{ }
-
-const QString PngOptimizeService::kInstallHint =
-    QStringLiteral("Use 'brew install pngquant' to install PNG image optimizing utility.");
-
-PngOptimizeService &PngOptimizeService::instance()
-{
-    return detail::threadInstance<PngOptimizeService>();
-}
-
-PngOptimizeService::PngOptimizeService()
-    : StandardToolService(QStringLiteral("PngOptimizeService"), QStringLiteral("pngquant"),
-        kInstallHint, Search::standard)
-{ }
-
-const QString RemoveBackgroundService::kInstallHint =
-    QStringLiteral("https://github.com/danielgatis/rembg\nUse 'pip install rembg[cli]' to install "
-                   "rembg,\nor 'pip install rembg[gpu,cli]' to install rembg with CUDA support.");
-
-RemoveBackgroundService &RemoveBackgroundService::instance()
-{
-    return detail::threadInstance<RemoveBackgroundService>();
-}
-
-RemoveBackgroundService::RemoveBackgroundService()
-    : StandardToolService(QStringLiteral("RemoveBackgroundService"), QStringLiteral("rembg"),
-        kInstallHint, Search::standard)
-{ }
+template class QVToolService<StandardToolService, LocalService::exif>;
+template class QVToolService<StandardToolService, LocalService::fontInfo>;
+template class QVToolService<StandardToolService, LocalService::imageInfo>;
+template class QVToolService<StandardToolService, LocalService::imagesToMovie>;
+template class QVToolService<StandardToolService, LocalService::pdfCustomColors>;
+template class QVToolService<StandardToolService, LocalService::pdfInfo>;
+template class QVToolService<StandardToolService, LocalService::pdfSplit>;
+template class QVToolService<StandardToolService, LocalService::pdfToText>;
+template class QVToolService<StandardToolService, LocalService::pngOptimize>;
+template class QVToolService<StandardToolService, LocalService::removeBackground>;
+template class QVToolService<StandardToolService, LocalService::xmlValidator>;
+template class QVToolService<ImageMagickToolService, LocalService::pdfToJpg>;
+template class QVToolService<ImageMagickToolService, LocalService::pdfToPng>;
+template class QVToolService<MuPdfOrImageMagickService, LocalService::fileToPreview>;
+template class QVToolService<MuPdfOrImageMagickService, LocalService::fileToThumbnail>;
 
 } // namespace qv

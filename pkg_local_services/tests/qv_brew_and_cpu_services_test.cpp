@@ -69,7 +69,7 @@ TEST_F(BrewServiceTest, ListsOutdatedPackagesOnePerLine)
             writeProgram(brew(), QStringLiteral("brew"), recordingBody(c.output));
         auto &service = BrewService::instance();
         ASSERT_TRUE(service.isPresent());
-        m_log.clear();
+        m_log->clear();
         EXPECT_EQ(service.hasOutdatedFormulae(), c.outdated);
         EXPECT_EQ(readLines(brewPath + QStringLiteral(".args")),
             QStringList { QStringLiteral("outdated") });
@@ -77,7 +77,7 @@ TEST_F(BrewServiceTest, ListsOutdatedPackagesOnePerLine)
             QStringLiteral("INFO BrewService: BrewService.hasOutdatedFormulae([PROCESS] ")
             + brewPath + QStringLiteral(" outdated)")
         } + c.traces;
-        EXPECT_EQ(m_log, expected);
+        EXPECT_EQ(log(), expected);
     }
 }
 
@@ -112,12 +112,12 @@ TEST_F(CpuArchitectureServiceTest, ReadsTheArchitectureOnce)
         QFile::remove(uname + QStringLiteral(".runs"));
         auto &service = CpuArchitectureService::instance();
         ASSERT_TRUE(service.isPresent());
-        m_log.clear();
+        m_log->clear();
         EXPECT_EQ(service.getCpuArchitecture(), c.architecture);
         EXPECT_EQ(service.getCpuArchitecture(), c.architecture);
         EXPECT_EQ(readLines(uname + QStringLiteral(".runs")).size(), 1);
         EXPECT_EQ(readLines(uname + QStringLiteral(".args")), QStringList { QStringLiteral("-m") });
-        EXPECT_EQ(m_log.filter(QStringLiteral("Unhandled CPU architecture: ")).size(),
+        EXPECT_EQ(log().filter(QStringLiteral("Unhandled CPU architecture: ")).size(),
             c.errorLine ? 1 : 0);
     }
     EXPECT_EQ(qv::toString(CpuArchitecture::arm64), QStringLiteral("CpuArchitecture.arm64"));

@@ -11,13 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <test_support/qv_file_io.h>
+#include <test_support/qv_log_capture.h>
+#include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace qv::test {
 
@@ -44,19 +41,6 @@ inline QString recordingBody(const QString &then = {})
         + then;
 }
 
-inline QStringList readLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.endsWith(QLatin1Char('\n'))) {
-        text.chop(1);
-    }
-    return text.split(QLatin1Char('\n'));
-}
-
 // Search paths made of three private folders (fixed, brew, own) and fresh service instances on
 // this thread; both restored afterwards.
 class FakeProgramsTest : public ::testing::Test
@@ -72,10 +56,6 @@ protected:
     {
         QVExecutableLookup::setSearchPaths(std::nullopt);
         LocalServices::resetThreadInstances();
-        if (m_listener) {
-            QVLogging::removeListener(m_listener);
-            QVLogging::setRootLevel(QVLevel::Warning);
-        }
     }
 
     QString fixed() const { return m_dir.file(QStringLiteral("fixed")); }
@@ -84,19 +64,14 @@ protected:
 
     QString own() const { return m_dir.file(QStringLiteral("own")); }
 
-    // Lowers the root level to INFO and collects "LEVEL logger: message" of every record.
-    void captureLog()
-    {
-        QVLogging::setRootLevel(QVLevel::Info);
-        m_listener = QVLogging::addListener([this](const QVLogRecord &record) {
-            m_log << levelName(record.level) + QLatin1Char(' ') + record.loggerName
-                    + QStringLiteral(": ") + record.message;
-        });
-    }
+    // Lowers the root level to INFO for the rest of the test and collects its records.
+    void captureLog() { m_log.emplace(QVLevel::Info); }
+
+    // "LEVEL logger: message" of each record since captureLog().
+    QStringList log() const { return m_log ? m_log->lines() : QStringList(); }
 
     TempDir m_dir;
-    QStringList m_log;
-    int m_listener = 0;
+    std::optional<LogCapture> m_log;
 };
 
 } // namespace qv::test

@@ -236,7 +236,7 @@ TEST_F(LocalServicesTest, ImageMagick7SwitchesToMagick)
     auto &jpg = qv::PdfToJpgService::instance();
     EXPECT_FALSE(jpg.isPresent());
     EXPECT_EQ(jpg.executablePath(), QString());
-    EXPECT_TRUE(m_log.contains(QStringLiteral(
+    EXPECT_TRUE(log().contains(QStringLiteral(
         "SEVERE PdfToJpgService: PdfToJpgService.isPresent([WARNING] ImageMagick 7 detected)")));
 
     const QString magick = writeProgram(own(), QStringLiteral("magick"), seven);

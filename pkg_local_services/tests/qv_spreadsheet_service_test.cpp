@@ -18,14 +18,8 @@ using qv::SpreadsheetConversionException;
 using qv::SpreadsheetService;
 using qv::test::readLines;
 using qv::test::recordingBody;
+using qv::test::writeFile;
 using qv::test::writeProgram;
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 // A fake suite that records its arguments and writes a workbook beside its last argument.
 const QString kWritesWorkbook = QStringLiteral(
@@ -130,7 +124,7 @@ TEST_F(SpreadsheetServiceTest, TracesTheCommandAndLogsWhatTheSuitePrintsOnErrorO
         + QStringLiteral(" --calc --headless --convert-to xlsx "
                          "--infilter=\"csv:9,,76,1,1/2/2/2\" ")
         + input;
-    EXPECT_EQ(m_log,
+    EXPECT_EQ(log(),
         (QStringList {
             QStringLiteral("INFO SpreadsheetService: SpreadsheetService.convert([PROCESS] ")
                 + command + QLatin1Char(')'),

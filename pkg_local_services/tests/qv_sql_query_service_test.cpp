@@ -172,7 +172,7 @@ TEST_F(SqlQueryServiceTest, StoppingAProgramThatEndedOnItsOwnWritesTheErrorLine)
     service().stop([&] { stopped = true; });
     m_delay.fire();
     EXPECT_TRUE(stopped);
-    EXPECT_EQ(m_log.filter(QStringLiteral("SqlQueryService could not be killed...")).size(), 1);
+    EXPECT_EQ(log().filter(QStringLiteral("SqlQueryService could not be killed...")).size(), 1);
 }
 
 TEST_F(SqlQueryServiceTest, OperationsNeedAPresentRuntimeAndProgram)

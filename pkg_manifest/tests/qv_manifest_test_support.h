@@ -5,12 +5,7 @@
 #include <QString>
 
 #include <ostream>
-
-// Readable QString values in GoogleTest's failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+#include <test_support/qv_qstring_printer.h>
 
 namespace qv {
 

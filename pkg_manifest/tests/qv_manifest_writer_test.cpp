@@ -8,17 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <test_support/qv_file_io.h>
+
 namespace qv {
 namespace {
 
 QString readData(const char *name)
 {
-    QFile file(QStringLiteral(QV_TEST_DATA_DIR "/") + QString::fromUtf8(name));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "cannot read " << name;
-        return {};
-    }
-    return QString::fromUtf8(file.readAll());
+    return test::readText(QStringLiteral(QV_TEST_DATA_DIR "/") + QString::fromUtf8(name));
 }
 
 QVManifest quietParse(const QString &text)

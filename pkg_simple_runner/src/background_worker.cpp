@@ -2,9 +2,12 @@
 #include <pkg_simple_runner/receive_port.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QThread>
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace qv {
@@ -60,7 +63,7 @@ BackgroundWorker &BackgroundWorker::instance()
 
 BackgroundWorker::~BackgroundWorker()
 {
-    stop();
+    finish(kCloseWait);
 }
 
 bool BackgroundWorker::isStarted() const
@@ -99,22 +102,37 @@ void BackgroundWorker::start()
         Qt::DirectConnection);
     state->thread.start();
     // The thread must be stopped while the application object still exists.
-    qAddPostRoutine(&BackgroundWorker::shutdown);
+    static bool routineAdded = false;
+    if (!routineAdded) {
+        routineAdded = true;
+        qAddPostRoutine(&BackgroundWorker::shutdown);
+    }
 }
 
-void BackgroundWorker::stop()
+bool BackgroundWorker::finish(std::chrono::milliseconds timeout)
 {
     if (!m_state) {
-        return;
+        return true;
     }
     m_state->thread.quit();
-    m_state->thread.wait();
+    if (!m_state->thread.wait(QDeadlineTimer(timeout))) {
+        return false;
+    }
     m_state.reset();
+    return true;
 }
 
 void BackgroundWorker::shutdown()
 {
-    instance().stop();
+    // The application object goes. A job that is still running (one waiting for the office
+    // suite) cannot be stopped from here, and its thread must not be destroyed under it: the
+    // process ends at once. What the job wrote is whole or not in place, since its files are
+    // written aside and moved in only when complete, and its input is never changed.
+    if (!instance().finish(kCloseWait)) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(EXIT_SUCCESS);
+    }
 }
 
 void BackgroundWorker::run(Worker::WorkerCallback callback, const WorkerParameters &parameters,

@@ -1,5 +1,6 @@
 #include "runner_support_p.h"
 
+#include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_file_extension.h>
 #include <pkg_simple_runner/background_worker.h>
 #include <pkg_simple_runner/busy_event.h>
@@ -28,17 +29,20 @@ constexpr int kPortGraceMs = 5000;
 } // namespace
 
 WorkerRunnerController::WorkerRunnerController(Setup setup)
-    : m_setup(std::move(setup))
-    , m_text(std::make_shared<SimpleRunnerTextEn>())
+    : m_bus(setup.bus)
+    , m_worker(std::move(setup.worker))
+    , m_context(setup.context)
+    , m_hasContext(setup.context != nullptr)
+    , m_textSource(std::move(setup.text))
     , m_taskContext(std::make_unique<QObject>())
     , m_alive(std::make_shared<bool>(true))
 {
-    if (!m_setup.bus) {
+    if (!m_bus) {
         throw std::invalid_argument("WorkerRunnerController needs the event bus");
     }
-    m_model.setAppName(m_setup.buildVersion.packageName());
-    m_model.setVersion(m_setup.buildVersion.versionNumber());
-    EventBus &bus = *m_setup.bus;
+    m_model.setAppName(setup.buildVersion.packageName());
+    m_model.setVersion(setup.buildVersion.versionNumber());
+    EventBus &bus = *m_bus;
     m_subscriptions.push_back(
         bus.on<ExceptionEvent>([this](const ExceptionEvent &event) { onException(event); }));
     m_subscriptions.push_back(bus.on<ClearEvent>([this](const ClearEvent &) { m_model.clear(); }));
@@ -58,11 +62,30 @@ WorkerRunnerController::~WorkerRunnerController()
     }
 }
 
-void WorkerRunnerController::setText(std::shared_ptr<const SimpleRunnerText> text)
+void WorkerRunnerController::setTextSource(
+    std::function<std::shared_ptr<const SimpleRunnerText>()> source)
 {
-    if (text) {
-        m_text = std::move(text);
+    m_textSource = std::move(source);
+}
+
+std::shared_ptr<const SimpleRunnerText> WorkerRunnerController::text() const
+{
+    if (m_textSource) {
+        if (auto text = m_textSource()) {
+            return text;
+        }
     }
+    static const auto english = std::make_shared<const SimpleRunnerTextEn>();
+    return english;
+}
+
+QWidget *WorkerRunnerController::context() const
+{
+    if (m_hasContext && !m_context) {
+        throw Exception(QStringLiteral(
+            "The run panel's window has been closed; its form cannot be validated or run"));
+    }
+    return m_context.data();
 }
 
 void WorkerRunnerController::setToastHandler(std::function<void(const QString &)> handler)
@@ -99,28 +122,51 @@ QString WorkerRunnerController::formattedDuration(qint64 milliseconds)
 
 void WorkerRunnerController::queueAdd(FormParametersProvider &form, QueueProvider &queue)
 {
+    QWidget *const widget = context();
     form.notifyListeners();
-    if (!form.doValidate(m_setup.context)) {
+    if (!form.doValidate(widget)) {
         return;
     }
     form.doWriteToGuiJson();
     queue.add(std::make_shared<QueueItemProvider>(form.copy()));
     form.clear();
-    form.doValidate(m_setup.context);
-    m_setup.bus->fire(ClearEvent {});
+    form.doValidate(widget);
+    m_bus->fire(ClearEvent {});
 }
 
 void WorkerRunnerController::queueProcess(FormParametersProvider &form, QueueProvider &queue)
 {
+    if (m_passActive) {
+        return;
+    }
+    m_passActive = true;
+    step(form, queue);
+}
+
+void WorkerRunnerController::abortForClose(QueueProvider &queue)
+{
+    if (m_passActive) {
+        abort(queue);
+    }
+}
+
+void WorkerRunnerController::endPass(bool failed)
+{
+    m_passActive = false;
+    if (m_passEndedHandler) {
+        m_passEndedHandler(failed);
+    }
+}
+
+void WorkerRunnerController::step(FormParametersProvider &form, QueueProvider &queue)
+{
     const auto task = queue.next();
     if (!task) {
         showSummary(queue);
-        if (m_passEndedHandler) {
-            m_passEndedHandler(false);
-        }
+        endPass(false);
         return;
     }
-    m_setup.bus->fire(ClearEvent {});
+    m_bus->fire(ClearEvent {});
     task->setProcessed(true);
     QJsonObject json = task->formParameters().toJson();
     form.fromJson(json);
@@ -133,16 +179,18 @@ void WorkerRunnerController::queueProcess(FormParametersProvider &form, QueuePro
         }
         if (failed) {
             // A failure ends the pass: nothing more is scheduled (it was reported already).
-            if (m_passEndedHandler) {
-                m_passEndedHandler(true);
-            }
+            endPass(true);
             return;
         }
         if (queue.isEmpty()) {
             form.clear();
-            form.doValidate(m_setup.context);
+            try {
+                form.doValidate(context());
+            } catch (...) {
+                // The window has gone: nothing is left to show the outcome of a validation.
+            }
         }
-        postTask([this, &form, &queue] { queueProcess(form, queue); });
+        postTask([this, &form, &queue] { step(form, queue); });
     });
 }
 
@@ -174,16 +222,26 @@ void WorkerRunnerController::showSummary(QueueProvider &queue)
 
 void WorkerRunnerController::process(FormParametersProvider &form, QueueProvider &queue, Done done)
 {
-    form.notifyListeners();
-    if (!form.doValidate(m_setup.context)) {
-        done(false);
-        return;
+    // A window that has gone fails the run before anything looks providers up through it.
+    QWidget *widget = nullptr;
+    bool gone = false;
+    try {
+        widget = context();
+    } catch (...) {
+        gone = true;
     }
-    form.doWriteToGuiJson();
+    if (!gone) {
+        form.notifyListeners();
+        if (!form.doValidate(widget)) {
+            done(false);
+            return;
+        }
+        form.doWriteToGuiJson();
+    }
 
     auto port = std::make_shared<ReceivePort>();
     m_openPorts.push_back(port);
-    const std::shared_ptr<const SimpleRunnerText> text = m_text;
+    const std::shared_ptr<const SimpleRunnerText> text = this->text();
     const SendPort sendPort = port->sendPort();
     std::weak_ptr<bool> alive = m_alive;
 
@@ -193,12 +251,13 @@ void WorkerRunnerController::process(FormParametersProvider &form, QueueProvider
                 onEvent(message);
             }
         });
-        if (!m_setup.worker.parametersCallback) {
+        widget = context();
+        if (!m_worker.parametersCallback) {
             throw std::invalid_argument("The worker has no parameters callback");
         }
         const WorkerParameters base(sendPort, text);
         std::shared_ptr<const WorkerParameters> parameters(
-            m_setup.worker.parametersCallback(m_setup.context, form, base));
+            m_worker.parametersCallback(widget, form, base));
         if (!parameters) {
             throw std::invalid_argument("The parameters callback gave no worker parameters");
         }
@@ -206,8 +265,8 @@ void WorkerRunnerController::process(FormParametersProvider &form, QueueProvider
             FileExtension::deleteSyncIfExists(
                 FileExtension::changeExtension(*form.file(), QStringLiteral("log")));
         }
-        m_setup.bus->fire(BusyEvent {});
-        m_setup.bus->fire(ClearEvent {});
+        m_bus->fire(BusyEvent {});
+        m_bus->fire(ClearEvent {});
         sendPort.send(m_model.logHeader());
         sendPort.send(QStringLiteral("."));
         SendPortExtension::sendBreadCrumb(sendPort, QStringLiteral("Start"));
@@ -230,7 +289,7 @@ void WorkerRunnerController::process(FormParametersProvider &form, QueueProvider
             runPort.send(runText.ready() + QStringLiteral(" (") + formattedDuration(elapsed)
                 + QLatin1Char(')'));
             SendPortExtension::sendBreadCrumb(runPort, runText.ready());
-            m_setup.bus->fire(ReadyEvent {});
+            m_bus->fire(ReadyEvent {});
             if (m_model.aborting()) {
                 SendPortExtension::sendError(runPort, runText.processingIsAborted());
                 queue.clear();
@@ -280,8 +339,8 @@ void WorkerRunnerController::process(FormParametersProvider &form, QueueProvider
             onError(failure, sendPort, *text);
             done(true);
         };
-        BackgroundWorker::instance().run(m_setup.worker.workerCallback, *parameters,
-            std::move(onCompleted), std::move(onFailed));
+        BackgroundWorker::instance().run(
+            m_worker.workerCallback, *parameters, std::move(onCompleted), std::move(onFailed));
     } catch (...) {
         m_running = false;
         onError(WorkerFailure::fromCurrentException(), sendPort, *text);
@@ -293,7 +352,7 @@ void WorkerRunnerController::onEvent(const PortMessage &message)
 {
     if (const auto *text = message.get<QString>()) {
         // Only the word of the window's current language marks an error.
-        for (const auto &entry : logEntriesOfText(*text, m_text->error())) {
+        for (const auto &entry : logEntriesOfText(*text, this->text()->error())) {
             m_model.addLogInfo(entry);
         }
     } else if (message.get<ClearEvent>()) {
@@ -309,9 +368,9 @@ void WorkerRunnerController::onEvent(const PortMessage &message)
     } else if (const auto *registration = message.get<RegisterEvent>()) {
         m_model.setAbortPort(registration->port);
     } else if (const auto *exception = message.get<ExceptionEvent>()) {
-        m_setup.bus->fire(*exception);
+        m_bus->fire(*exception);
     } else if (const auto *other = message.other()) {
-        m_setup.bus->fireAny(*other);
+        m_bus->fireAny(*other);
     }
 }
 
@@ -340,7 +399,7 @@ void WorkerRunnerController::abort(QueueProvider &queue)
 void WorkerRunnerController::onError(
     const WorkerFailure &failure, const SendPort &port, const SimpleRunnerText &text)
 {
-    m_setup.bus->fire(ReadyEvent {});
+    m_bus->fire(ReadyEvent {});
     m_model.setAborting(true);
     if (const auto &abortPort = m_model.abortPort()) {
         abortPort->send(AbortEvent {});

@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <test_support/qv_file_io.h>
 #include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {
 
+using test::readText;
 using test::TempDir;
 using test::TestForm;
+using test::writeText;
 
 // A known user for the whole test program, set before anything reads the user name (which is
 // read once per process), so that the side file's placeholder is exercised for real.
@@ -23,19 +26,6 @@ const bool kUserSet = [] {
     qputenv("USER", "tester");
     return true;
 }();
-
-void writeText(const QString &path, const QString &text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-}
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 struct Counter
 {

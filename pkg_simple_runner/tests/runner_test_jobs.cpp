@@ -8,9 +8,25 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <semaphore>
 #include <stdexcept>
 
 namespace qv::test {
+
+namespace {
+
+std::counting_semaphore<16> &holdSemaphore()
+{
+    static std::counting_semaphore<16> semaphore(0);
+    return semaphore;
+}
+
+} // namespace
+
+void releaseHold()
+{
+    holdSemaphore().release();
+}
 
 std::unique_ptr<WorkerParameters> testParameters(
     QWidget *, FormParametersProvider &form, const WorkerParameters &base)
@@ -64,6 +80,9 @@ void testJob(const WorkerParameters &parameters)
         throw std::logic_error("");
     } else if (name.startsWith(QLatin1String("number"))) {
         throw 42;
+    } else if (name.startsWith(QLatin1String("hold"))) {
+        port.send(QStringLiteral("held"));
+        holdSemaphore().acquire();
     }
 }
 

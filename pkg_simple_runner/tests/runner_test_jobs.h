@@ -68,7 +68,9 @@ private:
 //  "format"  sends a row, then fails with an exception without a stack trace;
 //  "range"   sends a row, then fails with an error that carries a stack trace;
 //  "bare"    fails with an error without a message;
-//  "number"  fails with a thrown number.
+//  "number"  fails with a thrown number;
+//  "hold"    sends "held", then waits until the test releases it (holdRelease()), deaf to an
+//            abort, as a job waiting for the office suite is.
 class TestJobParameters : public WorkerParameters
 {
 public:
@@ -89,6 +91,9 @@ private:
 };
 
 void testJob(const WorkerParameters &parameters);
+
+// Releases one waiting "hold" job.
+void releaseHold();
 
 std::unique_ptr<WorkerParameters> testParameters(
     QWidget *context, FormParametersProvider &form, const WorkerParameters &base);

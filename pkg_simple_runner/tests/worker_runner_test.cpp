@@ -1,6 +1,8 @@
 #include "runner_test_jobs.h"
 
+#include <pkg_core/qv_exceptions.h>
 #include <pkg_core_ui/qv_platform_util.h>
+#include <pkg_simple_runner/background_worker.h>
 #include <pkg_simple_runner/busy_event.h>
 #include <pkg_simple_runner/busy_provider.h>
 #include <pkg_simple_runner/clear_event.h>
@@ -8,6 +10,7 @@
 #include <pkg_simple_runner/receive_port.h>
 #include <pkg_simple_runner/worker_runner_controller.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -111,7 +114,7 @@ protected:
     void SetUp() override
     {
         m_controller = std::make_unique<WorkerRunnerController>(WorkerRunnerController::Setup {
-            &m_bus, test::testWorker(), testBuildVersion(), nullptr });
+            &m_bus, test::testWorker(), testBuildVersion(), nullptr, {} });
         m_controller->setToastHandler([this](const QString &text) { m_toasts << text; });
         m_controller->setPassEndedHandler([this](bool failed) {
             ++m_passes;
@@ -147,7 +150,10 @@ protected:
         drainAll();
     }
 
-    void useDutch() { m_controller->setText(std::make_shared<SimpleRunnerTextNl>()); }
+    void useDutch()
+    {
+        m_controller->setTextSource([] { return std::make_shared<SimpleRunnerTextNl>(); });
+    }
 
     void addTask(const QString &name)
     {
@@ -445,7 +451,7 @@ TEST_F(WorkerRunner, AFailureOfTheParametersCallbackFailsTheRunBeforeTheHeader)
         throw std::runtime_error("no parameters");
     };
     m_controller = std::make_unique<WorkerRunnerController>(
-        WorkerRunnerController::Setup { &m_bus, worker, testBuildVersion(), nullptr });
+        WorkerRunnerController::Setup { &m_bus, worker, testBuildVersion(), nullptr, {} });
     m_controller->setPassEndedHandler([this](bool failed) {
         ++m_passes;
         m_lastPassFailed = failed;
@@ -496,6 +502,150 @@ TEST_F(WorkerRunner, AbortStopsAWaitingJobEmptiesTheQueueAndWritesNoLog)
         EXPECT_FALSE(m_controller->model().abortPort());
         EXPECT_FALSE(m_busy.isBusy());
     }
+}
+
+TEST_F(WorkerRunner, StartIsIgnoredWhileAPassIsActiveEvenBetweenTwoTasks)
+{
+    int busyEvents = 0;
+    m_bus.on<BusyEvent>([&](const BusyEvent &) { ++busyEvents; });
+    // "Start processing" pressed again as soon as the first run has ended: the busy flag is
+    // down and the next step is only queued.
+    int readyEvents = 0;
+    bool betweenTasks = false;
+    m_bus.on<ReadyEvent>([&](const ReadyEvent &) {
+        if (++readyEvents == 1) {
+            betweenTasks = !m_controller->isRunning() && m_controller->isPassActive();
+            m_controller->queueProcess(m_form, m_queue);
+        }
+    });
+    addTask(QStringLiteral("quiet1.xlsx"));
+    addTask(QStringLiteral("quiet2.xlsx"));
+    m_controller->queueProcess(m_form, m_queue);
+    ASSERT_TRUE(waitUntil([&] { return m_passes == 1; }));
+    drainAll();
+    EXPECT_TRUE(betweenTasks);
+    EXPECT_EQ(busyEvents, 2);
+    EXPECT_EQ(m_passes, 1);
+    EXPECT_FALSE(m_controller->isPassActive());
+    EXPECT_EQ(
+        storeCodes(), (QStringList { "O* quiet1.xlsx", "O ok", "O .", "O* quiet2.xlsx", "O ok" }));
+
+    // After the pass, Start works again: the queue, reset by the summary, runs once more.
+    runPass();
+    EXPECT_EQ(busyEvents, 4);
+}
+
+TEST_F(WorkerRunner, TheTextsAreReadFromTheSourceAtEachRun)
+{
+    bool dutch = false;
+    m_controller->setTextSource([&]() -> std::shared_ptr<const SimpleRunnerText> {
+        if (dutch) {
+            return std::make_shared<SimpleRunnerTextNl>();
+        }
+        return nullptr; // not ready yet: English
+    });
+    EXPECT_EQ(m_controller->text()->error(), QStringLiteral("Error"));
+    addTask(QStringLiteral("quiet.xlsx"));
+    runPass();
+    EXPECT_TRUE(m_lastRunLog.contains(QStringLiteral("I Ready (T)")));
+    dutch = true;
+    addTask(QStringLiteral("quiet.xlsx"));
+    runPass();
+    EXPECT_TRUE(m_lastRunLog.contains(QStringLiteral("I Klaar (T)")))
+        << m_lastRunLog.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WorkerRunner, AClosedContextFailsWithAClearMessageBeforeValidation)
+{
+    auto *window = new QWidget;
+    QWidget *seen = nullptr;
+    Worker worker = test::testWorker();
+    m_controller = std::make_unique<WorkerRunnerController>(
+        WorkerRunnerController::Setup { &m_bus, worker, testBuildVersion(), window, {} });
+    m_controller->setPassEndedHandler([this](bool failed) {
+        ++m_passes;
+        m_lastPassFailed = failed;
+    });
+
+    class ContextForm : public TestForm
+    {
+    public:
+        explicit ContextForm(QWidget **seen)
+            : m_seen(seen)
+        { }
+
+        bool doValidate(QWidget *context) override
+        {
+            *m_seen = context;
+            return TestForm::doValidate(context);
+        }
+
+        QWidget **m_seen;
+    } form(&seen);
+
+    form.setFile(m_dir.file(QStringLiteral("quiet.xlsx")));
+    m_controller->queueAdd(form, m_queue);
+    EXPECT_EQ(seen, window);
+    delete window;
+    seen = nullptr;
+
+    const QString message = QStringLiteral(
+        "Exception: The run panel's window has been closed; its form cannot be validated or run");
+    form.setFile(m_dir.file(QStringLiteral("other.xlsx")));
+    try {
+        m_controller->queueAdd(form, m_queue);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.toString(), message);
+    }
+    EXPECT_EQ(seen, nullptr);
+    EXPECT_EQ(m_queue.items().size(), 1u);
+
+    const int before = m_passes;
+    m_controller->queueProcess(form, m_queue);
+    ASSERT_TRUE(waitUntil([&] { return m_passes > before; }));
+    drainAll();
+    EXPECT_TRUE(m_lastPassFailed);
+    EXPECT_EQ(seen, nullptr);
+    EXPECT_EQ(storeCodes().first(), QStringLiteral("E ") + message);
+}
+
+TEST_F(WorkerRunner, ClosingDuringARunAbortsAndWaitsOnlyABoundedTime)
+{
+    // A job that stops at the abort: the worker ends within the wait.
+    addTask(QStringLiteral("abort.xlsx"));
+    m_controller->queueProcess(m_form, m_queue);
+    ASSERT_TRUE(waitUntil([&] { return m_controller->model().abortPort().has_value(); }));
+    m_controller->abortForClose(m_queue);
+    EXPECT_TRUE(m_queue.isEmpty());
+    EXPECT_TRUE(BackgroundWorker::instance().finish(std::chrono::seconds(30)));
+    EXPECT_FALSE(BackgroundWorker::instance().isStarted());
+
+    // A job deaf to the abort (waiting for the office suite): the wait gives up, and the
+    // input is untouched.
+    ASSERT_TRUE(waitUntil([&] { return m_passes == 1; }));
+    const QString input = m_dir.file(QStringLiteral("hold.xlsx"));
+    {
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("whole input");
+    }
+    addTask(QStringLiteral("hold.xlsx"));
+    m_controller->queueProcess(m_form, m_queue);
+    ASSERT_TRUE(waitUntil([&] { return m_seen.size() > 0 && m_seen.last().message() == "held"; }));
+    m_controller->abortForClose(m_queue);
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(BackgroundWorker::instance().finish(std::chrono::milliseconds(100)));
+    EXPECT_LT(waited.elapsed(), 10000);
+    QFile file(input);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "whole input");
+
+    test::releaseHold();
+    EXPECT_TRUE(BackgroundWorker::instance().finish(std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([&] { return m_passes == 2; }));
+    drainAll();
 }
 
 TEST_F(WorkerRunner, AnExceptionEventOfAPlainTextLogsItOnceWithoutToast)

@@ -22,8 +22,6 @@
 // run. CPU times are given too: the reader spreads a large sheet over several threads, so its CPU
 // time exceeds its wall-clock time.
 
-#include "qv_workbook_writer.h"
-
 #include <pkg_spreadsheet/qv_spreadsheet.h>
 
 #include <algorithm>
@@ -41,6 +39,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <test_support/qv_workbook_writer.h>
 #include <unistd.h>
 #include <vector>
 #include <zip.h>

@@ -135,59 +135,6 @@ std::string toLowerAscii(std::string_view text)
     return out;
 }
 
-bool isTrimmedSpace(std::uint32_t cp)
-{
-    if (cp <= 0x20)
-        return cp == 0x20 || (cp >= 0x09 && cp <= 0x0D);
-    switch (cp) {
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-    case 0xFEFF:
-        return true;
-    default:
-        return cp >= 0x2000 && cp <= 0x200A;
-    }
-}
-
-namespace {
-
-// Start of the code point that ends at position end (exclusive).
-std::size_t previousCodePointStart(std::string_view text, std::size_t end)
-{
-    std::size_t start = end - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && end - start < 4)
-        --start;
-    return start;
-}
-
-} // namespace
-
-std::string_view trim(std::string_view text)
-{
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t next = begin;
-        if (!isTrimmedSpace(decodeAt(text, next)))
-            break;
-        begin = next;
-    }
-    std::size_t end = text.size();
-    while (end > begin) {
-        const std::size_t start = previousCodePointStart(text, end);
-        std::size_t pos = start;
-        if (!isTrimmedSpace(decodeAt(text, pos)))
-            break;
-        end = start;
-    }
-    return text.substr(begin, end - begin);
-}
-
 std::string_view trimAscii(std::string_view text)
 {
     auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
@@ -366,24 +313,6 @@ std::string formatDouble(double value)
     out.push_back(exponent < 0 ? '-' : '+');
     out += std::to_string(exponent < 0 ? -exponent : exponent);
     return out;
-}
-
-void replaceAll(std::string &text, std::string_view from, std::string_view to)
-{
-    std::size_t pos = text.find(from);
-    if (pos == std::string::npos)
-        return;
-    std::string out;
-    out.reserve(text.size());
-    std::size_t last = 0;
-    while (pos != std::string::npos) {
-        out.append(text, last, pos - last);
-        out.append(to);
-        last = pos + from.size();
-        pos = text.find(from, last);
-    }
-    out.append(text, last, std::string::npos);
-    text = std::move(out);
 }
 
 } // namespace qv::text

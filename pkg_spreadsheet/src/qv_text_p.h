@@ -2,6 +2,8 @@
 
 // Small UTF-8 text helpers of the spreadsheet reader.
 
+#include <pkg_core/qv_utf8_text.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,10 +33,8 @@ std::uint32_t decodeAt(std::string_view text, std::size_t &pos);
 // ASCII letters lower-cased, everything else unchanged.
 std::string toLowerAscii(std::string_view text);
 
-// The characters that trimming removes: U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680,
-// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000, U+FEFF.
-bool isTrimmedSpace(std::uint32_t codePoint);
-std::string_view trim(std::string_view text);
+// Trimming removes the white space of qv::utf8::isWhitespace.
+using utf8::trim;
 // Only ASCII white space (blank, tab, line feed, carriage return, form feed, vertical tab).
 std::string_view trimAscii(std::string_view text);
 
@@ -75,7 +75,6 @@ std::optional<double> parseDouble(std::string_view text);
 // "Infinity", "-Infinity", "0.0", "-0.0".
 std::string formatDouble(double value);
 
-// Replaces every occurrence of from by to.
-void replaceAll(std::string &text, std::string_view from, std::string_view to);
+using utf8::replaceAll;
 
 } // namespace qv::text

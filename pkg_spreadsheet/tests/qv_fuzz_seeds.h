@@ -4,9 +4,8 @@
 // tests' workbook writer: small valid inputs of each kind, which the fuzzer then mutates. The
 // first byte of each chooses the path (see fuzzOne()). The unit test runs them too.
 
-#include "qv_workbook_writer.h"
-
 #include <string>
+#include <test_support/qv_workbook_writer.h>
 #include <vector>
 
 namespace qv::fuzz {

@@ -11,7 +11,6 @@
 #include "qv_csv_p.h"
 #include "qv_spreadsheet_decoder_p.h"
 #include "qv_text_p.h"
-#include "qv_workbook_writer.h"
 #include "qv_xlsx_decoder_p.h"
 #include "qv_xml_scanner_p.h"
 
@@ -22,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <test_support/qv_workbook_writer.h>
 
 namespace qv::fuzz {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <test_support/qv_workbook_writer.h>
 
 namespace {
 

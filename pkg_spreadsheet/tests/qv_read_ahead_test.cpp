@@ -1,6 +1,5 @@
 #include "qv_crc32_p.h"
 #include "qv_read_ahead_p.h"
-#include "qv_workbook_writer.h"
 #include "qv_zip_archive_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
@@ -13,6 +12,7 @@
 #include <mutex>
 #include <random>
 #include <stdexcept>
+#include <test_support/qv_workbook_writer.h>
 #include <thread>
 #include <zlib.h>
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "qv_test_files.h"
-#include "qv_workbook_writer.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <test_support/qv_workbook_writer.h>
 
 namespace qv::test {
 

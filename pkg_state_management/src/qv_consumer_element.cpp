@@ -1,12 +1,82 @@
+#include "qv_logical_links.h"
+
+#include <pkg_core/qv_microtask_application.h>
 #include <pkg_core/qv_microtask_queue.h>
 #include <pkg_state_management/qv_consumer_element.h>
 #include <pkg_state_management/wrappers/qv_future_wrapper.h>
 
+#include <QCoreApplication>
 #include <QEvent>
-#include <QThread>
+#include <QPointer>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace qv {
+
+namespace {
+
+// Sees every widget that is given another parent (an application-wide filter, so one object for
+// all consumers) and lets the consumers below it look up again.
+class ChainWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ParentChange && watched->isWidgetType()) {
+            detail::lookUpAgainBelow(static_cast<QWidget *>(watched));
+        }
+        return false;
+    }
+};
+
+void ensureChainWatcher()
+{
+    static QPointer<ChainWatcher> watcher;
+    auto *app = QCoreApplication::instance();
+    if (!watcher && app) {
+        watcher = new ChainWatcher(app);
+        app->installEventFilter(watcher);
+    }
+}
+
+void collectConsumers(QObject *object, std::vector<QPointer<QVConsumerElement>> &found)
+{
+    if (auto *element = dynamic_cast<QVConsumerElement *>(object)) {
+        found.emplace_back(element);
+    }
+    for (QObject *child : object->children()) {
+        if (child->isWidgetType()) {
+            collectConsumers(child, found);
+        }
+    }
+}
+
+} // namespace
+
+namespace detail {
+
+void lookUpAgainBelow(QWidget *root, int embeddingDepth)
+{
+    // Collected first: a first build adds widgets while the walk would still be going.
+    std::vector<QPointer<QVConsumerElement>> found;
+    collectConsumers(root, found);
+    for (const auto &element : found) {
+        if (element) {
+            element->chainChanged(false);
+        }
+    }
+    if (embeddingDepth < maxEmbeddingDepth) {
+        for (QWidget *embedded : embeddedRootsBelow(root)) {
+            lookUpAgainBelow(embedded, embeddingDepth + 1);
+        }
+    }
+}
+
+} // namespace detail
 
 QVConsumerElement::QVConsumerElement(QWidget *parent)
     : QWidget(parent)
@@ -27,9 +97,38 @@ QVConsumerElement::~QVConsumerElement()
 void QVConsumerElement::initialise()
 {
     m_changeCount = 0;
-    if (parentWidget()) {
-        updateDependencies();
-        rebuildNow();
+    ensureChainWatcher();
+    if (!providersFound()) {
+        m_providerMissing = true;
+        return;
+    }
+    updateDependencies();
+    rebuildNow();
+}
+
+void QVConsumerElement::chainChanged(bool shown)
+{
+    if (!m_self || m_changeCount < 0) {
+        return;
+    }
+    // Called from event handlers: failures go to the uncaught-exception hook, never into Qt.
+    try {
+        if (!providersFound()) {
+            m_providerMissing = true;
+            if (shown) {
+                updateDependencies(); // throws "Provider not found: <type>"
+            }
+            return;
+        }
+        m_providerMissing = false;
+        const bool changed = updateDependencies();
+        if (m_buildCount == 0) {
+            rebuildNow();
+        } else if (changed) {
+            requestRebuild();
+        }
+    } catch (...) {
+        reportUncaughtException(std::current_exception());
     }
 }
 
@@ -103,13 +202,9 @@ void QVConsumerElement::rebuildNow()
     }
     m_layout->removeWidget(old);
     old->hide();
-    // Inside a nested event loop (a modal dialog opened from the old child) a handler of the old
-    // child may still be on the stack; it is deleted once that loop has returned.
-    if (QThread::currentThread()->loopLevel() > 1) {
-        old->deleteLater();
-    } else {
-        delete old;
-    }
+    // A handler of the old child may still be on the stack (a click that notified the model and
+    // then opened a dialog): it stays, hidden, until control is back in the outermost loop.
+    MicrotaskQueue::current().retire(old);
 }
 
 void QVConsumerElement::teardown()
@@ -123,13 +218,12 @@ void QVConsumerElement::teardown()
 bool QVConsumerElement::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::ParentChange && m_self && m_changeCount >= 0 && parentWidget()) {
-        const bool changed = updateDependencies();
-        if (m_buildCount == 0) {
-            rebuildNow();
-        } else if (changed) {
-            requestRebuild();
-        }
+    // The chain may have gained its providers without a widget being moved (rare); the first
+    // polish and every show while unbuilt look again, and a show without them fails.
+    if (event->type() == QEvent::Polish && m_buildCount == 0) {
+        chainChanged(false);
+    } else if (event->type() == QEvent::Show && (m_buildCount == 0 || m_providerMissing)) {
+        chainChanged(true);
     }
     return handled;
 }

@@ -1,5 +1,8 @@
+#include "qv_logical_links.h"
+
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_logger.h>
+#include <pkg_state_management/qv_logical_parent.h>
 #include <pkg_state_management/qv_provider.h>
 
 #include <QVBoxLayout>
@@ -47,11 +50,20 @@ void QVProviderElement::setChild(QWidget *child)
 
 QVProviderElement *QVProviderElement::find(const QWidget *context, std::type_index type)
 {
-    for (const QWidget *w = context; w; w = w->parentWidget()) {
+    int logicalHops = 0;
+    for (const QWidget *w = context; w;) {
         auto *element = dynamic_cast<const QVProviderElement *>(w);
         if (element && element->m_providing && element->m_type == type) {
             return const_cast<QVProviderElement *>(element);
         }
+        if (QWidget *parent = w->parentWidget()) {
+            w = parent;
+            continue;
+        }
+        if (++logicalHops > detail::maxEmbeddingDepth) {
+            return nullptr;
+        }
+        w = logicalParent(w);
     }
     return nullptr;
 }

@@ -1,13 +1,25 @@
 #include "qv_state_test_types.h"
 
+#include <pkg_core/qv_microtask_application.h>
 #include <pkg_core/qv_microtask_queue.h>
 #include <pkg_state_management/qv_consumer.h>
 #include <pkg_state_management/qv_consumer_2.h>
+#include <pkg_state_management/qv_logical_parent.h>
 #include <pkg_state_management/qv_selector.h>
 #include <pkg_state_management/wrappers/qv_future_wrapper.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -86,17 +98,158 @@ TEST(QVConsumer, ConsumerRemovedBeforeTheDrainDoesNothing)
     EXPECT_EQ(builds, 1);
 }
 
-TEST(QVConsumer, MissingProviderFailsWithTheWatchText)
+// Collects the texts of the exceptions that reach the uncaught-exception hook meanwhile.
+class UncaughtTexts
+{
+public:
+    UncaughtTexts()
+    {
+        setUncaughtExceptionHook(
+            [this](std::exception_ptr error) { texts.push_back(exceptionText(error)); });
+    }
+
+    ~UncaughtTexts() { setUncaughtExceptionHook(nullptr); }
+
+    QStringList texts;
+};
+
+QVConsumer<BusyProvider> *counterConsumer(QWidget *parent = nullptr)
+{
+    return new QVConsumer<BusyProvider>(
+        [](QWidget *, const std::shared_ptr<BusyProvider> &busy, QWidget *) {
+            return label(QString::number(busy->counter()));
+        },
+        parent);
+}
+
+TEST(QVConsumer, WithoutProviderWaitsAndFailsWithTheWatchTextOnlyWhenShown)
+{
+    UncaughtTexts uncaught;
+    QWidget root;
+    auto *consumer = counterConsumer(&root);
+    EXPECT_EQ(consumer->buildCount(), 0);
+    EXPECT_TRUE(uncaught.texts.isEmpty());
+
+    root.show();
+    test::drainAll();
+    EXPECT_EQ(uncaught.texts,
+        QStringList { QStringLiteral("Exception: Provider not found: BusyProvider") });
+    EXPECT_EQ(consumer->buildCount(), 0);
+}
+
+// Screens are built from the leaves up: a consumer made before its container joins the provider's
+// tree builds and subscribes as soon as it does, however it gets there.
+TEST(QVConsumer, BuiltBottomUpAttachesWhenItsChainGainsTheProvider)
+{
+    struct Case
+    {
+        const char *name;
+        // Puts `container` below the provider of `tree`.
+        std::function<void(BusyTree &tree, QWidget *container)> join;
+    };
+
+    const std::vector<Case> cases {
+        { "container inserted",
+            [](BusyTree &tree, QWidget *container) { container->setParent(tree.host()); } },
+        { "container's own parent moved",
+            [](BusyTree &tree, QWidget *container) {
+                auto *outer = new QWidget;
+                container->setParent(outer);
+                outer->setParent(tree.host());
+            } },
+        { "provider made around the container",
+            [](BusyTree &tree, QWidget *container) {
+                new QVProvider<BusyProvider>({ .child = container,
+                                                 .create = [&](QWidget *) { return tree.busy; },
+                                                 .disposeValue = false },
+                    &tree.root);
+            } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        UncaughtTexts uncaught;
+        BusyTree tree;
+        tree.busy->bump();
+        auto *container = new QWidget;
+        auto *consumer = counterConsumer(container);
+        EXPECT_EQ(consumer->buildCount(), 0);
+
+        c.join(tree, container);
+        EXPECT_EQ(consumer->buildCount(), 1);
+        EXPECT_EQ(textOf(consumer), QStringLiteral("1"));
+        EXPECT_EQ(tree.busy->listenerCount(), 1);
+
+        tree.busy->bump();
+        test::drainAll();
+        EXPECT_EQ(textOf(consumer), QStringLiteral("2"));
+        tree.root.show();
+        test::drainAll();
+        EXPECT_TRUE(uncaught.texts.isEmpty()) << uncaught.texts.join(u'\n').toStdString();
+    }
+}
+
+TEST(QVConsumer, MovedWithItsContainerFollowsTheNewProvider)
 {
     QWidget root;
-    try {
-        QVConsumer<BusyProvider>(
-            [](QWidget *, const std::shared_ptr<BusyProvider> &, QWidget *) { return label({}); },
-            &root);
-        FAIL() << "no error";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Provider not found: BusyProvider"));
-    }
+    auto first = std::make_shared<BusyProvider>();
+    auto second = std::make_shared<BusyProvider>();
+    second->bump();
+    auto *a = new QVProvider<BusyProvider>(make(first), &root);
+    auto *b = new QVProvider<BusyProvider>(make(second), &root);
+    auto *container = new QWidget(a->child());
+    auto *consumer = counterConsumer(new QWidget(container));
+    EXPECT_EQ(textOf(consumer), QStringLiteral("0"));
+
+    container->setParent(b->child());
+    test::drainAll();
+    EXPECT_EQ(textOf(consumer), QStringLiteral("1"));
+    EXPECT_EQ(first->listenerCount(), 0);
+    EXPECT_EQ(second->listenerCount(), 1);
+}
+
+// An embedded widget tree (a QGraphicsProxyWidget's widget) has no parent widget; its logical
+// parent carries look-ups and consumers over to the window's providers.
+TEST(QVConsumer, EmbeddedTreeReachesItsProvidersThroughItsLogicalParent)
+{
+    QWidget root;
+    auto first = std::make_shared<BusyProvider>();
+    auto second = std::make_shared<BusyProvider>();
+    second->bump();
+    auto *a = new QVProvider<BusyProvider>(make(first), &root);
+    auto *b = new QVProvider<BusyProvider>(make(second), &root);
+    auto *view = new QGraphicsView(a->child());
+    auto *scene = new QGraphicsScene(view);
+    view->setScene(scene);
+
+    auto *embedded = new QWidget;
+    auto *consumer = counterConsumer(embedded);
+    QGraphicsProxyWidget *proxy = scene->addWidget(embedded);
+    ASSERT_EQ(proxy->widget(), embedded);
+    ASSERT_EQ(embedded->parentWidget(), nullptr);
+    EXPECT_EQ(consumer->buildCount(), 0);
+    EXPECT_EQ(QVProvider<BusyProvider>::maybeOf(consumer), nullptr);
+
+    setLogicalParent(embedded, view);
+    EXPECT_EQ(logicalParent(embedded), view);
+    EXPECT_EQ(QVProvider<BusyProvider>::of(consumer), first);
+    EXPECT_EQ(textOf(consumer), QStringLiteral("0"));
+    first->bump();
+    test::drainAll();
+    EXPECT_EQ(textOf(consumer), QStringLiteral("1"));
+
+    // The host moves: the embedded consumers follow.
+    view->setParent(b->child());
+    test::drainAll();
+    EXPECT_EQ(QVProvider<BusyProvider>::of(consumer), second);
+    EXPECT_EQ(textOf(consumer), QStringLiteral("1"));
+    EXPECT_EQ(first->listenerCount(), 0);
+    EXPECT_EQ(second->listenerCount(), 1);
+
+    // A link that would make a cycle is refused; removing the link ends the look-ups there.
+    EXPECT_THROW(setLogicalParent(embedded, consumer), std::invalid_argument);
+    setLogicalParent(embedded, nullptr);
+    EXPECT_EQ(logicalParent(embedded), nullptr);
+    EXPECT_EQ(QVProvider<BusyProvider>::maybeOf(consumer), nullptr);
 }
 
 TEST(QVConsumer, BuilderThatReturnsNothingFails)
@@ -165,6 +318,80 @@ TEST(QVConsumer, MadeWithoutParentBuildsOnceInserted)
     EXPECT_EQ(tree.busy->listenerCount(), 1);
 }
 
+// How a click handler waits: in a nested event loop (a modal dialog) or by processEvents().
+enum class HandlerWait { nestedLoop, processEvents };
+
+void waitInHandler(HandlerWait how, const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(10000);
+    if (how == HandlerWait::nestedLoop) {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done() || deadline.hasExpired()) {
+                loop.quit();
+            }
+        });
+        poll.start(0);
+        loop.exec();
+        return;
+    }
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+class ReplacedChild : public ::testing::TestWithParam<HandlerWait>
+{
+};
+
+// A button's handler notifies its model, which rebuilds the button's consumer, and then waits in
+// an event loop: it must return into a live button. The old button goes once control is back
+// outside every event.
+TEST_P(ReplacedChild, OutlivesTheHandlerThatHadItReplaced)
+{
+    BusyTree tree;
+    QVConsumerElement *consumer = nullptr;
+    bool aliveAfterWait = false;
+    QString textAfterWait;
+    consumer = new QVConsumer<BusyProvider>(
+        [&](QWidget *, const std::shared_ptr<BusyProvider> &busy, QWidget *) {
+            auto *button = new QPushButton(QString::number(busy->counter()));
+            QObject::connect(button, &QPushButton::clicked, button, [&, button, busy] {
+                QPointer<QPushButton> self(button);
+                busy->bump();
+                waitInHandler(GetParam(), [&] { return consumer->buildCount() == 2; });
+                aliveAfterWait = !self.isNull();
+                if (self) {
+                    textAfterWait = self->text();
+                }
+            });
+            return button;
+        },
+        tree.host());
+    QPointer<QWidget> first = consumer->child();
+
+    // Delivered as an event, the way a click reaches the window.
+    QMetaObject::invokeMethod(
+        static_cast<QPushButton *>(first.data()), &QPushButton::click, Qt::QueuedConnection);
+    test::drainAll();
+
+    EXPECT_EQ(consumer->buildCount(), 2);
+    EXPECT_TRUE(aliveAfterWait);
+    EXPECT_EQ(textAfterWait, QStringLiteral("0"));
+    ASSERT_NE(consumer->child(), nullptr);
+    EXPECT_EQ(static_cast<QPushButton *>(consumer->child())->text(), QStringLiteral("1"));
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(MicrotaskQueue::current().retiredCount(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, ReplacedChild,
+    ::testing::Values(HandlerWait::nestedLoop, HandlerWait::processEvents),
+    [](const ::testing::TestParamInfo<HandlerWait> &wait) {
+        return wait.param == HandlerWait::nestedLoop ? std::string("nestedLoop")
+                                                     : std::string("processEvents");
+    });
+
 TEST(QVConsumer2, NewFirstValueReleasesAndResubscribesBoth)
 {
     QWidget root;
@@ -181,18 +408,26 @@ TEST(QVConsumer2, NewFirstValueReleasesAndResubscribesBoth)
         a->child());
     EXPECT_EQ(busyA->listenerCount(), 1);
     EXPECT_EQ(form->listenerCount(), 1);
+    // Registered on the unchanged value after the consumer's listener: it sees whether the
+    // consumer's listener has run before it.
+    int countSeenByLaterListener = -1;
+    form->addListener([&] { countSeenByLaterListener = consumer->changeCount(); });
 
     busyB->bump();
     consumer->setParent(b->child());
     EXPECT_EQ(busyA->listenerCount(), 0);
     EXPECT_EQ(busyB->listenerCount(), 1);
-    EXPECT_EQ(form->listenerCount(), 1);
+    EXPECT_EQ(form->listenerCount(), 2);
     test::drainAll();
     EXPECT_EQ(textOf(consumer), QStringLiteral("1"));
 
-    // Either value rebuilds it.
+    // The consumer's listener on the unchanged value was released and added again, so it now
+    // comes after the other one; and either value rebuilds it.
+    const int count = consumer->changeCount();
     const int builds = consumer->buildCount();
     form->notifyListeners();
+    EXPECT_EQ(countSeenByLaterListener, count);
+    EXPECT_EQ(consumer->changeCount(), count + 1);
     test::drainAll();
     EXPECT_EQ(consumer->buildCount(), builds + 1);
 }
@@ -279,21 +514,47 @@ public:
     }
 };
 
+// How many pixels of `widget`'s area in a grab of its window differ from the window's background:
+// none when the widget is hidden, clipped away or paints nothing.
+int paintedPixels(QWidget *window, const QWidget *widget)
+{
+    const QImage shot = window->grab().toImage();
+    const QRect area =
+        QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).intersected(shot.rect());
+    const QRgb background = window->palette().color(QPalette::Window).rgb();
+    int painted = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            painted += shot.pixel(x, y) != background ? 1 : 0;
+        }
+    }
+    return painted;
+}
+
 TEST(QVConsumer, DocumentedExampleShowsTheNewValueAfterTheTurn)
 {
     QWidget window;
-    auto *page = new qv::QVProvider<Counter>(
-        { .create = [](QWidget *) { return std::make_shared<Counter>(); }, .disposeValue = true },
-        &window);
-    auto *consumer = new qv::QVConsumer<Counter>(
-        [](QWidget *, const std::shared_ptr<Counter> &c, QWidget *) {
+    auto *counterLabel =
+        new qv::QVConsumer<Counter>([](QWidget *, const std::shared_ptr<Counter> &c, QWidget *) {
             return new QLabel(QString::number(c->value));
-        },
-        page->child());
-    qv::QVProvider<Counter>::of(page->child())->increment();
-    EXPECT_EQ(textOf(consumer), QStringLiteral("0"));
+        });
+    new qv::QVProvider<Counter>({ .child = counterLabel,
+                                    .create = [](QWidget *) { return std::make_shared<Counter>(); },
+                                    .disposeValue = true },
+        &window);
+    qv::QVProvider<Counter>::of(counterLabel)->increment();
+    EXPECT_EQ(textOf(counterLabel), QStringLiteral("0"));
     test::drainAll();
-    EXPECT_EQ(textOf(consumer), QStringLiteral("1"));
+    EXPECT_EQ(textOf(counterLabel), QStringLiteral("1"));
+
+    // It shows in a window: the label's area of a grab holds its text.
+    window.show();
+    test::drainAll();
+    auto *label = qobject_cast<QLabel *>(counterLabel->child());
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_FALSE(label->visibleRegion().isEmpty());
+    EXPECT_GT(paintedPixels(&window, label), 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <stdexcept>
+#include <test_support/qv_log_capture.h>
 
 // Models as the screens have them. They live outside any namespace so that their readable names
 // are the bare class names, as in "Provider BusyProvider not found.".
@@ -58,30 +59,4 @@ public:
     }
 };
 
-// Collects the log records of the test's lifetime.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_handle = qv::QVLogging::addListener(
-            [this](const qv::QVLogRecord &record) { m_records.push_back(record); });
-    }
-
-    ~LogCapture() { qv::QVLogging::removeListener(m_handle); }
-
-    QList<qv::QVLogRecord> of(const QString &logger) const
-    {
-        QList<qv::QVLogRecord> found;
-        for (const auto &record : m_records) {
-            if (record.loggerName == logger) {
-                found.push_back(record);
-            }
-        }
-        return found;
-    }
-
-private:
-    int m_handle = 0;
-    QList<qv::QVLogRecord> m_records;
-};
+using qv::test::LogCapture;

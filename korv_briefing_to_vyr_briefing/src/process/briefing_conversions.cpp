@@ -2,6 +2,7 @@
 
 #include <korv_briefing_to_vyr_briefing/briefing_conversions.h>
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_core/qv_utf8_text.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,72 +16,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// White space as the sheet trims it: U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680,
-// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000 and U+FEFF.
-bool isWhiteSpace(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
-        || c == 0x3000 || c == 0xFEFF;
-}
-
-// Decodes the UTF-8 code point at `i` and advances `i`; malformed bytes count as one code point
-// that is not white space.
-char32_t nextCodePoint(std::string_view text, std::size_t &i)
-{
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = lead < 0x80 ? 1
-        : (lead >> 5) == 0x6         ? 2
-        : (lead >> 4) == 0xE         ? 3
-        : (lead >> 3) == 0x1E        ? 4
-                                     : 0;
-    if (length == 0 || i + length > text.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char next = byte(i + k);
-        if ((next & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    i += length;
-    return c;
-}
-
-std::string_view trimWhiteSpace(std::string_view text)
-{
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t next = start;
-        if (!isWhiteSpace(nextCodePoint(text, next))) {
-            break;
-        }
-        start = next;
-    }
-    text.remove_prefix(start);
-    // Trailing white space: step back over continuation bytes to the last code point.
-    while (!text.empty()) {
-        std::size_t begin = text.size() - 1;
-        while (begin > 0 && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) {
-            --begin;
-        }
-        std::size_t at = begin;
-        if (!isWhiteSpace(nextCodePoint(text, at)) || at != text.size()) {
-            break;
-        }
-        text.remove_suffix(text.size() - begin);
-    }
-    return text;
-}
-
 bool isBlank(std::string_view text)
 {
-    return trimWhiteSpace(text).empty();
+    return utf8::trim(text).empty();
 }
 
 // UTF-8 of a text that may end in half a surrogate pair (the description part is cut after 15
@@ -95,15 +33,6 @@ std::string toUtf8(QString text)
         }
     }
     return text.toStdString();
-}
-
-void replaceAll(std::string &text, std::string_view from, std::string_view to)
-{
-    std::size_t at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
-    }
 }
 
 // --- variable briefings ---
@@ -270,7 +199,7 @@ bool isStaticBriefing(const QString &inputFile)
 
 std::optional<std::int64_t> parseWholeNumber(std::string_view text)
 {
-    text = trimWhiteSpace(text);
+    text = utf8::trim(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -360,7 +289,7 @@ ImportFilePair convertVariableBriefing(
 {
     const std::string storeTypes = briefingStoreTypes(inputFile).toStdString();
     std::string storeTypesInName = storeTypes;
-    replaceAll(storeTypesInName, ","sv, "-"sv);
+    utf8::replaceAll(storeTypesInName, ","sv, "-"sv);
     const std::string filePrefix =
         briefing_paths::beforeFirst(briefing_paths::fileName(inputFile), QStringLiteral("_"))
             .toStdString();
@@ -419,7 +348,7 @@ ImportFilePair convertVariableBriefing(
                 .append(filePrefix)
                 .append("_EZ");
             period = cell(10);
-            replaceAll(period, "&hrt;"sv, " "sv);
+            utf8::replaceAll(period, "&hrt;"sv, " "sv);
             const std::string_view kindCode = findBriefingKind(kind.kindName)->kind;
             pair.items.addLine({
                 "Blocks/Parts/faskel_panel"sv,
@@ -564,8 +493,8 @@ ImportFilePair convertStaticBriefing(
         renameBriefingMedia(mediaFolder, mediaName, itemNameText, reporter);
 
         std::string size = cell(7);
-        replaceAll(size, "mm"sv, ""sv);
-        replaceAll(size, " "sv, ""sv);
+        utf8::replaceAll(size, "mm"sv, ""sv);
+        utf8::replaceAll(size, " "sv, ""sv);
         const std::string &printing = cell(9);
         pair.specs.addLine({
             itemName,

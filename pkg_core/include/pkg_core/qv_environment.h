@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace qv {
 
 // The package server's base address from the build: the QV_PUBLISH_TO define, or the built-in
@@ -26,6 +28,11 @@ bool isAcceptedPublishTo(const QString &value);
 // Throws FormatException when the file looks like a JSON object but is not valid JSON, and the
 // QVPaths failures of the folder walk.
 QString stringFromEnvironment(const QString &fileName);
+
+// The value of any setting `key` for the environment file `fileName`, found as above: the
+// process environment with the file's KEY=VALUE lines laid over it, or the file's JSON object
+// when it is one. No value when neither sets it or the value is empty. Throws as above.
+std::optional<QString> settingFromEnvironment(const QString &fileName, const QString &key);
 
 // stringFromEnvironment("app_qv.env"), computed on first success and then kept for the life of
 // the process; after a failure the next call tries again. Thread-safe.

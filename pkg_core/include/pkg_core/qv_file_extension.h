@@ -27,7 +27,8 @@ QString withParent(const QString &file, const QString &folder);
 // ("log" or ".log"): /x/in.xlsx -> /x/in.log, /x/README -> /x/README.log, in.xlsx -> ./in.log.
 QString changeExtension(const QString &file, const QString &extension);
 
-// Deletes the file when it exists and gives true; otherwise gives false and changes nothing.
+// Deletes the file when it exists and gives true; otherwise (nothing there, or a folder) gives
+// false and changes nothing.
 // Throws FileSystemException when an existing file cannot be deleted.
 bool deleteSyncIfExists(const QString &file);
 

@@ -16,8 +16,9 @@ using UncaughtExceptionHook = std::function<void(std::exception_ptr)>;
 void setUncaughtExceptionHook(UncaughtExceptionHook hook);
 void reportUncaughtException(std::exception_ptr error);
 
-// An application object (QCoreApplication, QGuiApplication or QApplication) that drains the
-// window thread's microtask queue after each event delivered at nesting depth 0, and hands
+// An application object (QCoreApplication, QGuiApplication or QApplication) that drains each
+// thread's microtask queue after every event delivered outside any other event (and, inside a
+// microtask that opened an event loop of its own, after every event of that loop), and hands
 // exceptions escaping an event handler to the uncaught-exception hook, since Qt does not let
 // them pass.
 template <class Base> class QVMicrotaskApplication : public Base
@@ -29,35 +30,26 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
+        auto &queue = MicrotaskQueue::current();
         bool handled = false;
-        ++s_depth;
+        queue.eventStarted();
         try {
             handled = Base::notify(receiver, event);
         } catch (...) {
             reportUncaughtException(std::current_exception());
         }
-        --s_depth;
-        if (s_depth == 0) {
-            drainMicrotasks();
-        }
-        return handled;
-    }
-
-private:
-    static void drainMicrotasks()
-    {
-        auto &queue = MicrotaskQueue::current();
-        while (!queue.isEmpty()) {
+        queue.eventFinished();
+        // A task that throws is reported; the rest of the queue runs after it.
+        while (true) {
             try {
-                queue.drain();
+                queue.drainAfterEvent();
+                break;
             } catch (...) {
                 reportUncaughtException(std::current_exception());
             }
         }
+        return handled;
     }
-
-    // notify() runs on every thread that delivers events; each thread drains its own queue.
-    static inline thread_local int s_depth = 0;
 };
 
 } // namespace qv

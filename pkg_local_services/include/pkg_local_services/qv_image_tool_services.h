@@ -1,6 +1,6 @@
 #pragma once
 
-#include <pkg_local_services/qv_abstract_service.h>
+#include <pkg_local_services/qv_standard_tool_services.h>
 
 #include <QString>
 
@@ -11,43 +11,26 @@ namespace qv {
 class ImageMagickToolService : public AbstractService
 {
 public:
-    static const QString kInstallHint; // "Use 'brew install imagemagick' to install ImageMagick."
-
-    // Standard check for "convert", then the ImageMagick 7 test. Throws the install hint only when
-    // "convert" itself is missing.
+    // Standard check for "convert", then the ImageMagick 7 test. Throws the row's install hint
+    // only when "convert" itself is missing.
     bool isPresent() override;
 
 protected:
-    explicit ImageMagickToolService(QString className);
-};
+    explicit ImageMagickToolService(LocalService kind);
 
-class PdfToJpgService : public ImageMagickToolService
-{
-public:
-    static PdfToJpgService &instance();
-
-    PdfToJpgService();
-};
-
-class PdfToPngService : public ImageMagickToolService
-{
-public:
-    static PdfToPngService &instance();
-
-    PdfToPngService();
+private:
+    const QVToolServiceRow &m_row;
 };
 
 // Presence of MuPDF's "mutool" (1.24.0 or later) and/or ImageMagick, for previews and thumbnails.
 class MuPdfOrImageMagickService : public AbstractService
 {
 public:
-    // "Use 'brew install mupdf-tools ffmpeg imagemagick' to install MuPDF, ffmpeg and ImageMagick."
-    static const QString kInstallHint;
     static const QString kMinimumMuPdfVersion; // "1.24.0"
 
-    // Present when a recent enough MuPDF or else ImageMagick is found; throws the install hint
-    // when neither is. A MuPDF version text that is no semantic version makes the check fail
-    // with the version reader's error.
+    // Present when a recent enough MuPDF or else ImageMagick is found; throws the row's install
+    // hint when neither is. A MuPDF version text that is no semantic version makes the check
+    // fail with the version reader's error.
     bool isPresent() override;
 
     const QString &muPdfPath() const { return m_muPdfPath; }
@@ -55,27 +38,18 @@ public:
     const QString &imageMagickPath() const { return m_imageMagickPath; }
 
 protected:
-    explicit MuPdfOrImageMagickService(QString className);
+    explicit MuPdfOrImageMagickService(LocalService kind);
 
 private:
+    const QVToolServiceRow &m_row;
     QString m_muPdfPath;
     QString m_imageMagickPath;
 };
 
-class FileToPreviewService : public MuPdfOrImageMagickService
-{
-public:
-    static FileToPreviewService &instance();
-
-    FileToPreviewService();
-};
-
-class FileToThumbnailService : public MuPdfOrImageMagickService
-{
-public:
-    static FileToThumbnailService &instance();
-
-    FileToThumbnailService();
-};
+using PdfToJpgService = QVToolService<ImageMagickToolService, LocalService::pdfToJpg>;
+using PdfToPngService = QVToolService<ImageMagickToolService, LocalService::pdfToPng>;
+using FileToPreviewService = QVToolService<MuPdfOrImageMagickService, LocalService::fileToPreview>;
+using FileToThumbnailService =
+    QVToolService<MuPdfOrImageMagickService, LocalService::fileToThumbnail>;
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include <pkg_simple_runner/worker.h>
 #include <pkg_simple_runner/worker_failure.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -35,12 +36,21 @@ public:
     // The worker's thread, or null before the first run.
     QThread *thread() const;
 
+    // Ends the worker's thread: it takes no further job and ends once the job under way has
+    // returned. True when it has ended within `timeout` (a later run starts a new thread);
+    // false when a job still runs, for instance one waiting for the office suite: the thread
+    // then ends by itself after that job, and the caller may exit the process without
+    // waiting for it.
+    bool finish(std::chrono::milliseconds timeout);
+
+    // How long the application waits for a job under way when its window closes.
+    static constexpr std::chrono::milliseconds kCloseWait { 3000 };
+
     ~BackgroundWorker();
 
 private:
     BackgroundWorker() = default;
     void start();
-    void stop();
     static void shutdown();
 
     struct State;

@@ -5,18 +5,19 @@
 namespace qv {
 
 // The busy flag of a run: raised by BusyEvent, dropped by ReadyEvent.
-class BusyProvider : public QVChangeNotifier
+class BusyProvider : public QVValueNotifier<bool>
 {
 public:
-    bool isBusy() const { return m_isBusy; }
+    BusyProvider()
+        : QVValueNotifier<bool>(false)
+    { }
 
-    bool isNotBusy() const { return !m_isBusy; }
+    bool isBusy() const { return value(); }
+
+    bool isNotBusy() const { return !value(); }
 
     // Stores the flag; notifies only when it differs from the stored one.
-    void setBusy(bool busy);
-
-private:
-    bool m_isBusy = false;
+    void setBusy(bool busy) { setValue(busy); }
 };
 
 } // namespace qv

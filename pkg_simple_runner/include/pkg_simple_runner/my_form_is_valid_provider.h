@@ -5,16 +5,17 @@
 namespace qv {
 
 // Whether the application's form is valid; set by the application's doValidate.
-class MyFormIsValidProvider : public QVChangeNotifier
+class MyFormIsValidProvider : public QVValueNotifier<bool>
 {
 public:
-    bool isValid() const { return m_isValid; }
+    MyFormIsValidProvider()
+        : QVValueNotifier<bool>(false)
+    { }
+
+    bool isValid() const { return value(); }
 
     // Stores the flag; notifies only when it differs from the stored one. Never throws.
-    void setValid(bool valid);
-
-private:
-    bool m_isValid = false;
+    void setValid(bool valid) { setValue(valid); }
 };
 
 } // namespace qv

@@ -23,6 +23,18 @@ public:
 
     int totalSecondary() const { return m_totalSecondary; }
 
+    // Sets all five values and notifies (for a job that reports its progress).
+    void setProgress(std::optional<QString> message, int current, int total, int currentSecondary,
+        int totalSecondary)
+    {
+        m_message = std::move(message);
+        m_current = current;
+        m_total = total;
+        m_currentSecondary = currentSecondary;
+        m_totalSecondary = totalSecondary;
+        notifyListeners();
+    }
+
 private:
     std::optional<QString> m_message;
     int m_current = 1;

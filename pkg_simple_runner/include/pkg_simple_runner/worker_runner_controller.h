@@ -11,14 +11,15 @@
 #include <pkg_simple_runner/worker_failure.h>
 #include <pkg_simple_runner/worker_runner_model.h>
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QObject;
-class QWidget;
 
 namespace qv {
 
@@ -31,7 +32,8 @@ class ReceivePort;
 //
 // The form and the queue passed to the actions must outlive the controller (they are root
 // providers). Destroying the controller stops listening on every port it opened; a pass under
-// way is then abandoned.
+// way is then abandoned. The runner page makes one controller for its whole life, outside the
+// views that it rebuilds, so that a rebuild never drops a run's completion.
 class WorkerRunnerController
 {
 public:
@@ -40,7 +42,13 @@ public:
         EventBus *bus = nullptr; // the root event bus; must outlive the controller
         Worker worker; // the application's callbacks
         QVBuildVersion buildVersion = QVBuildVersion::fallback(); // the root build version
-        QWidget *context = nullptr; // handed to doValidate and the parameters callback
+        // Handed to doValidate and the parameters callback. Held weakly: when a context was
+        // given and has gone since, the actions fail with a clear message instead of looking
+        // providers up through a dead widget.
+        QWidget *context = nullptr;
+        // The window's current texts, read whenever they are needed (they follow the chosen
+        // language). English when absent or when it gives none.
+        std::function<std::shared_ptr<const SimpleRunnerText>()> text;
     };
 
     explicit WorkerRunnerController(Setup setup);
@@ -51,10 +59,11 @@ public:
 
     WorkerRunnerModel &model() { return m_model; }
 
-    // The window's current texts (they follow the chosen language); English until set.
-    void setText(std::shared_ptr<const SimpleRunnerText> text);
+    // Replaces the source of the window's current texts.
+    void setTextSource(std::function<std::shared_ptr<const SimpleRunnerText>()> source);
 
-    const std::shared_ptr<const SimpleRunnerText> &text() const { return m_text; }
+    // The window's current texts, read from the source now.
+    std::shared_ptr<const SimpleRunnerText> text() const;
 
     // Called with the message of every failure toast.
     void setToastHandler(std::function<void(const QString &message)> handler);
@@ -66,8 +75,9 @@ public:
     // "Add to queue".
     void queueAdd(FormParametersProvider &form, QueueProvider &queue);
 
-    // "Start processing": one step of the pass; the later steps follow as tasks of the event
-    // loop. At the end of the pass the summary replaces the log.
+    // "Start processing": starts a pass over the queue; its steps follow one another as tasks
+    // of the event loop, and at its end the summary replaces the log. Ignored while a pass is
+    // active: between two tasks no run is under way, but the pass is.
     void queueProcess(FormParametersProvider &form, QueueProvider &queue);
 
     // "Abort processing".
@@ -85,9 +95,20 @@ public:
     // Whether a run is under way (from its start to its completion or failure).
     bool isRunning() const { return m_running; }
 
+    // Whether a pass over the queue is active (from "Start processing" to its summary or the
+    // failure that stopped it).
+    bool isPassActive() const { return m_passActive; }
+
+    // The window closes: a pass under way is aborted (the queue emptied, the job told at its
+    // abort port) so that the worker can finish soon. Nothing is written or removed.
+    void abortForClose(QueueProvider &queue);
+
 private:
     using Done = std::function<void(bool failed)>;
 
+    void step(FormParametersProvider &form, QueueProvider &queue);
+    void endPass(bool failed);
+    QWidget *context() const;
     void process(FormParametersProvider &form, QueueProvider &queue, Done done);
     void onEvent(const PortMessage &message);
     void onError(const WorkerFailure &failure, const SendPort &port, const SimpleRunnerText &text);
@@ -95,9 +116,12 @@ private:
     void showSummary(QueueProvider &queue);
     void postTask(std::function<void()> task);
 
-    Setup m_setup;
+    EventBus *m_bus = nullptr;
+    Worker m_worker;
+    QPointer<QWidget> m_context;
+    bool m_hasContext = false;
+    std::function<std::shared_ptr<const SimpleRunnerText>()> m_textSource;
     WorkerRunnerModel m_model;
-    std::shared_ptr<const SimpleRunnerText> m_text;
     std::function<void(const QString &)> m_toastHandler;
     std::function<void(bool)> m_passEndedHandler;
     std::vector<EventBus::Subscription> m_subscriptions;
@@ -105,6 +129,7 @@ private:
     std::unique_ptr<QObject> m_taskContext;
     std::shared_ptr<bool> m_alive;
     bool m_running = false;
+    bool m_passActive = false;
 };
 
 } // namespace qv

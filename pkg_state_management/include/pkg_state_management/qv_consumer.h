@@ -39,6 +39,11 @@ public:
     const std::tuple<std::shared_ptr<Ts>...> &values() const { return m_values; }
 
 protected:
+    bool providersFound() const override
+    {
+        return ((QVProvider<Ts>::nearest(this) != nullptr) && ...);
+    }
+
     bool updateDependencies() override
     {
         // Braced initialisation evaluates in order: A, then B, ...; the first missing fails.

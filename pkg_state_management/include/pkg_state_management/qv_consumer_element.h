@@ -10,15 +10,29 @@ class QVBoxLayout;
 
 namespace qv {
 
+namespace detail {
+
+// Lets every consumer at or below `root` look its providers up again: the chain above them has
+// changed (a widget was given another parent, a logical parent was set). `embeddingDepth` counts
+// the logical links already followed.
+void lookUpAgainBelow(QWidget *root, int embeddingDepth = 0);
+
+} // namespace detail
+
 // The holder widget shared by the consumers and the selector. It holds the one child its builder
 // made. A change of a watched notifier only counts and queues a callback (futureWrapper); that
 // callback sets the rebuild notifier, and the rebuild itself runs in a later microtask, so any
-// number of notifications within one turn rebuild the child once. A rebuild makes a new child
-// and deletes the old one.
+// number of notifications within one turn rebuild the child once. A rebuild makes a new child;
+// the old one is hidden and deleted once control is back in the outermost event loop, so that a
+// handler of it that is still running (it opened a dialog) returns into a live widget.
 //
-// Look-ups need the parent chain: construct a consumer with its parent. A consumer made without
-// one looks up and builds when it is first given a parent, and looks up again whenever it is
-// moved under another parent.
+// A consumer may be made anywhere, also before its container has joined the provider's tree
+// (screens are built from the leaves up). It looks its providers up and builds as soon as its
+// chain of parents (and logical parents, see setLogicalParent) holds a provider of every watched
+// type: at construction, when it or any widget above it is given another parent, when a logical
+// parent is set above it, and at its first polish or show. It looks up again whenever its chain
+// changes so, and rebuilds when it finds other values. Only when it is shown without a provider
+// does it fail: "Provider not found: <type>" goes to the uncaught-exception hook.
 class QVConsumerElement : public QWidget
 {
 public:
@@ -36,14 +50,19 @@ public:
 protected:
     explicit QVConsumerElement(QWidget *parent);
 
+    // Whether a provider of every watched type stands above the element now.
+    virtual bool providersFound() const = 0;
+
     // Looks the watched values up again; stores and subscribes when they differ from the stored
-    // ones. Returns whether they differed.
+    // ones. Returns whether they differed. Throws "Provider not found: <type>" for the first
+    // watched type without a provider, and then changes nothing.
     virtual bool updateDependencies() = 0;
 
     // Makes the next child; nullptr only where the subclass allows it.
     virtual QWidget *build() = 0;
 
-    // Initialisation: the count goes to 0, the first look-up and build run when there is a parent.
+    // Initialisation: the count goes to 0; the first look-up and build run at once when the
+    // providers are there (an exception of the builder then passes to the constructor's caller).
     void initialise();
 
     // A counted change: adds one and schedules the rebuild request through futureWrapper.
@@ -63,6 +82,11 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    friend void detail::lookUpAgainBelow(QWidget *root, int embeddingDepth);
+
+    // Looks up again after the chain above may have changed; builds the first time the providers
+    // are found. `shown`: the element is being shown, so a missing provider is reported.
+    void chainChanged(bool shown);
     void requestRebuild();
     void rebuildNow();
 
@@ -73,6 +97,8 @@ private:
     bool m_rebuildScheduled = false;
     bool m_building = false;
     bool m_rebuildAgain = false;
+    // The last look-up found a provider missing.
+    bool m_providerMissing = false;
     QVValueNotifier<int> m_rebuildNotifier { -1 };
     // Scheduled callbacks hold a weak reference: once the element is gone they do nothing.
     std::shared_ptr<QVConsumerElement *> m_self;

@@ -17,7 +17,8 @@ namespace qv {
 
 // The part of every provider that does not depend on the provided type: a host widget that
 // wraps one child (or an empty box of zero size) and says which exact type it provides.
-// Look-ups find a host by walking parentWidget() from the asking widget upwards.
+// Look-ups find a host by walking parentWidget() from the asking widget upwards, and on from a
+// widget's logical parent where it has no parent widget (see setLogicalParent).
 class QVProviderElement : public QWidget
 {
 public:
@@ -38,7 +39,7 @@ public:
     void setChild(QWidget *child);
 
     // The nearest element that provides exactly `type`, starting at `context` itself and
-    // walking parentWidget(); nullptr when there is none.
+    // walking parentWidget() and logical parents; nullptr when there is none.
     static QVProviderElement *find(const QWidget *context, std::type_index type);
 
 protected:

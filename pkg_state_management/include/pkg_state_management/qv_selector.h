@@ -39,6 +39,8 @@ public:
     const std::optional<S> &selected() const { return m_select; }
 
 protected:
+    bool providersFound() const override { return QVProvider<T>::nearest(this) != nullptr; }
+
     bool updateDependencies() override
     {
         std::shared_ptr<T> found = ReadContext::watch<T>(this);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <pkg_core/qv_build_version.h>
+#include <pkg_simple_runner/feedback_data.h>
+#include <pkg_simple_runner/mail_sender.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace qv {
+
+// The two mails of the shell over one sender: the user's feedback, whose outcome the page
+// shows, and the crash mail of the error hook, whose outcome goes to the debug printer only.
+// Window thread only.
+class ShellMail
+{
+public:
+    // Shows a notice for so many seconds (the page's notice area, after clearing it).
+    using Notice = std::function<void(const QString &text, int seconds)>;
+
+    // At most this many crash mails within kCrashWindowMs; the rest are counted.
+    static constexpr int kCrashMailsPerWindow = 3;
+    static constexpr qint64 kCrashWindowMs = 60000;
+
+    ShellMail(std::shared_ptr<MailSender> sender, QVBuildVersion buildVersion);
+
+    // Replaces the clock of the crash-mail limit (milliseconds; tests).
+    void setClock(std::function<qint64()> clock);
+
+    // Sends the feedback mail. Success shows "Thank you for your feedback!" for 15 seconds.
+    // Failure keeps the note and the screenshot in the application's data folder (the
+    // overlay has already let go of them) and shows the error's text and that file for 15
+    // seconds.
+    void sendFeedback(
+        const FeedbackData &data, const QString &note, const QByteArray &png, Notice notice);
+
+    // Sends the crash mail of an error report, once per distinct error and at most
+    // kCrashMailsPerWindow a minute; what is held back is counted in the next mail sent.
+    // Returns whether a mail went to the sender.
+    bool sendCrash(const FeedbackData &data, const QString &exceptionText,
+        const std::optional<QString> &stack);
+
+    // The folder where undelivered feedback is kept.
+    static QString keptFeedbackFolder();
+
+private:
+    QString keepFeedback(const QString &note, const QByteArray &png) const;
+
+    std::shared_ptr<MailSender> m_sender;
+    QVBuildVersion m_buildVersion;
+    std::function<qint64()> m_clock;
+    QSet<QString> m_reported;
+    QList<qint64> m_recentCrashMails;
+    int m_heldBack = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <deque>
+#include <optional>
+
+class QTimer;
+
+namespace qv {
+
+// The notice area: short messages at the foot of the window, one at a time, the others waiting
+// their turn. A child of the window's top widget, kept at its foot as it resizes.
+class NoticeArea : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit NoticeArea(QWidget *window);
+
+    // Queues a notice for `seconds`; without a colour it takes the theme's snack-bar colours.
+    void show(const QString &text, int seconds, std::optional<QColor> background = std::nullopt);
+
+    // Removes the notice shown and those waiting.
+    void clear();
+
+    // The text shown now, empty when none.
+    QString currentText() const;
+
+    // The notice area of the window that holds `context`, or nullptr.
+    static NoticeArea *of(const QWidget *context);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Notice
+    {
+        QString text;
+        int seconds = 0;
+        std::optional<QColor> background;
+    };
+
+    void showNext();
+    void place();
+
+    std::deque<Notice> m_waiting;
+    std::optional<Notice> m_current;
+    QLabel *m_label = nullptr;
+    QTimer *m_timer = nullptr;
+};
+
+// The toast area: a message centred in the window for a few seconds, in its own look or on
+// black at 87 % with a corner radius of 10; it fades in over 250 milliseconds.
+class ToastArea : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDisplayMs = 2000;
+
+    explicit ToastArea(QWidget *window);
+
+    // The red failure toast of a run: white text of 15 pixels on #DC3545, radius 5.
+    void showFailure(const QString &text);
+    void showText(const QString &text);
+
+    QString currentText() const;
+
+    static ToastArea *of(const QWidget *context);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void showToast(const QString &text, QColor background, double radius, int padding);
+    void place();
+
+    QLabel *m_label = nullptr;
+    QTimer *m_timer = nullptr;
+    QColor m_background;
+    double m_radius = 10;
+    double m_progress = 1;
+};
+
+} // namespace qv

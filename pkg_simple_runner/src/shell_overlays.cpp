@@ -1,0 +1,232 @@
+#include <pkg_simple_runner/shell_overlays.h>
+#include <pkg_state_management/qv_logical_parent.h>
+#include <pkg_themes/qv_theme_scope.h>
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace qv {
+
+namespace {
+
+// The area of the outermost window above `context`, following logical parents out of an
+// embedded tree (the application inside the feedback overlay).
+template <class Area> Area *findArea(const QWidget *context)
+{
+    const QWidget *top = nullptr;
+    for (const QWidget *w = context; w; w = lookUpParent(w)) {
+        top = w;
+    }
+    return top ? top->findChild<Area *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+} // namespace
+
+NoticeArea::NoticeArea(QWidget *window)
+    : QWidget(window)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    m_label = new QLabel(this);
+    m_label->setWordWrap(true);
+    layout->addWidget(m_label);
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_current.reset();
+        showNext();
+    });
+    window->installEventFilter(this);
+    hide();
+}
+
+NoticeArea *NoticeArea::of(const QWidget *context)
+{
+    return findArea<NoticeArea>(context);
+}
+
+void NoticeArea::show(const QString &text, int seconds, std::optional<QColor> background)
+{
+    m_waiting.push_back(Notice { text, seconds, background });
+    if (!m_current) {
+        showNext();
+    }
+}
+
+void NoticeArea::clear()
+{
+    m_waiting.clear();
+    m_current.reset();
+    m_timer->stop();
+    hide();
+}
+
+QString NoticeArea::currentText() const
+{
+    return m_current ? m_current->text : QString();
+}
+
+void NoticeArea::showNext()
+{
+    if (m_waiting.empty()) {
+        hide();
+        return;
+    }
+    m_current = m_waiting.front();
+    m_waiting.pop_front();
+    m_label->setText(m_current->text);
+    const auto theme = QVThemeScope::of(this);
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText,
+        m_current->background ? QColor(Qt::white) : theme->colorScheme.onInverseSurface);
+    m_label->setPalette(palette);
+    m_timer->start(m_current->seconds * 1000);
+    place();
+    QWidget::show();
+    raise();
+    update();
+}
+
+void NoticeArea::place()
+{
+    QWidget *window = parentWidget();
+    if (!window) {
+        return;
+    }
+    const int width = window->width();
+    const int height = m_label->heightForWidth(width - 32) + 28;
+    setGeometry(0, window->height() - height, width, height);
+}
+
+bool NoticeArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NoticeArea::paintEvent(QPaintEvent *)
+{
+    if (!m_current) {
+        return;
+    }
+    QPainter painter(this);
+    const auto theme = QVThemeScope::of(this);
+    painter.fillRect(rect(),
+        m_current->background.value_or(
+            theme->snackBarTheme.backgroundColor.value_or(theme->colorScheme.inverseSurface)));
+}
+
+ToastArea::ToastArea(QWidget *window)
+    : QWidget(window)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *layout = new QVBoxLayout(this);
+    m_label = new QLabel(this);
+    m_label->setWordWrap(true);
+    layout->addWidget(m_label);
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_label->clear();
+        hide();
+    });
+    window->installEventFilter(this);
+    hide();
+}
+
+ToastArea *ToastArea::of(const QWidget *context)
+{
+    return findArea<ToastArea>(context);
+}
+
+QString ToastArea::currentText() const
+{
+    return isVisible() ? m_label->text() : QString();
+}
+
+void ToastArea::showFailure(const QString &text)
+{
+    QFont font = m_label->font();
+    font.setPixelSize(15);
+    font.setWeight(QFont::Normal);
+    m_label->setFont(font);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    showToast(text, QColor(0xDC, 0x35, 0x45), 5, 10);
+}
+
+void ToastArea::showText(const QString &text)
+{
+    m_label->setFont(QFont());
+    m_label->setAlignment(Qt::AlignCenter);
+    QColor black(Qt::black);
+    black.setAlphaF(0.87f);
+    showToast(text, black, 10, 10);
+}
+
+void ToastArea::showToast(const QString &text, QColor background, double radius, int padding)
+{
+    m_background = background;
+    m_radius = radius;
+    layout()->setContentsMargins(padding, padding, padding, padding);
+    m_label->setText(text);
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    m_label->setPalette(palette);
+    place();
+    QWidget::show();
+    raise();
+    // Rises 20 pixels into place while it fades in from 20 % opacity.
+    auto *animation = new QVariantAnimation(this);
+    animation->setDuration(250);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toDouble();
+        place();
+        update();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    m_timer->start(kDisplayMs + 250);
+}
+
+void ToastArea::place()
+{
+    QWidget *window = parentWidget();
+    if (!window) {
+        return;
+    }
+    const int margin = 50;
+    const int width = std::min(window->width() - 2 * margin, 600);
+    const int height = m_label->heightForWidth(width - 20) + 20;
+    const int shift = int((1.0 - m_progress) * 20);
+    setGeometry(
+        (window->width() - width) / 2, (window->height() - height) / 2 + shift, width, height);
+}
+
+bool ToastArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ToastArea::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(std::min(1.0, 0.2 + m_progress));
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+    painter.fillPath(path, m_background);
+}
+
+} // namespace qv

@@ -1,0 +1,469 @@
+#include <pkg_application_scaffold/qv_app_bar.h>
+#include <pkg_application_scaffold/qv_scaffold.h>
+#include <pkg_application_scaffold/qv_scaffold_model.h>
+#include <pkg_colors/qv_color_table.h>
+#include <pkg_core/qv_exceptions.h>
+#include <pkg_core/qv_logger.h>
+#include <pkg_core/qv_logging_setup.h>
+#include <pkg_core/qv_microtask_application.h>
+#include <pkg_core/qv_microtask_queue.h>
+#include <pkg_core_ui/qv_application.h>
+#include <pkg_core_ui/qv_navigator_key.h>
+#include <pkg_core_ui/qv_preferences.h>
+#include <pkg_dark_mode/qv_dark_mode_model.h>
+#include <pkg_local_services/qv_brew_service.h>
+#include <pkg_local_services/qv_cpu_architecture_service.h>
+#include <pkg_local_services/qv_local_service_not_present_exception.h>
+#include <pkg_local_services/qv_local_services.h>
+#include <pkg_local_services/qv_sql_query_service.h>
+#include <pkg_locale/qv_locale_model.h>
+#include <pkg_manifest/qv_installer_type.h>
+#include <pkg_simple_runner/background_worker.h>
+#include <pkg_simple_runner/busy_provider.h>
+#include <pkg_simple_runner/can_forward_to_provider.h>
+#include <pkg_simple_runner/error_hook.h>
+#include <pkg_simple_runner/event_bus.h>
+#include <pkg_simple_runner/footer_provider.h>
+#include <pkg_simple_runner/header_provider.h>
+#include <pkg_simple_runner/my_form_is_valid_provider.h>
+#include <pkg_simple_runner/queue_provider.h>
+#include <pkg_simple_runner/shell_mail.h>
+#include <pkg_simple_runner/shell_overlays.h>
+#include <pkg_simple_runner/simple_runner.h>
+#include <pkg_simple_runner/simple_runner_page.h>
+#include <pkg_simple_runner/simple_runner_text.h>
+#include <pkg_simple_runner/worker_runner_view.h>
+#include <pkg_state_management/qv_multi_provider.h>
+#include <pkg_themes/qv_theme_model.h>
+#include <pkg_themes/qv_theme_scope.h>
+#include <pkg_widgets/qv_about.h>
+#include <pkg_widgets/qv_animations.h>
+#include <pkg_widgets/qv_failed_application.h>
+#include <tp_feedback/feedback_overlay.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace qv {
+
+namespace {
+
+const QColor kNoticeRed(0xDC, 0x35, 0x45);
+
+// The application interface over the preferences.
+class ApplicationImpl : public IApplication
+{
+public:
+    QString getCookie(const QString &key) override
+    {
+        return QVPreferences::getString(key).value_or(QString());
+    }
+
+    void setCookie(const QString &key, const QString &value) override
+    {
+        QVPreferences::set(key, value);
+    }
+};
+
+// The installer choice asks the machine's processor through the service.
+class ServiceArchitectureProbe : public QVArchitectureProbe
+{
+public:
+    bool isPresent() override { return CpuArchitectureService::instance().isPresent(); }
+
+    bool isArm64() override
+    {
+        return CpuArchitectureService::instance().getCpuArchitecture() == CpuArchitecture::arm64;
+    }
+};
+
+using Routes = std::map<QString, std::function<QWidget *(QWidget *context)>>;
+
+// The waiting page: the app bar with the icon and the title, the falling blocks in the middle.
+QWidget *emptyPage(const QString &title)
+{
+    auto *titleRow = new QWidget;
+    auto *row = new QHBoxLayout(titleRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(new HeaderIcon(title));
+    row->addWidget(new QLabel(title), 1);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->addWidget(new QVTetrisAnimation, 0, Qt::AlignCenter);
+    return new QVScaffold(new QVAppBar(titleRow), body);
+}
+
+void writeLine(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+std::shared_ptr<ShellMail> &processMail()
+{
+    static std::shared_ptr<ShellMail> mail;
+    return mail;
+}
+
+} // namespace
+
+SimpleRunnerApp::SimpleRunnerApp(const SimpleRunnerOptions &options,
+    std::shared_ptr<FormParametersProvider> formParameters, std::shared_ptr<ShellMail> mail,
+    QWidget *parent)
+    : QWidget(parent)
+    , m_options(options)
+    , m_formParameters(std::move(formParameters))
+    , m_mail(std::move(mail))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto themes = QVProvider<QVThemeModel>::of(this);
+    const auto darkMode = QVProvider<QVDarkModeModel>::of(this);
+    auto *scope = new QVThemeScope(themes->light(), themes->dark(), darkMode->themeMode());
+    m_themeScope = scope;
+    m_navigator = new QStackedWidget;
+    scope->setChild(m_navigator);
+    FeedbackOverlayOptions feedback;
+    feedback.child = scope;
+    feedback.feedbackThemeMode = darkMode->themeMode() == QVThemeMode::dark
+        ? FeedbackThemeMode::dark
+        : FeedbackThemeMode::light;
+    auto *overlay = new FeedbackOverlay(std::move(feedback), this);
+    m_feedback = overlay;
+    layout->addWidget(overlay);
+    navigatorKey().attach(m_navigator);
+    // The stored language is read through the navigator, which stands in the tree only now:
+    // the locale model decides again.
+    QVProvider<QVLocaleModel>::of(this)->initLocale();
+    // The pages are made once the navigator stands in the tree, below the root providers.
+    m_navigator->addWidget(emptyPage(m_options.title));
+
+    // The view follows the dark-mode, theme and locale models.
+    const auto follow = [this](const std::shared_ptr<QVChangeNotifier> &model) {
+        m_listeners.emplace_back(model, model->addListener([this] { applyThemes(); }));
+    };
+    follow(darkMode);
+    follow(themes);
+    follow(QVProvider<QVLocaleModel>::of(this));
+
+    // Until ready, texts are English.
+    scheduleBrewHint();
+    QTimer::singleShot(0, this, [this] { startSwitch(); });
+}
+
+SimpleRunnerApp::~SimpleRunnerApp()
+{
+    for (const auto &[model, id] : m_listeners) {
+        if (const auto live = model.lock()) {
+            live->removeListener(id);
+        }
+    }
+}
+
+void SimpleRunnerApp::applyThemes()
+{
+    const auto themes = QVProvider<QVThemeModel>::of(this);
+    const auto darkMode = QVProvider<QVDarkModeModel>::of(this);
+    auto *scope = static_cast<QVThemeScope *>(m_themeScope);
+    scope->setThemes(themes->light(), themes->dark(), darkMode->themeMode());
+    static_cast<FeedbackOverlay *>(m_feedback)
+        ->setFeedbackThemeMode(darkMode->themeMode() == QVThemeMode::dark
+                ? FeedbackThemeMode::dark
+                : FeedbackThemeMode::light);
+}
+
+void SimpleRunnerApp::scheduleBrewHint()
+{
+    // The package manager is absent on most machines but the maker's: its check may raise, and
+    // then there is simply no hint.
+    bool outdated = false;
+    try {
+        auto &brew = BrewService::instance();
+        outdated = brew.isPresent() && brew.hasOutdatedFormulae();
+    } catch (...) {
+        outdated = false;
+    }
+    if (!outdated) {
+        return;
+    }
+    QTimer::singleShot(1000, this, [this] {
+        if (auto *notices = NoticeArea::of(this)) {
+            notices->clear();
+            notices->show(SimpleRunnerTextEn().brewOutdated(), 5, kNoticeRed);
+        }
+    });
+}
+
+void SimpleRunnerApp::startSwitch()
+{
+    const bool needsSql = m_options.localServices.contains(LocalService::sqlQuery);
+    bool sqlPresent = false;
+    if (needsSql) {
+        try {
+            sqlPresent = SqlQueryService::instance().isPresent();
+        } catch (...) {
+            sqlPresent = false;
+        }
+    }
+    if (!needsSql || !sqlPresent) {
+        QTimer::singleShot(m_options.readyDelayMs, this, [this] {
+            m_ready = true;
+            navigateTo();
+        });
+        return;
+    }
+    QPointer<SimpleRunnerApp> self = this;
+    try {
+        m_sqlStarted = true;
+        SqlQueryService::instance().start(m_options.sqlApplicationPort, [self](qint64 pid) {
+            if (!self) {
+                return;
+            }
+            self->m_ready = pid > 0;
+            if (pid < 0) {
+                QTimer::singleShot(1000, self, [self] {
+                    if (auto *notices = NoticeArea::of(self)) {
+                        notices->clear();
+                        notices->show(
+                            SimpleRunnerTextEn().sqlConnectorNotStarted(), 99, kNoticeRed);
+                    }
+                });
+                return;
+            }
+            self->navigateTo();
+        });
+    } catch (...) {
+        // The waiting page stays; no notice.
+    }
+}
+
+void SimpleRunnerApp::navigateTo()
+{
+    if (m_runnerPage) {
+        return;
+    }
+    const auto routes = QVProvider<Routes>::of(this);
+    QWidget *page = routes->at(QStringLiteral("/runner"))(m_navigator);
+    m_runnerPage = qobject_cast<SimpleRunnerPage *>(page);
+    m_navigator->addWidget(page);
+    QWidget *waiting = m_navigator->widget(0);
+    m_navigator->setCurrentWidget(page);
+    m_navigator->removeWidget(waiting);
+    waiting->deleteLater();
+    applyThemes();
+    Q_EMIT readyChanged();
+}
+
+void SimpleRunnerApp::onWindowClose()
+{
+    if (m_runnerPage) {
+        m_runnerPage->controller().abortForClose(*QVProvider<QueueProvider>::of(this));
+    }
+    if (m_sqlStarted) {
+        try {
+            SqlQueryService::instance().stop();
+        } catch (...) { }
+    }
+}
+
+ShellWindow::ShellWindow(const QString &title)
+{
+    setWindowTitle(title);
+    setMinimumSize(1280, 720);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_notices = new NoticeArea(this);
+    m_toasts = new ToastArea(this);
+}
+
+SimpleRunnerApp *ShellWindow::app() const
+{
+    return m_root ? m_root->findChild<SimpleRunnerApp *>() : nullptr;
+}
+
+void ShellWindow::setRoot(QWidget *root)
+{
+    m_root = root;
+    layout()->addWidget(root);
+    m_notices->raise();
+    m_toasts->raise();
+}
+
+void ShellWindow::closeEvent(QCloseEvent *event)
+{
+    if (auto *application = app()) {
+        application->onWindowClose();
+    }
+    QWidget::closeEvent(event);
+}
+
+void ShellWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_notices->raise();
+    m_toasts->raise();
+}
+
+namespace detail {
+
+ShellWindow *startShell(
+    SimpleRunnerOptions options, std::shared_ptr<FormParametersProvider> form, FormLink link)
+{
+    // The error hook first: every error from here on goes through it.
+    auto mail = std::make_shared<ShellMail>(
+        std::make_shared<MailSender>(
+            options.mailSettings.value_or(MailSettings::fromEnvironment())),
+        options.buildVersion);
+    processMail() = mail;
+    setUncaughtExceptionHook(ErrorHook(
+        []() -> std::optional<FeedbackData> {
+            QWidget *context = navigatorKey().currentContext();
+            if (!context) {
+                throw Exception(QStringLiteral("No window to find the mail settings in"));
+            }
+            const auto data = QVProvider<FeedbackData>::maybeOf(context);
+            if (!data) {
+                throw Exception(QStringLiteral("Provider not found: FeedbackData"));
+            }
+            return *data;
+        },
+        mail, &writeLine));
+    colorsInit();
+    setDebugPrinter([](const QString &) {});
+    configureLogging();
+    QVLicenseRegistry::add(options.title,
+        QStringLiteral("Copyright QuarnVelmstad. All rights reserved. This program is made for "
+                       "its maker's customers and may be used only as agreed with them."));
+
+    auto *window = new ShellWindow(options.title);
+    window->setWindowState(window->windowState()
+        & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
+    window->show();
+    window->activateWindow();
+    window->resize(1280, 720);
+
+    try {
+        LocalServices::require(options.localServices);
+    } catch (const LocalServiceNotPresentException &missing) {
+        window->setRoot(new QVFailedApplication(options.title, missing.message()));
+        return window;
+    } catch (...) {
+        delete window;
+        throw;
+    }
+    setArchitectureProbe(std::make_shared<ServiceArchitectureProbe>());
+
+    const SimpleRunnerOptions shared = options;
+    auto routes = std::make_shared<Routes>();
+    (*routes)[QStringLiteral("/runner")] = [shared, form, mail](QWidget *context) -> QWidget * {
+        return new SimpleRunnerPage(
+            shared.title, shared.form ? shared.form() : nullptr, form, mail, context);
+    };
+    (*routes)[QStringLiteral("/empty")] = [shared](QWidget *) { return emptyPage(shared.title); };
+
+    std::vector<QVProviderLink> links {
+        QVProvider<IApplication>::link(
+            { .create = [](QWidget *) { return std::make_shared<ApplicationImpl>(); } }),
+        QVProvider<FeedbackData>::link({ .create =
+                                             [shared](QWidget *) {
+                                                 return std::make_shared<FeedbackData>(
+                                                     shared.feedbackData);
+                                             } }),
+        QVProvider<HeaderProvider>::link(
+            { .create = [](QWidget *) { return std::make_shared<HeaderProvider>(); } }),
+        QVProvider<FooterProvider>::link(
+            { .create = [](QWidget *) { return std::make_shared<FooterProvider>(); } }),
+        QVProvider<QueueProvider>::link(
+            { .create = [](QWidget *) { return std::make_shared<QueueProvider>(); } }),
+        QVProvider<BusyProvider>::link(
+            { .create = [](QWidget *) { return std::make_shared<BusyProvider>(); } }),
+        QVProvider<SqlApplicationPorts>::link(
+            { .create =
+                    [shared](QWidget *) {
+                        return std::make_shared<SqlApplicationPorts>(shared.sqlApplicationPort);
+                    } }),
+        QVProvider<QList<LocalService>>::link(
+            { .create =
+                    [shared](QWidget *) {
+                        return std::make_shared<QList<LocalService>>(shared.localServices);
+                    } }),
+        QVProvider<HeaderWidgetsBuilder>::link(
+            { .create =
+                    [](QWidget *) {
+                        return std::make_shared<HeaderWidgetsBuilder>(
+                            HeaderWidgetsBuilder { [](QWidget *) { return new QWidget; } });
+                    } }),
+        QVProvider<FooterWidgetsBuilder>::link(
+            { .create =
+                    [](QWidget *) {
+                        return std::make_shared<FooterWidgetsBuilder>(
+                            FooterWidgetsBuilder { [](QWidget *) { return new QWidget; } });
+                    } }),
+        QVProvider<MyFormIsValidProvider>::link(
+            { .create = [](QWidget *) { return std::make_shared<MyFormIsValidProvider>(); } }),
+        QVProvider<CanForwardToProvider>::link(
+            { .create = [](QWidget *) { return std::make_shared<CanForwardToProvider>(); } }),
+        link(form),
+        QVProvider<QVLocaleModel>::link(
+            { .create = [](QWidget *) { return std::make_shared<QVLocaleModel>(); },
+                .onCreated =
+                    [](const std::shared_ptr<QVLocaleModel> &model) { model->initLocale(); } }),
+        QVProvider<QVScaffoldModel>::link(
+            { .create = [](QWidget *) { return std::make_shared<QVScaffoldModel>(); } }),
+        QVProvider<QVDarkModeModel>::link(
+            { .create = [](QWidget *) { return std::make_shared<QVDarkModeModel>(); },
+                .onCreated =
+                    [](const std::shared_ptr<QVDarkModeModel> &model) { model->load(); } }),
+        QVProvider<QVThemeModel>::link(
+            { .create = [](QWidget *) { return std::make_shared<QVThemeModel>(); } }),
+        QVProvider<QVBuildVersion>::link({ .create =
+                                               [shared](QWidget *) {
+                                                   return std::make_shared<QVBuildVersion>(
+                                                       shared.buildVersion);
+                                               },
+            .disposeValue = false }),
+        QVProvider<EventBus>::link(
+            { .create = [](QWidget *) { return std::make_shared<EventBus>(); } }),
+        QVProvider<Worker>::link(
+            { .create = [shared](QWidget *) { return std::make_shared<Worker>(shared.worker); } }),
+        QVProvider<Routes>::link({ .create = [routes](QWidget *) { return routes; } }),
+    };
+    auto *root = new QWidget;
+    auto *rootLayout = new QVBoxLayout(root);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    window->setRoot(root);
+    auto *providers = new QVMultiProvider(std::move(links), nullptr, root);
+    rootLayout->addWidget(providers);
+    auto *innermost = providers->providers().back();
+    auto *app = new SimpleRunnerApp(options, form, mail, innermost);
+    innermost->setChild(app);
+    return window;
+}
+
+} // namespace detail
+
+int runShell(QApplication &application)
+{
+    const int code = application.exec();
+    // A job that does not end soon (one waiting for the office suite) is left behind: its files
+    // are written aside and moved in only when whole, and its input is never changed.
+    if (!BackgroundWorker::instance().finish(BackgroundWorker::kCloseWait)) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(code);
+    }
+    return code;
+}
+
+} // namespace qv

@@ -1,0 +1,522 @@
+#include <pkg_colors/qv_color_extension.h>
+#include <pkg_core/qv_file_extension.h>
+#include <pkg_core/qv_microtask_queue.h>
+#include <pkg_icons/qv_icon.h>
+#include <pkg_simple_runner/worker_runner_view.h>
+#include <pkg_themes/qv_theme_scope.h>
+#include <pkg_widgets/qv_border_decoration.h>
+#include <pkg_widgets/qv_filled_button.h>
+#include <pkg_widgets/qv_log_viewer.h>
+#include <pkg_widgets/qv_modal.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace qv {
+
+namespace {
+
+const QString kRowMime = QStringLiteral("application/x-qv-queue-row");
+const QColor kAbortColor(0xED, 0x2E, 0x1C);
+const QColor kStartColor(0x19, 0x87, 0x54);
+const QColor kAmber(0xFF, 0xC1, 0x07);
+const QColor kTrashColor(0xDC, 0x35, 0x45);
+constexpr int kBarPadding = 10;
+constexpr int kBarSpacing = 20;
+constexpr int kPanelMargin = 20;
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+// The WCAG contrast ratio of two colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+            + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QString taskName(const QueueProvider::Item &item)
+{
+    const auto &file = item->formParameters().file();
+    return file ? FileExtension::getName(*file) : QStringLiteral("--");
+}
+
+// Paints a row: the alternating or selected background, the name and the trash icon.
+class QueueRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return QSize(option.rect.width(), QueueListView::kRowHeight);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
+    {
+        const auto theme = QVThemeScope::of(option.widget);
+        const bool selected = index.data(Qt::UserRole).toBool();
+        QColor background;
+        QColor text = ColorExtension::mostContrastingBlackOrWhite(theme->canvasColor);
+        if (selected) {
+            background = withAlpha(
+                theme->tabBarTheme.indicatorColor.value_or(theme->colorScheme.primary), 0.25);
+            // The primary colour, unless it cannot be read on the list (a dark theme's primary).
+            if (contrast(theme->colorScheme.primary, theme->canvasColor) >= 3.0) {
+                text = theme->colorScheme.primary;
+            }
+        } else if (index.row() % 2 == 1) {
+            background = withAlpha(theme->colorScheme.secondary, 0.05);
+        } else {
+            background = withAlpha(theme->colorScheme.primary, 0.15);
+        }
+        painter->save();
+        painter->fillRect(option.rect, background);
+        painter->setPen(text);
+        QFont font = option.font;
+        painter->setFont(font);
+        const QRect trash = QueueListView::trashRect(option.rect);
+        const QRect textRect =
+            option.rect.adjusted(16, 0, -(option.rect.right() - trash.left() + 8), 0);
+        painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+            painter->fontMetrics().elidedText(
+                index.data().toString(), Qt::ElideMiddle, textRect.width()));
+        QVIcon::paint(painter, QRectF(trash.center().x() - 12, trash.top(), 24, 24), QVIcons::trash,
+            kTrashColor);
+        painter->restore();
+    }
+};
+
+} // namespace
+
+QueueListModel::QueueListModel(std::shared_ptr<QueueProvider> queue, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_queue(std::move(queue))
+{
+    m_listener = m_queue->addListener([this] {
+        beginResetModel();
+        endResetModel();
+    });
+}
+
+QueueListModel::~QueueListModel()
+{
+    m_queue->removeListener(m_listener);
+}
+
+int QueueListModel::finalIndex(int oldIndex, int dropRow, int count)
+{
+    if (dropRow < 0 || dropRow > count) {
+        dropRow = count;
+    }
+    return dropRow > oldIndex ? dropRow - 1 : dropRow;
+}
+
+int QueueListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_queue->items().size());
+}
+
+QVariant QueueListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const auto &item = m_queue->items()[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return taskName(item);
+    case Qt::UserRole:
+        return item->selected();
+    case Qt::SizeHintRole:
+        return QSize(QueueListView::kWidth, QueueListView::kRowHeight);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags QueueListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid()) {
+        return Qt::ItemIsDropEnabled;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+Qt::DropActions QueueListModel::supportedDropActions() const
+{
+    return Qt::MoveAction;
+}
+
+QStringList QueueListModel::mimeTypes() const
+{
+    return { kRowMime };
+}
+
+QMimeData *QueueListModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (indexes.isEmpty()) {
+        return nullptr;
+    }
+    auto *mime = new QMimeData;
+    mime->setData(kRowMime, QByteArray::number(indexes.first().row()));
+    return mime;
+}
+
+bool QueueListModel::dropMimeData(
+    const QMimeData *data, Qt::DropAction action, int row, int, const QModelIndex &parent)
+{
+    if (!data || !data->hasFormat(kRowMime) || action != Qt::MoveAction) {
+        return false;
+    }
+    bool ok = false;
+    const int oldIndex = data->data(kRowMime).toInt(&ok);
+    const int count = rowCount();
+    if (!ok || oldIndex < 0 || oldIndex >= count) {
+        return false;
+    }
+    // A drop onto a row puts the dragged one in its place.
+    if (row < 0 && parent.isValid()) {
+        row = parent.row();
+    }
+    const int newIndex = finalIndex(oldIndex, row, count);
+    if (newIndex != oldIndex) {
+        m_queue->reorder(oldIndex, newIndex);
+    }
+    return true;
+}
+
+bool QueueListModel::removeRows(int, int, const QModelIndex &)
+{
+    return false;
+}
+
+QueueListView::QueueListView(
+    std::shared_ptr<QueueProvider> queue, Callbacks callbacks, QWidget *parent)
+    : QListView(parent)
+    , m_model(new QueueListModel(std::move(queue), this))
+    , m_callbacks(std::move(callbacks))
+{
+    setModel(m_model);
+    setItemDelegate(new QueueRowDelegate(this));
+    setUniformItemSizes(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setDefaultDropAction(Qt::MoveAction);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFrameShape(QFrame::NoFrame);
+    setAccessibleName(QStringLiteral("Queue"));
+}
+
+QRect QueueListView::trashRect(const QRect &row)
+{
+    // 48 by 24, 30 pixels from the right edge, centred in the row's height.
+    return QRect(row.right() - 30 - 48, row.top() + (row.height() - 24) / 2, 48, 24);
+}
+
+void QueueListView::selectRow(int row)
+{
+    auto &queue = m_model->queue();
+    if (row < 0 || row >= int(queue.items().size())) {
+        return;
+    }
+    const auto item = queue.items()[size_t(row)];
+    queue.select(item);
+    if (m_callbacks.onSelect) {
+        m_callbacks.onSelect(item->formParameters());
+    }
+}
+
+void QueueListView::removeRow(int row)
+{
+    auto &queue = m_model->queue();
+    if (row < 0 || row >= int(queue.items().size())) {
+        return;
+    }
+    const auto item = queue.items()[size_t(row)];
+    queue.remove(item);
+    if (m_callbacks.onRemove) {
+        m_callbacks.onRemove(item->formParameters());
+    }
+}
+
+void QueueListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool wasDragging = state() == QAbstractItemView::DraggingState;
+    QListView::mouseReleaseEvent(event);
+    if (!index.isValid() || wasDragging || event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (trashRect(visualRect(index)).contains(event->position().toPoint())) {
+        removeRow(index.row());
+    } else {
+        selectRow(index.row());
+    }
+}
+
+void QueueListView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && currentIndex().isValid()) {
+        removeRow(currentIndex().row());
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && currentIndex().isValid()) {
+        selectRow(currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+const QString WorkerRunnerView::kQueueListTag = QStringLiteral("anchoredQueueListTag");
+const QString WorkerRunnerView::kQueueButtonTag = QStringLiteral("anchoredQueueListButton");
+
+WorkerRunnerView::WorkerRunnerView(
+    WorkerRunnerController &controller, Models models, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_models(std::move(models))
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(1, kPanelMargin + 1, 1, kPanelMargin + 1);
+    outer->setSpacing(1); // the line between log and bar
+    m_logArea = new QWidget(this);
+    auto *logLayout = new QVBoxLayout(m_logArea);
+    logLayout->setContentsMargins(10, 10, 10, 10);
+    m_log = new QVLogViewer(WorkerRunnerModel::store(), QVLogViewerOptions {}, m_logArea);
+    logLayout->addWidget(m_log);
+    outer->addWidget(m_logArea, 1);
+
+    m_bar = new QWidget(this);
+    m_barLayout = new QHBoxLayout(m_bar);
+    m_barLayout->setContentsMargins(kBarPadding, kBarPadding, kBarPadding, kBarPadding);
+    m_barLayout->setSpacing(kBarSpacing);
+    m_crumbs = new QLabel(m_bar);
+    m_crumbs->setWordWrap(true);
+    m_crumbs->setTextFormat(Qt::PlainText);
+    m_crumbs->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_crumbs->setAccessibleName(QStringLiteral("Progress steps"));
+    // The crumb row takes the free width, so that what follows stands at the right.
+    m_barLayout->addWidget(m_crumbs, 1);
+    m_counter = new QLabel(m_bar);
+    m_barLayout->addWidget(m_counter);
+    const auto text = [this] { return m_controller.text(); };
+    m_abort = makeButton([text] { return text()->abortProcessing(); }, kAbortColor,
+        [this] { m_controller.abort(*m_models.queue); }, false);
+    m_barLayout->addWidget(m_abort);
+    m_start = makeButton([text] { return text()->startProcessing(); }, kStartColor,
+        [this] { m_controller.queueProcess(*m_models.form, *m_models.queue); }, false);
+    m_barLayout->addWidget(m_start);
+    m_queueButton = makeButton(
+        [this, text] { return text()->tasks() + QString::number(m_models.queue->items().size()); },
+        kAmber, [this] { openQueueList(); }, false);
+    m_queueAnchor = new ModalAnchor(kQueueButtonTag, m_queueButton, m_bar);
+    m_barLayout->addWidget(m_queueAnchor);
+    m_add = makeButton([text] { return text()->addToQueue(); }, kAmber,
+        [this] { m_controller.queueAdd(*m_models.form, *m_models.queue); },
+        !m_models.valid->isValid());
+    m_barLayout->addWidget(m_add);
+    outer->addWidget(m_bar, 0);
+
+    const auto listen = [this](QVChangeNotifier &notifier) {
+        m_listeners.emplace_back(&notifier, notifier.addListener([this] { scheduleRefresh(); }));
+    };
+    listen(*m_models.form);
+    listen(*m_models.queue);
+    listen(*m_models.busy);
+    listen(*m_models.valid);
+    listen(m_controller.model());
+    refresh();
+}
+
+WorkerRunnerView::~WorkerRunnerView()
+{
+    *m_alive = false;
+    for (const auto &[notifier, id] : m_listeners) {
+        notifier->removeListener(id);
+    }
+}
+
+QVFilledButton *WorkerRunnerView::makeButton(
+    std::function<QString()> label, QColor color, std::function<void()> onPressed, bool disabled)
+{
+    QVFilledButton::Options options;
+    options.onPressed = std::move(onPressed);
+    options.label = std::move(label);
+    options.color = color;
+    options.disabled = disabled;
+    return new QVFilledButton(std::move(options), m_bar);
+}
+
+void WorkerRunnerView::replaceButton(QPointer<QVFilledButton> &slot, int index, bool disabled,
+    std::function<QString()> label, QColor color, std::function<void()> onPressed)
+{
+    if (slot && slot->options().disabled == disabled) {
+        return;
+    }
+    const bool visible = slot && !slot->isHidden();
+    delete slot.data();
+    slot = makeButton(std::move(label), color, std::move(onPressed), disabled);
+    m_barLayout->insertWidget(index, slot);
+    slot->setVisible(visible);
+}
+
+void WorkerRunnerView::scheduleRefresh()
+{
+    if (m_refreshQueued) {
+        return;
+    }
+    m_refreshQueued = true;
+    std::weak_ptr<bool> alive = m_alive;
+    MicrotaskQueue::schedule([this, alive] {
+        if (alive.lock()) {
+            m_refreshQueued = false;
+            refresh();
+        }
+    });
+}
+
+void WorkerRunnerView::refresh()
+{
+    const bool busy = m_models.busy->isBusy();
+    const auto &queue = *m_models.queue;
+    const auto &model = m_controller.model();
+    const auto theme = QVThemeScope::of(this);
+    const bool dark = theme->colorScheme.brightness == QVBrightness::dark;
+
+    QStringList crumbs;
+    for (const auto &crumb : WorkerRunnerModel::crumbs()) {
+        crumbs << crumb.content;
+    }
+    // Hidden, it still holds the free width.
+    m_crumbs->setText(crumbs.join(QStringLiteral("  \u203A  ")));
+    QPalette crumbPalette = m_crumbs->palette();
+    crumbPalette.setColor(QPalette::WindowText, theme->colorScheme.onSecondary);
+    m_crumbs->setPalette(crumbPalette);
+
+    m_counter->setVisible(queue.isNotEmpty() && busy);
+    m_counter->setText(m_controller.text()->tasks() + QString::number(queue.processed())
+        + QLatin1Char('/') + QString::number(queue.items().size()));
+    QPalette counterPalette = m_counter->palette();
+    counterPalette.setColor(
+        QPalette::WindowText, dark ? withAlpha(Qt::white, 0.70) : withAlpha(Qt::black, 0.87));
+    m_counter->setPalette(counterPalette);
+
+    const auto text = [this] { return m_controller.text(); };
+    const int abortIndex = m_barLayout->indexOf(m_abort);
+    replaceButton(
+        m_abort, abortIndex, !(busy && !model.aborting()),
+        [text] { return text()->abortProcessing(); }, kAbortColor,
+        [this] { m_controller.abort(*m_models.queue); });
+    m_abort->setVisible(model.abortPort().has_value());
+
+    m_start->setVisible(queue.isNotEmpty() && !busy);
+    m_queueAnchor->setVisible(queue.isNotEmpty() && !busy);
+
+    const int addIndex = m_barLayout->indexOf(m_add);
+    replaceButton(
+        m_add, addIndex, !m_models.valid->isValid(), [text] { return text()->addToQueue(); },
+        kAmber, [this] { m_controller.queueAdd(*m_models.form, *m_models.queue); });
+    m_add->setVisible(!busy);
+
+    // Labels follow the queue and the language: the buttons build their row anew.
+    for (QVFilledButton *button :
+        { m_abort.data(), m_start.data(), m_queueButton.data(), m_add.data() }) {
+        QEvent rebuild(QVThemeScope::themeChangeEventType());
+        QCoreApplication::sendEvent(button, &rebuild);
+    }
+
+    m_log->setLimit(busy ? 100 : std::numeric_limits<double>::infinity());
+    update();
+}
+
+void WorkerRunnerView::openQueueList()
+{
+    auto queue = m_models.queue;
+    auto form = m_models.form;
+    const int rows = std::min(int(queue->items().size()), QueueListView::kMaxRows);
+    auto *box = new QWidget;
+    box->setFixedSize(QueueListView::kWidth, rows * QueueListView::kRowHeight);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_queueList = new QueueListView(queue,
+        { [form](FormParametersProvider &parameters) {
+             QJsonObject json = parameters.toJson();
+             form->fromJson(json);
+             form->notifyListeners();
+         },
+            [queue](FormParametersProvider &) {
+                if (queue->isEmpty()) {
+                    pkg_widgets::removeAllModals();
+                }
+            } },
+        box);
+    layout->addWidget(m_queueList);
+    box->setAutoFillBackground(true);
+    ModalEntry entry;
+    entry.context = this;
+    entry.tag = kQueueListTag;
+    entry.child = box;
+    entry.offset = QPointF(0, -20);
+    entry.anchorTag = kQueueButtonTag;
+    entry.targetAnchor = Qt::AlignTop | Qt::AlignRight;
+    entry.followerAnchor = Qt::AlignBottom | Qt::AlignRight;
+    pkg_widgets::showModal(std::move(entry));
+}
+
+bool WorkerRunnerView::event(QEvent *event)
+{
+    if (event->type() == QEvent::Paint) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto theme = QVThemeScope::of(this);
+        const QColor primary = theme->colorScheme.primary;
+        const QRectF frame =
+            QRectF(rect()).adjusted(0.5, kPanelMargin + 0.5, -0.5, -kPanelMargin - 0.5);
+        QPainterPath outline;
+        outline.addRoundedRect(frame, 5, 5);
+        painter.fillPath(
+            outline, theme->dialogTheme.backgroundColor.value_or(theme->colorScheme.surface));
+        painter.save();
+        painter.setClipPath(outline);
+        painter.fillRect(QRectF(m_bar->geometry()), withAlpha(primary, 0.28));
+        painter.fillRect(
+            QRectF(frame.left(), m_bar->geometry().top() - 1, frame.width(), 1), primary);
+        painter.restore();
+        painter.setPen(QPen(primary, 1));
+        painter.drawPath(outline);
+        return true;
+    }
+    if (event->type() == QVThemeScope::themeChangeEventType()) {
+        scheduleRefresh();
+    }
+    return QWidget::event(event);
+}
+
+} // namespace qv

@@ -1,0 +1,386 @@
+#include "runner_test_jobs.h"
+
+#include <pkg_core/qv_exceptions.h>
+#include <pkg_core/qv_microtask_application.h>
+#include <pkg_core_ui/qv_application.h>
+#include <pkg_core_ui/qv_navigator_key.h>
+#include <pkg_core_ui/qv_preferences.h>
+#include <pkg_local_services/qv_executable_lookup.h>
+#include <pkg_locale/qv_locale_model.h>
+#include <pkg_locale/qv_locale_picker.h>
+#include <pkg_simple_runner/background_worker.h>
+#include <pkg_simple_runner/busy_provider.h>
+#include <pkg_simple_runner/my_form_is_valid_provider.h>
+#include <pkg_simple_runner/queue_provider.h>
+#include <pkg_simple_runner/shell_overlays.h>
+#include <pkg_simple_runner/simple_runner.h>
+#include <pkg_simple_runner/simple_runner_page.h>
+#include <pkg_simple_runner/worker_progress.h>
+#include <pkg_simple_runner/worker_runner_view.h>
+#include <pkg_widgets/qv_failed_application.h>
+#include <pkg_widgets/qv_modal.h>
+#include <tp_feedback/feedback_overlay.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+#include <test_support/qv_test_support.h>
+
+namespace qv {
+namespace {
+
+using test::drainAll;
+using test::TempDir;
+using test::TestForm;
+using test::waitUntil;
+
+// The application's form: valid when a file is set, told to the root's flag.
+class ShellForm : public TestForm
+{
+public:
+    bool doValidate(QWidget *context) override
+    {
+        const bool valid = TestForm::doValidate(context);
+        if (context) {
+            QVProvider<MyFormIsValidProvider>::of(context)->setValid(valid);
+        }
+        return valid;
+    }
+};
+
+// The whole shell in this process: the window, the root providers and the runner page of a
+// test application whose jobs are those of runner_test_jobs.
+class Shell : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QVPreferences::setLocation(m_dir.file(QStringLiteral("preferences.ini")));
+        QVPreferences::set(QStringLiteral("userlocale"), m_locale);
+        m_form = std::make_shared<ShellForm>();
+        SimpleRunnerOptions options;
+        options.title = QStringLiteral("TEST - shell under test");
+        options.worker = test::testWorker();
+        options.feedbackData = { QStringLiteral("no-reply@maker.test"),
+            QStringLiteral("desk@maker.test"), {} };
+        options.buildVersion = QVBuildVersion(QStringLiteral("pkg_test"), QStringLiteral("Build 1"),
+            QStringLiteral("Revision 2"), QStringLiteral("Version 1.2.3"));
+        MailSettings mail;
+        mail.host = QStringLiteral("127.0.0.1");
+        mail.port = 9;
+        options.mailSettings = mail;
+        options.readyDelayMs = 0;
+        m_window.reset(simpleRunner<ShellForm>(m_form, options));
+        ASSERT_TRUE(waitUntil([&] { return m_window->app() && m_window->app()->runnerPage(); }));
+        drainAll();
+        m_page = m_window->app()->runnerPage();
+        m_panel = m_page->runPanel();
+    }
+
+    void TearDown() override
+    {
+        pkg_widgets::removeAllModals();
+        m_window.reset();
+        drainAll();
+        setUncaughtExceptionHook({});
+    }
+
+    QueueProvider &queue() { return *QVProvider<QueueProvider>::of(m_panel); }
+
+    BusyProvider &busy() { return *QVProvider<BusyProvider>::of(m_panel); }
+
+    void chooseFile(const QString &name)
+    {
+        m_form->setFile(m_dir.file(name));
+        m_form->doValidate(m_page);
+        drainAll();
+    }
+
+    void addTask(const QString &name)
+    {
+        chooseFile(name);
+        m_panel->refresh();
+        m_panel->addButton()->click();
+        drainAll();
+        m_panel->refresh();
+    }
+
+    // The task bar as text: each shown item, "!" after a disabled button.
+    std::string bar()
+    {
+        m_panel->refresh();
+        QStringList items;
+        if (!m_panel->crumbRow()->text().isEmpty()) {
+            items << QStringLiteral("crumbs");
+        }
+        if (!m_panel->counter()->isHidden()) {
+            items << m_panel->counter()->text();
+        }
+        for (QVFilledButton *button : { m_panel->abortButton(), m_panel->startButton(),
+                 m_panel->queueButton(), m_panel->addButton() }) {
+            if (!button->isHidden() && !button->parentWidget()->isHidden()) {
+                items << button->text() + (button->hasAction() ? QString() : QStringLiteral("!"));
+            }
+        }
+        return items.join(QStringLiteral(" | ")).toStdString();
+    }
+
+    QString m_locale = QStringLiteral("en_US");
+    TempDir m_dir;
+    std::shared_ptr<ShellForm> m_form;
+    std::unique_ptr<ShellWindow> m_window;
+    SimpleRunnerPage *m_page = nullptr;
+    WorkerRunnerView *m_panel = nullptr;
+};
+
+TEST_F(Shell, TheTaskBarThroughARunAnAbortAndAFailure)
+{
+    WorkerRunnerController *controller = &m_page->controller();
+    // No package manager here: no hint, and nothing went to the error hook.
+    EXPECT_TRUE(m_window->notices()->currentText().isEmpty());
+    EXPECT_EQ(bar(), "Add to queue!");
+    chooseFile(QStringLiteral("quiet1.xlsx"));
+    EXPECT_EQ(bar(), "Add to queue");
+    addTask(QStringLiteral("quiet1.xlsx"));
+    addTask(QStringLiteral("abort2.xlsx"));
+    addTask(QStringLiteral("quiet3.xlsx"));
+    EXPECT_EQ(bar(), "Start processing | Tasks: 3 | Add to queue!");
+    EXPECT_TRUE(m_page->progress()->isHidden());
+
+    // The second task waits for an abort: busy, counted, abortable.
+    m_panel->startButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return m_page->controller().model().abortPort().has_value(); }));
+    drainAll();
+    EXPECT_EQ(bar(), "crumbs | Tasks: 2/3 | Abort processing");
+    EXPECT_FALSE(m_page->progress()->isHidden());
+    auto *picker = qobject_cast<QVLocalePicker *>(m_page->localePicker());
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->isDisabled());
+    m_panel->abortButton()->click();
+    EXPECT_EQ(bar(), "crumbs | Abort processing!");
+    EXPECT_TRUE(queue().isEmpty());
+    ASSERT_TRUE(
+        waitUntil([&] { return !busy().isBusy() && !m_page->controller().isPassActive(); }));
+    drainAll();
+    EXPECT_EQ(bar(), "Add to queue!");
+    EXPECT_TRUE(m_page->progress()->isHidden());
+    EXPECT_FALSE(qobject_cast<QVLocalePicker *>(m_page->localePicker())->isDisabled());
+    EXPECT_EQ(m_window->notices()->currentText(), QStringLiteral("Ready..."));
+
+    // A failing job: the red toast, the crumb row ends with Error, the queue keeps the task.
+    addTask(QStringLiteral("range.xlsx"));
+    m_panel->startButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
+    drainAll();
+    // The failed task's parameters stay in the form, which is valid.
+    EXPECT_EQ(bar(), "crumbs | Start processing | Tasks: 1 | Add to queue");
+    EXPECT_TRUE(m_panel->crumbRow()->text().endsWith(QStringLiteral("Error")));
+    EXPECT_EQ(m_window->toasts()->currentText(), QStringLiteral("Index out of range"));
+    // One controller for the page's whole life.
+    EXPECT_EQ(&m_page->controller(), controller);
+}
+
+TEST_F(Shell, TheQueueListSelectsRemovesAndReordersByDrag)
+{
+    for (const char *name : { "a.xlsx", "b.xlsx", "c.xlsx" }) {
+        addTask(QString::fromLatin1(name));
+    }
+    m_panel->queueButton()->click();
+    drainAll();
+    QueueListView *list = m_panel->queueList();
+    ASSERT_TRUE(list);
+    QueueListModel *model = list->queueModel();
+    const auto names = [&] {
+        QStringList result;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            result << model->index(row).data().toString();
+        }
+        return result;
+    };
+    EXPECT_EQ(names(), (QStringList { "a.xlsx", "b.xlsx", "c.xlsx" }));
+    EXPECT_EQ(list->parentWidget()->height(), 3 * QueueListView::kRowHeight);
+
+    list->selectRow(1);
+    drainAll();
+    ASSERT_TRUE(m_form->file());
+    EXPECT_TRUE(m_form->file()->endsWith(QStringLiteral("/b.xlsx")));
+    EXPECT_TRUE(model->index(1).data(Qt::UserRole).toBool());
+    EXPECT_FALSE(model->index(0).data(Qt::UserRole).toBool());
+
+    // Qt drops the first row before row 3 (past the last): it ends last.
+    std::unique_ptr<QMimeData> dragged(model->mimeData({ model->index(0) }));
+    EXPECT_TRUE(model->dropMimeData(dragged.get(), Qt::MoveAction, 3, 0, {}));
+    EXPECT_EQ(names(), (QStringList { "b.xlsx", "c.xlsx", "a.xlsx" }));
+    // The last row dropped before row 0 ends first; dropped on its own place nothing moves.
+    dragged.reset(model->mimeData({ model->index(2) }));
+    EXPECT_TRUE(model->dropMimeData(dragged.get(), Qt::MoveAction, 0, 0, {}));
+    EXPECT_EQ(names(), (QStringList { "a.xlsx", "b.xlsx", "c.xlsx" }));
+    dragged.reset(model->mimeData({ model->index(1) }));
+    EXPECT_TRUE(model->dropMimeData(dragged.get(), Qt::MoveAction, 2, 0, {}));
+    EXPECT_EQ(names(), (QStringList { "a.xlsx", "b.xlsx", "c.xlsx" }));
+
+    list->removeRow(0);
+    drainAll();
+    EXPECT_EQ(names(), (QStringList { "b.xlsx", "c.xlsx" }));
+    EXPECT_TRUE(pkg_widgets::modalEntry(WorkerRunnerView::kQueueListTag));
+    list->removeRow(0);
+    list->removeRow(0);
+    drainAll();
+    EXPECT_TRUE(queue().isEmpty());
+    EXPECT_FALSE(pkg_widgets::modalEntry(WorkerRunnerView::kQueueListTag));
+}
+
+TEST_F(Shell, ClosingTheWindowDuringARunAbortsAndDoesNotWaitForTheJob)
+{
+    addTask(QStringLiteral("hold.xlsx"));
+    addTask(QStringLiteral("quiet.xlsx"));
+    m_panel->startButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return m_page->controller().isRunning() && busy().isBusy(); }));
+    m_window->close();
+    // The pass is aborted: nothing more is started, and the worker is not waited for.
+    EXPECT_TRUE(queue().isEmpty());
+    EXPECT_FALSE(BackgroundWorker::instance().finish(std::chrono::milliseconds(50)));
+    test::releaseHold();
+    EXPECT_TRUE(BackgroundWorker::instance().finish(std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
+    EXPECT_FALSE(QFile::exists(m_dir.file(QStringLiteral("quiet.log"))));
+}
+
+TEST_F(Shell, FeedbackThatCannotBeSentIsKeptAndTheNoticeSaysWhere)
+{
+    FeedbackButton *button = nullptr;
+    for (QWidget *widget : m_page->findChildren<QWidget *>()) {
+        if (auto *found = dynamic_cast<FeedbackButton *>(widget)) {
+            button = found;
+        }
+    }
+    ASSERT_TRUE(button);
+    button->open();
+    FeedbackOverlay &overlay = *m_window->findChild<FeedbackOverlay *>();
+    EXPECT_TRUE(overlay.controller().visible());
+    QString failure;
+    overlay.feedbackWidget()
+        ->submit(QStringLiteral("the <b>Start</b> button hides"))
+        .onError([&](std::exception_ptr e) { failure = exceptionText(e); });
+    // Nothing listens on the relay's port here: the mail fails, the note is kept.
+    ASSERT_TRUE(waitUntil(
+        [&] { return !failure.isEmpty() || !m_window->notices()->currentText().isEmpty(); }));
+    EXPECT_EQ(failure.toStdString(), "");
+    EXPECT_FALSE(overlay.controller().visible());
+    const QString notice = m_window->notices()->currentText();
+    const qsizetype at = notice.indexOf(QStringLiteral("\nYour feedback was kept in "));
+    ASSERT_GT(at, 0) << notice.toStdString();
+    QFile kept(notice.mid(at + 27));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().endsWith("\n\nthe <b>Start</b> button hides\n"));
+}
+
+TEST(ShellStart, AMissingToolGivesTheFailedScreenWithEachHintOnce)
+{
+    TempDir empty;
+    QVExecutableLookup::setSearchPaths(QVSearchPaths { empty.path(), empty.path(), empty.path() });
+    SimpleRunnerOptions options;
+    options.title = QStringLiteral("TEST - no tools");
+    options.localServices = { LocalService::exif, LocalService::exif, LocalService::pdfInfo };
+    MailSettings mail;
+    mail.host = QStringLiteral("127.0.0.1");
+    mail.port = 9;
+    options.mailSettings = mail;
+    std::unique_ptr<ShellWindow> window(
+        simpleRunner<TestForm>(std::make_shared<TestForm>(), options));
+    QVExecutableLookup::setSearchPaths(std::nullopt);
+    drainAll();
+    auto *failed = dynamic_cast<QVFailedApplication *>(window->root());
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(window->app());
+    const QString message = failed->messageLabel()->text();
+    EXPECT_EQ(message.count(QStringLiteral("brew install exiftool")), 1) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("brew install poppler"))) << message.toStdString();
+    EXPECT_EQ(window->windowTitle(), options.title);
+    EXPECT_GE(window->minimumSize().width(), 1280);
+    setUncaughtExceptionHook({});
+}
+
+TEST(QueueListModel, QtsDropRowBecomesTheFinalIndex)
+{
+    struct Row
+    {
+        int oldIndex, dropRow, count, expected;
+    };
+
+    for (const Row &row : { Row { 0, 3, 3, 2 }, Row { 0, 2, 3, 1 }, Row { 2, 0, 3, 0 },
+             Row { 1, 1, 3, 1 }, Row { 1, 2, 3, 1 }, Row { 0, -1, 3, 2 }, Row { 2, 7, 3, 2 } }) {
+        EXPECT_EQ(QueueListModel::finalIndex(row.oldIndex, row.dropRow, row.count), row.expected)
+            << row.oldIndex << " " << row.dropRow;
+    }
+}
+
+class ShellDutch : public Shell
+{
+protected:
+    void SetUp() override
+    {
+        m_locale = QStringLiteral("nl_NL");
+        Shell::SetUp();
+    }
+};
+
+TEST_F(ShellDutch, TheButtonsAndTheRunFollowTheChosenLanguage)
+{
+    addTask(QStringLiteral("quiet.xlsx"));
+    EXPECT_EQ(bar(), "Start verwerking | Taken: 1 | Taak toevoegen!");
+    m_panel->startButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
+    drainAll();
+    EXPECT_EQ(m_window->notices()->currentText(), QStringLiteral("Klaar..."));
+}
+
+TEST(WorkerProgress, TheBarsAndCountersFollowThePageModel)
+{
+    auto model = std::make_shared<SimpleRunnerPageModel>();
+    WorkerProgress box(model);
+    const auto state = [&] {
+        const auto value = [](WorkerProgressBar *bar) {
+            return bar->isHidden() ? QStringLiteral("-")
+                : bar->value()     ? QString::number(*bar->value(), 'g', 3)
+                                   : QStringLiteral("~");
+        };
+        return QStringList { box.secondaryCounter()->isHidden() ? QStringLiteral("-")
+                                                                : box.secondaryCounter()->text(),
+            value(box.secondaryBar()), value(box.primaryBar()),
+            box.primaryCounter()->isHidden() ? QStringLiteral("-") : box.primaryCounter()->text() }
+            .join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(state(), QStringLiteral("- - 1 -"));
+
+    struct Row
+    {
+        int current, total, currentSecondary, totalSecondary;
+        const char *expected;
+    };
+
+    for (const Row &row :
+        { Row { 3, 10, 1, 1, "- - 0.3 3 / 10" }, Row { 12, 10, 1, 1, "- - 1 12 / 10" },
+            Row { 0, 0, 1, 1, "- - ~ -" }, Row { 1, 1, 200, 5000, "- 0.04 1 -" },
+            Row { 1, 1, 2, 4999, "2 / 4999 0.0004 1 -" }, Row { 1, 1, -1, -1, "- ~ 1 -" } }) {
+        model->setProgress(
+            std::nullopt, row.current, row.total, row.currentSecondary, row.totalSecondary);
+        EXPECT_EQ(state(), QString::fromLatin1(row.expected));
+    }
+}
+
+TEST(HeaderIcon, TheColourComesFromTheTitlesFirstPart)
+{
+    EXPECT_EQ(HeaderIcon::firstPart(QStringLiteral("KORV - briefing omzetten naar VYR briefing")),
+        QStringLiteral("KORV"));
+    EXPECT_EQ(HeaderIcon::firstPart(QStringLiteral("Alpha beta")), QStringLiteral("Alpha"));
+    EXPECT_EQ(HeaderIcon::firstPart(QStringLiteral("Alone")), QStringLiteral("Alone"));
+    EXPECT_EQ(HeaderIcon::colorOf(QStringLiteral("KORV - x y")),
+        HeaderIcon::colorOf(QStringLiteral("KORV")));
+}
+
+} // namespace
+} // namespace qv

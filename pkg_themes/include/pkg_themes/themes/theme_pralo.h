@@ -1,0 +1,17 @@
+#pragma once
+
+#include <pkg_themes/base_theme.h>
+
+namespace qv {
+
+// A brand theme; its one instance is made on first use and kept for the life of the process.
+class ThemePralo final : public BaseTheme
+{
+public:
+    static const ThemePralo &instance();
+
+private:
+    ThemePralo();
+};
+
+} // namespace qv

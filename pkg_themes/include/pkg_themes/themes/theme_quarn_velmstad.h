@@ -1,0 +1,17 @@
+#pragma once
+
+#include <pkg_themes/base_theme.h>
+
+namespace qv {
+
+// The theme the application shows.
+class ThemeQuarnVelmstad final : public BaseTheme
+{
+public:
+    static const ThemeQuarnVelmstad &instance();
+
+private:
+    ThemeQuarnVelmstad();
+};
+
+} // namespace qv

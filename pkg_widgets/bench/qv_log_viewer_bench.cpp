@@ -1,0 +1,138 @@
+// Times the log viewer's work on the window thread as a run of a large briefing fills the store
+// with 100,000 entries: each burst of entries (added through the store's actions, the rebuild,
+// and the repaint of what is on screen), one jump to the end and one to the top, and the
+// one-off costs of lifting the limit after the run and of a new window width.
+//
+// Usage: pkg_widgets_log_viewer_bench [entries] [burst]
+
+#include <pkg_core/qv_microtask_application.h>
+#include <pkg_core/qv_microtask_queue.h>
+#include <pkg_core_ui/qv_log_viewer_store.h>
+#include <pkg_widgets/qv_log_viewer.h>
+#include <pkg_widgets/qv_scroll_container.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// The texts of a run: mostly "Row: " lines with a row's cells, some short notes and errors.
+qv::QVLogInfo entry(int i)
+{
+    if (i % 50 == 0) {
+        return qv::QVLogInfo(
+            QStringLiteral("Error: cell C%1 holds no date").arg(i), qv::ErrorSeverity::error, true);
+    }
+    if (i % 7 == 0) {
+        return qv::QVLogInfo(
+            QStringLiteral("File renamed to: media/item_%1.pdf").arg(i), qv::ErrorSeverity::info);
+    }
+    QString row = QStringLiteral("Row: ");
+    for (int c = 0; c < 4 + i % 23; ++c) {
+        row += QStringLiteral("cell %1/%2\t").arg(i).arg(c);
+    }
+    return qv::QVLogInfo(row, qv::ErrorSeverity::info);
+}
+
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+void flush(qv::QVLogViewer &viewer)
+{
+    qv::MicrotaskQueue::current().drain();
+    viewer.scrollContainer()->viewport()->grab();
+}
+
+struct Figures
+{
+    std::vector<qint64> bursts;
+
+    void print(const char *what) const
+    {
+        std::vector<qint64> sorted = bursts;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = [&sorted](double q) { return ms(sorted[size_t(q * (sorted.size() - 1))]); };
+        std::printf("%-34s bursts %zu  median %.3f ms  p99 %.3f ms  max %.3f ms\n", what,
+            sorted.size(), at(0.5), at(0.99), ms(sorted.back()));
+    }
+};
+
+Figures fill(qv::QVLogViewerStore &store, qv::QVLogViewer &viewer, int entries, int burst)
+{
+    Figures figures;
+    QElapsedTimer timer;
+    for (int i = 0; i < entries; i += burst) {
+        timer.start();
+        for (int j = i; j < std::min(entries, i + burst); ++j) {
+            store.actions().add(entry(j));
+        }
+        flush(viewer);
+        figures.bursts.push_back(timer.nsecsElapsed());
+        if (i % (burst * 20) == 0) {
+            // Follow the end as a run does (the debounce's jump, here at once).
+            viewer.scrollContainer()->verticalScrollBar()->setValue(
+                viewer.scrollContainer()->verticalScrollBar()->maximum());
+        }
+    }
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qv::QVMicrotaskApplication<QApplication> app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int entries = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int burst = argc > 2 ? std::atoi(argv[2]) : 25;
+    const double all = std::numeric_limits<double>::infinity();
+
+    std::printf("%d entries in bursts of %d, viewer 1280 x 480\n", entries, burst);
+    {
+        qv::QVLogViewerStore store;
+        qv::QVLogViewer viewer(store, { .limit = 100 });
+        viewer.resize(1280, 480);
+        viewer.show();
+        fill(store, viewer, entries, burst).print("during a run (limit 100)");
+
+        QElapsedTimer timer;
+        timer.start();
+        viewer.setLimit(all);
+        flush(viewer);
+        std::printf("%-34s %.3f ms\n", "lifting the limit after the run", ms(timer.nsecsElapsed()));
+    }
+    {
+        qv::QVLogViewerStore store;
+        qv::QVLogViewer viewer(store, { .limit = all });
+        viewer.resize(1280, 480);
+        viewer.show();
+        fill(store, viewer, entries, burst).print("no limit");
+
+        QScrollBar *bar = viewer.scrollContainer()->verticalScrollBar();
+        QElapsedTimer timer;
+        timer.start();
+        bar->setValue(bar->maximum());
+        viewer.scrollContainer()->viewport()->grab();
+        std::printf("%-34s %.3f ms (%d rows painted)\n", "scroll to the end",
+            ms(timer.nsecsElapsed()), viewer.lastPaintedRows());
+        timer.start();
+        bar->setValue(0);
+        viewer.scrollContainer()->viewport()->grab();
+        std::printf("%-34s %.3f ms (%d rows painted)\n", "scroll to the top",
+            ms(timer.nsecsElapsed()), viewer.lastPaintedRows());
+        timer.start();
+        viewer.resize(1000, 480);
+        flush(viewer);
+        std::printf("%-34s %.3f ms\n", "a new width (all rows measured)", ms(timer.nsecsElapsed()));
+    }
+    return 0;
+}

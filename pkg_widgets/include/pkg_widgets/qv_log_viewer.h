@@ -1,0 +1,166 @@
+#pragma once
+
+#include <pkg_core/qv_error_severity.h>
+#include <pkg_core_ui/qv_log_info.h>
+#include <pkg_ui_flux/qv_action.h>
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QWidget>
+
+#include <bitset>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+class QVLogViewerStore;
+class QVScrollContainer;
+class QVTimerSource;
+
+// The colour of a log message by its severity, by the severity's place in the declared order:
+// the value before error #FF0000, error #DC3545, warning #FFC107, info #2196F3, ok #198754.
+QColor logSeverityColor(ErrorSeverity severity);
+
+// The log viewer's rows: each entry's time (170 pixels, #DC3545) beside its message (the width
+// less 230 pixels, coloured by severity, bold when the entry says so), in Roboto Mono at 11
+// pixels, within 10 pixels of padding. Messages wrap at blanks (anywhere in a word longer than a
+// line) and are plain text. Each row's height is kept for the current width, so that new entries
+// and scrolling cost only the new and the visible rows. A message in characters that the face
+// draws at its one advance (Latin, as a run's texts are) is broken into lines by counting
+// characters, some fifty times faster than shaping it; any other goes through QTextLayout.
+class QVLogRows
+{
+public:
+    static constexpr int kPadding = 10;
+    static constexpr int kTimeWidth = 170;
+    static constexpr int kMessageInset = 230;
+    static constexpr int kFontPixelSize = 11;
+    static const QColor kTimeColor;
+
+    QVLogRows();
+
+    // Puts `rows` in place of the rows shown; heights of rows kept from before (matched by
+    // entry id, the store only ever appends) are not measured again.
+    void setRows(QList<QVLogInfo> rows);
+
+    const QList<QVLogInfo> &rows() const { return m_rows; }
+
+    // Height of all rows with padding, for a viewport `width` wide.
+    int contentHeight(int width);
+
+    // Content y of row `index`'s top, for the width of the last contentHeight.
+    int rowTop(int index) const;
+
+    // Height of row `index`, for the width of the last contentHeight.
+    int rowHeight(int index) const { return m_heights.at(index); }
+
+    // The first row whose bottom lies below content y `y` (rows().size() when none).
+    int rowAt(int y) const;
+
+    // Paints the rows that meet the band from `top` to `bottom`; gives how many it painted.
+    int paint(QPainter &painter, const QPalette &palette, int width, int top, int bottom);
+
+    // Rows measured since construction (tests and the benchmark).
+    qint64 measuredCount() const { return m_measured; }
+
+    // How a font's monospace lines are broken: the characters it draws at one common advance,
+    // and how many of them fill the message column.
+    struct Monospace
+    {
+        static constexpr int kRange = 0x250; // Basic Latin to Latin Extended-B
+        QFont font;
+        std::bitset<kRange> uniform;
+        qreal advance = 0;
+        qreal lineHeight = 0;
+        qreal ascent = 0;
+        int columns = 1;
+        bool usable = false;
+    };
+
+private:
+    int measure(const QVLogInfo &entry) const;
+    const Monospace &monospaceFor(const QVLogInfo &entry) const;
+    void setWidth(int width);
+    void refreshOffsets();
+
+    QList<QVLogInfo> m_rows;
+    std::vector<int> m_heights; // one per row; -1 while unmeasured
+    std::vector<int> m_tops; // one per row and one past the last: content y without padding
+    int m_width = -1;
+    int m_messageWidth = 1;
+    QFont m_font;
+    QFont m_boldFont;
+    Monospace m_regular;
+    Monospace m_bold;
+    int m_timeHeight = 0;
+    mutable qint64 m_measured = 0;
+    bool m_offsetsDirty = true;
+};
+
+// How the log viewer is set up.
+struct QVLogViewerOptions
+{
+    // How many of the newest entries are shown; infinity shows all. A finite limit also follows
+    // the end of the list while entries come in.
+    double limit = std::numeric_limits<double>::infinity();
+    // Drives the wait before a scroll to the bottom; the system's when nullptr. The 150
+    // millisecond debounce itself uses QVDebounce's source.
+    QVTimerSource *timerSource = nullptr;
+};
+
+// Shows the entries of a log store as a scrolling list (see QVLogRows) and updates in place
+// when the store's add and clear actions come: one rebuild per turn of the event loop however
+// many entries arrive. With a finite limit it scrolls to the end 150 milliseconds after the last
+// entry of a burst (and 50 more for the layout); with an infinite one it keeps its place.
+class QVLogViewer : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kFollowDelayMs = 150;
+
+    // Subscribes to `store`'s actions; the store must outlive the viewer.
+    explicit QVLogViewer(
+        QVLogViewerStore &store, QVLogViewerOptions options = {}, QWidget *parent = nullptr);
+    ~QVLogViewer() override;
+
+    double limit() const { return m_options.limit; }
+
+    // Changes the limit (the runner passes 100 while a job runs); the list is rebuilt.
+    void setLimit(double limit);
+
+    QVScrollContainer *scrollContainer() const { return m_container; }
+
+    const QVLogRows &rows() const { return *m_rows; }
+
+    // Rows painted by the last paint (tests and the benchmark).
+    int lastPaintedRows() const;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void onAddItem();
+    void updateAccessibleTexts();
+    void onClear();
+    void requestRebuild();
+    void rebuild();
+    void scrollToBottom();
+
+    class Content;
+
+    QVLogViewerStore &m_store;
+    QVLogViewerOptions m_options;
+    std::unique_ptr<QVLogRows> m_rows;
+    std::unique_ptr<Content> m_content;
+    QVScrollContainer *m_container = nullptr;
+    QVActionSubscription m_addSubscription;
+    QVActionSubscription m_clearSubscription;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_rebuildPending = false;
+};
+
+} // namespace qv

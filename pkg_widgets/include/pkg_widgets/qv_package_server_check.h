@@ -1,0 +1,111 @@
+#pragma once
+
+#include <pkg_core/qv_build_version.h>
+#include <pkg_manifest/qv_installer_type.h>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QUrl;
+
+namespace qv {
+
+// One run of the update check against the package server: the package record, then, when it
+// lists a newer release, the look-up of that release's installer for this machine, and last the
+// usage record of this run. The requests go out one after another, never in parallel. The
+// check runs once; its outcome is a download link, a failure, or nothing.
+class QVPackageServerCheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A silent server must not keep a request open for the life of the window.
+    static constexpr int kDefaultTransferTimeoutMs = 20000;
+
+    struct Options
+    {
+        // The server's base address, such as "https://packages.example"; a trailing "/" is
+        // ignored.
+        QString baseUrl;
+        QVBuildVersion buildVersion = QVBuildVersion::fallback();
+        // The user and host segments of the usage record.
+        QString userName = QStringLiteral("--");
+        QString hostName;
+        // The installer kind looked up and the operating-system segment of the usage record.
+        InstallerType installerType = InstallerType::deb;
+        QString operatingSystem;
+        int transferTimeoutMs = kDefaultTransferTimeoutMs;
+    };
+
+    // The options of this process: the package server of kPackageServerUrl(), the user name of
+    // PlatformUtil ("--" when there is none), the machine's host name, and on Linux the Debian
+    // installer and "linux", elsewhere the desktop installer of the machine and "macos".
+    static Options processOptions(const QVBuildVersion &buildVersion);
+
+    // `network` must outlive the check; nullptr makes one of its own.
+    explicit QVPackageServerCheck(
+        Options options, QNetworkAccessManager *network = nullptr, QObject *parent = nullptr);
+    ~QVPackageServerCheck() override;
+
+    // Sends the first request; later calls do nothing. finished() follows once the last answer
+    // (or failure) is in.
+    void start();
+
+    bool isStarted() const { return m_started; }
+
+    bool isFinished() const { return m_finished; }
+
+    // A request or a step of the check failed; the text went to the debug output.
+    bool failed() const { return m_failed; }
+
+    // The address and text of the download link, once a newer release with an installer for this
+    // machine was found; empty otherwise.
+    const QString &downloadUrl() const { return m_downloadUrl; }
+
+    const QString &downloadText() const { return m_downloadText; }
+
+    // `text` as one path segment: percent-encoded (everything but letters, digits and "-._~"),
+    // and "--" in place of an empty text, "." and "..", which a server would otherwise drop or
+    // resolve against the segment before.
+    static QString pathSegment(const QString &text);
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    struct Answer
+    {
+        std::optional<int> status; // none: no answer at all
+        QByteArray body;
+        QString errorText;
+
+        bool succeeded() const { return status && *status >= 200 && *status <= 299; }
+    };
+
+    QUrl address(const QStringList &segments) const;
+    void send(const QByteArray &verb, const QUrl &url, std::function<void(const Answer &)> next);
+    void checkResponse(const QByteArray &body);
+    void lookUpInstaller(const QString &installerFile, const QString &candidate);
+    void showLink(const QString &candidate);
+    void sendUsageRecord();
+    void fail(const QString &text);
+    void finish();
+
+    Options m_options;
+    QPointer<QNetworkAccessManager> m_network;
+    QList<QPointer<QNetworkReply>> m_replies;
+    QString m_downloadUrl;
+    QString m_downloadText;
+    bool m_started = false;
+    bool m_finished = false;
+    bool m_failed = false;
+};
+
+} // namespace qv

@@ -1,0 +1,105 @@
+#include <pkg_widgets/qv_disabled.h>
+
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QVBoxLayout>
+
+namespace qv {
+
+const QEvent::Type QVDisabled::StateChange = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+QVDisabled::QVDisabled(bool disabled, QWidget *child, QWidget *parent)
+    : QWidget(parent)
+    , m_disabled(disabled)
+    , m_child(child)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (m_child) {
+        layout->addWidget(m_child);
+        setSizePolicy(m_child->sizePolicy());
+    }
+    apply();
+}
+
+void QVDisabled::setDisabled(bool disabled)
+{
+    if (disabled == m_disabled) {
+        return;
+    }
+    m_disabled = disabled;
+    apply();
+}
+
+double QVDisabled::opacity() const
+{
+    return m_dimming ? 0.5 : 1.0;
+}
+
+double QVDisabled::inheritedOpacity(const QWidget *widget)
+{
+    for (const QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (const auto *wrapper = qobject_cast<const QVDisabled *>(w);
+            wrapper && wrapper->m_dimming) {
+            return wrapper->opacity();
+        }
+    }
+    return 1.0;
+}
+
+bool QVDisabled::disables(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (const auto *wrapper = qobject_cast<const QVDisabled *>(w);
+            wrapper && wrapper->m_disabled) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void QVDisabled::apply()
+{
+    const bool dim = m_disabled && inheritedOpacity(this) == 1.0;
+    if (dim != m_dimming) {
+        m_dimming = dim;
+        if (dim) {
+            auto *effect = new QGraphicsOpacityEffect(this);
+            effect->setOpacity(0.5);
+            setGraphicsEffect(effect);
+        } else {
+            setGraphicsEffect(nullptr);
+        }
+    }
+    setAttribute(Qt::WA_TransparentForMouseEvents, m_disabled);
+    // Tell the subtree: nested wrappers decide again whether they dim, controls drop or take
+    // back their action.
+    const auto widgets = findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        QEvent event(StateChange);
+        QCoreApplication::sendEvent(w, &event);
+    }
+}
+
+bool QVDisabled::event(QEvent *event)
+{
+    if (event->type() == StateChange) {
+        const bool dim = m_disabled && inheritedOpacity(this) == 1.0;
+        if (dim != m_dimming) {
+            m_dimming = dim;
+            setGraphicsEffect(nullptr);
+            if (dim) {
+                auto *effect = new QGraphicsOpacityEffect(this);
+                effect->setOpacity(0.5);
+                setGraphicsEffect(effect);
+            }
+        }
+        return true;
+    }
+    if (event->type() == QEvent::ParentChange) {
+        apply();
+    }
+    return QWidget::event(event);
+}
+
+} // namespace qv

@@ -1,0 +1,470 @@
+#include <pkg_core/qv_logger.h>
+#include <pkg_core/qv_microtask_queue.h>
+#include <pkg_core/qv_tracer_mixin.h>
+#include <pkg_core_ui/qv_log_viewer_store.h>
+#include <pkg_rate_limit/qv_debounce.h>
+#include <pkg_widgets/qv_log_viewer.h>
+#include <pkg_widgets/qv_roboto_mono.h>
+#include <pkg_widgets/qv_scroll_container.h>
+#include <pkg_widgets/qv_widgets_text.h>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+const QVLogger &logger()
+{
+    return QVLogger::get(QStringLiteral("QVLogViewer"));
+}
+
+// A line break inside a message starts a new line of the row rather than ending the layout.
+QString layoutText(const QString &message)
+{
+    QString text = message;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
+// Lays `text` out in `width`; gives the height of its lines (one line for an empty text).
+qreal layOut(QTextLayout &layout, int width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+QVLogRows::Monospace monospace(const QFont &font)
+{
+    QVLogRows::Monospace mono;
+    mono.font = font;
+    const QFontMetricsF metrics(font);
+    // The advance as a line of many characters gets it, rounding included.
+    mono.advance = metrics.horizontalAdvance(QString(100, QLatin1Char('M'))) / 100;
+    mono.lineHeight = metrics.height();
+    mono.ascent = metrics.ascent();
+    for (char32_t c = 0x20; c < QVLogRows::Monospace::kRange; ++c) {
+        if ((c < 0x7F || c >= 0xA0) && metrics.inFontUcs4(c)
+            && std::abs(metrics.horizontalAdvance(QString(QChar(c))) - mono.advance) < 0.01) {
+            mono.uniform.set(c);
+        }
+    }
+    mono.usable = mono.advance > 0 && QFontInfo(font).fixedPitch();
+    return mono;
+}
+
+bool isMonospaceText(const QString &text, const QVLogRows::Monospace &mono)
+{
+    if (!mono.usable) {
+        return false;
+    }
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c != u'\n' && c != u'\t'
+            && (c >= QVLogRows::Monospace::kRange || !mono.uniform.test(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Breaks `text` into lines of at most `columns` characters: at a line break, else after the
+// last blank that fits (the blanks at a break vanish), else within a word too long for a line.
+// Calls `line(start, length)` for each line; gives their number.
+template <class F> int wrapColumns(const QString &text, int columns, F line)
+{
+    int count = 0;
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    while (true) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) {
+            end = size;
+        }
+        qsizetype p = start;
+        bool emitted = false;
+        while (end - p > columns) {
+            qsizetype brk = -1;
+            for (qsizetype k = p + columns; k > p; --k) {
+                if (isBlank(text.at(k))) {
+                    brk = k;
+                    break;
+                }
+            }
+            if (brk > 0) {
+                line(p, brk - p);
+                p = brk;
+                while (p < end && isBlank(text.at(p))) {
+                    ++p;
+                }
+            } else {
+                line(p, columns);
+                p += columns;
+            }
+            ++count;
+            emitted = true;
+        }
+        if (p < end || !emitted) {
+            line(p, end - p);
+            ++count;
+        }
+        if (end == size) {
+            return count;
+        }
+        start = end + 1;
+    }
+}
+
+// The painted list as accessibility sees it: a list named after the log, described by the
+// number of its entries, with the newest entry as its value.
+class LogViewerAccessible : public QAccessibleWidget
+{
+public:
+    explicit LogViewerAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::List)
+    { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        auto *viewer = static_cast<QVLogViewer *>(widget());
+        const QList<QVLogInfo> &rows = viewer->rows().rows();
+        switch (t) {
+        case QAccessible::Name:
+            return widget()->accessibleName();
+        case QAccessible::Description:
+            return QVWidgetsText::of(widget())->logEntries(rows.size());
+        case QAccessible::Value:
+            return rows.isEmpty() ? QString() : rows.last().toString();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+QAccessibleInterface *logViewerFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("qv::QVLogViewer") && object && object->isWidgetType()) {
+        return new LogViewerAccessible(static_cast<QWidget *>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const QColor QVLogRows::kTimeColor = QColor(0xDC, 0x35, 0x45);
+
+QColor logSeverityColor(ErrorSeverity severity)
+{
+    switch (severity) {
+    case ErrorSeverity::unknown:
+        return QColor(0xFF, 0x00, 0x00);
+    case ErrorSeverity::error:
+        return QColor(0xDC, 0x35, 0x45);
+    case ErrorSeverity::warning:
+        return QColor(0xFF, 0xC1, 0x07);
+    case ErrorSeverity::info:
+        return QColor(0x21, 0x96, 0xF3);
+    case ErrorSeverity::ok:
+        return QColor(0x19, 0x87, 0x54);
+    }
+    return QColor(0, 0, 0, 0xDD);
+}
+
+QVLogRows::QVLogRows()
+    : m_font(QVRobotoMono::font(kFontPixelSize))
+    , m_boldFont(QVRobotoMono::font(kFontPixelSize, true))
+    , m_regular(monospace(m_font))
+    , m_bold(monospace(m_boldFont))
+    , m_timeHeight(QFontMetrics(m_font).height())
+{ }
+
+const QVLogRows::Monospace &QVLogRows::monospaceFor(const QVLogInfo &entry) const
+{
+    return entry.bold() ? m_bold : m_regular;
+}
+
+void QVLogRows::setRows(QList<QVLogInfo> rows)
+{
+    std::vector<int> heights(rows.size(), -1);
+    if (!m_rows.isEmpty() && !rows.isEmpty()) {
+        // The store only appends, and a limited view drops rows at the front: the new first row
+        // is the old row j, and the rows after it follow in the same order.
+        const QString &first = rows.first().id();
+        const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
+            [&first](const QVLogInfo &row) { return row.id() == first; });
+        if (found != m_rows.cend()) {
+            const qsizetype j = found - m_rows.cbegin();
+            const qsizetype n = std::min(m_rows.size() - j, rows.size());
+            if (m_rows.at(j + n - 1).id() == rows.at(n - 1).id()) {
+                std::copy_n(m_heights.begin() + j, n, heights.begin());
+            }
+        }
+    }
+    m_rows = std::move(rows);
+    m_heights = std::move(heights);
+    m_offsetsDirty = true;
+}
+
+void QVLogRows::setWidth(int width)
+{
+    if (width == m_width) {
+        return;
+    }
+    m_width = width;
+    m_messageWidth = std::max(1, width - 2 * kPadding - kMessageInset);
+    for (Monospace *mono : { &m_regular, &m_bold }) {
+        mono->columns = mono->usable ? std::max(1, int(m_messageWidth / mono->advance)) : 1;
+    }
+    std::fill(m_heights.begin(), m_heights.end(), -1);
+    m_offsetsDirty = true;
+}
+
+int QVLogRows::measure(const QVLogInfo &entry) const
+{
+    ++m_measured;
+    const Monospace &mono = monospaceFor(entry);
+    if (isMonospaceText(entry.message(), mono)) {
+        const int lines = wrapColumns(entry.message(), mono.columns, [](qsizetype, qsizetype) {});
+        return std::max(m_timeHeight, int(std::ceil(lines * mono.lineHeight)));
+    }
+    QTextLayout layout(layoutText(entry.message()), entry.bold() ? m_boldFont : m_font);
+    const int message = int(std::ceil(layOut(layout, m_messageWidth)));
+    return std::max(m_timeHeight, message);
+}
+
+void QVLogRows::refreshOffsets()
+{
+    if (!m_offsetsDirty) {
+        return;
+    }
+    m_tops.resize(m_rows.size() + 1);
+    int y = 0;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_heights[i] < 0) {
+            m_heights[i] = measure(m_rows.at(i));
+        }
+        m_tops[i] = y;
+        y += m_heights[i];
+    }
+    m_tops[m_rows.size()] = y;
+    m_offsetsDirty = false;
+}
+
+int QVLogRows::contentHeight(int width)
+{
+    setWidth(width);
+    refreshOffsets();
+    return m_tops.back() + 2 * kPadding;
+}
+
+int QVLogRows::rowTop(int index) const
+{
+    return kPadding + m_tops.at(index);
+}
+
+int QVLogRows::rowAt(int y) const
+{
+    // The first row whose bottom (the next row's top) lies below y.
+    const auto it = std::upper_bound(m_tops.begin() + 1, m_tops.end(), y - kPadding);
+    return int(it - (m_tops.begin() + 1));
+}
+
+int QVLogRows::paint(QPainter &painter, const QPalette &palette, int width, int top, int bottom)
+{
+    Q_UNUSED(palette);
+    contentHeight(width);
+    int painted = 0;
+    for (int i = rowAt(top); i < m_rows.size() && rowTop(i) < bottom; ++i) {
+        const QVLogInfo &entry = m_rows.at(i);
+        const int y = rowTop(i);
+        painter.setFont(m_font);
+        painter.setPen(kTimeColor);
+        painter.drawText(QRect(kPadding, y, kTimeWidth, m_heights[i]),
+            Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.time());
+        painter.setPen(logSeverityColor(entry.severity()));
+        const Monospace &mono = monospaceFor(entry);
+        const QString &message = entry.message();
+        if (isMonospaceText(message, mono)) {
+            painter.setFont(mono.font);
+            qreal baseline = y + mono.ascent;
+            wrapColumns(message, mono.columns, [&](qsizetype start, qsizetype length) {
+                QString line = message.mid(start, length);
+                line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+                painter.drawText(QPointF(kPadding + kTimeWidth, baseline), line);
+                baseline += mono.lineHeight;
+            });
+        } else {
+            QTextLayout layout(layoutText(message), entry.bold() ? m_boldFont : m_font);
+            layOut(layout, m_messageWidth);
+            layout.draw(&painter, QPointF(kPadding + kTimeWidth, y));
+        }
+        ++painted;
+    }
+    return painted;
+}
+
+class QVLogViewer::Content : public QVScrollContent
+{
+public:
+    Content(QVLogRows &rows, QWidget &owner)
+        : m_rows(rows)
+        , m_owner(owner)
+    { }
+
+    int contentHeight(int width) override { return m_rows.contentHeight(width); }
+
+    void paintContent(QPainter &painter, int width, int top, int bottom) override
+    {
+        lastPainted = m_rows.paint(painter, m_owner.palette(), width, top, bottom);
+    }
+
+    int lastPainted = 0;
+
+private:
+    QVLogRows &m_rows;
+    QWidget &m_owner;
+};
+
+QVLogViewer::QVLogViewer(QVLogViewerStore &store, QVLogViewerOptions options, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_options(options)
+    , m_rows(std::make_unique<QVLogRows>())
+    , m_content(std::make_unique<Content>(*m_rows, *this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_container = new QVScrollContainer(m_content.get(), m_options.timerSource, this);
+    layout->addWidget(m_container);
+    static const bool accessible = [] {
+        QAccessible::installFactory(logViewerFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    updateAccessibleTexts();
+
+    QVTracerMixin::trace(logger());
+    std::weak_ptr<bool> alive = m_alive;
+    m_addSubscription = m_store.actions().add.listen([this, alive](const QVLogInfo &) {
+        if (alive.lock()) {
+            onAddItem();
+        }
+    });
+    m_clearSubscription = m_store.actions().clear.listen([this, alive] {
+        if (alive.lock()) {
+            onClear();
+        }
+    });
+    rebuild();
+}
+
+QVLogViewer::~QVLogViewer()
+{
+    QVDebounce::cancel({ this, QStringLiteral("_scrollToBottom") });
+    m_addSubscription.cancel();
+    m_clearSubscription.cancel();
+    m_alive.reset();
+}
+
+void QVLogViewer::updateAccessibleTexts()
+{
+    const auto texts = QVWidgetsText::of(this);
+    setAccessibleName(texts->logViewer());
+    m_container->prompt()->setAccessibleName(texts->scrollToTop());
+}
+
+void QVLogViewer::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange) {
+        updateAccessibleTexts();
+    }
+    QWidget::changeEvent(event);
+}
+
+void QVLogViewer::setLimit(double limit)
+{
+    if (limit != m_options.limit) {
+        m_options.limit = limit;
+        requestRebuild();
+    }
+}
+
+int QVLogViewer::lastPaintedRows() const
+{
+    return m_content->lastPainted;
+}
+
+void QVLogViewer::onAddItem()
+{
+    QVTracerMixin::trace(logger());
+    requestRebuild();
+    if (std::isfinite(m_options.limit)) {
+        std::weak_ptr<bool> alive = m_alive;
+        QVDebounce::debounce(
+            { this, QStringLiteral("_scrollToBottom") }, kFollowDelayMs, [this, alive] {
+                if (alive.lock()) {
+                    scrollToBottom();
+                }
+            });
+    }
+}
+
+void QVLogViewer::onClear()
+{
+    QVTracerMixin::trace(logger());
+    requestRebuild();
+}
+
+void QVLogViewer::requestRebuild()
+{
+    if (m_rebuildPending) {
+        return;
+    }
+    m_rebuildPending = true;
+    std::weak_ptr<bool> alive = m_alive;
+    MicrotaskQueue::schedule([this, alive] {
+        if (alive.lock()) {
+            m_rebuildPending = false;
+            rebuild();
+        }
+    });
+}
+
+void QVLogViewer::rebuild()
+{
+    m_rows->setRows(m_store.fetchAll(m_options.limit));
+    m_container->contentChanged();
+}
+
+void QVLogViewer::scrollToBottom()
+{
+    if (m_container) {
+        m_container->doScrollToBottom();
+    }
+}
+
+} // namespace qv

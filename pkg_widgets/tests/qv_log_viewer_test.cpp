@@ -1,0 +1,341 @@
+#include "qv_string_printers.h"
+
+#include <pkg_core_ui/qv_log_viewer_store.h>
+#include <pkg_rate_limit/qv_debounce.h>
+#include <pkg_rate_limit/qv_timer_source.h>
+#include <pkg_widgets/qv_log_viewer.h>
+#include <pkg_widgets/qv_scroll_container.h>
+
+#include <QAccessible>
+#include <QImage>
+#include <QLocale>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <test_support/qv_test_support.h>
+
+namespace qv {
+namespace {
+
+constexpr double kAll = std::numeric_limits<double>::infinity();
+
+// A viewer on a store of its own, with time under the test's control.
+class LogViewerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { QVDebounce::setTimerSource(&timers); }
+
+    void TearDown() override
+    {
+        viewer.reset();
+        QVDebounce::setTimerSource(nullptr);
+    }
+
+    void makeViewer(double limit, QSize size = { 700, 200 })
+    {
+        viewer = std::make_unique<QVLogViewer>(
+            store, QVLogViewerOptions { .limit = limit, .timerSource = &timers });
+        viewer->resize(size);
+        viewer->show();
+        test::drainAll();
+    }
+
+    void add(int count, const QString &prefix = QStringLiteral("entry "))
+    {
+        for (int i = 1; i <= count; ++i) {
+            store.actions().add(QVLogInfo(prefix + QString::number(i)));
+        }
+        test::drainAll();
+    }
+
+    QScrollBar *bar() const { return viewer->scrollContainer()->verticalScrollBar(); }
+
+    QVLogViewerStore store;
+    QVManualTimerSource timers;
+    std::unique_ptr<QVLogViewer> viewer;
+};
+
+TEST(QVLogViewerColours, FollowTheSeveritysPlaceInItsOrder)
+{
+    const struct
+    {
+        ErrorSeverity severity;
+        QRgb colour;
+    } cases[] = {
+        { ErrorSeverity::unknown, 0xFFFF0000 },
+        { ErrorSeverity::error, 0xFFDC3545 },
+        { ErrorSeverity::warning, 0xFFFFC107 },
+        { ErrorSeverity::info, 0xFF2196F3 },
+        { ErrorSeverity::ok, 0xFF198754 },
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(errorSeverityText(c.severity).toStdString());
+        EXPECT_EQ(logSeverityColor(c.severity).rgba(), c.colour);
+    }
+}
+
+TEST_F(LogViewerTest, ShowsTheNewestEntriesUpToTheLimit)
+{
+    const struct
+    {
+        double limit;
+        int entries;
+        int first;
+        int count;
+    } cases[] = {
+        { 100, 250, 151, 100 },
+        { 100, 40, 1, 40 },
+        { kAll, 250, 1, 250 },
+        { 0, 10, 0, 0 },
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.limit);
+        makeViewer(c.limit);
+        store.actions().clear();
+        add(c.entries);
+        const QList<QVLogInfo> &rows = viewer->rows().rows();
+        ASSERT_EQ(rows.size(), c.count);
+        for (int i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].message(), QStringLiteral("entry %1").arg(c.first + i));
+        }
+    }
+}
+
+TEST_F(LogViewerTest, ALimitCanChangeWhileShown)
+{
+    makeViewer(kAll);
+    add(250);
+    viewer->setLimit(100);
+    test::drainAll();
+    EXPECT_EQ(viewer->rows().rows().size(), 100);
+    viewer->setLimit(kAll);
+    test::drainAll();
+    EXPECT_EQ(viewer->rows().rows().size(), 250);
+}
+
+TEST_F(LogViewerTest, ClearEmptiesTheList)
+{
+    makeViewer(kAll);
+    add(30);
+    store.actions().clear();
+    test::drainAll();
+    EXPECT_TRUE(viewer->rows().rows().isEmpty());
+    EXPECT_EQ(bar()->maximum(), 0);
+}
+
+TEST_F(LogViewerTest, FollowsTheEndOnceABurstHasBeenQuietFor150AndThen50Milliseconds)
+{
+    // Each step: advance the clock, add entries, then read whether the list stands at its end.
+    struct Step
+    {
+        int advanceMs;
+        int add;
+        bool atEnd;
+    };
+
+    const struct
+    {
+        const char *name;
+        double limit;
+        std::vector<Step> steps;
+    } cases[] = {
+        { "one burst", 100,
+            { { 0, 60, false }, { 149, 0, false }, { 1, 0, false }, { 49, 0, false },
+                { 1, 0, true } } },
+        { "entries less than 150 apart restart the wait", 100,
+            { { 0, 60, false }, { 100, 1, false }, { 100, 1, false }, { 149, 0, false },
+                { 50, 0, false }, { 1, 0, true } } },
+        { "no limit keeps the place", kAll,
+            { { 0, 60, false }, { 1000, 10, false }, { 1000, 0, false } } },
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        store.actions().clear();
+        makeViewer(c.limit);
+        int moves = 0;
+        const auto counting =
+            QObject::connect(bar(), &QScrollBar::valueChanged, [&moves] { ++moves; });
+        for (const Step &step : c.steps) {
+            timers.advance(step.advanceMs);
+            add(step.add);
+            ASSERT_GT(bar()->maximum(), 0);
+            EXPECT_EQ(bar()->value() == bar()->maximum(), step.atEnd) << timers.now();
+        }
+        EXPECT_EQ(moves, c.limit == kAll ? 0 : 1);
+        QObject::disconnect(counting);
+    }
+}
+
+TEST_F(LogViewerTest, ClosingBeforeTheScrollScrollsNothing)
+{
+    makeViewer(100);
+    add(5);
+    viewer.reset();
+    EXPECT_FALSE(QVDebounce::isPending({ nullptr, QString() }));
+    timers.advance(500); // neither the debounce nor the 50 ms wait may reach the gone viewer
+    EXPECT_EQ(timers.activeCount(), 0);
+    add(3);
+}
+
+TEST_F(LogViewerTest, KeepsEachRowsHeightForTheWidthAndMeasuresOnlyNewRows)
+{
+    makeViewer(kAll, { 500, 200 });
+    add(1000);
+    const qint64 first = viewer->rows().measuredCount();
+    EXPECT_EQ(first, 1000);
+    add(10);
+    EXPECT_EQ(viewer->rows().measuredCount(), first + 10);
+    viewer->resize(800, 200);
+    test::drainAll();
+    EXPECT_EQ(viewer->rows().measuredCount(), first + 10 + 1010);
+}
+
+TEST_F(LogViewerTest, WrapsALongMessageOverSeveralLinesAndPaintsOnlyTheVisibleRows)
+{
+    makeViewer(kAll, { 500, 300 });
+    add(2000);
+    const QString row = QStringLiteral("Row: ") + QStringLiteral("cell value\t").repeated(40);
+    store.actions().add(QVLogInfo(row));
+    test::drainAll();
+    const QVLogRows &rows = viewer->rows();
+    const int single = rows.rowHeight(0);
+    const int wrapped = rows.rowHeight(2000);
+    EXPECT_GT(wrapped, 4 * single);
+
+    // A wider message column holds the same words in fewer lines.
+    viewer->resize(900, 300);
+    test::drainAll();
+    EXPECT_LT(rows.rowHeight(2000), wrapped);
+    EXPECT_EQ(rows.rowHeight(0), single);
+
+    // Text outside the monospace face's range wraps through the text layout.
+    store.actions().add(QVLogInfo(QStringLiteral("漢字かな交じり文 ").repeated(60)));
+    test::drainAll();
+    EXPECT_GT(rows.rowHeight(2001), 4 * single);
+
+    viewer->grab();
+    EXPECT_GT(viewer->lastPaintedRows(), 0);
+    EXPECT_LE(viewer->lastPaintedRows(), 300 / single + 2);
+}
+
+TEST_F(LogViewerTest, PaintsTimeAndMessageInTheirColoursWithBoldHeavier)
+{
+    const auto inkOf = [this](bool bold, QRgb colour, int fromX, int toX) {
+        store.actions().clear();
+        store.actions().add(
+            QVLogInfo(QStringLiteral("WWWW warning text"), ErrorSeverity::warning, bold));
+        test::drainAll();
+        const QImage image = viewer->scrollContainer()->viewport()->grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = fromX; x < toX; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const QColor want = QColor::fromRgb(colour);
+                ink += std::abs(c.red() - want.red()) + std::abs(c.green() - want.green())
+                        + std::abs(c.blue() - want.blue())
+                    < 60;
+            }
+        }
+        return ink;
+    };
+    makeViewer(kAll, { 700, 200 });
+    const int messageX = QVLogRows::kPadding + QVLogRows::kTimeWidth;
+    const int normal = inkOf(false, 0xFFFFC107, messageX, 690);
+    const int bold = inkOf(true, 0xFFFFC107, messageX, 690);
+    EXPECT_GT(normal, 10);
+    EXPECT_GT(bold, normal);
+    EXPECT_GT(inkOf(true, 0xFFDC3545, 0, messageX), 10);
+    EXPECT_EQ(inkOf(true, 0xFFDC3545, messageX, 690), 0);
+}
+
+TEST_F(LogViewerTest, KeepsWrappedLinesInsideTheMessageColumn)
+{
+    makeViewer(kAll, { 520, 400 });
+    for (const bool bold : { false, true }) {
+        store.actions().add(QVLogInfo(QStringLiteral("Row: ")
+                + QStringLiteral("WWWWWWW, ").repeated(30) + QStringLiteral("M").repeated(200),
+            ErrorSeverity::info, bold));
+    }
+    test::drainAll();
+    const QImage image = viewer->scrollContainer()->viewport()->grab().toImage();
+    const int width = viewer->scrollContainer()->viewport()->width();
+    const int columnEnd = QVLogRows::kPadding + width - 2 * QVLogRows::kPadding
+        - QVLogRows::kMessageInset + QVLogRows::kTimeWidth;
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = QVLogRows::kTimeWidth + QVLogRows::kPadding; x < image.width() - 20; ++x) {
+            const bool ink =
+                image.pixelColor(x, y).blue() > 150 && image.pixelColor(x, y).red() < 120;
+            (x < columnEnd ? inside : outside) += ink;
+        }
+    }
+    EXPECT_GT(inside, 500);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(LogViewerTest, TellsAccessibilityWhatItHolds)
+{
+    makeViewer(kAll);
+    viewer->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    add(3);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(viewer.get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), "Log");
+    EXPECT_EQ(list->text(QAccessible::Description), "3 entries");
+    EXPECT_TRUE(list->text(QAccessible::Value).endsWith("  entry 3"));
+    viewer->setLocale(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    EXPECT_EQ(list->text(QAccessible::Name), "Logboek");
+}
+
+TEST(QVScrollToTopRule, ShowsAfterComingBackTowardsTheTopBeyond500Pixels)
+{
+    // (offset fed, prompt shown afterwards)
+    const struct
+    {
+        const char *name;
+        std::vector<std::pair<int, bool>> steps;
+    } cases[] = {
+        { "down only", { { 300, false }, { 900, false }, { 2000, false } } },
+        { "back 200 is not enough", { { 1000, false }, { 800, false } } },
+        { "back more than 200", { { 1000, false }, { 799, true } } },
+        { "back under 500", { { 600, false }, { 350, false } } },
+        { "hides after more than 200 down",
+            { { 1000, false }, { 700, true }, { 900, true }, { 901, false } } },
+        { "down counts from the nearest point",
+            { { 2000, false }, { 1500, true }, { 1000, true }, { 1150, true }, { 1201, false } } },
+        { "hides at 500 or less", { { 2000, false }, { 1500, true }, { 500, false } } },
+        { "shows again", { { 2000, false }, { 1500, true }, { 1800, false }, { 1599, true } } },
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVScrollToTopRule rule;
+        for (const auto &[offset, shown] : c.steps) {
+            EXPECT_EQ(rule.update(offset), shown) << offset;
+        }
+    }
+}
+
+TEST_F(LogViewerTest, ThePromptAppearsWhenScrollingBackAndTakesTheListToTheTop)
+{
+    makeViewer(kAll, { 600, 200 });
+    add(400);
+    QVScrollContainer *container = viewer->scrollContainer();
+    bar()->setValue(3000);
+    bar()->setValue(2500);
+    EXPECT_TRUE(container->prompt()->isShown());
+    container->prompt()->click();
+    EXPECT_TRUE(test::waitUntil([&] { return bar()->value() == 0; }, 5000));
+    EXPECT_FALSE(container->prompt()->isShown());
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,101 @@
+#include <pkg_core/qv_exceptions.h>
+#include <tp_countries/country_dropdown.h>
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qv {
+namespace {
+
+CountryDropdownOptions options(const QString &initial, std::vector<QString> *picked = nullptr)
+{
+    return {
+        .countryFilter = [](const Country &c) { return c.isoCode == "US" || c.isoCode == "NL"; },
+        .buildItem =
+            [](const Country &c) {
+                auto *label = new QLabel(c.isoCode == "NL" ? "Nederlands" : "English");
+                label->setAccessibleName(label->text());
+                return label;
+            },
+        .initialIsoCode = initial,
+        .onCountryPicked =
+            [picked](const Country &c) {
+                if (picked) {
+                    picked->push_back(c.isoCode);
+                }
+            },
+        .enabledIconColor = Qt::black,
+    };
+}
+
+TEST(CountryDropdown, OffersTheFilteredCountriesInListOrderAndSelectsInAnyCase)
+{
+    CountryDropdown dropdown(options("nl"));
+    ASSERT_EQ(dropdown.countries().size(), 2u);
+    EXPECT_EQ(dropdown.countries()[0].isoCode, "NL");
+    EXPECT_EQ(dropdown.countries()[1].isoCode, "US");
+    EXPECT_EQ(dropdown.selectedCountry().isoCode, "NL");
+    EXPECT_EQ(dropdown.sizeHint().height(), 48);
+}
+
+TEST(CountryDropdown, RefusesAnInitialCodeThatIsNotOffered)
+{
+    for (const char *code : { "DE", "", "N" }) {
+        SCOPED_TRACE(code);
+        try {
+            CountryDropdown dropdown(options(code));
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), "The initialValue provided is not a supported iso code!");
+        }
+    }
+}
+
+TEST(CountryDropdown, PickingFromTheOpenListReportsTheCountryAndShowsIt)
+{
+    std::vector<QString> picked;
+    QWidget window;
+    auto *dropdown = new CountryDropdown(options("NL", &picked), &window);
+    window.resize(300, 100);
+    window.show();
+    QTest::mouseClick(dropdown, Qt::LeftButton);
+    QWidget *popup = dropdown->popup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    // The chosen entry has the focus; one step down and Return picks the next one.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(picked, std::vector<QString> { "US" });
+    EXPECT_EQ(dropdown->selectedCountry().isoCode, "US");
+    EXPECT_TRUE(dropdown->popup() == nullptr || !dropdown->popup()->isVisible());
+    auto *shown = dropdown->findChild<QLabel *>("selectedItem");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), "English");
+}
+
+TEST(CountryDropdown, IsAComboBoxToAccessibilityThatOpensThroughItsAction)
+{
+    QWidget window;
+    auto *dropdown = new CountryDropdown(options("US"), &window);
+    window.show();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(dropdown);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::ComboBox);
+    EXPECT_EQ(iface->text(QAccessible::Name), "English");
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_NE(dropdown->popup(), nullptr);
+
+    dropdown->setEnabled(false);
+    EXPECT_TRUE(iface->state().disabled);
+    EXPECT_TRUE(iface->actionInterface()->actionNames().isEmpty());
+}
+
+} // namespace
+} // namespace qv
