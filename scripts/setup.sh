@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   clang-16 libclang-rt-16-dev
   libreoffice-calc-nogui
-  python3 python3-aiosmtpd openssl
+  python3 python3-aiosmtpd python3-yaml openssl
   xvfb xauth x11-apps imagemagick
   dbus at-spi2-core python3-pyatspi
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk

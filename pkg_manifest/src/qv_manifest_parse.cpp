@@ -97,7 +97,7 @@ std::optional<QString> textOrNone(const YAML::Node &node, const QString &what)
     if (!yaml_reader::isText(node)) {
         typeFailure(node, what, QStringLiteral("a text or null"));
     }
-    return QString::fromStdString(node.Scalar());
+    return yaml_reader::textOf(node.Scalar());
 }
 
 // Text required: a text is taken, anything else (null and absence included) fails.
@@ -106,7 +106,7 @@ QString textRequired(const YAML::Node &node, const QString &what)
     if (!node.IsDefined() || !yaml_reader::isText(node)) {
         typeFailure(node, what, QStringLiteral("a text"));
     }
-    return QString::fromStdString(node.Scalar());
+    return yaml_reader::textOf(node.Scalar());
 }
 
 // A flag is true exactly when the value reads "true" as written; True, yes, 1 and null are false.
@@ -137,7 +137,7 @@ std::vector<QString> textItems(const YAML::Node &sequence)
     std::vector<QString> items;
     for (const YAML::Node &item : sequence) {
         if (yaml_reader::isText(item)) {
-            items.push_back(QString::fromStdString(item.Scalar()));
+            items.push_back(yaml_reader::textOf(item.Scalar()));
         }
     }
     return items;
@@ -168,7 +168,7 @@ std::unique_ptr<Dependency> dependency(
                     join(what, QStringLiteral("version"))));
             }
         } else if (yaml_reader::isText(server)) {
-            hosted->hosted.setValue(parseManifestAddress(QString::fromStdString(server.Scalar())));
+            hosted->hosted.setValue(parseManifestAddress(yaml_reader::textOf(server.Scalar())));
             hosted->setValue(constraint(
                 entry(value, QStringLiteral("version")), join(what, QStringLiteral("version"))));
         } else {
@@ -239,7 +239,7 @@ QVManifest &ManifestParse::parse(const QString &text)
                 continue;
             }
             // Text keys are unique (the reader refuses a repeated key), so no look-up is needed.
-            QString key = QString::fromStdString(pair.first.Scalar());
+            QString key = yaml_reader::textOf(pair.first.Scalar());
             if (!handled.contains(key)) {
                 m_manifest.unparsed.append(std::move(key), rawValue(pair.second));
             }
@@ -452,7 +452,7 @@ void ManifestParse::parseExecutables(const YAML::Node &root, Handled &handled)
             if (!yaml_reader::isText(pair.first)) {
                 continue;
             }
-            Executable executable(QString::fromStdString(pair.first.Scalar()));
+            Executable executable(yaml_reader::textOf(pair.first.Scalar()));
             executable.setValue(textOrNone(pair.second, join(key, executable.key())));
             made.push_back(std::move(executable));
         }
@@ -475,7 +475,7 @@ void ManifestParse::parsePlatforms(const YAML::Node &root, Handled &handled)
     if (value.IsMap()) {
         for (const auto &pair : value) {
             if (yaml_reader::isText(pair.first)) {
-                names.push_back(QString::fromStdString(pair.first.Scalar()));
+                names.push_back(yaml_reader::textOf(pair.first.Scalar()));
             }
         }
     } else if (value.IsSequence()) {

@@ -41,6 +41,10 @@ QVManifestValue rawValue(const YAML::Node &node);
 // The node is a scalar that reads as a text.
 bool isText(const YAML::Node &node);
 
+// The UTF-8 text of a scalar as a QString, a leading U+FEFF kept (QString::fromUtf8 would drop
+// it as a byte-order mark).
+QString textOf(const std::string &utf8);
+
 } // namespace yaml_reader
 
 // Fills a manifest from a manifest text, one parser per known top-level key.

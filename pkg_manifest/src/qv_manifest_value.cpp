@@ -97,9 +97,12 @@ QString realText(double number)
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    // A real keeps a visible point so that it reads back as a real, not a whole number.
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
-        text += QStringLiteral(".0");
+    // A real keeps a visible point so that it reads back as a real, not a whole number, and
+    // every YAML reader loads it as a number: older ones want the point before an exponent too
+    // (1.0e+15, not 1e+15).
+    if (!text.contains(QLatin1Char('.'))) {
+        const qsizetype exponent = text.indexOf(QLatin1Char('e'));
+        text.insert(exponent < 0 ? text.size() : exponent, QStringLiteral(".0"));
     }
     return text;
 }

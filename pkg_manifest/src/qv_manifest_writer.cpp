@@ -22,13 +22,14 @@ bool isWhitespace(QChar c)
 }
 
 // Characters that are written escaped in double quotes: the C0 and C1 controls and the two
-// non-characters, which YAML does not allow raw, and the line breaks of older YAML readers
-// (U+0085, U+2028, U+2029), which they would read as line breaks in a plain text or a block.
+// non-characters, which YAML does not allow raw, the line breaks of older YAML readers (U+0085,
+// U+2028, U+2029), which they would read as line breaks in a plain text or a block, and U+FEFF,
+// which readers drop as a byte-order mark at the start of a line.
 bool isControl(QChar c)
 {
     const char16_t u = c.unicode();
     return (u < 0x20 && u != '\t' && u != '\n') || (u >= 0x7f && u <= 0x9f) || u == 0x2028
-        || u == 0x2029 || u == 0xfffe || u == 0xffff;
+        || u == 0x2029 || u == 0xfeff || u == 0xfffe || u == 0xffff;
 }
 
 QString doubleQuoted(const QString &text)
@@ -47,6 +48,9 @@ QString doubleQuoted(const QString &text)
             break;
         case '\r':
             quoted += QStringLiteral("\\r");
+            break;
+        case '\t':
+            quoted += QStringLiteral("\\t");
             break;
         default:
             if (isControl(c)) {
@@ -138,15 +142,16 @@ QString keyText(const QString &key)
     return quoted ? doubleQuoted(key) : key;
 }
 
-// A reader takes a key on the line of its value only up to 1024 characters; a longer key goes on
-// a line of its own after "? ", and its value follows on the next line after ":".
+// A reader takes a key on the line of its value only up to 1024 characters, and some count its
+// bytes of UTF-8; a longer key goes on a line of its own after "? ", and its value follows on the
+// next line after ":".
 constexpr qsizetype kMaxImplicitKey = 1000;
 
 void writeMap(const QVManifestMap &map, int indent, std::vector<Line> &out)
 {
     for (const QVManifestMapEntry &entry : map) {
         QString key = keyText(entry.key);
-        if (key.size() > kMaxImplicitKey) {
+        if (key.toUtf8().size() > kMaxImplicitKey) {
             out.push_back(Line { pad(indent) + QStringLiteral("? ") + key, false });
             key.clear();
         }
@@ -212,7 +217,9 @@ bool needsQuotes(const QString &text)
     if (isWhitespace(text.front()) || isWhitespace(text.back())) {
         return true;
     }
-    if (text.contains(QLatin1Char('\r')) || std::any_of(text.begin(), text.end(), isControl)) {
+    // A tab is valid in a plain text, but older readers refuse it there.
+    if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\t'))
+        || std::any_of(text.begin(), text.end(), isControl)) {
         return true;
     }
     if (leadingIndicators.contains(text.front())) {

@@ -2,6 +2,7 @@
 #include "qv_yaml_scalar_p.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <charconv>
 #include <cmath>
@@ -112,7 +113,7 @@ std::optional<QVManifestValue> integerOf(const QString &text)
 
 QVManifestValue resolveScalar(const YAML::Node &node)
 {
-    const QString text = QString::fromStdString(node.Scalar());
+    const QString text = textOf(node.Scalar());
     const std::string &tag = node.Tag();
     if (tag == "?") {
         return resolvePlainScalar(text);
@@ -160,9 +161,216 @@ QString keyText(const YAML::Node &key)
     return QString::fromUtf8(flow.c_str());
 }
 
-// Walks the whole document once: counts its values (aliases counted at every use) and refuses
-// a mapping that holds a key twice.
-void check(const YAML::Node &node, qint64 &count, int depth)
+// The YAML library gets a few scalars wrong, and these are mended from the text:
+// - the escapes \N and \_ come out as the single bytes 0x85 and 0xA0, which are not UTF-8
+//   (the text it reads always is, so such a byte can only come from them);
+// - a quoted scalar that ends in several line breaks keeps only one of the line breaks that
+//   folding gives, and a folded block that keeps its final line breaks loses one of them.
+// Both only ever lose line breaks at the end, so the missing ones are added back.
+
+// Each byte that does not start or continue a valid UTF-8 sequence taken as the code point of
+// the same number.
+std::string withEscapedBytesMended(const std::string &bytes)
+{
+    std::string mended;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = lead < 0x80   ? 1
+            : lead >= 0xC2 && lead <= 0xDF ? 2
+            : lead >= 0xE0 && lead <= 0xEF ? 3
+            : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                           : 0;
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k >= bytes.size()
+                || (static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) {
+                length = 0;
+            }
+        }
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        mended.append(bytes, copied, i - copied);
+        mended += char(0xC0 | (lead >> 6));
+        mended += char(0x80 | (lead & 0x3F));
+        copied = ++i;
+    }
+    if (copied == 0) {
+        return bytes;
+    }
+    mended.append(bytes, copied, std::string::npos);
+    return mended;
+}
+
+std::size_t trailingLineBreaks(std::string_view text)
+{
+    std::size_t count = 0;
+    while (count < text.size() && text[text.size() - 1 - count] == '\n') {
+        ++count;
+    }
+    return count;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// How many line breaks end the quoted scalar that starts at `start` (its opening quote), as
+// YAML folds it; 0 when the text does not hold it whole.
+std::size_t quotedTrailingLineBreaks(std::string_view source, std::size_t start)
+{
+    const char quote = source[start];
+    std::size_t end = start + 1;
+    for (; end < source.size(); ++end) {
+        if (quote == '"' && source[end] == '\\') {
+            ++end;
+        } else if (source[end] == quote) {
+            if (quote == '\'' && end + 1 < source.size() && source[end + 1] == '\'') {
+                ++end;
+            } else {
+                break;
+            }
+        }
+    }
+    if (end >= source.size()) {
+        return 0;
+    }
+    // The line breaks among the blanks before the closing quote: n of them fold into n - 1.
+    std::size_t tail = end;
+    std::size_t breaks = 0;
+    while (tail > start + 1
+        && (isBlank(source[tail - 1]) || source[tail - 1] == '\n' || source[tail - 1] == '\r')) {
+        --tail;
+        if (source[tail] == '\n' || (source[tail] == '\r' && source[tail + 1] != '\n')) {
+            ++breaks;
+        }
+    }
+    if (breaks < 2) {
+        return 0;
+    }
+    // Escaped line breaks ("\n") right before them end the text too; an escaped line end
+    // ("\" at the end of a line) changes the folding, and is left as it is read.
+    std::size_t escaped = 0;
+    if (quote == '"') {
+        std::size_t at = tail;
+        while (at >= start + 3 && source[at - 1] == 'n' && source[at - 2] == '\\') {
+            std::size_t backslashes = 0;
+            while (source[at - 2 - backslashes] == '\\') {
+                ++backslashes;
+            }
+            if (backslashes % 2 == 0) {
+                break;
+            }
+            ++escaped;
+            at -= 2;
+        }
+        std::size_t backslashes = 0;
+        while (tail - backslashes > start + 1 && source[tail - 1 - backslashes] == '\\') {
+            ++backslashes;
+        }
+        if (backslashes % 2 == 1) {
+            return 0;
+        }
+    }
+    return escaped + breaks - 1;
+}
+
+// How many line breaks end the folded block scalar with the "keep" indicator whose header starts
+// at `start`: the last content line's and one per empty line after it. 0 when that cannot be
+// told simply (an explicit indentation, no content).
+std::size_t foldedKeptLineBreaks(std::string_view source, std::size_t start)
+{
+    std::size_t at = start + 1;
+    bool keep = false;
+    for (; at < source.size() && source[at] != '\n' && !isBlank(source[at]); ++at) {
+        if (source[at] == '+') {
+            keep = true;
+        } else if (source[at] != '-') {
+            return 0; // an explicit indentation
+        }
+    }
+    at = source.find('\n', at);
+    if (!keep || at == std::string_view::npos) {
+        return 0;
+    }
+    std::size_t indent = 0;
+    bool content = false;
+    std::size_t breaks = 0;
+    for (std::size_t line = at + 1; line < source.size();) {
+        std::size_t end = source.find('\n', line);
+        const bool lastLine = end == std::string_view::npos;
+        if (lastLine) {
+            end = source.size();
+        }
+        std::size_t spaces = 0;
+        while (line + spaces < end && source[line + spaces] == ' ') {
+            ++spaces;
+        }
+        std::size_t blank = spaces;
+        while (
+            line + blank < end && (isBlank(source[line + blank]) || source[line + blank] == '\r')) {
+            ++blank;
+        }
+        if (line + blank < end) {
+            const std::string_view text = source.substr(line, end - line);
+            if (content ? spaces < indent : spaces == 0) {
+                break;
+            }
+            if (text.starts_with("---") || text.starts_with("...")) {
+                break;
+            }
+            if (!content) {
+                indent = spaces;
+                content = true;
+            }
+            breaks = lastLine ? 0 : 1;
+        } else if (content && !lastLine) {
+            ++breaks;
+        }
+        line = end + 1;
+    }
+    return content ? breaks : 0;
+}
+
+// Mends a scalar as described above; `source` is the text the document was read from.
+void mendScalar(YAML::Node node, std::string_view source)
+{
+    const std::string &read = node.Scalar();
+    std::string mended = withEscapedBytesMended(read);
+    const int markPos = node.Mark().pos;
+    if (node.Tag() != "?" && markPos >= 0 && std::size_t(markPos) < source.size() && !mended.empty()
+        && mended.back() == '\n') {
+        std::size_t start = std::size_t(markPos);
+        // Skip an anchor and a tag before the scalar.
+        while (start < source.size() && (source[start] == '&' || source[start] == '!')) {
+            while (start < source.size() && !isBlank(source[start]) && source[start] != '\n') {
+                ++start;
+            }
+            while (start < source.size() && (isBlank(source[start]) || source[start] == '\n')) {
+                ++start;
+            }
+        }
+        std::size_t wanted = 0;
+        if (start < source.size() && (source[start] == '"' || source[start] == '\'')) {
+            wanted = quotedTrailingLineBreaks(source, start);
+        } else if (start < source.size() && source[start] == '>') {
+            wanted = foldedKeptLineBreaks(source, start);
+        }
+        const std::size_t have = trailingLineBreaks(mended);
+        if (wanted > have) {
+            mended.append(wanted - have, '\n');
+        }
+    }
+    if (mended != read) {
+        node = mended;
+    }
+}
+
+// Walks the whole document once: mends its scalars, counts its values (aliases counted at every
+// use) and refuses a mapping that holds a key twice.
+void check(const YAML::Node &node, std::string_view source, qint64 &count, int depth)
 {
     if (++count > kMaxValues) {
         throw FormatException(
@@ -173,15 +381,17 @@ void check(const YAML::Node &node, qint64 &count, int depth)
                                   .arg(kMaxDepth)
                                   .arg(position(node.Mark())));
     }
-    if (node.IsSequence()) {
+    if (node.IsScalar()) {
+        mendScalar(node, source);
+    } else if (node.IsSequence()) {
         for (const YAML::Node &item : node) {
-            check(item, count, depth + 1);
+            check(item, source, count, depth + 1);
         }
     } else if (node.IsMap()) {
         QSet<QString> keys;
         for (const auto &entry : node) {
-            check(entry.first, count, depth + 1);
-            check(entry.second, count, depth + 1);
+            check(entry.first, source, count, depth + 1);
+            check(entry.second, source, count, depth + 1);
             // Keys of different kinds may share a text (1 and "1"); only equal keys clash.
             const QString key = QString::number(int(rawValue(entry.first).type()))
                 + QLatin1Char(':') + keyText(entry.first);
@@ -295,7 +505,7 @@ YAML::Node load(const QString &text)
                 .arg(documents));
     }
     qint64 count = 0;
-    check(root, count, 0);
+    check(root, bytes, count, 0);
     return root;
 }
 
@@ -335,6 +545,12 @@ QVManifestValue rawValue(const YAML::Node &node)
 bool isText(const YAML::Node &node)
 {
     return node.IsScalar() && rawValue(node).isText();
+}
+
+QString textOf(const std::string &utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 
 } // namespace qv::yaml_reader

@@ -228,6 +228,51 @@ TEST(QVManifestParser, ExpandingAliasesAreStopped)
         QStringLiteral(".\nFormatException: The YAML document holds more than 1000000 values.\n"));
 }
 
+// Texts the YAML library alone reads wrongly: line breaks at the end of quoted and folded
+// texts, the escapes of U+00A0 and U+0085, and a byte-order mark inside the document.
+TEST(QVManifestParser, TextsKeepEveryCharacterTheYamlHolds)
+{
+    struct Row
+    {
+        const char *yaml; // the value of the key "text"
+        const char16_t *text; // exactly, with a leading U+FEFF too
+    };
+
+    static const Row rows[] = {
+        { "\"two\n\n\n  \"", u"two\n\n" },
+        { "'two\n\n\n  '", u"two\n\n" },
+        { "\"two\n\n\n\n\"", u"two\n\n\n" },
+        { "\"two\\n\n\n\n\"", u"two\n\n\n" },
+        { "\"two\\\n\n\n\"", u"two\n\n" },
+        { "\"two\n\n\"", u"two\n" },
+        { "\"one\n  two \"", u"one two " },
+        { "&a !!str \"two\n\n\n\"", u"two\n\n" },
+        { ">+\n  two\n\n\n", u"two\n\n\n" },
+        { ">+\n  two\n\n  more\n\n", u"two\nmore\n\n" },
+        { ">+\n  two\n", u"two\n" },
+        { ">\n  two\n\n\n", u"two\n" },
+        { "|+\n  two\n\n\n", u"two\n\n\n" },
+        { "\"x\\_y\\Nz\"", u"x\u00A0y\u0085z" },
+        { "\"\\N\\_\u00e9\\_\"", u"\u0085\u00A0\u00e9\u00A0" },
+        { "\"\\uFEFFx\"", u"\uFEFFx" },
+        { "\"\uFEFFx\"", u"\uFEFFx" },
+        { "\uFEFFx", u"\uFEFFx" },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.yaml);
+        std::string yaml = std::string("text: ") + row.yaml;
+        yaml += yaml.back() == '\n' ? "after: 1\n" : "\nafter: 1\n";
+        const Parsed parsed = parse(yaml.c_str());
+        EXPECT_EQ(parsed.standardError, QString());
+        const QVManifestValue *text = parsed.manifest.unparsed.find(QStringLiteral("text"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(*text, QVManifestValue(QStringView(row.text).toString()));
+    }
+    // A text written with the escapes stays a text, however it reads.
+    EXPECT_EQ(*parse("a: \"true\\_\"\n").manifest.unparsed.find(QStringLiteral("a")),
+        QVManifestValue(QStringLiteral("true\u00A0")));
+}
+
 TEST(QVManifestParser, UnparsedKeysKeepTheirRawValuesInDocumentOrder)
 {
     const Parsed parsed = parse("zeta: 5\n"

@@ -127,6 +127,9 @@ TEST(QVManifestWriter, TextsThatNeedQuotesKeepThemAndReadBack)
             "description: \"a\\u2028b\\u2029\"" },
         { "\xEF\xBF\xBE\xEF\xBF\xBF", "description: \"\\ufffe\\uffff\"" },
         { "two\nlines\xC2\x85", "description: \"two\\nlines\\x85\"" },
+        { "a\xEF\xBB\xBF"
+          "bom",
+            "description: \"a\\ufeffbom\"" },
         { "yes", "description: yes" },
         { "Grüße", "description: Grüße" },
     };
@@ -139,6 +142,11 @@ TEST(QVManifestWriter, TextsThatNeedQuotesKeepThemAndReadBack)
         const QVManifest again = quietParse(written);
         EXPECT_EQ(again.description.value(), manifest.description.value()) << written.toStdString();
     }
+    // A leading U+FEFF, which readers drop as a byte-order mark when it is not escaped.
+    QVManifest bom(QStringLiteral("."));
+    bom.description.setValue(QChar(0xFEFF) + QStringLiteral("x"));
+    EXPECT_EQ(bom.toString(), QStringLiteral("description: \"\\ufeffx\"\n"));
+    EXPECT_EQ(quietParse(bom.toString()).description.value(), bom.description.value());
 }
 
 // Keys that would not read back as themselves written plain: a line break would end the key
@@ -161,6 +169,37 @@ TEST(QVManifestWriter, KeysThatWouldNotReadBackAreQuoted)
     QVManifestMap readBack = quietParse(written).toJson();
     readBack.remove(QStringLiteral("version")); // the parser's default
     EXPECT_EQ(readBack, manifest.toJson()) << written.toStdString();
+
+    // A key of 600 characters in 1,200 bytes is beyond what a reader takes on its value's line.
+    QVManifest wide(QStringLiteral("."));
+    wide.unparsed = QVManifestMap { { QString(600, QChar(0xE9)), 5 } };
+    const QString wideText = wide.toString();
+    EXPECT_TRUE(wideText.startsWith(QStringLiteral("? "))) << wideText.toStdString();
+    EXPECT_EQ(quietParse(wideText).unparsed, wide.unparsed);
+}
+
+// Reals are written so that every YAML reader loads them as the same number: with a point,
+// also before an exponent, which older readers need to see a number at all.
+TEST(QVManifestWriter, RealsKeepAPointEvenWithAnExponent)
+{
+    struct Row
+    {
+        double number;
+        const char *written;
+    };
+
+    static const Row rows[] = { { 1e15, "1.0e+15" }, { 1e-7, "1.0e-07" }, { 1e21, "1.0e+21" },
+        { -2e300, "-2.0e+300" }, { 1.5e-7, "1.5e-07" }, { 3.0, "3.0" }, { 0.1, "0.1" },
+        { 123456.5, "123456.5" } };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.written);
+        QVManifest manifest(QStringLiteral("."));
+        manifest.unparsed = QVManifestMap { { QStringLiteral("n"), row.number } };
+        const QString written = manifest.toString();
+        EXPECT_EQ(written, QStringLiteral("n: ") + QLatin1String(row.written) + QLatin1Char('\n'));
+        EXPECT_EQ(
+            *quietParse(written).unparsed.find(QStringLiteral("n")), QVManifestValue(row.number));
+    }
 }
 
 TEST(QVManifestWriter, RawValuesReadBack)
@@ -232,7 +271,7 @@ TEST(QVManifestWriter, QuotingRules)
 {
     static const char *const quoted[] = { "true", "false", "null", "~", "?", ":", "-", " a", "a ",
         "a\rb", "{a", "}a", "[a", "]a", ">a", ",a", "&a", "*a", "#a", "|a", "%a", "@a", "12", "-12",
-        "1.5", "-1.5", ".5", "- a", "? a", "a:", "a:  ", "a: b", "a #b", "" };
+        "1.5", "-1.5", ".5", "- a", "? a", "a:", "a:  ", "a: b", "a #b", "", "a\tb" };
     static const char *const plain[] = { "a", "a:b", "a#b", "1.2.3", "^1.0.0", "a-b", "-a", "?a",
         "yes", "on", "http://example.com/a#frag", "a b", "a, b" };
     for (const char *text : quoted) {
