@@ -196,42 +196,64 @@ void SimpleRunnerApp::scheduleBrewHint()
     if (!outdated) {
         return;
     }
-    QTimer::singleShot(1000, this, [this] {
-        if (auto *notices = NoticeArea::of(this)) {
+    QPointer<SimpleRunnerApp> self = this;
+    timers().start(1000, [self] {
+        if (!self) {
+            return;
+        }
+        if (auto *notices = NoticeArea::of(self)) {
             notices->clear();
             notices->show(SimpleRunnerTextEn().brewOutdated(), 5, kNoticeRed);
         }
     });
 }
 
+QVTimerSource &SimpleRunnerApp::timers() const
+{
+    return m_options.timerSource ? *m_options.timerSource : QVTimerSource::system();
+}
+
+SqlQueryService &SimpleRunnerApp::sqlQueryService() const
+{
+    return m_options.sqlQueryService ? *m_options.sqlQueryService : SqlQueryService::instance();
+}
+
+bool SimpleRunnerApp::usesSqlQueryService() const
+{
+    if (!m_options.localServices.contains(LocalService::sqlQuery)) {
+        return false;
+    }
+    // The presence is checked once; a missing runtime raises on that first check only.
+    try {
+        return sqlQueryService().isPresent();
+    } catch (...) {
+        return false;
+    }
+}
+
 void SimpleRunnerApp::startSwitch()
 {
-    const bool needsSql = m_options.localServices.contains(LocalService::sqlQuery);
-    bool sqlPresent = false;
-    if (needsSql) {
-        try {
-            sqlPresent = SqlQueryService::instance().isPresent();
-        } catch (...) {
-            sqlPresent = false;
-        }
-    }
-    if (!needsSql || !sqlPresent) {
-        QTimer::singleShot(m_options.readyDelayMs, this, [this] {
-            m_ready = true;
-            navigateTo();
+    QPointer<SimpleRunnerApp> self = this;
+    if (!usesSqlQueryService()) {
+        timers().start(1000, [self] {
+            if (self) {
+                self->m_ready = true;
+                self->navigateTo();
+            }
         });
         return;
     }
-    QPointer<SimpleRunnerApp> self = this;
     try {
-        m_sqlStarted = true;
-        SqlQueryService::instance().start(m_options.sqlApplicationPort, [self](qint64 pid) {
+        sqlQueryService().start(m_options.sqlApplicationPort, [self](qint64 pid) {
             if (!self) {
                 return;
             }
             self->m_ready = pid > 0;
             if (pid < 0) {
-                QTimer::singleShot(1000, self, [self] {
+                self->timers().start(1000, [self] {
+                    if (!self) {
+                        return;
+                    }
                     if (auto *notices = NoticeArea::of(self)) {
                         notices->clear();
                         notices->show(
@@ -269,21 +291,22 @@ void SimpleRunnerApp::onWindowClose()
     if (m_runnerPage) {
         m_runnerPage->controller().abortForClose(*QVProvider<QueueProvider>::of(this));
     }
-    if (m_sqlStarted) {
+    // The stop goes on after the window has gone: the program has the terminate signal at once.
+    if (usesSqlQueryService()) {
         try {
-            SqlQueryService::instance().stop();
+            sqlQueryService().stop();
         } catch (...) { }
     }
 }
 
-ShellWindow::ShellWindow(const QString &title)
+ShellWindow::ShellWindow(const QString &title, QVTimerSource *timers)
 {
     setWindowTitle(title);
     setMinimumSize(1280, 720);
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_notices = new NoticeArea(this);
+    m_notices = new NoticeArea(this, timers);
     m_toasts = new ToastArea(this);
 }
 
@@ -346,7 +369,7 @@ ShellWindow *startShell(
         QStringLiteral("Copyright QuarnVelmstad. All rights reserved. This program is made for "
                        "its maker's customers and may be used only as agreed with them."));
 
-    auto *window = new ShellWindow(options.title);
+    auto *window = new ShellWindow(options.title, options.timerSource);
     window->setWindowState(window->windowState()
         & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
     window->show();

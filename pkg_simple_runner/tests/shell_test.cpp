@@ -6,6 +6,8 @@
 #include <pkg_core_ui/qv_navigator_key.h>
 #include <pkg_core_ui/qv_preferences.h>
 #include <pkg_local_services/qv_executable_lookup.h>
+#include <pkg_local_services/qv_local_services.h>
+#include <pkg_local_services/qv_sql_query_service.h>
 #include <pkg_locale/qv_locale_model.h>
 #include <pkg_locale/qv_locale_picker.h>
 #include <pkg_simple_runner/background_worker.h>
@@ -21,7 +23,9 @@
 #include <pkg_widgets/qv_modal.h>
 #include <tp_feedback/feedback_overlay.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 
@@ -72,8 +76,11 @@ protected:
         mail.host = QStringLiteral("127.0.0.1");
         mail.port = 9;
         options.mailSettings = mail;
-        options.readyDelayMs = 0;
+        options.timerSource = &m_timers;
         m_window.reset(simpleRunner<ShellForm>(m_form, options));
+        // The switch is scheduled right after the set-up; the runner page comes a second later.
+        ASSERT_TRUE(waitUntil([&] { return m_timers.activeCount() > 0; }));
+        m_timers.advance(1000);
         ASSERT_TRUE(waitUntil([&] { return m_window->app() && m_window->app()->runnerPage(); }));
         drainAll();
         m_page = m_window->app()->runnerPage();
@@ -129,6 +136,7 @@ protected:
     }
 
     QString m_locale = QStringLiteral("en_US");
+    QVManualTimerSource m_timers;
     TempDir m_dir;
     std::shared_ptr<ShellForm> m_form;
     std::unique_ptr<ShellWindow> m_window;
@@ -302,6 +310,141 @@ TEST(ShellStart, AMissingToolGivesTheFailedScreenWithEachHintOnce)
     EXPECT_EQ(window->windowTitle(), options.title);
     EXPECT_GE(window->minimumSize().width(), 1280);
     setUncaughtExceptionHook({});
+}
+
+// The switch from the waiting page, with a stand-in for the SQL socket program: a "mono" on the
+// tool search path that writes its arguments, prints what the test gives it and runs until it
+// gets the terminate signal, which it notes. Time moves only when the test says so.
+class ShellSwitch : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        m_window.reset();
+        drainAll();
+        QVExecutableLookup::setSearchPaths(std::nullopt);
+        LocalServices::resetThreadInstances();
+        setUncaughtExceptionHook({});
+    }
+
+    void startShell(QList<LocalService> services, const QByteArray &programSays = {})
+    {
+        QFile mono(m_tools.file(QStringLiteral("mono")));
+        ASSERT_TRUE(mono.open(QIODevice::WriteOnly));
+        mono.write("#!/bin/sh\n"
+                   "out='"
+            + m_tools.path().toUtf8()
+            + "'\n"
+              "sleep 600 & child=$!\n"
+              "trap 'kill $child; echo stopped > \"$out/stopped\"; exit 0' TERM\n"
+              "echo \"$@\" > \"$out/arguments\"\n"
+              "printf '%s' '"
+            + programSays
+            + "'\n"
+              "wait $child\n");
+        mono.close();
+        mono.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QDir().mkpath(m_program.file(QStringLiteral("bin/macos"))));
+        QFile program(m_program.file(QStringLiteral("bin/macos/Querlink.exe")));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.close();
+        QVExecutableLookup::setSearchPaths(
+            QVSearchPaths { m_tools.path(), m_tools.path(), m_tools.path() });
+        m_service = std::make_unique<SqlQueryService>(
+            SqlQueryService::Options { .executableFolder = m_tools.path(),
+                .socketConnectionFolder = m_program.path(),
+                .delay = [this](int milliseconds, std::function<void()> then) {
+                    m_timers.start(milliseconds, std::move(then));
+                } });
+
+        QVPreferences::setLocation(m_tools.file(QStringLiteral("preferences.ini")));
+        SimpleRunnerOptions options;
+        options.title = QStringLiteral("TEST - switch");
+        options.localServices = std::move(services);
+        options.worker = test::testWorker();
+        MailSettings mail;
+        mail.host = QStringLiteral("127.0.0.1");
+        mail.port = 9;
+        options.mailSettings = mail;
+        options.timerSource = &m_timers;
+        options.sqlQueryService = m_service.get();
+        m_window.reset(simpleRunner<TestForm>(std::make_shared<TestForm>(), options));
+        ASSERT_TRUE(m_window->app());
+        drainAll();
+    }
+
+    bool waiting() const { return !m_window->app()->isReady() && !m_window->app()->runnerPage(); }
+
+    bool stopped() const { return QFile::exists(m_tools.file(QStringLiteral("stopped"))); }
+
+    QVManualTimerSource m_timers;
+    TempDir m_tools;
+    TempDir m_program;
+    std::unique_ptr<SqlQueryService> m_service;
+    std::unique_ptr<ShellWindow> m_window;
+};
+
+TEST_F(ShellSwitch, WithoutTheSqlProgramTheRunnerPageComesOneSecondAfterSetUp)
+{
+    startShell({});
+    EXPECT_TRUE(waiting());
+    m_timers.advance(999);
+    EXPECT_TRUE(waiting());
+    m_timers.advance(1);
+    EXPECT_TRUE(m_window->app()->isReady());
+    EXPECT_TRUE(m_window->app()->runnerPage());
+    // Not needed, not started, and nothing to stop.
+    EXPECT_FALSE(QFile::exists(m_tools.file(QStringLiteral("arguments"))));
+    EXPECT_EQ(m_service->processId(), -1);
+}
+
+TEST_F(ShellSwitch, TheSqlProgramStartsBeforeTheRunnerPageAndStopsWithTheWindow)
+{
+    startShell({ LocalService::sqlQuery });
+    const QString arguments = m_tools.file(QStringLiteral("arguments"));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(arguments) && QFileInfo(arguments).size(); }));
+    QFile file(arguments);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().trimmed(),
+        (m_program.path() + QStringLiteral("/bin/macos/Querlink.exe 10980")).toUtf8());
+    // The program is given its two seconds; the one second of the plain switch plays no part.
+    m_timers.advance(1999);
+    EXPECT_TRUE(waiting());
+    m_timers.advance(1);
+    ASSERT_TRUE(m_window->app()->runnerPage());
+    EXPECT_TRUE(m_window->app()->isReady());
+    EXPECT_GT(m_service->processId(), 0);
+    EXPECT_FALSE(stopped());
+
+    m_window->close();
+    EXPECT_EQ(m_service->processId(), -1);
+    EXPECT_TRUE(waitUntil([&] { return stopped(); }));
+}
+
+TEST_F(ShellSwitch, AProgramWhosePortIsTakenLeavesTheWaitingPageWithARedNotice)
+{
+    startShell({ LocalService::sqlQuery },
+        "Unhandled Exception: System.Net.Sockets.SocketException: Address already in use");
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_service->output().contains(QStringLiteral("Address already in use")); }));
+    m_timers.advance(2000); // the start's wait: the program is stopped
+    EXPECT_TRUE(waitUntil([&] { return stopped(); }));
+    m_timers.advance(2000); // the stop's wait: the start answers -1
+    EXPECT_TRUE(waiting());
+    EXPECT_EQ(m_window->notices()->currentText(), QString());
+    m_timers.advance(999);
+    EXPECT_EQ(m_window->notices()->currentText(), QString());
+    m_timers.advance(1);
+    const QString notice =
+        QStringLiteral("Error: Cannot start SQL service connector. Address already in use.");
+    EXPECT_EQ(m_window->notices()->currentText(), notice);
+    m_timers.advance(99 * 1000 - 1);
+    EXPECT_EQ(m_window->notices()->currentText(), notice);
+    m_timers.advance(1);
+    EXPECT_EQ(m_window->notices()->currentText(), QString());
+    // No retry: the waiting page stays until the window closes.
+    m_timers.advance(60 * 1000);
+    EXPECT_TRUE(waiting());
 }
 
 TEST(QueueListModel, QtsDropRowBecomesTheFinalIndex)
