@@ -172,6 +172,13 @@ SimpleRunnerApp::~SimpleRunnerApp()
 
 void SimpleRunnerApp::applyThemes()
 {
+    // The kit's controls take their language from the widget locale: English until ready, then
+    // the chosen one.
+    const QLocale locale = m_ready ? QVProvider<QVLocaleModel>::of(this)->localeObject()
+                                   : QLocale(QLocale::English, QLocale::UnitedStates);
+    if (this->locale() != locale) {
+        setLocale(locale);
+    }
     const auto themes = QVProvider<QVThemeModel>::of(this);
     const auto darkMode = QVProvider<QVDarkModeModel>::of(this);
     auto *scope = static_cast<QVThemeScope *>(m_themeScope);
@@ -274,6 +281,8 @@ void SimpleRunnerApp::navigateTo()
     if (m_runnerPage) {
         return;
     }
+    // The page is made in its language.
+    applyThemes();
     const auto routes = QVProvider<Routes>::of(this);
     QWidget *page = routes->at(QStringLiteral("/runner"))(m_navigator);
     m_runnerPage = qobject_cast<SimpleRunnerPage *>(page);
