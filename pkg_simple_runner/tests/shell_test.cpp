@@ -23,6 +23,8 @@
 #include <pkg_widgets/qv_modal.h>
 #include <tp_feedback/feedback_overlay.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -239,6 +241,105 @@ TEST_F(Shell, TheQueueListSelectsRemovesAndReordersByDrag)
     drainAll();
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_FALSE(pkg_widgets::modalEntry(WorkerRunnerView::kQueueListTag));
+}
+
+// Every interface below `root`, depth first.
+void collectAccessible(QAccessibleInterface *root, QList<QAccessibleInterface *> &into)
+{
+    if (!root || into.size() > 5000) {
+        return;
+    }
+    into << root;
+    for (int i = 0; i < root->childCount(); ++i) {
+        collectAccessible(root->child(i), into);
+    }
+}
+
+QAccessibleInterface *findAccessible(QWidget *root, QAccessible::Role role, const QString &name)
+{
+    QList<QAccessibleInterface *> all;
+    collectAccessible(QAccessible::queryAccessibleInterface(root), all);
+    for (QAccessibleInterface *iface : all) {
+        if (iface->role() == role && iface->text(QAccessible::Name) == name) {
+            return iface;
+        }
+    }
+    return nullptr;
+}
+
+// The controls shown in the window that a screen reader cannot name or use, one line each.
+QStringList unusableControls(QWidget *window)
+{
+    QList<QAccessibleInterface *> all;
+    collectAccessible(QAccessible::queryAccessibleInterface(window), all);
+    QStringList found;
+    for (QAccessibleInterface *iface : all) {
+        const QAccessible::Role role = iface->role();
+        const bool acts = role == QAccessible::Button || role == QAccessible::ListItem
+            || role == QAccessible::ComboBox || role == QAccessible::CheckBox;
+        const bool named = acts || role == QAccessible::List || role == QAccessible::ProgressBar
+            || role == QAccessible::Animation;
+        if (!named || iface->state().invisible) {
+            continue;
+        }
+        const QString what = QStringLiteral("%1 %2").arg(int(role)).arg(iface->object()
+                ? QString::fromLatin1(iface->object()->metaObject()->className())
+                : QStringLiteral("row"));
+        if (iface->text(QAccessible::Name).trimmed().isEmpty()) {
+            found << what + QStringLiteral(" has no name");
+        }
+        if (acts && !iface->state().disabled
+            && (!iface->actionInterface() || iface->actionInterface()->actionNames().isEmpty())) {
+            found << what + QStringLiteral(" has no action");
+        }
+        if (role == QAccessible::ProgressBar && !iface->valueInterface()) {
+            found << what + QStringLiteral(" has no value");
+        }
+    }
+    return found;
+}
+
+TEST_F(Shell, EveryControlIsNamedAndUsableByAScreenReader)
+{
+    addTask(QStringLiteral("a.xlsx"));
+    addTask(QStringLiteral("b.xlsx"));
+    m_panel->queueButton()->click();
+    drainAll();
+    EXPECT_EQ(unusableControls(m_window.get()), QStringList());
+    // The kit's controls speak the page's language, not the process's.
+    EXPECT_TRUE(findAccessible(m_window.get(), QAccessible::List, QStringLiteral("Log")));
+
+    // A row's press selects its task; its trash button removes it.
+    QAccessibleInterface *row = findAccessible(m_window.get(), QAccessible::ListItem, "b.xlsx");
+    ASSERT_TRUE(row && row->actionInterface());
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitUntil([&] { return m_form->file() && m_form->file()->endsWith("/b.xlsx"); }));
+    row = findAccessible(m_window.get(), QAccessible::ListItem, "b.xlsx");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->state().selected);
+    ASSERT_EQ(row->childCount(), 1);
+    EXPECT_EQ(
+        row->child(0)->text(QAccessible::Name), QStringLiteral("Remove b.xlsx from the queue"));
+    QAccessibleInterface *trash =
+        findAccessible(m_window.get(), QAccessible::Button, "Remove a.xlsx from the queue");
+    ASSERT_TRUE(trash && trash->actionInterface());
+    trash->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitUntil([&] { return queue().items().size() == 1; }));
+    EXPECT_TRUE(queue().items()[0]->formParameters().file()->endsWith("/b.xlsx"));
+
+    // During a run: the counter, the progress box and its bars.
+    pkg_widgets::removeAllModals();
+    queue().clear();
+    drainAll();
+    addTask(QStringLiteral("hold.xlsx"));
+    m_panel->startButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return m_page->controller().isRunning() && busy().isBusy(); }));
+    drainAll();
+    EXPECT_EQ(unusableControls(m_window.get()), QStringList());
+    EXPECT_TRUE(
+        findAccessible(m_window.get(), QAccessible::ProgressBar, QStringLiteral("Progress")));
+    test::releaseHold();
+    ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
 }
 
 TEST_F(Shell, ClosingTheWindowDuringARunAbortsAndDoesNotWaitForTheJob)
@@ -475,6 +576,13 @@ TEST_F(ShellDutch, TheButtonsAndTheRunFollowTheChosenLanguage)
 {
     addTask(QStringLiteral("quiet.xlsx"));
     EXPECT_EQ(bar(), "Start verwerking | Taken: 1 | Taak toevoegen!");
+    m_panel->queueButton()->click();
+    drainAll();
+    EXPECT_TRUE(findAccessible(m_window.get(), QAccessible::Button,
+        QStringLiteral("quiet.xlsx uit de wachtrij verwijderen")));
+    EXPECT_TRUE(findAccessible(m_window.get(), QAccessible::List, QStringLiteral("Logboek")));
+    pkg_widgets::removeAllModals();
+    drainAll();
     m_panel->startButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
     drainAll();
@@ -512,6 +620,25 @@ TEST(WorkerProgress, TheBarsAndCountersFollowThePageModel)
         model->setProgress(
             std::nullopt, row.current, row.total, row.currentSecondary, row.totalSecondary);
         EXPECT_EQ(state(), QString::fromLatin1(row.expected));
+    }
+
+    // A screen reader reads the bar in percent, and a running bar as busy (0 of 0).
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(box.primaryBar());
+    ASSERT_TRUE(bar && bar->valueInterface());
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Progress"));
+
+    struct Reading
+    {
+        int current, total, value, maximum;
+    };
+
+    for (const Reading &reading : { Reading { 3, 10, 30, 100 }, Reading { 2, 3, 67, 100 },
+             Reading { 12, 10, 100, 100 }, Reading { 0, 0, 0, 0 } }) {
+        model->setProgress(std::nullopt, reading.current, reading.total, 1, 1);
+        EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), reading.value) << reading.current;
+        EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), reading.maximum)
+            << reading.current;
     }
 }
 
