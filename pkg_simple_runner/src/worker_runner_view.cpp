@@ -438,6 +438,8 @@ void QueueListView::rebuildRowButtons()
         auto *button =
             new QVIconButton([this, row] { removeRow(row); }, QVIcons::trash, kTrashColor);
         button->setAccessibleName(texts->removeTask(index.data().toString()));
+        // The keyboard removes with Delete on the list; a focused trash would take Enter.
+        button->setFocusPolicy(Qt::NoFocus);
         setIndexWidget(index, button);
     }
 }
@@ -725,6 +727,8 @@ void WorkerRunnerView::openQueueList()
     entry.targetAnchor = Qt::AlignTop | Qt::AlignRight;
     entry.followerAnchor = Qt::AlignBottom | Qt::AlignRight;
     pkg_widgets::showModal(std::move(entry));
+    // The list takes the keyboard at once.
+    m_queueList->setFocus(Qt::OtherFocusReason);
 }
 
 bool WorkerRunnerView::event(QEvent *event)
