@@ -16,6 +16,20 @@ if(QV_SANITIZE)
   add_link_options(-fsanitize=${QV_SANITIZE})
 endif()
 
+# The fuzz build (clang, a build folder of its own): every library and program is compiled with
+# libFuzzer's coverage feedback and with AddressSanitizer and UndefinedBehaviorSanitizer, so that
+# a fuzz target is guided by, and checks, the code it reaches and not only its own harness. Only
+# the fuzz targets link libFuzzer's main().
+option(QV_BUILD_FUZZERS "Build the libFuzzer targets, with everything instrumented (clang)" OFF)
+if(QV_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QV_BUILD_FUZZERS needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # qv_add_package_library(pkg_x SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Creates the library pkg_x with the alias qv::x (the name without its "pkg_" prefix).
 function(qv_add_package_library name)
@@ -80,6 +94,26 @@ function(qv_add_package_bench name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  qv_apply_compile_options(${name})
+endfunction()
+
+# qv_add_package_fuzzer(name SOURCES ... [LIBS ...] [TOOL]): a libFuzzer target of the package,
+# built only with QV_BUILD_FUZZERS; TOOL makes a plain program instead (a seed corpus writer).
+# Both see the package's src/ and tests/ folders.
+function(qv_add_package_fuzzer name)
+  cmake_parse_arguments(ARG "TOOL" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT QV_BUILD_FUZZERS)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(NOT ARG_TOOL)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+                                             ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_compile_definitions(${name} PRIVATE
+                             QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   qv_apply_compile_options(${name})
 endfunction()
 

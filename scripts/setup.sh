@@ -9,6 +9,7 @@ packages=(
   libzip-dev zlib1g-dev libpugixml-dev libexpat1-dev libyaml-cpp-dev libcurl4-openssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
+  clang-16 libclang-rt-16-dev
   libreoffice-calc-nogui
   python3 python3-aiosmtpd openssl
   xvfb xauth x11-apps imagemagick

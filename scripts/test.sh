@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, checks that every C++ file is formatted, builds everything and runs every
 # test: the whole suite, then the tests labelled "sanitize" under AddressSanitizer and
-# UndefinedBehaviorSanitizer and the tests labelled "tsan" under ThreadSanitizer. Tests run with
-# a private HOME and private settings.
+# UndefinedBehaviorSanitizer, the tests labelled "tsan" under ThreadSanitizer, and a minute of
+# each fuzz target from its seed corpus. Tests run with a private HOME and private settings.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
@@ -28,3 +28,6 @@ bash "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug \
   -DQV_SANITIZE=thread -DQV_TEST_LABEL=tsan
 TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" \
   ctest --test-dir "$root/build-tsan" -j "$jobs" --timeout 900 -L tsan --no-tests=ignore
+
+echo "== fuzzing, a minute of each target side by side"
+bash "$root/scripts/fuzz.sh" --time 60

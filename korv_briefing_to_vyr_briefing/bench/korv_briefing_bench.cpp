@@ -1,6 +1,8 @@
 // The whole conversion of a 50,000-row variable briefing without the office suite, and the part
 // of it that is reading the workbook.
 
+#include "briefing_rows.h"
+
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
 #include <pkg_simple_runner/receive_port.h>
 #include <pkg_spreadsheet/qv_spreadsheet.h>
@@ -23,27 +25,12 @@ const QTemporaryDir &folder()
     return dir;
 }
 
-std::vector<std::vector<std::string>> briefingRows()
-{
-    std::vector<std::vector<std::string>> rows;
-    rows.push_back({ "Nr", "Merk", "Artikel", "Tekst", "Van prijs", "Voor prijs", "Actie 1",
-        "Actie 2", "Gift", "Disclaimer", "Looptijd", "Schapkaart", "OTC kaart", "Wobbler" });
-    for (int i = 0; i < kRows; ++i) {
-        const std::string n = std::to_string(i);
-        rows.push_back({ n, "Crème Brûlée " + n + ", 2 st.", "Zuivel en desserts " + n,
-            "Heerlijk romig dessert met een krokant laagje", "2,99", "1,99", "1+1 gratis",
-            "2e halve prijs", i % 7 == 0 ? "Gratis lepel" : "", "Zolang de voorraad strekt",
-            "wk12\nwk13", std::to_string(i % 3), i % 4 == 0 ? "1" : "0", std::to_string(i % 2) });
-    }
-    return rows;
-}
-
 const QString &workbook()
 {
     static const QString path = [] {
         const QString file = folder().filePath(QStringLiteral("2026wk12_korv.xlsx"));
-        qv::test::writeWorkbook(
-            QFile::encodeName(file).toStdString(), briefingRows(), { 0, 11, 12, 13 });
+        qv::test::writeWorkbook(QFile::encodeName(file).toStdString(),
+            qv::bench::variableBriefingRows(kRows), { 0, 11, 12, 13 });
         return file;
     }();
     return path;
@@ -63,7 +50,7 @@ void BM_ConvertRows(benchmark::State &state)
 {
     qv::Spreadsheet spreadsheet(std::filesystem::path(QFile::encodeName(workbook()).toStdString()));
     spreadsheet.readSync();
-    const qv::BriefingRows rows = spreadsheet.getFirstSheet().data.toRows();
+    const qv::BriefingSheet rows(spreadsheet.getFirstSheet().data);
     std::size_t reports = 0;
     const qv::BriefingReporter reporter { [&reports](const QString &) { ++reports; },
         [](const QString &) {} };

@@ -1,6 +1,6 @@
 // Runs the briefing job on one briefing as the background worker does, without the office
-// suite: prints the job's reports and closing text, writes the import file pair beside the
-// input, and exits with 1 and the failure's text when the job fails.
+// suite: prints the job's reports and closing text while it runs, writes the import file pair
+// beside the input, and exits with 1 and the failure's text when the job fails.
 //
 //   korv_briefing_run <briefing.xlsx>
 
@@ -13,24 +13,28 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <exception>
 #include <iostream>
+#include <thread>
 
 namespace {
 
-void print(const QString &text)
+void print(const qv::PortMessage &message)
 {
-    std::cout << text.toStdString() << '\n';
+    if (const QString *text = message.get<QString>()) {
+        std::cout << text->toStdString() << '\n';
+    } else if (const qv::QVLogInfo *entry = message.get<qv::QVLogInfo>()) {
+        std::cout << entry->message().toStdString() << '\n';
+    }
 }
 
 void drain(qv::ReceivePort &port)
 {
     while (std::optional<qv::PortMessage> message = port.tryReceive()) {
-        if (const QString *text = message->get<QString>()) {
-            print(*text);
-        } else if (const qv::QVLogInfo *entry = message->get<qv::QVLogInfo>()) {
-            print(entry->message());
-        }
+        print(*message);
     }
 }
 
@@ -53,20 +57,39 @@ int main(int argc, char **argv)
         qv::KorvBriefingToVyrBriefingWorkerParameters(base, input));
     job.setConvertWorkbooks(false);
 
-    QElapsedTimer timer;
-    timer.start();
-    try {
-        job.run();
-    } catch (...) {
+    // The job runs on a thread of its own while this one prints what it sends, as the background
+    // worker and the window do.
+    std::atomic<bool> finished = false;
+    std::exception_ptr failure;
+    qint64 elapsed = 0;
+    std::thread worker([&] {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            job.run();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        elapsed = timer.elapsed();
+        finished = true;
+    });
+    // What has come is printed every few milliseconds: a receiver waiting for each message would
+    // be woken for every row, at a cost to the job.
+    while (!finished) {
         drain(port);
-        const qv::WorkerFailure failure = qv::WorkerFailure::fromCurrentException();
-        std::cout.flush();
-        std::cerr << failure.text.toStdString() << '\n';
-        return 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    const qint64 elapsed = timer.elapsed();
+    worker.join();
     drain(port);
     std::cout.flush();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            std::cerr << qv::WorkerFailure::fromCurrentException().text.toStdString() << '\n';
+        }
+        return 1;
+    }
     std::cerr << "converted in " << elapsed << " ms\n";
     return 0;
 }

@@ -223,8 +223,37 @@ TEST(VariableBriefing, DescriptionPartNormalisesCellOne)
         const QString in = QString::fromUtf16(c.in);
         SCOPED_TRACE(in.toStdString());
         EXPECT_EQ(briefingDescriptionPart(in), QString::fromUtf16(c.out));
+        EXPECT_EQ(
+            briefingDescriptionPart(in.toStdString()), QString::fromUtf16(c.out).toStdString());
     }
     EXPECT_EQ(removeDiacritics(QStringLiteral("ÿÿŸ")), QStringLiteral("yyŸ"));
+}
+
+// The part of a UTF-8 text, worked on as bytes where the text holds Latin-1 letters only, is the
+// part of the same text as a QString: for every Latin-1 character, at the start, inside and at
+// the cut, and for texts with characters beyond Latin-1 or bytes that are not UTF-8.
+TEST(VariableBriefing, DescriptionPartOfUtf8IsThePartOfTheText)
+{
+    std::vector<QString> texts;
+    for (char16_t c = 1; c <= 0xFF; ++c) {
+        const QString ch(QChar { c });
+        texts.push_back(ch + QStringLiteral("Ab c,d.E'f"));
+        texts.push_back(QStringLiteral("ABCDEFGHIJKLMN") + ch + ch);
+        texts.push_back(QStringLiteral("x ") + ch + QStringLiteral(" \u0100\u00C0 ") + ch);
+    }
+    texts.push_back(QStringLiteral("\u0178\u00C9\u0130 I"));
+    texts.push_back(QString::fromUtf16(u"\U0001F600\u00C0\u00C0\u00C0\u00C0\u00C0\u00C0\u00C0\u00C0"
+                                       u"\u00C0\u00C0\u00C0\u00C0\u00C0\u00C0"));
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const std::string utf8 = text.toStdString();
+        const QString part = briefingDescriptionPart(text);
+        EXPECT_EQ(QString::fromStdString(briefingDescriptionPart(utf8)), part);
+    }
+    // A byte that is not UTF-8 reads as the replacement character, as QString reads it.
+    const std::string notUtf8 = std::string("A") + char(0xE9) + "b";
+    EXPECT_EQ(briefingDescriptionPart(std::string_view(notUtf8)),
+        briefingDescriptionPart(QString::fromUtf8(notUtf8)).toStdString());
 }
 
 TEST(VariableBriefing, WholeNumbersOfTheCountCells)
@@ -452,8 +481,9 @@ TEST(StaticBriefing, NamesThatLeaveTheMediaFolderRenameNothing)
         row[1] = c.cell1;
         row[3] = c.cell3;
         Recorder recorder;
+        const BriefingRows rows { header(11), row };
         const ImportFilePair pair = convertStaticBriefing(
-            dir.file(QStringLiteral("briefing.xlsx")), { header(11), row }, recorder.reporter());
+            dir.file(QStringLiteral("briefing.xlsx")), rows, recorder.reporter());
         ASSERT_EQ(recorder.lines.size(), 2);
         EXPECT_TRUE(recorder.lines[1].startsWith(QStringLiteral("ERROR|Error: ")))
             << recorder.lines[1].toStdString();

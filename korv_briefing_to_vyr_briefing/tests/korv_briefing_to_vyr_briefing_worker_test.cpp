@@ -275,27 +275,34 @@ TEST_F(BriefingJob, FailingRowEndsTheRunWithoutWritingOrRegistering)
 {
     const QString input = m_dir.file(QStringLiteral("wk13_aspkorv.xlsx"));
     const QString items = m_dir.file(QStringLiteral("wk13_aspkorv_ZPT.tsv"));
-    QFile old(items);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("earlier run");
-    old.close();
-    const Rows rows {
-        { "Nr", "Merk", "", "", "", "", "", "", "", "", "", "S", "O", "W" },
-        { "1", "Goed", "", "", "", "", "", "", "", "", "", "1", "1", "1" },
-        { "2", "Fout", "", "", "", "", "", "", "", "", "", "1", "2,5", "1" },
-    };
+    const QString specs = m_dir.file(QStringLiteral("wk13_aspkorv_ZPT_SPECS.tsv"));
+    for (const QString &path : { items, specs }) {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier run");
+    }
+    // Enough good rows before the failing one that their lines reach the temporary files.
+    Rows rows { { "Nr", "Merk", "", "", "", "", "", "", "", "", "", "S", "O", "W" } };
+    for (int i = 0; i < 3000; ++i) {
+        rows.push_back({ "1", "Goed", "", "", "", "", "", "", "", "", "", "1", "1", "1" });
+    }
+    rows.push_back({ "2", "Fout", "", "", "", "", "", "", "", "", "", "1", "2,5", "1" });
     test::writeWorkbook(QFile::encodeName(input).toStdString(), rows, { 11, 12, 13 });
 
     const RunResult run = runJob(input);
     ASSERT_TRUE(run.failure);
     EXPECT_EQ(run.failure->kind, WorkerFailure::Kind::Exception);
     EXPECT_EQ(run.failure->message,
-        QStringLiteral("Row 3, cell M3 (column 13): the count '2,5' is not a whole number."));
-    EXPECT_EQ(run.texts,
-        (QStringList { QStringLiteral("Row: 1, Goed, , , , , , , , , , 1, 1, 1"),
-            QStringLiteral("Row: 2, Fout, , , , , , , , , , 1, 2,5, 1") }));
+        QStringLiteral("Row 3002, cell M3002 (column 13): the count '2,5' is not a whole number."));
+    ASSERT_EQ(run.texts.size(), 3001);
+    EXPECT_EQ(run.texts.front(), QStringLiteral("Row: 1, Goed, , , , , , , , , , 1, 1, 1"));
+    EXPECT_EQ(run.texts.back(), QStringLiteral("Row: 2, Fout, , , , , , , , , , 1, 2,5, 1"));
+    // The earlier pair stays as it was and the temporary files beside it are gone.
     EXPECT_EQ(test::readFile(items), "earlier run");
-    EXPECT_FALSE(QFileInfo::exists(m_dir.file(QStringLiteral("wk13_aspkorv_ZPT_SPECS.tsv"))));
+    EXPECT_EQ(test::readFile(specs), "earlier run");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        (QStringList { QStringLiteral("wk13_aspkorv.xlsx"), QStringLiteral("wk13_aspkorv_ZPT.tsv"),
+            QStringLiteral("wk13_aspkorv_ZPT_SPECS.tsv") }));
 }
 
 TEST_F(BriefingJob, UnreadableWorkbookFailsTheRun)

@@ -21,10 +21,14 @@ bool isWhitespace(QChar c)
     return c.isSpace();
 }
 
+// Characters that are written escaped in double quotes: the C0 and C1 controls and the two
+// non-characters, which YAML does not allow raw, and the line breaks of older YAML readers
+// (U+0085, U+2028, U+2029), which they would read as line breaks in a plain text or a block.
 bool isControl(QChar c)
 {
-    return (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
-        || c.unicode() == 0x7f;
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != '\t' && u != '\n') || (u >= 0x7f && u <= 0x9f) || u == 0x2028
+        || u == 0x2029 || u == 0xfffe || u == 0xffff;
 }
 
 QString doubleQuoted(const QString &text)
@@ -46,7 +50,9 @@ QString doubleQuoted(const QString &text)
             break;
         default:
             if (isControl(c)) {
-                quoted += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+                quoted += c.unicode() <= 0xff
+                    ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                    : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
             } else {
                 quoted += c;
             }
@@ -121,10 +127,15 @@ bool isBlock(const QVManifestValue &value)
 
 void writeList(const QVManifestList &list, int indent, std::vector<Line> &out);
 
-// Keys are written as they are, unless they would not read back as the same key.
+// Keys are written as they are, unless they would not read back as the same key: a key with a
+// line break would go on over two lines, and a top-level key that begins with "---" or "..."
+// and a blank would read as a document marker.
 QString keyText(const QString &key)
 {
-    return needsQuotes(key) ? doubleQuoted(key) : key;
+    static const QRegularExpression marker(QStringLiteral("\\A(---|\\.\\.\\.)(\\s|\\z)"));
+    const bool quoted =
+        needsQuotes(key) || key.contains(QLatin1Char('\n')) || marker.match(key).hasMatch();
+    return quoted ? doubleQuoted(key) : key;
 }
 
 // A reader takes a key on the line of its value only up to 1024 characters; a longer key goes on

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <sstream>
+#include <yaml-cpp/eventhandler.h>
 
 namespace qv::yaml_reader {
 
@@ -192,6 +194,65 @@ void check(const YAML::Node &node, qint64 &count, int depth)
     }
 }
 
+// Counts the documents of a text, and stops at a document that begins where the one before it
+// began: the YAML library reads a "," outside any flow collection as the start of an empty
+// document without reading past it, and would hand out such documents for ever.
+class DocumentCounter : public YAML::EventHandler
+{
+public:
+    explicit DocumentCounter(const std::string &text)
+        : m_text(text)
+    { }
+
+    int count()
+    {
+        std::istringstream input(m_text);
+        YAML::Parser parser(input);
+        while (parser.HandleNextDocument(*this)) { }
+        return m_documents;
+    }
+
+    void OnDocumentStart(const YAML::Mark &mark) override
+    {
+        if (m_documents > 0 && mark.pos == m_lastStart) {
+            const std::size_t at = std::size_t(mark.pos);
+            throw FormatException(QStringLiteral("Invalid YAML%1: unexpected \"%2\"")
+                                      .arg(position(mark),
+                                          at < m_text.size() ? QString(QLatin1Char(m_text[at]))
+                                                             : QStringLiteral("end")));
+        }
+        m_lastStart = mark.pos;
+        ++m_documents;
+    }
+
+    void OnDocumentEnd() override { }
+
+    void OnNull(const YAML::Mark &, YAML::anchor_t) override { }
+
+    void OnAlias(const YAML::Mark &, YAML::anchor_t) override { }
+
+    void OnScalar(
+        const YAML::Mark &, const std::string &, YAML::anchor_t, const std::string &) override
+    { }
+
+    void OnSequenceStart(
+        const YAML::Mark &, const std::string &, YAML::anchor_t, YAML::EmitterStyle::value) override
+    { }
+
+    void OnSequenceEnd() override { }
+
+    void OnMapStart(
+        const YAML::Mark &, const std::string &, YAML::anchor_t, YAML::EmitterStyle::value) override
+    { }
+
+    void OnMapEnd() override { }
+
+private:
+    const std::string &m_text;
+    int m_lastStart = -1;
+    int m_documents = 0;
+};
+
 } // namespace
 
 QVManifestValue resolvePlainScalar(const QString &text)
@@ -213,24 +274,29 @@ QVManifestValue resolvePlainScalar(const QString &text)
 
 YAML::Node load(const QString &text)
 {
-    std::vector<YAML::Node> documents;
+    const std::string bytes = text.toStdString();
+    int documents = 0;
+    YAML::Node root;
     try {
-        documents = YAML::LoadAll(text.toStdString());
+        documents = DocumentCounter(bytes).count();
+        if (documents == 1) {
+            root = YAML::Load(bytes);
+        }
     } catch (const YAML::Exception &e) {
         throw FormatException(QStringLiteral("Invalid YAML%1: %2")
                                   .arg(position(e.mark), QString::fromStdString(e.msg)));
     }
-    if (documents.empty()) {
+    if (documents == 0) {
         return YAML::Node();
     }
-    if (documents.size() > 1) {
+    if (documents > 1) {
         throw FormatException(
             QStringLiteral("Only one YAML document was expected, but the text holds %1.")
-                .arg(documents.size()));
+                .arg(documents));
     }
     qint64 count = 0;
-    check(documents.front(), count, 0);
-    return documents.front();
+    check(root, count, 0);
+    return root;
 }
 
 QVManifestValue rawValue(const YAML::Node &node)

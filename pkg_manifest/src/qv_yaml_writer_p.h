@@ -21,7 +21,8 @@ struct Line
 std::vector<Line> write(const QVManifestMap &map);
 
 // Whether the writer puts the text in double quotes: exactly true, false, null, ~, ?, : or -;
-// leading or trailing whitespace; a carriage return or another control character; a first
+// leading or trailing whitespace; a carriage return or another C0 or C1 control character,
+// U+2028, U+2029, U+FFFE or U+FFFF (all written escaped); a first
 // character of { } [ ] > , & * # | % @ ! ' " or `; a number; a start of "- " or "? "; a colon at
 // the end or followed by whitespace and more; whitespace followed by "#"; and any other text that
 // a reader would not read back as this same text (True, 1e3, 0x1F, .inf, an empty text).

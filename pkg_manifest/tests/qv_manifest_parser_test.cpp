@@ -194,6 +194,9 @@ TEST(QVManifestParser, TypeFailures)
         { "name: [a\n",
             "FormatException: Invalid YAML (line 2, column 1): end of sequence flow not found" },
         { "name: a\nname: b\n", "FormatException: Duplicate mapping key (line 2, column 1)." },
+        // A "," outside a flow collection: the YAML library would read empty documents for ever.
+        { ",: x\n0", "FormatException: Invalid YAML (line 1, column 1): unexpected \",\"" },
+        { "\"x\",\n", "FormatException: Invalid YAML (line 1, column 4): unexpected \",\"" },
         { "name: a\n---\nname: b\n",
             "FormatException: Only one YAML document was expected, but the text holds 2." },
         { "a: &x [*x]\n",

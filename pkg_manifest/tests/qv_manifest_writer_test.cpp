@@ -119,6 +119,14 @@ TEST(QVManifestWriter, TextsThatNeedQuotesKeepThemAndReadBack)
         { "cr\rhere", "description: \"cr\\rhere\"" },
         { " indented\nblock", "description: \" indented\\nblock\"" },
         { "bell\x07", "description: \"bell\\x07\"" },
+        // Characters YAML does not allow raw, and the line breaks of older readers.
+        { "c1\xC2\x80\xC2\x9F", "description: \"c1\\x80\\x9f\"" },
+        { "next\xC2\x85line", "description: \"next\\x85line\"" },
+        { "a\xE2\x80\xA8"
+          "b\xE2\x80\xA9",
+            "description: \"a\\u2028b\\u2029\"" },
+        { "\xEF\xBF\xBE\xEF\xBF\xBF", "description: \"\\ufffe\\uffff\"" },
+        { "two\nlines\xC2\x85", "description: \"two\\nlines\\x85\"" },
         { "yes", "description: yes" },
         { "Grüße", "description: Grüße" },
     };
@@ -131,6 +139,28 @@ TEST(QVManifestWriter, TextsThatNeedQuotesKeepThemAndReadBack)
         const QVManifest again = quietParse(written);
         EXPECT_EQ(again.description.value(), manifest.description.value()) << written.toStdString();
     }
+}
+
+// Keys that would not read back as themselves written plain: a line break would end the key
+// and start another, and "---" or "..." with a blank at the start of a line is a document marker.
+TEST(QVManifestWriter, KeysThatWouldNotReadBackAreQuoted)
+{
+    QVManifest manifest(QStringLiteral("."));
+    Executable executable(QStringLiteral("a\nb"));
+    executable.setValue(QStringLiteral("main"));
+    manifest.executables.setValue(std::vector<Executable> { executable });
+    manifest.platforms.setValue(
+        std::vector<TargetPlatform> { TargetPlatform(QStringLiteral("lin\nux")) });
+    manifest.unparsed = QVManifestMap { { QStringLiteral("--- x"), 1 },
+        { QStringLiteral("... y"), QVManifestMap { { QStringLiteral("in\nner"), 2 } } },
+        { QStringLiteral("---"), 3 }, { QStringLiteral("--x"), 4 } };
+    const QString written = manifest.toString();
+    EXPECT_EQ(written,
+        QStringLiteral("executables:\n  \"a\\nb\": main\nplatforms:\n  \"lin\\nux\": \"\"\n"
+                       "\"--- x\": 1\n\"... y\":\n  \"in\\nner\": 2\n\"---\": 3\n--x: 4\n"));
+    QVManifestMap readBack = quietParse(written).toJson();
+    readBack.remove(QStringLiteral("version")); // the parser's default
+    EXPECT_EQ(readBack, manifest.toJson()) << written.toStdString();
 }
 
 TEST(QVManifestWriter, RawValuesReadBack)

@@ -1,5 +1,5 @@
-// libFuzzer target of the spreadsheet reader (built with clang and QV_BUILD_FUZZERS only):
-//   qv_spreadsheet_fuzzer -max_total_time=300 CORPUS_DIR
+// libFuzzer target of the spreadsheet reader (a fuzz build only; see README.md here):
+//   qv_spreadsheet_fuzzer -dict=xml.dict CORPUS_DIR SEED_DIR
 #include "qv_fuzz_support.h"
 
 #include <cstdlib>

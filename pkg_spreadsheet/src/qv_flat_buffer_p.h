@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -9,9 +10,8 @@
 namespace qv {
 
 // A growable array of trivially copyable values for the large arrays of a sheet (tens of millions
-// of cells). Large capacities come straight from the system as anonymous mappings that grow by
-// remapping, without copying, and from 2 MB ask for huge pages: fresh memory is the dearest part
-// of reading a large sheet.
+// of cells), grown by doubling. Unlike std::vector it leaves room it hands out unwritten, so that
+// a caller can write in place and commit() what it wrote.
 template <typename T> class FlatBuffer
 {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -48,7 +48,6 @@ public:
         std::swap(m_data, other.m_data);
         std::swap(m_size, other.m_size);
         std::swap(m_capacity, other.m_capacity);
-        std::swap(m_mapped, other.m_mapped);
     }
 
     T *data() { return m_data; }
@@ -85,10 +84,8 @@ public:
         m_size += count;
     }
 
-    // Capacity for count values in all, so that a generous guess at what a buffer will hold saves
-    // it from growing by copies. Below 2 MB the room is faulted in at once, as growing room is: a
-    // page faulted in and never written costs a microsecond and its 4 KB, one faulted at its
-    // first write several microseconds. Larger room costs nothing until written.
+    // Capacity for count values in all, so that a good guess at what a buffer will hold saves it
+    // from growing by copies. Room never written costs no memory.
     void reserve(std::size_t count)
     {
         if (count > m_capacity)
@@ -128,37 +125,7 @@ private:
     T *m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
-    bool m_mapped = false;
 };
-
-// A fixed block of fresh memory for large buffers: from a few hundred KB on a mapping of its own,
-// from 2 MB in whole huge pages that asks the kernel for huge pages, below that from the heap.
-// Touching fresh memory a huge page at a time costs a small part of doing it 4 KB at a time.
-class LargeBlock
-{
-public:
-    explicit LargeBlock(std::size_t size);
-    ~LargeBlock();
-    LargeBlock(const LargeBlock &) = delete;
-    LargeBlock &operator=(const LargeBlock &) = delete;
-
-    char *data() const { return m_data; }
-
-    std::size_t size() const { return m_size; }
-
-private:
-    char *m_data = nullptr;
-    std::size_t m_size = 0;
-    bool m_mapped = false;
-};
-
-namespace flat {
-// Allocation behind FlatBuffer, in bytes. grow() keeps the first size bytes of old; mapped tells
-// whether the block is a mapping (true) or from the heap.
-void *grow(
-    void *old, std::size_t size, std::size_t oldCapacity, std::size_t newCapacity, bool &mapped);
-void release(void *block, std::size_t capacity, bool mapped);
-} // namespace flat
 
 template <typename T> void FlatBuffer<T>::grow(std::size_t minimum)
 {
@@ -167,18 +134,18 @@ template <typename T> void FlatBuffer<T>::grow(std::size_t minimum)
         capacity = minimum;
     if (capacity > static_cast<std::size_t>(-1) / sizeof(T) / 2)
         throw std::bad_alloc();
-    m_data = static_cast<T *>(flat::grow(
-        m_data, m_size * sizeof(T), m_capacity * sizeof(T), capacity * sizeof(T), m_mapped));
+    void *grown = std::realloc(m_data, capacity * sizeof(T));
+    if (!grown)
+        throw std::bad_alloc();
+    m_data = static_cast<T *>(grown);
     m_capacity = capacity;
 }
 
 template <typename T> void FlatBuffer<T>::release()
 {
-    if (m_data)
-        flat::release(m_data, m_capacity * sizeof(T), m_mapped);
+    std::free(m_data);
     m_data = nullptr;
     m_size = m_capacity = 0;
-    m_mapped = false;
 }
 
 } // namespace qv

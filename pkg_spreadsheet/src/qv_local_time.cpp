@@ -46,10 +46,14 @@ int weekdayOfJanuaryFirst(std::int64_t year)
     return static_cast<int>(((days % 7) + 11) % 7); // 1970-01-01 was a Thursday
 }
 
-// A year of the same calendar between 2000 and 2027 for years without reliable zone data.
+// The year whose offsets stand for the year's own. From 1900 the zone's data holds the offsets
+// that applied (standard time without a summer hour in many European zones until the 1970s, a
+// whole year ahead in others); before it, where a serial's epoch in 1899 and year 0 of the clock
+// times lie, the data holds at most a town's mean time, and beyond 2037 the transitions that the
+// data lists end. There a year of the same calendar between 2000 and 2027 stands in.
 std::int64_t equivalentYear(std::int64_t year)
 {
-    if (year >= 1971 && year <= 2037)
+    if (year >= 1900 && year <= 2037)
         return year;
     const bool leap = isLeap(year);
     const int weekday = weekdayOfJanuaryFirst(year);

@@ -20,9 +20,9 @@ struct DateTime
 };
 
 // Local midnight of the given date in the machine's time zone plus the exact elapsed
-// milliseconds, as local fields. Years outside the span that time-zone data covers well
-// (before 1971 or after 2037) take their offsets from a year of the same calendar
-// (leap year and weekday of 1 January) between 2000 and 2027.
+// milliseconds, as local fields. Years from 1900 to 2037 take the zone's own offsets; years
+// outside that span take theirs from a year of the same calendar (leap year and weekday of
+// 1 January) between 2000 and 2027.
 DateTime addToLocalMidnight(std::int64_t year, int month, int day, std::int64_t milliseconds);
 // The same in two steps, for many times after one midnight: the UTC seconds of the local
 // midnight, then the local fields of the exact elapsed milliseconds after it.

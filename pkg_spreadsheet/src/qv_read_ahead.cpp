@@ -9,11 +9,11 @@ ReadAhead::ReadAhead(Source source, std::size_t chunkBytes, std::size_t depth)
     : m_source(std::move(source))
     , m_chunkBytes(std::max<std::size_t>(chunkBytes, 1))
     , m_depth(std::max<std::size_t>(depth, 1))
-    , m_slots(m_chunkBytes * (m_depth + 2))
+    , m_slots(std::make_unique_for_overwrite<char[]>(m_chunkBytes * (m_depth + 2)))
     , m_nextChunkBytes(std::min<std::size_t>(m_chunkBytes, std::size_t(1) << 16))
 {
     for (std::size_t i = m_depth + 2; i-- > 0;)
-        m_spare.push_back(m_slots.data() + i * m_chunkBytes);
+        m_spare.push_back(m_slots.get() + i * m_chunkBytes);
     m_thread = std::thread(&ReadAhead::produce, this);
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "qv_flat_buffer_p.h"
-
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -68,7 +66,7 @@ private:
     const std::size_t m_chunkBytes;
     const std::size_t m_depth;
     // A slot of m_chunkBytes for every chunk there can be at once: queued, filling, read from.
-    LargeBlock m_slots;
+    std::unique_ptr<char[]> m_slots;
     std::size_t m_nextChunkBytes; // the producer's: the size of the next chunk it makes
 
     // Shared between the two threads, under m_mutex.

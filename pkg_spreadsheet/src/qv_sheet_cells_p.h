@@ -84,8 +84,7 @@ public:
     const Style &style(std::size_t row, std::size_t column) const;
 
     // Room for about this many cells, bytes of their own texts, styled cells and rows, guessed
-    // ahead: a guess too high costs the room FlatBuffer::reserve() faults in, one too low only
-    // growing.
+    // ahead: a guess too high costs address space only, one too low growing.
     void reserve(
         std::size_t cells, std::size_t textBytes, std::size_t styledCells, std::size_t rows);
 

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "qv_spreadsheet_decoder_p.h"
+#include "qv_xlsx_cell_rules_p.h"
+#include "qv_xml_document_p.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -57,17 +63,94 @@ private:
     std::unique_ptr<SharedStringsLoad> m_sharedStringsLoad;
 };
 
-// Whether every worksheet is scanned on a thread of its own and its cells handed over as records,
-// as a large one is, instead of a small one going from the scan to the decoding on one thread.
-// The two must read alike; tests set this to compare them.
-void setWorksheetRecordsAlways(bool always);
+// A large shared-strings part is read on a thread of its own, through a second handle on the
+// archive, while the worksheets decode; a cell waits only for a string that is not read yet. The
+// outcome is the one of reading the strings first: a fault in them is the one reported, before
+// any fault of the worksheets.
+class XlsxDecoder::SharedStringsLoad
+{
+public:
+    SharedStringsLoad(XlsxDecoder &decoder, std::unique_ptr<ZipArchive> archive, std::string path)
+        : m_archive(std::move(archive))
+        , m_path(std::move(path))
+    {
+        m_thread = std::thread([this, &decoder] {
+            std::exception_ptr error;
+            try {
+                decoder._parseSharedStrings(*m_archive, m_path, this);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard lock(m_mutex);
+            m_ready = decoder._sharedStrings->size();
+            m_error = error;
+            m_done = true;
+            m_changed.notify_all();
+        });
+    }
 
-// [column, row] of a cell reference, both from 1; throws SpreadsheetError without a row number.
-std::pair<std::int64_t, std::int64_t> cellCoordsFromCellId(std::string_view reference);
-// The text a number cell of the general format shows: the integer, or the shortest form of the
-// double the text reads as (in scratch or a view of raw); nullopt when raw is no number.
-std::optional<std::string_view> numberCellText(std::string_view raw, std::string &scratch);
-// Column letters to the column number: A is 1, Z 26, AA 27, XFD 16384; saturates far beyond.
-std::int64_t lettersToNumeric(std::string_view letters);
+    ~SharedStringsLoad()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // From the loading thread: the first count strings are in the pool.
+    void publish(std::size_t count)
+    {
+        std::lock_guard lock(m_mutex);
+        m_ready = count;
+        if (m_waiting)
+            m_changed.notify_all();
+    }
+
+    // The number of strings read once more than index are, or all are; throws the fault of
+    // the strings if they failed.
+    std::size_t waitBeyond(std::uint64_t index)
+    {
+        std::unique_lock lock(m_mutex);
+        m_waiting = true;
+        m_changed.wait(lock, [&] { return m_done || m_ready > index; });
+        m_waiting = false;
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return m_ready;
+    }
+
+    // Waits for the end of the strings; throws their fault if they failed.
+    void finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    std::unique_ptr<ZipArchive> m_archive;
+    std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_ready = 0;
+    bool m_waiting = false;
+    bool m_done = false;
+    std::exception_ptr m_error;
+    std::thread m_thread; // last: it starts once the rest is in place
+};
+
+namespace xlsx {
+
+// The most of a part's declared size that its arrays are sized for ahead: the size is the
+// archive's word only, and a larger part grows its arrays as it goes.
+constexpr std::uint64_t kMaxSizeGuess = std::uint64_t(64) << 20;
+
+// The attribute's text, or "null" when it is missing.
+std::string textOrNull(const pugi::xml_attribute &attribute);
+// Reads the part at path and parses it whole into document, which refers into the bytes
+// returned; nullopt when the archive has no such part.
+std::optional<std::string> readPart(
+    ZipArchive &archive, const std::string &path, pugi::xml_document &document);
+
+} // namespace xlsx
 
 } // namespace qv

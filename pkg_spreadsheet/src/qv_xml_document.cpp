@@ -1,18 +1,44 @@
 #include "qv_text_p.h"
 #include "qv_xml_document_p.h"
+#include "qv_xml_scanner_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv::xml {
 
+namespace {
+
+// Walks the whole part with the scanner that streams the large parts, resolving every
+// attribute, so that a part read whole is refused for what a streamed one is: the document
+// parser takes a reference to an undeclared entity, or a bare '&', as text.
+void checkAsStreamed(const std::string &bytes, const std::string &part)
+{
+    std::size_t taken = 0;
+    XmlScanner scanner(
+        [&](char *buffer, std::size_t size) {
+            const std::size_t count = std::min(size, bytes.size() - taken);
+            std::memcpy(buffer, bytes.data() + taken, count);
+            taken += count;
+            return count;
+        },
+        part);
+    for (XmlScanner::Event event = scanner.next(); event != XmlScanner::Event::End;
+         event = scanner.next()) {
+        if (event != XmlScanner::Event::StartElement)
+            continue;
+        for (std::size_t i = 0; i < scanner.attributeCount(); ++i)
+            scanner.attributeValue(i);
+    }
+}
+
+} // namespace
+
 void load(pugi::xml_document &document, std::string &bytes, const std::string &part)
 {
-    const std::size_t bad = text::findInvalidUtf8(bytes);
-    if (bad != std::string::npos)
-        throw SpreadsheetError(
-            "The part '" + part + "' is not valid UTF-8 (at byte " + std::to_string(bad) + ")");
+    checkAsStreamed(bytes, part);
     const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments
         | pugi::parse_pi | pugi::parse_declaration | pugi::parse_doctype;
     const pugi::xml_parse_result result =

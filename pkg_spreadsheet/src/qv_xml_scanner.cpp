@@ -223,7 +223,7 @@ XmlScanner::Event XmlScanner::next()
         if (available() == 0 && !fill()) {
             m_nodeOffset = m_consumed + m_pos;
             if (!m_rootSeen)
-                fail("the document has no root element");
+                fail("Expected a single root element");
             if (!m_nameStarts.empty())
                 fail("the element '" + std::string(topName()) + "' is not closed");
             return Event::End;
@@ -689,12 +689,27 @@ std::optional<std::string_view> XmlScanner::childAttribute(
 
 void XmlScanner::decodeInto(std::string_view raw, std::string &out, bool attribute)
 {
+    // In text, a carriage return directly followed by a line feed is one line feed once the
+    // references are resolved, so that "&#13;&#10;" reads as a line end written out does. Only a
+    // carriage return from a reference can stand in out: written ones are line feeds already.
+    const std::size_t start = out.size();
+    auto lineFeed = [&] {
+        if (!attribute && out.size() > start && out.back() == '\r')
+            out.back() = '\n';
+        else
+            out.push_back('\n');
+    };
     std::size_t i = 0;
     while (i < raw.size()) {
         std::size_t next = i;
         while (next < raw.size() && raw[next] != '&' && raw[next] != '\r'
             && !(attribute && (raw[next] == '\n' || raw[next] == '\t')))
             ++next;
+        // A line feed written out after a carriage return from a reference.
+        if (next > i && raw[i] == '\n' && !attribute) {
+            lineFeed();
+            ++i;
+        }
         out.append(raw.data() + i, next - i);
         i = next;
         if (i == raw.size())
@@ -703,7 +718,10 @@ void XmlScanner::decodeInto(std::string_view raw, std::string &out, bool attribu
         if (c == '\r') {
             // A line end is one line feed; in an attribute value every white-space character is
             // one blank.
-            out.push_back(attribute ? ' ' : '\n');
+            if (attribute)
+                out.push_back(' ');
+            else
+                lineFeed();
             i += (i + 1 < raw.size() && raw[i + 1] == '\n') ? 2 : 1;
             continue;
         }
@@ -748,7 +766,10 @@ void XmlScanner::decodeInto(std::string_view raw, std::string &out, bool attribu
             }
             if (!isXmlChar(cp))
                 fail("a character reference to a character XML does not allow");
-            text::appendUtf8(out, cp);
+            if (cp == '\n')
+                lineFeed();
+            else
+                text::appendUtf8(out, cp);
         } else {
             fail("the unknown entity '&" + std::string(entity) + ";'");
         }

@@ -1,4 +1,3 @@
-#include "qv_crc32_p.h"
 #include "qv_read_ahead_p.h"
 #include "qv_zip_archive_p.h"
 
@@ -313,8 +312,7 @@ std::unique_ptr<ZipArchive::Stream> ZipArchive::open(
     if (!index)
         return nullptr;
     // A deflated entry without encryption is inflated here, from its deflated bytes: libzip
-    // would pass them through two more layers and check them with a slower CRC. Any other goes
-    // through libzip.
+    // would pass them through two more layers. Any other goes through libzip.
     zip_stat_t stat;
     zip_stat_init(&stat);
     constexpr zip_uint64_t kKnown = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC
@@ -514,7 +512,8 @@ std::size_t ZipArchive::Stream::inflate(char *buffer, std::size_t size)
                 + (zlib.msg ? zlib.msg : "zlib error") + ")");
     }
     const std::size_t got = size - zlib.avail_out;
-    state.crc = crc32(state.crc, buffer, got);
+    state.crc = static_cast<std::uint32_t>(
+        ::crc32_z(state.crc, reinterpret_cast<const Bytef *>(buffer), got));
     if (state.ended) {
         if (zlib.total_out != state.expectedSize)
             fail("it inflates to " + std::to_string(zlib.total_out)

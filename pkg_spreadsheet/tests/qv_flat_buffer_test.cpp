@@ -6,12 +6,11 @@
 
 namespace {
 
-// Growth from the heap into mappings (which grow by remapping), copies, moves
-// and truncation keep every value.
+// Growth, copies, moves and truncation keep every value.
 TEST(FlatBuffer, KeepsItsValuesThroughGrowthCopiesAndMoves)
 {
     qv::FlatBuffer<std::uint64_t> values;
-    const std::uint64_t count = 6u << 20; // 48 MB: several remaps
+    const std::uint64_t count = 6u << 20; // 48 MB
     for (std::uint64_t i = 0; i < count; ++i)
         values.push_back(i * 3);
     ASSERT_EQ(values.size(), count);
@@ -40,8 +39,7 @@ TEST(FlatBuffer, KeepsItsValuesThroughGrowthCopiesAndMoves)
     EXPECT_EQ(text[text.size() - 1], 'x');
 }
 
-// Capacity reserved ahead (from the heap, a mapping of small pages, one of huge pages) holds what
-// is written into it, and growing past it keeps every value.
+// Capacity reserved ahead holds what is written into it, and growing past it keeps every value.
 TEST(FlatBuffer, KeepsItsValuesThroughReservationsAndGrowthPastThem)
 {
     for (const std::size_t reserved :

@@ -10,6 +10,7 @@
 
 #include "qv_csv_p.h"
 #include "qv_spreadsheet_decoder_p.h"
+#include "qv_text_p.h"
 #include "qv_xlsx_decoder_p.h"
 #include "qv_xml_scanner_p.h"
 
@@ -146,16 +147,6 @@ inline std::string decodeWorkbook(const std::string &bytes, bool withMessage = f
     }
 }
 
-// The same workbook read with its worksheets turned into records and read back, as a worksheet
-// scanned on a thread of its own is.
-inline std::string decodeWorkbookThroughRecords(const std::string &bytes)
-{
-    setWorksheetRecordsAlways(true);
-    std::string text = decodeWorkbook(bytes, true);
-    setWorksheetRecordsAlways(false);
-    return text;
-}
-
 // The worksheet data with one more blank after each "<c ", which keeps every cell out of the
 // reader's plain-cell path and gives it to the XML scanner; it reads the same.
 inline std::string spacedCells(std::string xml)
@@ -178,9 +169,19 @@ inline std::string spacedSharedStrings(std::string xml)
     return xml;
 }
 
-inline void parseDelimited(const std::string &text)
+// The bytes decoded as the reader decodes a delimited file (UTF-8 without its byte-order mark,
+// else Latin-1), then parsed with each of the three settings.
+inline void parseDelimited(const std::string &bytes)
 {
-    const std::vector<std::string> lines = splitLines(text);
+    std::string_view content(bytes);
+    std::string latin1;
+    if (!text::isValidUtf8(content)) {
+        latin1 = text::latin1ToUtf8(content);
+        content = latin1;
+    } else if (content.substr(0, 3) == "\xEF\xBB\xBF") {
+        content.remove_prefix(3);
+    }
+    const std::vector<std::string> lines = splitLines(content);
     for (const CSV *csv : { &CSV::comma(), &CSV::semicolon(), &CSV::tab() }) {
         try {
             Sheet(csv->parseLines(lines)).toString();
@@ -189,8 +190,8 @@ inline void parseDelimited(const std::string &text)
 }
 
 // Returns false when reading the XML in pieces gave another result than reading it whole, a
-// worksheet read otherwise than with its cells spaced out or through records, or shared strings
-// otherwise than with their entries spaced out.
+// worksheet read otherwise than with its cells spaced out, or shared strings otherwise than with
+// their entries spaced out.
 inline bool fuzzOne(const std::uint8_t *data, std::size_t size)
 {
     if (size == 0)
@@ -228,12 +229,21 @@ inline bool fuzzOne(const std::uint8_t *data, std::size_t size)
                     "<cellStyleXfs><xf/></cellStyleXfs><cellXfs><xf/>"
                     "<xf numFmtId=\"14\"/><xf numFmtId=\"21\" fillId=\"2\"/></cellXfs>"));
         };
-        const std::string direct = decodeWorkbook(workbook(body), true);
-        return direct == decodeWorkbookThroughRecords(workbook(body))
-            && (direct.rfind("error", 0) == 0 ? "error" : direct)
-            == decodeWorkbook(workbook(spacedCells(body)));
+        const std::string direct = decodeWorkbook(workbook(body));
+        return direct == decodeWorkbook(workbook(spacedCells(body)));
     }
     case 3:
+        if (data[0] / 5 % 2 == 1 && body.find('<') == std::string::npos) {
+            // The body as the text of a cell, read whole (an ods paragraph) and streamed (an
+            // inline string): entities, references and line ends must come out alike.
+            const std::string ods = decodeWorkbook(test::makeOds({},
+                "<table:table table:name=\"T\"><table:table-row><table:table-cell><text:p>" + body
+                    + "</text:p></table:table-cell></table:table-row></table:table>"));
+            const std::string xlsx = decodeWorkbook(test::makeXlsx({ { "T",
+                "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + body + "</t></is></c></row>",
+                {} } }));
+            return ods == xlsx;
+        }
         decodeWorkbook(
             test::makeZip({ { "mimetype", "application/vnd.oasis.opendocument.spreadsheet", true },
                 { "content.xml", body } }));

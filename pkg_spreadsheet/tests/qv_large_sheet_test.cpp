@@ -41,7 +41,7 @@ std::string decodeFirstSheet(const std::string &bytes)
     }
 }
 
-// A worksheet large enough to be scanned on threads of its own (its part is over a megabyte
+// A worksheet large enough to be inflated on a thread of its own (its part is over a megabyte
 // compressed) reads exactly like a small one, and a fault near its end still names its place.
 TEST(XlsxDecoder, ReadsLargeSheetsAndTheirLateFaults)
 {
@@ -74,7 +74,7 @@ TEST(XlsxDecoder, ReadsLargeSheetsAndTheirLateFaults)
     EXPECT_NE(readFirstSheet(makeXlsx({ { "Data", badXml, {} } }, strings))
                   .find("is not well-formed XML"),
         std::string::npos);
-    // Faults come in the order of the document, though the XML is scanned ahead.
+    // Faults come in the order of the document, though the XML is inflated ahead.
     const std::string both = badIndex + "<row r=\"40002\"><c r=\"A40002\"><v>1</w></c></row>";
     EXPECT_NE(readFirstSheet(makeXlsx({ { "Data", both, {} } }, strings))
                   .find("The shared string index '9' of the cell 'C40001' of the sheet 'Data'"),

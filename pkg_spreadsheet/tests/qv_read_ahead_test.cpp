@@ -1,4 +1,3 @@
-#include "qv_crc32_p.h"
 #include "qv_read_ahead_p.h"
 #include "qv_zip_archive_p.h"
 
@@ -366,29 +365,6 @@ TEST(QVZipArchiveReader, GivesTheBytesOfReadDirectOrAhead)
     EXPECT_EQ(zip.openAhead("xl/worksheets/missing.xml"), nullptr);
 }
 
-TEST(QVCrc32, GivesZlibsCrcAtEveryLengthAlignmentAndStart)
-{
-    const std::string bytes = randomBytes(70'000);
-    std::mt19937 random(11);
-    // Every length up to a few folds, at odd starts, then large ones; and pieces continued.
-    std::vector<std::size_t> lengths;
-    for (std::size_t n = 0; n <= 600; ++n)
-        lengths.push_back(n);
-    for (std::size_t n : { 1023u, 4096u, 65'535u, 69'990u })
-        lengths.push_back(n);
-    for (const std::size_t length : lengths) {
-        for (const std::size_t offset : { 0u, 1u, 5u }) {
-            const std::uint32_t start = length % 3 == 0 ? 0u : static_cast<std::uint32_t>(random());
-            const auto *data = reinterpret_cast<const unsigned char *>(bytes.data() + offset);
-            ASSERT_EQ(qv::crc32(start, data, length), ::crc32_z(start, data, length))
-                << "length " << length << " offset " << offset;
-        }
-    }
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
-    EXPECT_EQ(
-        qv::crc32(qv::crc32(0, data, 40'000), data + 40'000, 30'000), ::crc32_z(0, data, 70'000));
-}
-
 // Deflated entries are inflated and checked by the archive itself: the text comes out whole in any
 // pieces, and an entry whose bytes do not add up to what the archive says is refused by name.
 TEST(QVZipArchive, InflatesEntriesAndRefusesThoseThatDoNotCheckOut)
@@ -461,6 +437,70 @@ TEST(QVZipArchive, InflatesEntriesAndRefusesThoseThatDoNotCheckOut)
                 EXPECT_EQ(got, content);
             }
         }
+    }
+}
+
+// The archive inflates deflated entries itself; libzip inflates them through zlib on its own
+// path. Both give the same bytes for the same entries: empty, tiny, text that deflates well,
+// bytes that do not (stored in deflate's raw blocks), and entries of several megabytes, each
+// deflated at the fastest and the best level.
+TEST(QVZipArchive, InflatesEntriesAsLibzipDoes)
+{
+    std::string text;
+    for (int i = 0; text.size() < (3u << 20); ++i)
+        text += "<row r=\"" + std::to_string(i) + "\"><c r=\"A1\" t=\"s\"><v>"
+            + std::to_string(i % 97) + "</v></c></row>";
+    const std::vector<std::string> contents = { "", "x", "<a>tiny</a>", text.substr(0, 70'000),
+        randomBytes(70'000), text, randomBytes(2u << 20) };
+    for (const int level : { 1, 9 }) {
+        std::vector<qv::test::ZipEntry> entries;
+        for (std::size_t i = 0; i < contents.size(); ++i)
+            entries.push_back({ "part" + std::to_string(i), contents[i] });
+        std::string bytes = qv::test::makeZip(entries);
+        if (level == 9) {
+            // The same entries deflated at the best level, through libzip's own writer.
+            zip_error_t error;
+            zip_error_init(&error);
+            zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+            zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+            zip_source_keep(buffer);
+            for (const auto &entry : entries) {
+                const zip_int64_t index = zip_file_add(archive, entry.path.c_str(),
+                    zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0), 0);
+                zip_set_file_compression(
+                    archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+            }
+            ASSERT_EQ(zip_close(archive), 0);
+            zip_source_open(buffer);
+            zip_source_seek(buffer, 0, SEEK_END);
+            bytes.assign(static_cast<std::size_t>(zip_source_tell(buffer)), '\0');
+            zip_source_seek(buffer, 0, SEEK_SET);
+            zip_source_read(buffer, bytes.data(), bytes.size());
+            zip_source_close(buffer);
+            zip_source_free(buffer);
+        }
+        qv::ZipArchive own(bytes);
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t *source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+        zip_t *libzip = zip_open_from_source(source, ZIP_RDONLY, &error);
+        ASSERT_NE(libzip, nullptr);
+        for (std::size_t i = 0; i < contents.size(); ++i) {
+            SCOPED_TRACE("level " + std::to_string(level) + ", entry " + std::to_string(i));
+            const std::string path = "part" + std::to_string(i);
+            std::string theirs(contents[i].size() + 1, '\0');
+            zip_file_t *file = zip_fopen(libzip, path.c_str(), 0);
+            ASSERT_NE(file, nullptr);
+            theirs.resize(static_cast<std::size_t>(zip_fread(file, theirs.data(), theirs.size())));
+            zip_fclose(file);
+            const auto ours = own.read(path);
+            ASSERT_TRUE(ours.has_value());
+            EXPECT_TRUE(*ours == theirs);
+            EXPECT_TRUE(theirs == contents[i]);
+            auto stream = own.open(path);
+            EXPECT_TRUE(readAll(*stream, 4093) == contents[i]);
+        }
+        zip_close(libzip);
     }
 }
 

@@ -19,11 +19,10 @@ constexpr std::size_t kRows = 120000;
 constexpr std::size_t kColumns = 10;
 constexpr std::size_t kHugeCell = 3 << 20;
 
-// A sheet of over a million cells, which the writer spreads over threads. Each row starts with its
-// number and differs in length from its neighbours, so that a block written out of order, twice
-// or not at all shows; there are empty cells, empty rows and rows shorter than the sheet. Cells of
-// 3 MB, longer than a piece of the writer, sit on both sides of the first block edges (at 10
-// columns a block is 819 rows) and in the middle of the sheet.
+// A sheet of over a million cells. Each row starts with its number and differs in length from its
+// neighbours, so that a row written out of order, twice or not at all shows; there are empty
+// cells, empty rows and rows shorter than the sheet. Cells of 3 MB, longer than a piece of the
+// writer, sit near the start and in the middle of the sheet.
 std::unique_ptr<qv::Sheet> makeLargeSheet()
 {
     auto pool = std::make_shared<qv::TextPool>();
@@ -114,8 +113,7 @@ private:
     std::string m_taken;
 };
 
-// A stream that fails stops the writing; what it took is the start of the text; and no worker
-// outlives the call (the sheet is gone right after it, which the sanitizers would catch).
+// A stream that fails stops the writing, and what it took is the start of the text.
 TEST(SheetWriter, StopsWhenTheStreamFails)
 {
     static const struct

@@ -161,7 +161,7 @@ TEST(XlsxDecoder, ReadsRowsCellsAndValues)
 
 // Cells in the plainest form are taken straight from the bytes; the same cells with one more
 // blank after "<c" go through the scanner's node-by-node path. Both must read alike, faults
-// included (their byte offsets aside), and so must the cells passed on as records.
+// included (their byte offsets aside).
 TEST(XlsxDecoder, ReadsPlainCellsAsTheScannerDoes)
 {
     const std::string cells[] = {
@@ -198,13 +198,6 @@ TEST(XlsxDecoder, ReadsPlainCellsAsTheScannerDoes)
         const std::size_t at = text.find(" (at byte ");
         return at == std::string::npos ? text : text.substr(0, at);
     };
-    // Also through records, the way a worksheet scanned on a thread of its own is decoded.
-    auto throughRecords = [](const std::string &bytes) {
-        qv::setWorksheetRecordsAlways(true);
-        const std::string text = readFirstSheet(bytes);
-        qv::setWorksheetRecordsAlways(false);
-        return text;
-    };
     std::string all;
     for (const std::string &c : cells)
         all += c;
@@ -214,7 +207,6 @@ TEST(XlsxDecoder, ReadsPlainCellsAsTheScannerDoes)
     EXPECT_EQ(plain.rfind("ERROR", 0), std::string::npos) << plain;
     EXPECT_EQ(plain,
         readFirstSheet(makeXlsx({ { "Data", spaced(row(1, all)), {} } }, kStrings, kNumberStyles)));
-    EXPECT_EQ(plain, throughRecords(plainBytes));
     for (const std::string &fault : faults) {
         SCOPED_TRACE(fault);
         const std::string data = row(1, all) + row(2, fault);
@@ -224,7 +216,6 @@ TEST(XlsxDecoder, ReadsPlainCellsAsTheScannerDoes)
         EXPECT_EQ(withoutOffsets(message),
             withoutOffsets(readFirstSheet(
                 makeXlsx({ { "Data", spaced(data), {} } }, kStrings, kNumberStyles))));
-        EXPECT_EQ(message, throughRecords(bytes));
     }
 }
 
@@ -311,6 +302,38 @@ TEST(XlsxDecoder, MovesDatesWithTheLocalOffset)
         row(1, cell("A1", "45000", " s=\"1\"") + cell("B1", "45100", " s=\"1\""));
     EXPECT_EQ(readFirstSheet(makeXlsx({ { "Data", sheet, {} } }, {}, kNumberStyles)),
         "2023-03-15T00:00:00.000\t2023-06-23T01:00:00.000\n");
+}
+
+// Dates from 1900 on take the offset that the zone's own data gives for them; only the epoch in
+// 1899 borrows one, from a year of the same calendar.
+TEST(XlsxDecoder, DatesTakeTheZonesOwnOffsetOfTheirYear)
+{
+    struct ZoneCase
+    {
+        const char *zone;
+        const char *serial;
+        const char *shown;
+    };
+
+    const ZoneCase cases[] = {
+        // Standard time all year in 1950 in Sweden: no summer hour.
+        { "Europe/Stockholm", "18445", "1950-07-01T00:00:00.000" },
+        // The Netherlands kept no summer time from 1946 to 1976.
+        { "Europe/Amsterdam", "20638", "1956-07-02T00:00:00.000" },
+        // British Standard Time: one hour ahead in the winter of 1969 as well.
+        { "Europe/London", "25218", "1969-01-15T01:00:00.000" },
+        // Summer time by the zone's rules, as before.
+        { "Europe/Stockholm", "45100", "2023-06-23T01:00:00.000" },
+        { "Europe/Stockholm", "1", "1899-12-31T00:00:00.000" },
+    };
+    for (const ZoneCase &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.serial);
+        qv::test::TimeZone zone(c.zone);
+        EXPECT_EQ(
+            readFirstSheet(makeXlsx(
+                { { "Data", row(1, cell("A1", c.serial, " s=\"1\"")), {} } }, {}, kNumberStyles)),
+            std::string(c.shown) + "\n");
+    }
 }
 
 // Date and time texts are kept for the serials met last: a column of many serials, each met more

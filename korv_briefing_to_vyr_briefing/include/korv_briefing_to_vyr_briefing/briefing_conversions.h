@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -37,18 +38,23 @@ QString removeDiacritics(const QString &text);
 // The description part of a variable item name: diacritics removed, lower-cased, blanks to "_",
 // ",", "'" and "." removed, then the first 15 UTF-16 code units.
 QString briefingDescriptionPart(const QString &text);
+// The same for a UTF-8 text, in UTF-8 (a half surrogate pair left by the cut becomes U+FFFD).
+std::string briefingDescriptionPart(std::string_view text);
 
 // The store types that a variable briefing's file name gives: the name after its last "_", up
 // to its last ".", lower-cased; "korv" gives "KORV,FRIMLE,GLIMRA", "aspkorv" "ASPKORV", anything
 // else "".
 QString briefingStoreTypes(const QString &inputFile);
 
-// Converts the rows of a variable briefing's first sheet (row 0 being the header) into the
-// import file pair. Reports each data row before converting it. Throws FormatException (a count
-// cell that is not a whole number) or RangeError (a missing cell), naming row and cell, at the
-// first row that cannot be converted; nothing is kept then.
+// Converts the rows of a variable briefing's first sheet (row 0 being the header) into the lines
+// of the import file pair, each file starting with its key and header lines. Reports each data
+// row before converting it. Throws FormatException (a count cell that is not a whole number) or
+// RangeError (a missing cell), naming row and cell, at the first row that cannot be converted.
+void convertVariableBriefing(const QString &inputFile, const BriefingSheet &rows,
+    const BriefingReporter &reporter, TsvLines &items, TsvLines &specs);
+// The same into a pair kept in memory.
 ImportFilePair convertVariableBriefing(
-    const QString &inputFile, const BriefingRows &rows, const BriefingReporter &reporter);
+    const QString &inputFile, const BriefingSheet &rows, const BriefingReporter &reporter);
 
 // --- static briefings -----------------------------------------------------------------------
 
@@ -67,10 +73,13 @@ QString briefingMediaFolder(const QString &inputFile);
 void renameBriefingMedia(const QString &mediaFolder, const QString &mediaName,
     const QString &itemName, const BriefingReporter &reporter);
 
-// Converts the rows of a static briefing's first sheet into the import file pair, renaming each
-// kept row's PDF in the media folder beside the input as it goes. Throws RangeError at the first
-// row that lacks a cell; PDFs of earlier rows stay renamed.
+// Converts the rows of a static briefing's first sheet into the lines of the import file pair,
+// renaming each kept row's PDF in the media folder beside the input as it goes. Throws
+// RangeError at the first row that lacks a cell; PDFs of earlier rows stay renamed.
+void convertStaticBriefing(const QString &inputFile, const BriefingSheet &rows,
+    const BriefingReporter &reporter, TsvLines &items, TsvLines &specs);
+// The same into a pair kept in memory.
 ImportFilePair convertStaticBriefing(
-    const QString &inputFile, const BriefingRows &rows, const BriefingReporter &reporter);
+    const QString &inputFile, const BriefingSheet &rows, const BriefingReporter &reporter);
 
 } // namespace qv

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <pkg_spreadsheet/qv_sheet.h>
+
 #include <QString>
 
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,11 +13,43 @@
 
 namespace qv {
 
-// One row of a briefing sheet: its cell texts in UTF-8, counted from 0.
+// One row of a briefing sheet held as texts: its cell texts in UTF-8, counted from 0.
 using BriefingRow = std::vector<std::string>;
 
-// The rows of a briefing's first sheet; row 0 is the header row, which no conversion reads.
+// Rows held as texts; row 0 is the header row, which no conversion reads.
 using BriefingRows = std::vector<BriefingRow>;
+
+// The rows of a briefing's first sheet as the conversions read them: the sheet's own cells in
+// place, without a copy, or rows held as texts. Row 0 is the header row. Refers to the rows it
+// is made from, which must outlive it.
+class BriefingSheet
+{
+public:
+    BriefingSheet(const SheetData &data)
+        : m_data(&data)
+    { }
+
+    BriefingSheet(const BriefingRows &rows)
+        : m_rows(&rows)
+    { }
+
+    std::size_t size() const { return m_data ? m_data->size() : m_rows->size(); }
+
+    std::size_t cellCount(std::size_t row) const
+    {
+        return m_data ? (*m_data)[row].size() : (*m_rows)[row].size();
+    }
+
+    // The cell's text; `column` must be below cellCount(row).
+    std::string_view text(std::size_t row, std::size_t column) const
+    {
+        return m_data ? (*m_data)[row][column] : std::string_view((*m_rows)[row][column]);
+    }
+
+private:
+    const SheetData *m_data = nullptr;
+    const BriefingRows *m_rows = nullptr;
+};
 
 // The cell's address as a workbook shows it: column letters and row number, "L5" for cell index
 // 11 of sheet row index 4.
@@ -22,8 +57,8 @@ QString briefingCellName(std::size_t rowIndex, std::size_t cellIndex);
 
 // The cell text at `cellIndex` of the sheet row at `rowIndex`; throws RangeError naming the row
 // (numbered as in the sheet, header row 1) and the cell when the row is shorter.
-const std::string &briefingCell(
-    const BriefingRows &rows, std::size_t rowIndex, std::size_t cellIndex);
+std::string_view briefingCell(
+    const BriefingSheet &rows, std::size_t rowIndex, std::size_t cellIndex);
 
 // One row of the kind table: a briefing's kind name with its material, finishing ("afwerking"),
 // production and the media manager's kind code.
@@ -42,32 +77,60 @@ std::span<const BriefingKind> briefingKindTable();
 // The kind table's row for a kind name (whole text, exact case and blanks), or nullptr.
 const BriefingKind *findBriefingKind(std::string_view name);
 
-// A tab-separated text being built: values of a line joined by a tab, lines joined by a line
-// feed, none after the last line. Values are written as they are (cells hold no tab or line
-// break, the sheet has replaced those by markers).
-class TsvText
+// Where the lines of one tab-separated file go: values of a line joined by a tab, lines joined
+// by a line feed, none after the last line. Values are written as they are (cells hold no tab or
+// line break, the sheet has replaced those by markers).
+class TsvLines
 {
 public:
-    void addLine(std::span<const std::string_view> values);
+    virtual ~TsvLines() = default;
+
+    virtual void addLine(std::span<const std::string_view> values) = 0;
 
     void addLine(std::initializer_list<std::string_view> values)
     {
         addLine(std::span<const std::string_view>(values.begin(), values.size()));
     }
 
-    // Makes room for `bytes` bytes in all, so that a large file is not copied while it grows.
-    void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
-
-    const std::string &bytes() const { return m_bytes; }
-
     std::size_t lineCount() const { return m_lines; }
 
+protected:
+    // Appends the line's bytes, with the line feed before it when it is not the first line.
+    template <typename Out> void appendLine(Out &out, std::span<const std::string_view> values)
+    {
+        if (m_lines > 0) {
+            out += '\n';
+        }
+        bool first = true;
+        for (std::string_view value : values) {
+            if (!first) {
+                out += '\t';
+            }
+            first = false;
+            out += value;
+        }
+        ++m_lines;
+    }
+
 private:
-    std::string m_bytes;
     std::size_t m_lines = 0;
 };
 
-// The items file and the specs file of one conversion, kept in memory until every row is done.
+// A tab-separated text kept in memory.
+class TsvText final : public TsvLines
+{
+public:
+    using TsvLines::addLine;
+
+    void addLine(std::span<const std::string_view> values) override { appendLine(m_bytes, values); }
+
+    const std::string &bytes() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+};
+
+// The items file and the specs file of one conversion, kept in memory.
 struct ImportFilePair
 {
     TsvText items;
@@ -79,9 +142,10 @@ std::span<const std::string_view> specsFileKeys();
 std::span<const std::string_view> specsFileHeaders();
 
 // Starts the specs text with its key line and header line.
-void startSpecsFile(TsvText &specs);
+void startSpecsFile(TsvLines &specs);
 
 // The report sent for each converted row: "Row: " and the row's cells joined by ", ".
+QString briefingRowReport(const BriefingSheet &rows, std::size_t rowIndex);
 QString briefingRowReport(const BriefingRow &row);
 
 // The two files written beside an input briefing.
@@ -95,6 +159,36 @@ struct ImportFilePaths
 // (the path up to its last "/"). "/data/wk12.xlsx" gives "/data/wk12_ZPT.tsv" and
 // "/data/wk12_ZPT_SPECS.tsv".
 ImportFilePaths importFilePaths(const QString &inputFile);
+
+// The pair written as a conversion goes: each file is streamed to a temporary file beside its
+// place and moved into place by commit(), so that a conversion that fails on a row leaves any
+// earlier pair as it was and holds neither file in memory. Destroyed without commit(), it removes
+// the temporary files.
+class ImportFileWriter
+{
+public:
+    // Creates both temporary files. Throws FileSystemException naming the file when one cannot be
+    // created.
+    explicit ImportFileWriter(const QString &inputFile);
+    ~ImportFileWriter();
+    ImportFileWriter(const ImportFileWriter &) = delete;
+    ImportFileWriter &operator=(const ImportFileWriter &) = delete;
+
+    TsvLines &items();
+    TsvLines &specs();
+
+    // Moves the items file and then the specs file into place, replacing files of those names.
+    // Throws FileSystemException naming the file when one cannot be written; a previous file of
+    // that name is then left as it was (when the specs file fails, the items file is in place).
+    ImportFilePaths commit();
+
+private:
+    class File;
+
+    ImportFilePaths m_paths;
+    std::unique_ptr<File> m_items;
+    std::unique_ptr<File> m_specs;
+};
 
 // Writes the items file and then the specs file as UTF-8 without byte-order mark, replacing files
 // of those names. Throws FileSystemException naming the file when one cannot be written; a

@@ -24,7 +24,8 @@ public:
     void run();
 
     // The variable conversion: reads the input's first sheet, reports each data row, writes the
-    // pair and converts it into workbooks. Throws at the first bad row, writing nothing.
+    // pair and converts it into workbooks. Throws at the first bad row, leaving any earlier pair
+    // as it was.
     void generateBriefingVariables();
 
     // The static conversion: as the variable one, renaming each kept row's PDF in the media
@@ -40,7 +41,7 @@ public:
 
 private:
     BriefingReporter reporter() const;
-    void writeAndConvert(const ImportFilePair &pair);
+    void convertWorkbooks(const ImportFilePaths &paths);
 
     KorvBriefingToVyrBriefingWorkerParameters m_parameters;
     bool m_convertWorkbooks = true;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -269,6 +270,49 @@ QString briefingDescriptionPart(const QString &text)
     return part.left(15);
 }
 
+std::string briefingDescriptionPart(std::string_view text)
+{
+    // Texts of Latin-1 letters only, most of them, are worked on as bytes: there the diacritics
+    // table, lower-casing (A to Z and U+00C0 to U+00DE but U+00D7 move by 0x20) and the cut
+    // after 15 code units act on whole characters. Any other text goes through QString.
+    std::string part;
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size() && units < 15;) {
+        char32_t c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            if (c < 0xC2 || c > 0xC3 || i + 1 >= text.size()
+                || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80) {
+                return toUtf8(briefingDescriptionPart(
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
+            }
+            c = ((c & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+            i += 2;
+        } else {
+            ++i;
+        }
+        if (c >= 0xC0 && kDiacritics[c - 0xC0] != 0) {
+            c = kDiacritics[c - 0xC0];
+        }
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
+            c += 0x20;
+        }
+        if (c == ',' || c == '\'' || c == '.') {
+            continue;
+        }
+        if (c == ' ') {
+            c = '_';
+        }
+        if (c < 0x80) {
+            part.push_back(static_cast<char>(c));
+        } else {
+            part.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            part.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+        ++units;
+    }
+    return part;
+}
+
 QString briefingStoreTypes(const QString &inputFile)
 {
     const QString code = briefing_paths::beforeLast(
@@ -284,8 +328,8 @@ QString briefingStoreTypes(const QString &inputFile)
     return {};
 }
 
-ImportFilePair convertVariableBriefing(
-    const QString &inputFile, const BriefingRows &rows, const BriefingReporter &reporter)
+void convertVariableBriefing(const QString &inputFile, const BriefingSheet &rows,
+    const BriefingReporter &reporter, TsvLines &items, TsvLines &specs)
 {
     const std::string storeTypes = briefingStoreTypes(inputFile).toStdString();
     std::string storeTypesInName = storeTypes;
@@ -294,37 +338,31 @@ ImportFilePair convertVariableBriefing(
         briefing_paths::beforeFirst(briefing_paths::fileName(inputFile), QStringLiteral("_"))
             .toStdString();
 
-    ImportFilePair pair;
-    // A row's item lines repeat its texts twice over beside about 300 bytes of fixed values and
-    // names; sized for one and a half items per row, the texts grow without being copied over
-    // and over.
-    std::size_t cellBytes = 0;
-    for (const BriefingRow &row : rows) {
-        for (const std::string &cell : row) {
-            cellBytes += cell.size();
-        }
-    }
-    pair.items.reserve(3 * cellBytes + 450 * rows.size() + 4096);
-    pair.specs.reserve(300 * rows.size() + 4096);
-    pair.items.addLine(kVariableItemKeys);
-    pair.items.addLine(kVariableItemHeaders);
-    startSpecsFile(pair.specs);
+    items.addLine(kVariableItemKeys);
+    items.addLine(kVariableItemHeaders);
+    startSpecsFile(specs);
 
     std::string itemName;
     std::string specsName;
     std::string period;
     long long rowCounter = 1;
     for (std::size_t r = 1; r < rows.size(); ++r) {
-        reporter.text(briefingRowReport(rows[r]));
-        const auto cell = [&rows, r](std::size_t index) -> const std::string & {
-            return briefingCell(rows, r, index);
+        reporter.text(briefingRowReport(rows, r));
+        // The cells that the items read, looked up once; a cell the row lacks fails where it is
+        // first read.
+        std::array<std::string_view, 14> cells;
+        const std::size_t cellCount = std::min(rows.cellCount(r), cells.size());
+        for (std::size_t c = 0; c < cellCount; ++c) {
+            cells[c] = rows.text(r, c);
+        }
+        const auto cell = [&](std::size_t index) {
+            return index < cellCount ? cells[index] : briefingCell(rows, r, index);
         };
         const std::string itemNumber = std::to_string(rowCounter + 1000);
-        const std::string description =
-            toUtf8(briefingDescriptionPart(QString::fromStdString(cell(1))));
+        const std::string description = briefingDescriptionPart(cell(1));
 
         for (const VariableKind &kind : kVariableKinds) {
-            const std::string &count = cell(kind.countCell);
+            const std::string_view count = cell(kind.countCell);
             const std::optional<std::int64_t> amount = parseWholeNumber(count);
             if (!amount) {
                 throw FormatException(
@@ -333,7 +371,8 @@ ImportFilePair convertVariableBriefing(
                         .arg(r + 1)
                         .arg(briefingCellName(r, kind.countCell))
                         .arg(kind.countCell + 1)
-                        .arg(QString::fromStdString(count)));
+                        .arg(
+                            QString::fromUtf8(count.data(), static_cast<qsizetype>(count.size()))));
             }
             if (*amount <= 0) {
                 continue;
@@ -350,7 +389,7 @@ ImportFilePair convertVariableBriefing(
             period = cell(10);
             utf8::replaceAll(period, "&hrt;"sv, " "sv);
             const std::string_view kindCode = findBriefingKind(kind.kindName)->kind;
-            pair.items.addLine({
+            items.addLine({
                 "Blocks/Parts/faskel_panel"sv,
                 "Blocks/Parts/faskel_panel_extra"sv,
                 kind.templateName,
@@ -380,7 +419,7 @@ ImportFilePair convertVariableBriefing(
                 "blocks"sv,
             });
             specsName.assign(itemName).append(".pdf");
-            pair.specs.addLine({
+            specs.addLine({
                 specsName,
                 kind.kindName,
                 storeTypes,
@@ -395,6 +434,13 @@ ImportFilePair convertVariableBriefing(
         }
         ++rowCounter;
     }
+}
+
+ImportFilePair convertVariableBriefing(
+    const QString &inputFile, const BriefingSheet &rows, const BriefingReporter &reporter)
+{
+    ImportFilePair pair;
+    convertVariableBriefing(inputFile, rows, reporter, pair.items, pair.specs);
     return pair;
 }
 
@@ -442,8 +488,8 @@ void renameBriefingMedia(const QString &mediaFolder, const QString &mediaName,
     reporter.text(QStringLiteral("File renamed to: ") + target);
 }
 
-ImportFilePair convertStaticBriefing(
-    const QString &inputFile, const BriefingRows &rows, const BriefingReporter &reporter)
+void convertStaticBriefing(const QString &inputFile, const BriefingSheet &rows,
+    const BriefingReporter &reporter, TsvLines &items, TsvLines &specs)
 {
     // The filter runs over every data row before the first one is converted.
     std::vector<std::size_t> kept;
@@ -458,24 +504,25 @@ ImportFilePair convertStaticBriefing(
     }
 
     const QString mediaFolder = briefingMediaFolder(inputFile);
-    ImportFilePair pair;
-    pair.items.addLine(kStaticItemKeys);
-    pair.items.addLine(kStaticItemHeaders);
-    startSpecsFile(pair.specs);
+    items.addLine(kStaticItemKeys);
+    items.addLine(kStaticItemHeaders);
+    startSpecsFile(specs);
 
     for (std::size_t r : kept) {
-        reporter.text(briefingRowReport(rows[r]));
-        const auto cell = [&rows, r](std::size_t index) -> const std::string & {
-            return briefingCell(rows, r, index);
+        reporter.text(briefingRowReport(rows, r));
+        const auto cell = [&rows, r](std::size_t index) { return briefingCell(rows, r, index); };
+        const auto qtext = [&cell](std::size_t index) {
+            const std::string_view text = cell(index);
+            return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         };
-        const QString mediaName = QString::fromStdString(cell(3));
-        const QString itemNameText = staticItemName(QString::fromStdString(cell(1)), mediaName);
+        const QString mediaName = qtext(3);
+        const QString itemNameText = staticItemName(qtext(1), mediaName);
         const std::string itemName = itemNameText.toStdString();
 
-        const std::string &amount = cell(10);
-        const std::string &kindName = cell(4);
+        const std::string_view amount = cell(10);
+        const std::string_view kindName = cell(4);
         const BriefingKind *kind = findBriefingKind(kindName);
-        pair.items.addLine({
+        items.addLine({
             itemName,
             "ja"sv,
             "ja"sv,
@@ -485,18 +532,18 @@ ImportFilePair convertStaticBriefing(
             ""sv,
             "Folder"sv,
             kindName,
-            kind ? kind->kind : std::string_view(kindName),
+            kind ? kind->kind : kindName,
             cell(5),
             kAllStoreTypes,
         });
 
         renameBriefingMedia(mediaFolder, mediaName, itemNameText, reporter);
 
-        std::string size = cell(7);
+        std::string size(cell(7));
         utf8::replaceAll(size, "mm"sv, ""sv);
         utf8::replaceAll(size, " "sv, ""sv);
-        const std::string &printing = cell(9);
-        pair.specs.addLine({
+        const std::string_view printing = cell(9);
+        specs.addLine({
             itemName,
             kindName,
             kAllStoreTypes,
@@ -509,6 +556,13 @@ ImportFilePair convertStaticBriefing(
             "qvp"sv,
         });
     }
+}
+
+ImportFilePair convertStaticBriefing(
+    const QString &inputFile, const BriefingSheet &rows, const BriefingReporter &reporter)
+{
+    ImportFilePair pair;
+    convertStaticBriefing(inputFile, rows, reporter, pair.items, pair.specs);
     return pair;
 }
 

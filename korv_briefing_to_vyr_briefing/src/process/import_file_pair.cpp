@@ -65,23 +65,6 @@ constexpr std::array<std::string_view, 10> kSpecsHeaders {
     "Producent"sv,
 };
 
-void writeFile(const QString &path, const std::string &bytes)
-{
-    // Written to a temporary file and moved over the old one, so a failed write never leaves a
-    // half-written import file behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw FileSystemException(
-            QStringLiteral("Cannot write the import file"), path, file.errorString());
-    }
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size()))
-            != static_cast<qint64>(bytes.size())
-        || !file.commit()) {
-        throw FileSystemException(
-            QStringLiteral("Cannot write the import file"), path, file.errorString());
-    }
-}
-
 } // namespace
 
 QString briefingCellName(std::size_t rowIndex, std::size_t cellIndex)
@@ -96,18 +79,18 @@ QString briefingCellName(std::size_t rowIndex, std::size_t cellIndex)
     return letters + QString::number(rowIndex + 1);
 }
 
-const std::string &briefingCell(
-    const BriefingRows &rows, std::size_t rowIndex, std::size_t cellIndex)
+std::string_view briefingCell(
+    const BriefingSheet &rows, std::size_t rowIndex, std::size_t cellIndex)
 {
-    const BriefingRow &row = rows.at(rowIndex);
-    if (cellIndex >= row.size()) {
+    const std::size_t cells = rows.cellCount(rowIndex);
+    if (cellIndex >= cells) {
         throw RangeError(QStringLiteral("Row %1 has %2 cells: cell %3 (column %4) is missing.")
                              .arg(rowIndex + 1)
-                             .arg(row.size())
+                             .arg(cells)
                              .arg(briefingCellName(rowIndex, cellIndex))
                              .arg(cellIndex + 1));
     }
-    return row[cellIndex];
+    return rows.text(rowIndex, cellIndex);
 }
 
 std::span<const BriefingKind> briefingKindTable()
@@ -125,22 +108,6 @@ const BriefingKind *findBriefingKind(std::string_view name)
     return nullptr;
 }
 
-void TsvText::addLine(std::span<const std::string_view> values)
-{
-    if (m_lines > 0) {
-        m_bytes += '\n';
-    }
-    bool first = true;
-    for (std::string_view value : values) {
-        if (!first) {
-            m_bytes += '\t';
-        }
-        first = false;
-        m_bytes += value;
-    }
-    ++m_lines;
-}
-
 std::span<const std::string_view> specsFileKeys()
 {
     return kSpecsKeys;
@@ -151,28 +118,35 @@ std::span<const std::string_view> specsFileHeaders()
     return kSpecsHeaders;
 }
 
-void startSpecsFile(TsvText &specs)
+void startSpecsFile(TsvLines &specs)
 {
     specs.addLine(kSpecsKeys);
     specs.addLine(kSpecsHeaders);
 }
 
-QString briefingRowReport(const BriefingRow &row)
+QString briefingRowReport(const BriefingSheet &rows, std::size_t rowIndex)
 {
+    const std::size_t cells = rows.cellCount(rowIndex);
     std::size_t size = 5;
-    for (const std::string &cell : row) {
-        size += cell.size() + 2;
+    for (std::size_t i = 0; i < cells; ++i) {
+        size += rows.text(rowIndex, i).size() + 2;
     }
     std::string text;
     text.reserve(size);
     text += "Row: ";
-    for (std::size_t i = 0; i < row.size(); ++i) {
+    for (std::size_t i = 0; i < cells; ++i) {
         if (i > 0) {
             text += ", ";
         }
-        text += row[i];
+        text += rows.text(rowIndex, i);
     }
     return QString::fromStdString(text);
+}
+
+QString briefingRowReport(const BriefingRow &row)
+{
+    const BriefingRows rows { row };
+    return briefingRowReport(rows, 0);
 }
 
 ImportFilePaths importFilePaths(const QString &inputFile)
@@ -184,12 +158,95 @@ ImportFilePaths importFilePaths(const QString &inputFile)
         briefing_paths::withParent(base + QStringLiteral("_ZPT_SPECS.tsv"), folder) };
 }
 
+// One file of the pair, streamed to its temporary file in large pieces.
+class ImportFileWriter::File final : public TsvLines
+{
+public:
+    explicit File(const QString &path)
+        : m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly)) {
+            fail();
+        }
+        m_buffer.reserve(kPiece + 4096);
+    }
+
+    using TsvLines::addLine;
+
+    void addLine(std::span<const std::string_view> values) override
+    {
+        appendLine(m_buffer, values);
+        if (m_buffer.size() >= kPiece) {
+            flush();
+        }
+    }
+
+    void commit()
+    {
+        flush();
+        if (!m_file.commit()) {
+            fail();
+        }
+    }
+
+private:
+    // Large enough that a write per piece costs little, small enough to stay in the cache.
+    static constexpr std::size_t kPiece = std::size_t(1) << 20;
+
+    void flush()
+    {
+        if (!m_buffer.empty()
+            && m_file.write(m_buffer.data(), static_cast<qint64>(m_buffer.size()))
+                != static_cast<qint64>(m_buffer.size())) {
+            fail();
+        }
+        m_buffer.clear();
+    }
+
+    [[noreturn]] void fail()
+    {
+        throw FileSystemException(QStringLiteral("Cannot write the import file"), m_file.fileName(),
+            m_file.errorString());
+    }
+
+    // A temporary file beside the import file, moved over it by commit() and removed when the
+    // writer goes without one.
+    QSaveFile m_file;
+    std::string m_buffer;
+};
+
+ImportFileWriter::ImportFileWriter(const QString &inputFile)
+    : m_paths(importFilePaths(inputFile))
+    , m_items(std::make_unique<File>(m_paths.items))
+    , m_specs(std::make_unique<File>(m_paths.specs))
+{ }
+
+ImportFileWriter::~ImportFileWriter() = default;
+
+TsvLines &ImportFileWriter::items()
+{
+    return *m_items;
+}
+
+TsvLines &ImportFileWriter::specs()
+{
+    return *m_specs;
+}
+
+ImportFilePaths ImportFileWriter::commit()
+{
+    m_items->commit();
+    m_specs->commit();
+    return m_paths;
+}
+
 ImportFilePaths writeImportFilePair(const QString &inputFile, const ImportFilePair &pair)
 {
-    const ImportFilePaths paths = importFilePaths(inputFile);
-    writeFile(paths.items, pair.items.bytes());
-    writeFile(paths.specs, pair.specs.bytes());
-    return paths;
+    ImportFileWriter writer(inputFile);
+    // Each text is one piece: its lines are already joined.
+    writer.items().addLine({ std::string_view(pair.items.bytes()) });
+    writer.specs().addLine({ std::string_view(pair.specs.bytes()) });
+    return writer.commit();
 }
 
 } // namespace qv

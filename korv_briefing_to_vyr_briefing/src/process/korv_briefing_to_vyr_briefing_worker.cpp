@@ -48,15 +48,20 @@ void KorvBriefingToVyrBriefingWorker::run()
 void KorvBriefingToVyrBriefingWorker::generateBriefingVariables()
 {
     const Spreadsheet spreadsheet = readBriefing(m_parameters.file());
-    writeAndConvert(convertVariableBriefing(
-        m_parameters.file(), spreadsheet.getFirstSheet().data.toRows(), reporter()));
+    // The rows are read where the sheet holds them and their lines streamed to the files.
+    ImportFileWriter files(m_parameters.file());
+    convertVariableBriefing(m_parameters.file(), spreadsheet.getFirstSheet().data, reporter(),
+        files.items(), files.specs());
+    convertWorkbooks(files.commit());
 }
 
 void KorvBriefingToVyrBriefingWorker::generateBriefingStatics()
 {
     const Spreadsheet spreadsheet = readBriefing(m_parameters.file());
-    writeAndConvert(convertStaticBriefing(
-        m_parameters.file(), spreadsheet.getFirstSheet().data.toRows(), reporter()));
+    ImportFileWriter files(m_parameters.file());
+    convertStaticBriefing(m_parameters.file(), spreadsheet.getFirstSheet().data, reporter(),
+        files.items(), files.specs());
+    convertWorkbooks(files.commit());
 }
 
 void KorvBriefingToVyrBriefingWorker::renameInputFile(
@@ -65,9 +70,8 @@ void KorvBriefingToVyrBriefingWorker::renameInputFile(
     renameBriefingMedia(briefingMediaFolder(m_parameters.file()), mediaName, itemName, reporter());
 }
 
-void KorvBriefingToVyrBriefingWorker::writeAndConvert(const ImportFilePair &pair)
+void KorvBriefingToVyrBriefingWorker::convertWorkbooks(const ImportFilePaths &paths)
 {
-    const ImportFilePaths paths = writeImportFilePair(m_parameters.file(), pair);
     if (!m_convertWorkbooks) {
         return;
     }

@@ -29,9 +29,10 @@ public:
     QVManifestMap &operator=(QVManifestMap &&other) noexcept;
     ~QVManifestMap();
 
-    bool isEmpty() const { return m_entries.empty(); }
+    // Defined below, where the entry type is complete (clang instantiates them here otherwise).
+    bool isEmpty() const;
 
-    qsizetype size() const { return qsizetype(m_entries.size()); }
+    qsizetype size() const;
 
     bool contains(const QString &key) const { return find(key) != nullptr; }
 
@@ -158,5 +159,15 @@ struct QVManifestMapEntry
 
     friend bool operator==(const QVManifestMapEntry &a, const QVManifestMapEntry &b) = default;
 };
+
+inline bool QVManifestMap::isEmpty() const
+{
+    return m_entries.empty();
+}
+
+inline qsizetype QVManifestMap::size() const
+{
+    return qsizetype(m_entries.size());
+}
 
 } // namespace qv

@@ -226,9 +226,8 @@ public:
 
     // Each row's cells joined by a tab, each row followed by a line feed.
     std::string toString() const;
-    // The same text written to out in pieces, without holding it whole. A large sheet is formatted
-    // on worker threads, all ended before it returns. Stops when out fails; an exception from out
-    // passes through.
+    // The same text written to out in pieces, without holding it whole. Stops when out fails; an
+    // exception from out passes through.
     void writeTo(std::ostream &out) const;
 
     static KeyIndex _defaultRowIndexer(const Sheet &sheet);

@@ -1,0 +1,142 @@
+#include "qv_xlsx_decoder_p.h"
+#include "qv_xml_scanner_p.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// A shared string of the plainest form, <si><t>TEXT</t></si> (the t may say
+// xml:space="preserve"), with TEXT free of '<', '&' and carriage returns: its text and the length
+// of the element. Anything else is left to the scanner, which takes it the same way.
+struct PlainSharedString
+{
+    std::string_view text;
+    std::size_t length;
+};
+
+std::optional<PlainSharedString> plainSharedString(std::string_view bytes)
+{
+    constexpr std::string_view kOpen = "<si><t>";
+    constexpr std::string_view kOpenPreserve = "<si><t xml:space=\"preserve\">";
+    constexpr std::string_view kClose = "</t></si>";
+    std::size_t start = 0;
+    if (bytes.starts_with(kOpen))
+        start = kOpen.size();
+    else if (bytes.starts_with(kOpenPreserve))
+        start = kOpenPreserve.size();
+    else
+        return std::nullopt;
+    std::size_t end = start;
+    while (end < bytes.size() && bytes[end] != '<' && bytes[end] != '&' && bytes[end] != '\r')
+        ++end;
+    if (bytes.substr(end, kClose.size()) != kClose)
+        return std::nullopt;
+    return PlainSharedString { bytes.substr(start, end - start), end + kClose.size() };
+}
+
+} // namespace
+
+void XlsxDecoder::_parseSharedStrings(
+    ZipArchive &archive, const std::string &path, SharedStringsLoad *load)
+{
+    auto stream = archive.openAhead(path, limits::kMaxStreamedPartBytes);
+    if (!stream)
+        return;
+    // Room for the texts that a part of its size holds, guessed as for a worksheet's cells (the
+    // texts are seldom longer than the part).
+    if (const auto size = archive.declaredSize(path)) {
+        const auto guess =
+            static_cast<std::size_t>(std::min<std::uint64_t>(*size, xlsx::kMaxSizeGuess));
+        _sharedStrings->reserve(guess / 24, guess);
+    }
+    // Read in pieces like a worksheet: a workbook of many distinct texts has a large table.
+    XmlScanner scanner(
+        [&stream](char *buffer, std::size_t size) { return stream->read(buffer, size); }, path);
+
+    // Every si at any depth gives one entry: the texts of the t elements inside it, in the
+    // order in which they start. Open si and t elements are kept on stacks, so that nesting,
+    // however odd, keeps that order.
+    struct Open
+    {
+        std::size_t depth;
+        std::size_t index; // si: first piece and entry; t: its piece
+        std::size_t entry;
+    };
+
+    std::vector<Open> openSi;
+    std::vector<Open> openT;
+    std::vector<std::string> pieces;
+    // Entries of the outermost open si and of those nested in it, numbered from the pool's size
+    // when it started; they enter the pool, in order, once it ends.
+    std::vector<std::string> pending;
+    for (;;) {
+        // The plainest entry is taken straight from the bytes.
+        if (openSi.empty()) {
+            if (const auto plain = plainSharedString(scanner.leafBytes())) {
+                _sharedStrings->add(plain->text);
+                scanner.skipLeaf(plain->length, 2);
+                if (load && (_sharedStrings->size() & 1023) == 0)
+                    load->publish(_sharedStrings->size());
+                continue;
+            }
+        }
+        // An entry of the usual form, <si><t>text</t></si>, is taken whole: its t children give
+        // its text and any si children follow it as entries of their own (without text).
+        if (openSi.empty() && scanner.tryLeafElement()) {
+            const bool entry = scanner.name() == "si";
+            if (entry)
+                pending.emplace_back();
+            for (std::size_t i = 0; i < scanner.childCount(); ++i) {
+                const std::string_view child = scanner.childName(i);
+                if (entry && child == "t")
+                    pending.front() += scanner.childText(i);
+                else if (child == "si")
+                    pending.emplace_back();
+            }
+            for (const std::string &text : pending)
+                _sharedStrings->add(text);
+            pending.clear();
+            if (load && (_sharedStrings->size() & 1023) == 0)
+                load->publish(_sharedStrings->size());
+            continue;
+        }
+        const XmlScanner::Event event = scanner.next();
+        if (event == XmlScanner::Event::End)
+            break;
+        const std::size_t depth = scanner.depth();
+        if (event == XmlScanner::Event::StartElement) {
+            if (scanner.name() == "si") {
+                openSi.push_back({ depth, pieces.size(), pending.size() });
+                pending.emplace_back();
+            } else if (!openSi.empty() && scanner.name() == "t") {
+                openT.push_back({ depth, pieces.size(), 0 });
+                pieces.emplace_back();
+            }
+        } else if (event == XmlScanner::Event::Text) {
+            if (!openT.empty() && openT.back().depth == depth)
+                pieces[openT.back().index] += scanner.text();
+        } else if (event == XmlScanner::Event::EndElement) {
+            if (!openT.empty() && openT.back().depth == depth + 1 && scanner.name() == "t") {
+                openT.pop_back();
+            } else if (!openSi.empty() && openSi.back().depth == depth + 1) {
+                std::string &entry = pending[openSi.back().entry];
+                for (std::size_t k = openSi.back().index; k < pieces.size(); ++k)
+                    entry += pieces[k];
+                openSi.pop_back();
+                if (openSi.empty()) {
+                    for (const std::string &text : pending)
+                        _sharedStrings->add(text);
+                    pending.clear();
+                    pieces.clear();
+                    if (load)
+                        load->publish(_sharedStrings->size());
+                }
+            }
+        }
+    }
+    // An si still open at the end cannot be: the scanner refuses unclosed elements.
+}
+
+} // namespace qv
