@@ -173,11 +173,14 @@ SimpleRunnerApp::~SimpleRunnerApp()
 void SimpleRunnerApp::applyThemes()
 {
     // The kit's controls take their language from the widget locale: English until ready, then
-    // the chosen one.
+    // the chosen one. The pages stand inside the feedback overlay's scene, below a root of their
+    // own that a locale set here does not reach.
     const QLocale locale = m_ready ? QVProvider<QVLocaleModel>::of(this)->localeObject()
                                    : QLocale(QLocale::English, QLocale::UnitedStates);
-    if (this->locale() != locale) {
-        setLocale(locale);
+    for (QWidget *widget : { static_cast<QWidget *>(this), m_themeScope }) {
+        if (widget->locale() != locale || !widget->testAttribute(Qt::WA_SetLocale)) {
+            widget->setLocale(locale);
+        }
     }
     const auto themes = QVProvider<QVThemeModel>::of(this);
     const auto darkMode = QVProvider<QVDarkModeModel>::of(this);
