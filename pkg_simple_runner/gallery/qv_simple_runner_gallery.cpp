@@ -192,7 +192,9 @@ QWidget *queueList(QWidget *parent, const gallery::Context &)
     box->setFixedSize(QueueListView::kWidth, 4 * QueueListView::kRowHeight);
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QueueListView(queue, {}, box));
+    auto *list = new QueueListView(queue, {}, box);
+    layout->addWidget(list);
+    box->setFocusProxy(list);
     return box;
 }
 

@@ -3,15 +3,16 @@
 #include <pkg_core/qv_environment.h>
 #include <pkg_simple_runner/mail_sender.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QLocale>
-#include <QMetaObject>
 #include <QObject>
-#include <QThread>
 
 #include <curl/curl.h>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <semaphore>
 #include <thread>
 
@@ -215,13 +216,58 @@ MailSettings MailSettings::fromEnvironment()
     return settings;
 }
 
+QEvent::Type outcomeEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 struct MailSender::State
 {
     struct Job
     {
         MailMessage message;
         std::function<void(const MailResult &)> done;
-        QObject *replyTo = nullptr; // the sender's reply context: outlives the thread
+    };
+
+    struct Outcome
+    {
+        std::function<void(const MailResult &)> done;
+        MailResult result;
+    };
+
+    // Lives on the thread that made the sender. Each event it gets hands one outcome to its
+    // callback. The event carries nothing: jobs and outcomes pass only through the state's
+    // mutex, which orders the writes of one thread before the reads of the other (also for
+    // ThreadSanitizer, which cannot see the locking inside Qt's event queue).
+    class Receiver : public QObject
+    {
+    public:
+        explicit Receiver(State *state)
+            : m_state(state)
+        { }
+
+    protected:
+        // Only the sender thread posts to this object. The event is not read: it was made on
+        // that thread, outside the mutex.
+        void customEvent(QEvent *) override
+        {
+            std::optional<Outcome> outcome;
+            {
+                std::lock_guard lock(m_state->mutex);
+                if (!m_state->outcomes.empty()) {
+                    outcome = std::move(m_state->outcomes.front());
+                    m_state->outcomes.pop_front();
+                }
+            }
+            // The callback may end the sender, and this object with it: nothing after it.
+            if (outcome && outcome->done) {
+                outcome->done(outcome->result);
+            }
+        }
+
+    private:
+        State *m_state; // owns this object
     };
 
     MailSettings settings;
@@ -229,9 +275,10 @@ struct MailSender::State
     // One release per queued job, and one to stop.
     std::counting_semaphore<> pending { 0 };
     std::deque<Job> jobs;
+    std::deque<Outcome> outcomes;
     bool stopping = false;
     std::thread thread;
-    std::unique_ptr<QObject> replyContext; // lives on the thread that made the sender
+    std::unique_ptr<Receiver> receiver;
 
     void run()
     {
@@ -246,12 +293,17 @@ struct MailSender::State
                 job = std::move(jobs.front());
                 jobs.pop_front();
             }
-            const MailResult result = sendNow(settings, job.message);
-            if (job.replyTo && job.done) {
-                QMetaObject::invokeMethod(
-                    job.replyTo, [done = std::move(job.done), result] { done(result); },
-                    Qt::QueuedConnection);
+            MailResult result = sendNow(settings, job.message);
+            if (!job.done) {
+                continue;
             }
+            std::lock_guard lock(mutex);
+            if (stopping) {
+                return;
+            }
+            outcomes.push_back(Outcome { std::move(job.done), std::move(result) });
+            // The receiver outlives this thread: the sender joins it before the receiver goes.
+            QCoreApplication::postEvent(receiver.get(), new QEvent(outcomeEventType()));
         }
     }
 };
@@ -261,7 +313,7 @@ MailSender::MailSender(MailSettings settings)
 {
     initCurlOnce();
     m_state->settings = std::move(settings);
-    m_state->replyContext = std::make_unique<QObject>();
+    m_state->receiver = std::make_unique<State::Receiver>(m_state.get());
     m_state->thread = std::thread([state = m_state.get()] { state->run(); });
 }
 
@@ -274,6 +326,7 @@ MailSender::~MailSender()
     }
     m_state->pending.release();
     m_state->thread.join();
+    // Outcomes not yet delivered are dropped with the state; their events die with the receiver.
 }
 
 const MailSettings &MailSender::settings() const
@@ -285,8 +338,7 @@ void MailSender::send(MailMessage message, std::function<void(const MailResult &
 {
     {
         std::lock_guard lock(m_state->mutex);
-        m_state->jobs.push_back(
-            State::Job { std::move(message), std::move(done), m_state->replyContext.get() });
+        m_state->jobs.push_back(State::Job { std::move(message), std::move(done) });
     }
     m_state->pending.release();
 }

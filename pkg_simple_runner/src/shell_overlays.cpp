@@ -27,8 +27,9 @@ template <class Area> Area *findArea(const QWidget *context)
 
 } // namespace
 
-NoticeArea::NoticeArea(QWidget *window)
+NoticeArea::NoticeArea(QWidget *window, QVTimerSource *timers)
     : QWidget(window)
+    , m_timers(timers ? timers : &QVTimerSource::system())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *layout = new QVBoxLayout(this);
@@ -36,12 +37,6 @@ NoticeArea::NoticeArea(QWidget *window)
     m_label = new QLabel(this);
     m_label->setWordWrap(true);
     layout->addWidget(m_label);
-    m_timer = new QTimer(this);
-    m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        m_current.reset();
-        showNext();
-    });
     window->installEventFilter(this);
     hide();
 }
@@ -63,7 +58,9 @@ void NoticeArea::clear()
 {
     m_waiting.clear();
     m_current.reset();
-    m_timer->stop();
+    if (m_timer) {
+        m_timer->cancel();
+    }
     hide();
 }
 
@@ -86,7 +83,16 @@ void NoticeArea::showNext()
     palette.setColor(QPalette::WindowText,
         m_current->background ? QColor(Qt::white) : theme->colorScheme.onInverseSurface);
     m_label->setPalette(palette);
-    m_timer->start(m_current->seconds * 1000);
+    if (m_timer) {
+        m_timer->cancel();
+    }
+    QPointer<NoticeArea> self = this;
+    m_timer = m_timers->start(m_current->seconds * 1000, [self] {
+        if (self) {
+            self->m_current.reset();
+            self->showNext();
+        }
+    });
     place();
     QWidget::show();
     raise();

@@ -172,6 +172,16 @@ SimpleRunnerApp::~SimpleRunnerApp()
 
 void SimpleRunnerApp::applyThemes()
 {
+    // The kit's controls take their language from the widget locale: English until ready, then
+    // the chosen one. The pages stand inside the feedback overlay's scene, below a root of their
+    // own that a locale set here does not reach.
+    const QLocale locale = m_ready ? QVProvider<QVLocaleModel>::of(this)->localeObject()
+                                   : QLocale(QLocale::English, QLocale::UnitedStates);
+    for (QWidget *widget : { static_cast<QWidget *>(this), m_themeScope }) {
+        if (widget->locale() != locale || !widget->testAttribute(Qt::WA_SetLocale)) {
+            widget->setLocale(locale);
+        }
+    }
     const auto themes = QVProvider<QVThemeModel>::of(this);
     const auto darkMode = QVProvider<QVDarkModeModel>::of(this);
     auto *scope = static_cast<QVThemeScope *>(m_themeScope);
@@ -196,42 +206,64 @@ void SimpleRunnerApp::scheduleBrewHint()
     if (!outdated) {
         return;
     }
-    QTimer::singleShot(1000, this, [this] {
-        if (auto *notices = NoticeArea::of(this)) {
+    QPointer<SimpleRunnerApp> self = this;
+    timers().start(1000, [self] {
+        if (!self) {
+            return;
+        }
+        if (auto *notices = NoticeArea::of(self)) {
             notices->clear();
             notices->show(SimpleRunnerTextEn().brewOutdated(), 5, kNoticeRed);
         }
     });
 }
 
+QVTimerSource &SimpleRunnerApp::timers() const
+{
+    return m_options.timerSource ? *m_options.timerSource : QVTimerSource::system();
+}
+
+SqlQueryService &SimpleRunnerApp::sqlQueryService() const
+{
+    return m_options.sqlQueryService ? *m_options.sqlQueryService : SqlQueryService::instance();
+}
+
+bool SimpleRunnerApp::usesSqlQueryService() const
+{
+    if (!m_options.localServices.contains(LocalService::sqlQuery)) {
+        return false;
+    }
+    // The presence is checked once; a missing runtime raises on that first check only.
+    try {
+        return sqlQueryService().isPresent();
+    } catch (...) {
+        return false;
+    }
+}
+
 void SimpleRunnerApp::startSwitch()
 {
-    const bool needsSql = m_options.localServices.contains(LocalService::sqlQuery);
-    bool sqlPresent = false;
-    if (needsSql) {
-        try {
-            sqlPresent = SqlQueryService::instance().isPresent();
-        } catch (...) {
-            sqlPresent = false;
-        }
-    }
-    if (!needsSql || !sqlPresent) {
-        QTimer::singleShot(m_options.readyDelayMs, this, [this] {
-            m_ready = true;
-            navigateTo();
+    QPointer<SimpleRunnerApp> self = this;
+    if (!usesSqlQueryService()) {
+        timers().start(1000, [self] {
+            if (self) {
+                self->m_ready = true;
+                self->navigateTo();
+            }
         });
         return;
     }
-    QPointer<SimpleRunnerApp> self = this;
     try {
-        m_sqlStarted = true;
-        SqlQueryService::instance().start(m_options.sqlApplicationPort, [self](qint64 pid) {
+        sqlQueryService().start(m_options.sqlApplicationPort, [self](qint64 pid) {
             if (!self) {
                 return;
             }
             self->m_ready = pid > 0;
             if (pid < 0) {
-                QTimer::singleShot(1000, self, [self] {
+                self->timers().start(1000, [self] {
+                    if (!self) {
+                        return;
+                    }
                     if (auto *notices = NoticeArea::of(self)) {
                         notices->clear();
                         notices->show(
@@ -252,6 +284,8 @@ void SimpleRunnerApp::navigateTo()
     if (m_runnerPage) {
         return;
     }
+    // The page is made in its language.
+    applyThemes();
     const auto routes = QVProvider<Routes>::of(this);
     QWidget *page = routes->at(QStringLiteral("/runner"))(m_navigator);
     m_runnerPage = qobject_cast<SimpleRunnerPage *>(page);
@@ -269,21 +303,22 @@ void SimpleRunnerApp::onWindowClose()
     if (m_runnerPage) {
         m_runnerPage->controller().abortForClose(*QVProvider<QueueProvider>::of(this));
     }
-    if (m_sqlStarted) {
+    // The stop goes on after the window has gone: the program has the terminate signal at once.
+    if (usesSqlQueryService()) {
         try {
-            SqlQueryService::instance().stop();
+            sqlQueryService().stop();
         } catch (...) { }
     }
 }
 
-ShellWindow::ShellWindow(const QString &title)
+ShellWindow::ShellWindow(const QString &title, QVTimerSource *timers)
 {
     setWindowTitle(title);
     setMinimumSize(1280, 720);
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_notices = new NoticeArea(this);
+    m_notices = new NoticeArea(this, timers);
     m_toasts = new ToastArea(this);
 }
 
@@ -346,7 +381,7 @@ ShellWindow *startShell(
         QStringLiteral("Copyright QuarnVelmstad. All rights reserved. This program is made for "
                        "its maker's customers and may be used only as agreed with them."));
 
-    auto *window = new ShellWindow(options.title);
+    auto *window = new ShellWindow(options.title, options.timerSource);
     window->setWindowState(window->windowState()
         & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
     window->show();

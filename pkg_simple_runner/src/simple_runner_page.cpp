@@ -202,7 +202,7 @@ SimpleRunnerPage::SimpleRunnerPage(const QString &title, QWidget *form,
         *m_controller, WorkerRunnerView::Models { formParameters, queue, m_busy, valid }, column);
     columnLayout->addWidget(m_runPanel, 1);
     grid->addWidget(column, 0, 0);
-    m_progress = new WorkerProgress(m_pageModel, body);
+    m_progress = new WorkerProgress(m_pageModel, body, [this] { return m_controller->text(); });
     m_progress->setVisible(m_busy->isBusy());
     grid->addWidget(m_progress, 0, 0, Qt::AlignCenter);
 

@@ -4,6 +4,9 @@
 #include <pkg_widgets/qv_animations.h>
 #include <pkg_widgets/qv_border_decoration.h>
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -15,12 +18,65 @@
 
 namespace qv {
 
+namespace {
+
+// The bar in percent, or 0 of 0 while it has no value.
+class ProgressBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit ProgressBarAccessible(WorkerProgressBar *bar)
+        : QAccessibleWidget(bar, QAccessible::ProgressBar)
+    { }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface *>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value) {
+            return bar()->value() ? QStringLiteral("%1%").arg(percent()) : QString();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return percent(); }
+
+    void setCurrentValue(const QVariant &) override { }
+
+    QVariant maximumValue() const override { return bar()->value() ? 100 : 0; }
+
+    QVariant minimumValue() const override { return 0; }
+
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    WorkerProgressBar *bar() const { return static_cast<WorkerProgressBar *>(widget()); }
+
+    int percent() const { return bar()->value() ? qRound(*bar()->value() * 100) : 0; }
+};
+
+QAccessibleInterface *progressBarFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("qv::WorkerProgressBar") && object) {
+        return new ProgressBarAccessible(static_cast<WorkerProgressBar *>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
+
 WorkerProgressBar::WorkerProgressBar(QColor color, QWidget *parent)
     : QWidget(parent)
     , m_color(std::move(color))
 {
+    static const bool installed = (QAccessible::installFactory(progressBarFactory), true);
+    Q_UNUSED(installed);
     setFixedSize(358, 10);
-    setAccessibleName(QStringLiteral("Progress"));
 }
 
 std::optional<double> WorkerProgressBar::valueOf(int current, int total)
@@ -33,7 +89,12 @@ std::optional<double> WorkerProgressBar::valueOf(int current, int total)
 
 void WorkerProgressBar::setPair(int current, int total)
 {
+    const std::optional<double> before = m_value;
     m_value = valueOf(current, total);
+    if (m_value != before && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent change(this, m_value ? qRound(*m_value * 100) : 0);
+        QAccessible::updateAccessibility(&change);
+    }
     if (m_value && m_timer) {
         killTimer(m_timer);
         m_timer = 0;
@@ -95,17 +156,19 @@ QLabel *centredLabel(QWidget *parent)
 
 } // namespace
 
-WorkerProgress::WorkerProgress(std::shared_ptr<SimpleRunnerPageModel> model, QWidget *parent)
+WorkerProgress::WorkerProgress(std::shared_ptr<SimpleRunnerPageModel> model, QWidget *parent,
+    std::function<std::shared_ptr<const SimpleRunnerText>()> text)
     : QWidget(parent)
     , m_model(std::move(model))
+    , m_text(std::move(text))
 {
     setFixedWidth(kWidth);
-    setAccessibleName(QStringLiteral("Processing"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 20, 20, 20);
     row->setSpacing(20);
     auto *animation = new QVProcessingAnimation(this);
     animation->setFixedSize(100, 100);
+    m_animation = animation;
     row->addWidget(animation, 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
@@ -134,6 +197,15 @@ WorkerProgress::~WorkerProgress()
 
 void WorkerProgress::refresh()
 {
+    std::shared_ptr<const SimpleRunnerText> text = m_text ? m_text() : nullptr;
+    if (!text) {
+        static const auto english = std::make_shared<const SimpleRunnerTextEn>();
+        text = english;
+    }
+    setAccessibleName(text->processing());
+    m_animation->setAccessibleName(text->processing());
+    m_primaryBar->setAccessibleName(text->progress());
+    m_secondaryBar->setAccessibleName(text->stepProgress());
     const auto &model = *m_model;
     m_message->setText(model.message().value_or(QString()));
     const int currentSecondary = model.currentSecondary();

@@ -9,6 +9,9 @@
 #include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_modal.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,9 +19,11 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -103,11 +108,187 @@ public:
         painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
             painter->fontMetrics().elidedText(
                 index.data().toString(), Qt::ElideMiddle, textRect.width()));
-        QVIcon::paint(painter, QRectF(trash.center().x() - 12, trash.top(), 24, 24), QVIcons::trash,
-            kTrashColor);
         painter->restore();
     }
+
+    // The row's trash button, the list's index widget, stands in its place at the right.
+    void updateEditorGeometry(
+        QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        editor->setGeometry(QueueListView::trashRect(option.rect));
+    }
 };
+
+// A row of the queue list for assistive technology: a list item named by its task, selected
+// when its task is, whose press selects the task; its one child is the row's trash button.
+class QueueRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    QueueRowAccessible(QueueListView *view, int row)
+        : m_view(view)
+        , m_row(row)
+    { }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface) {
+            return static_cast<QAccessibleActionInterface *>(this);
+        }
+        return nullptr;
+    }
+
+    bool isValid() const override { return m_view && m_row < m_view->queueModel()->rowCount(); }
+
+    QObject *object() const override { return nullptr; }
+
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+
+    QAccessibleInterface *parent() const override
+    {
+        return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
+    }
+
+    int childCount() const override { return trash() ? 1 : 0; }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        QAbstractButton *button = trash();
+        return index == 0 && button ? QAccessible::queryAccessibleInterface(button) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && trash() && child->object() == trash() ? 0 : -1;
+    }
+
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        QAccessibleInterface *button = child(0);
+        return button && button->rect().contains(x, y) ? button : nullptr;
+    }
+
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid() || (t != QAccessible::Name && t != QAccessible::Value)) {
+            return QString();
+        }
+        return t == QAccessible::Name ? index().data().toString() : QString();
+    }
+
+    void setText(QAccessible::Text, const QString &) override { }
+
+    QRect rect() const override
+    {
+        if (!isValid()) {
+            return QRect();
+        }
+        const QRect local = m_view->visualRect(index());
+        return QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.selectable = true;
+        state.selected = index().data(Qt::UserRole).toBool();
+        state.invisible = !m_view->isVisible()
+            || !m_view->viewport()->rect().intersects(m_view->visualRect(index()));
+        state.disabled = !m_view->isEnabled();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return isValid() && m_view->isEnabled() ? QStringList { pressAction() } : QStringList();
+    }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+    void doAction(const QString &actionName) override
+    {
+        // Later, as a click lands: selecting rebuilds the list's rows.
+        if (actionName == pressAction() && isValid() && m_view->isEnabled()) {
+            m_view->selectRowLater(m_row);
+        }
+    }
+
+private:
+    QModelIndex index() const { return m_view->queueModel()->index(m_row); }
+
+    QAbstractButton *trash() const { return isValid() ? m_view->trashButton(m_row) : nullptr; }
+
+    QPointer<QueueListView> m_view;
+    int m_row;
+};
+
+// The queue list for assistive technology: a list of its rows. Row interfaces are made once per
+// row number and read the row live, so a reordered or shortened queue needs no new ones.
+class QueueListAccessible : public QAccessibleWidget
+{
+public:
+    explicit QueueListAccessible(QueueListView *view)
+        : QAccessibleWidget(view, QAccessible::List)
+    { }
+
+    ~QueueListAccessible() override
+    {
+        for (const QAccessible::Id id : m_rows) {
+            QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+
+    int childCount() const override { return view()->queueModel()->rowCount(); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount()) {
+            return nullptr;
+        }
+        while (int(m_rows.size()) <= index) {
+            m_rows.push_back(QAccessible::registerAccessibleInterface(
+                new QueueRowAccessible(view(), int(m_rows.size()))));
+        }
+        return QAccessible::accessibleInterface(m_rows[size_t(index)]);
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (std::size_t i = 0; i < m_rows.size() && int(i) < childCount(); ++i) {
+            if (QAccessible::accessibleInterface(m_rows[i]) == child) {
+                return int(i);
+            }
+        }
+        return -1;
+    }
+
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint local = view()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex index = view()->indexAt(local);
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+
+private:
+    QueueListView *view() const { return static_cast<QueueListView *>(widget()); }
+
+    mutable std::vector<QAccessible::Id> m_rows;
+};
+
+QAccessibleInterface *queueListFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("qv::QueueListView") && object) {
+        return new QueueListAccessible(static_cast<QueueListView *>(object));
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -220,6 +401,8 @@ QueueListView::QueueListView(
     , m_model(new QueueListModel(std::move(queue), this))
     , m_callbacks(std::move(callbacks))
 {
+    static const bool installed = (QAccessible::installFactory(queueListFactory), true);
+    Q_UNUSED(installed);
     setModel(m_model);
     setItemDelegate(new QueueRowDelegate(this));
     setUniformItemSizes(true);
@@ -230,7 +413,43 @@ QueueListView::QueueListView(
     setDropIndicatorShown(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setFrameShape(QFrame::NoFrame);
-    setAccessibleName(QStringLiteral("Queue"));
+    setAccessibleName(text()->queueList());
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { rebuildRowButtons(); });
+    rebuildRowButtons();
+}
+
+std::shared_ptr<const SimpleRunnerText> QueueListView::text() const
+{
+    if (m_callbacks.text) {
+        if (auto text = m_callbacks.text()) {
+            return text;
+        }
+    }
+    static const auto english = std::make_shared<const SimpleRunnerTextEn>();
+    return english;
+}
+
+void QueueListView::rebuildRowButtons()
+{
+    // The reset has already let go of the old buttons.
+    const auto texts = text();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex index = m_model->index(row);
+        auto *button =
+            new QVIconButton([this, row] { removeRow(row); }, QVIcons::trash, kTrashColor);
+        button->setAccessibleName(texts->removeTask(index.data().toString()));
+        // The keyboard removes with Delete on the list; a focused trash would take Enter.
+        button->setFocusPolicy(Qt::NoFocus);
+        setIndexWidget(index, button);
+    }
+}
+
+QAbstractButton *QueueListView::trashButton(int row) const
+{
+    if (row < 0 || row >= m_model->rowCount()) {
+        return nullptr;
+    }
+    return qobject_cast<QAbstractButton *>(indexWidget(m_model->index(row)));
 }
 
 QRect QueueListView::trashRect(const QRect &row)
@@ -273,11 +492,28 @@ void QueueListView::mouseReleaseEvent(QMouseEvent *event)
     if (!index.isValid() || wasDragging || event->button() != Qt::LeftButton) {
         return;
     }
-    if (trashRect(visualRect(index)).contains(event->position().toPoint())) {
-        removeRow(index.row());
-    } else {
-        selectRow(index.row());
+    selectRow(index.row());
+}
+
+void QueueListView::selectRowLater(int row)
+{
+    const auto &items = m_model->queue().items();
+    if (row < 0 || row >= int(items.size())) {
+        return;
     }
+    std::weak_ptr<QueueItemProvider> item = items[size_t(row)];
+    QPointer<QueueListView> self = this;
+    MicrotaskQueue::schedule([self, item] {
+        const auto live = item.lock();
+        if (!self || !live) {
+            return;
+        }
+        const auto &now = self->m_model->queue().items();
+        const auto at = std::find(now.begin(), now.end(), live);
+        if (at != now.end()) {
+            self->selectRow(int(at - now.begin()));
+        }
+    });
 }
 
 void QueueListView::keyPressEvent(QKeyEvent *event)
@@ -321,7 +557,6 @@ WorkerRunnerView::WorkerRunnerView(
     m_crumbs->setWordWrap(true);
     m_crumbs->setTextFormat(Qt::PlainText);
     m_crumbs->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_crumbs->setAccessibleName(QStringLiteral("Progress steps"));
     // The crumb row takes the free width, so that what follows stands at the right.
     m_barLayout->addWidget(m_crumbs, 1);
     m_counter = new QLabel(m_bar);
@@ -414,6 +649,7 @@ void WorkerRunnerView::refresh()
     for (const auto &crumb : WorkerRunnerModel::crumbs()) {
         crumbs << crumb.content;
     }
+    m_crumbs->setAccessibleName(m_controller.text()->progressSteps());
     // Hidden, it still holds the free width.
     m_crumbs->setText(crumbs.join(QStringLiteral("  \u203A  ")));
     QPalette crumbPalette = m_crumbs->palette();
@@ -475,6 +711,9 @@ void WorkerRunnerView::openQueueList()
                 if (queue->isEmpty()) {
                     pkg_widgets::removeAllModals();
                 }
+            },
+            [view = QPointer<WorkerRunnerView>(this)]() -> std::shared_ptr<const SimpleRunnerText> {
+                return view ? view->m_controller.text() : nullptr;
             } },
         box);
     layout->addWidget(m_queueList);
@@ -488,6 +727,8 @@ void WorkerRunnerView::openQueueList()
     entry.targetAnchor = Qt::AlignTop | Qt::AlignRight;
     entry.followerAnchor = Qt::AlignBottom | Qt::AlignRight;
     pkg_widgets::showModal(std::move(entry));
+    // The list takes the keyboard at once.
+    m_queueList->setFocus(Qt::OtherFocusReason);
 }
 
 bool WorkerRunnerView::event(QEvent *event)

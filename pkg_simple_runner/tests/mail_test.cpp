@@ -1,3 +1,5 @@
+#include "child_process.h"
+
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_microtask_application.h>
 #include <pkg_simple_runner/error_hook.h>
@@ -12,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -39,12 +40,10 @@ FeedbackData feedbackData()
 
 bool runTool(const QString &program, const QStringList &arguments, const QString &folder)
 {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+    test::ChildProcess process;
+    if (!process.start(program, arguments, folder) || process.finish(60000) != 0) {
         ADD_FAILURE() << program.toStdString()
-                      << " failed: " << process.readAllStandardError().toStdString();
+                      << " failed: " << process.errorOutput().toStdString();
         return false;
     }
     return true;
@@ -101,20 +100,12 @@ public:
         if (!cert.isEmpty()) {
             arguments << cert << key;
         }
-        m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
-        if (m_process.waitForReadyRead(30000)) {
-            m_port = m_process.readLine().trimmed().toInt();
+        if (m_process.start(QStringLiteral("/usr/bin/python3"), arguments)) {
+            m_port = m_process.readLine(30000).value_or(QByteArray()).trimmed().toInt();
         }
         if (m_port <= 0) {
-            ADD_FAILURE() << "the relay did not start: "
-                          << m_process.readAllStandardError().toStdString();
+            ADD_FAILURE() << "the relay did not start: " << m_process.errorOutput().toStdString();
         }
-    }
-
-    ~Relay()
-    {
-        m_process.kill();
-        m_process.waitForFinished(10000);
     }
 
     int port() const { return m_port; }
@@ -136,7 +127,7 @@ public:
 
 private:
     TempDir m_out;
-    QProcess m_process;
+    test::ChildProcess m_process; // killed when the relay goes
     int m_port = 0;
 };
 

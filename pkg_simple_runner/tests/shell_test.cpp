@@ -6,6 +6,8 @@
 #include <pkg_core_ui/qv_navigator_key.h>
 #include <pkg_core_ui/qv_preferences.h>
 #include <pkg_local_services/qv_executable_lookup.h>
+#include <pkg_local_services/qv_local_services.h>
+#include <pkg_local_services/qv_sql_query_service.h>
 #include <pkg_locale/qv_locale_model.h>
 #include <pkg_locale/qv_locale_picker.h>
 #include <pkg_simple_runner/background_worker.h>
@@ -21,7 +23,11 @@
 #include <pkg_widgets/qv_modal.h>
 #include <tp_feedback/feedback_overlay.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 
@@ -72,8 +78,11 @@ protected:
         mail.host = QStringLiteral("127.0.0.1");
         mail.port = 9;
         options.mailSettings = mail;
-        options.readyDelayMs = 0;
+        options.timerSource = &m_timers;
         m_window.reset(simpleRunner<ShellForm>(m_form, options));
+        // The switch is scheduled right after the set-up; the runner page comes a second later.
+        ASSERT_TRUE(waitUntil([&] { return m_timers.activeCount() > 0; }));
+        m_timers.advance(1000);
         ASSERT_TRUE(waitUntil([&] { return m_window->app() && m_window->app()->runnerPage(); }));
         drainAll();
         m_page = m_window->app()->runnerPage();
@@ -129,6 +138,7 @@ protected:
     }
 
     QString m_locale = QStringLiteral("en_US");
+    QVManualTimerSource m_timers;
     TempDir m_dir;
     std::shared_ptr<ShellForm> m_form;
     std::unique_ptr<ShellWindow> m_window;
@@ -233,6 +243,105 @@ TEST_F(Shell, TheQueueListSelectsRemovesAndReordersByDrag)
     EXPECT_FALSE(pkg_widgets::modalEntry(WorkerRunnerView::kQueueListTag));
 }
 
+// Every interface below `root`, depth first.
+void collectAccessible(QAccessibleInterface *root, QList<QAccessibleInterface *> &into)
+{
+    if (!root || into.size() > 5000) {
+        return;
+    }
+    into << root;
+    for (int i = 0; i < root->childCount(); ++i) {
+        collectAccessible(root->child(i), into);
+    }
+}
+
+QAccessibleInterface *findAccessible(QWidget *root, QAccessible::Role role, const QString &name)
+{
+    QList<QAccessibleInterface *> all;
+    collectAccessible(QAccessible::queryAccessibleInterface(root), all);
+    for (QAccessibleInterface *iface : all) {
+        if (iface->role() == role && iface->text(QAccessible::Name) == name) {
+            return iface;
+        }
+    }
+    return nullptr;
+}
+
+// The controls shown in the window that a screen reader cannot name or use, one line each.
+QStringList unusableControls(QWidget *window)
+{
+    QList<QAccessibleInterface *> all;
+    collectAccessible(QAccessible::queryAccessibleInterface(window), all);
+    QStringList found;
+    for (QAccessibleInterface *iface : all) {
+        const QAccessible::Role role = iface->role();
+        const bool acts = role == QAccessible::Button || role == QAccessible::ListItem
+            || role == QAccessible::ComboBox || role == QAccessible::CheckBox;
+        const bool named = acts || role == QAccessible::List || role == QAccessible::ProgressBar
+            || role == QAccessible::Animation;
+        if (!named || iface->state().invisible) {
+            continue;
+        }
+        const QString what = QStringLiteral("%1 %2").arg(int(role)).arg(iface->object()
+                ? QString::fromLatin1(iface->object()->metaObject()->className())
+                : QStringLiteral("row"));
+        if (iface->text(QAccessible::Name).trimmed().isEmpty()) {
+            found << what + QStringLiteral(" has no name");
+        }
+        if (acts && !iface->state().disabled
+            && (!iface->actionInterface() || iface->actionInterface()->actionNames().isEmpty())) {
+            found << what + QStringLiteral(" has no action");
+        }
+        if (role == QAccessible::ProgressBar && !iface->valueInterface()) {
+            found << what + QStringLiteral(" has no value");
+        }
+    }
+    return found;
+}
+
+TEST_F(Shell, EveryControlIsNamedAndUsableByAScreenReader)
+{
+    addTask(QStringLiteral("a.xlsx"));
+    addTask(QStringLiteral("b.xlsx"));
+    m_panel->queueButton()->click();
+    drainAll();
+    EXPECT_EQ(unusableControls(m_window.get()), QStringList());
+    // The kit's controls speak the page's language, not the process's.
+    EXPECT_TRUE(findAccessible(m_window.get(), QAccessible::List, QStringLiteral("Log")));
+
+    // A row's press selects its task; its trash button removes it.
+    QAccessibleInterface *row = findAccessible(m_window.get(), QAccessible::ListItem, "b.xlsx");
+    ASSERT_TRUE(row && row->actionInterface());
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitUntil([&] { return m_form->file() && m_form->file()->endsWith("/b.xlsx"); }));
+    row = findAccessible(m_window.get(), QAccessible::ListItem, "b.xlsx");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->state().selected);
+    ASSERT_EQ(row->childCount(), 1);
+    EXPECT_EQ(
+        row->child(0)->text(QAccessible::Name), QStringLiteral("Remove b.xlsx from the queue"));
+    QAccessibleInterface *trash =
+        findAccessible(m_window.get(), QAccessible::Button, "Remove a.xlsx from the queue");
+    ASSERT_TRUE(trash && trash->actionInterface());
+    trash->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitUntil([&] { return queue().items().size() == 1; }));
+    EXPECT_TRUE(queue().items()[0]->formParameters().file()->endsWith("/b.xlsx"));
+
+    // During a run: the counter, the progress box and its bars.
+    pkg_widgets::removeAllModals();
+    queue().clear();
+    drainAll();
+    addTask(QStringLiteral("hold.xlsx"));
+    m_panel->startButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return m_page->controller().isRunning() && busy().isBusy(); }));
+    drainAll();
+    EXPECT_EQ(unusableControls(m_window.get()), QStringList());
+    EXPECT_TRUE(
+        findAccessible(m_window.get(), QAccessible::ProgressBar, QStringLiteral("Progress")));
+    test::releaseHold();
+    ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
+}
+
 TEST_F(Shell, ClosingTheWindowDuringARunAbortsAndDoesNotWaitForTheJob)
 {
     addTask(QStringLiteral("hold.xlsx"));
@@ -304,6 +413,141 @@ TEST(ShellStart, AMissingToolGivesTheFailedScreenWithEachHintOnce)
     setUncaughtExceptionHook({});
 }
 
+// The switch from the waiting page, with a stand-in for the SQL socket program: a "mono" on the
+// tool search path that writes its arguments, prints what the test gives it and runs until it
+// gets the terminate signal, which it notes. Time moves only when the test says so.
+class ShellSwitch : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        m_window.reset();
+        drainAll();
+        QVExecutableLookup::setSearchPaths(std::nullopt);
+        LocalServices::resetThreadInstances();
+        setUncaughtExceptionHook({});
+    }
+
+    void startShell(QList<LocalService> services, const QByteArray &programSays = {})
+    {
+        QFile mono(m_tools.file(QStringLiteral("mono")));
+        ASSERT_TRUE(mono.open(QIODevice::WriteOnly));
+        mono.write("#!/bin/sh\n"
+                   "out='"
+            + m_tools.path().toUtf8()
+            + "'\n"
+              "sleep 600 & child=$!\n"
+              "trap 'kill $child; echo stopped > \"$out/stopped\"; exit 0' TERM\n"
+              "echo \"$@\" > \"$out/arguments\"\n"
+              "printf '%s' '"
+            + programSays
+            + "'\n"
+              "wait $child\n");
+        mono.close();
+        mono.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QDir().mkpath(m_program.file(QStringLiteral("bin/macos"))));
+        QFile program(m_program.file(QStringLiteral("bin/macos/Querlink.exe")));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.close();
+        QVExecutableLookup::setSearchPaths(
+            QVSearchPaths { m_tools.path(), m_tools.path(), m_tools.path() });
+        m_service = std::make_unique<SqlQueryService>(
+            SqlQueryService::Options { .executableFolder = m_tools.path(),
+                .socketConnectionFolder = m_program.path(),
+                .delay = [this](int milliseconds, std::function<void()> then) {
+                    m_timers.start(milliseconds, std::move(then));
+                } });
+
+        QVPreferences::setLocation(m_tools.file(QStringLiteral("preferences.ini")));
+        SimpleRunnerOptions options;
+        options.title = QStringLiteral("TEST - switch");
+        options.localServices = std::move(services);
+        options.worker = test::testWorker();
+        MailSettings mail;
+        mail.host = QStringLiteral("127.0.0.1");
+        mail.port = 9;
+        options.mailSettings = mail;
+        options.timerSource = &m_timers;
+        options.sqlQueryService = m_service.get();
+        m_window.reset(simpleRunner<TestForm>(std::make_shared<TestForm>(), options));
+        ASSERT_TRUE(m_window->app());
+        drainAll();
+    }
+
+    bool waiting() const { return !m_window->app()->isReady() && !m_window->app()->runnerPage(); }
+
+    bool stopped() const { return QFile::exists(m_tools.file(QStringLiteral("stopped"))); }
+
+    QVManualTimerSource m_timers;
+    TempDir m_tools;
+    TempDir m_program;
+    std::unique_ptr<SqlQueryService> m_service;
+    std::unique_ptr<ShellWindow> m_window;
+};
+
+TEST_F(ShellSwitch, WithoutTheSqlProgramTheRunnerPageComesOneSecondAfterSetUp)
+{
+    startShell({});
+    EXPECT_TRUE(waiting());
+    m_timers.advance(999);
+    EXPECT_TRUE(waiting());
+    m_timers.advance(1);
+    EXPECT_TRUE(m_window->app()->isReady());
+    EXPECT_TRUE(m_window->app()->runnerPage());
+    // Not needed, not started, and nothing to stop.
+    EXPECT_FALSE(QFile::exists(m_tools.file(QStringLiteral("arguments"))));
+    EXPECT_EQ(m_service->processId(), -1);
+}
+
+TEST_F(ShellSwitch, TheSqlProgramStartsBeforeTheRunnerPageAndStopsWithTheWindow)
+{
+    startShell({ LocalService::sqlQuery });
+    const QString arguments = m_tools.file(QStringLiteral("arguments"));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(arguments) && QFileInfo(arguments).size(); }));
+    QFile file(arguments);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().trimmed(),
+        (m_program.path() + QStringLiteral("/bin/macos/Querlink.exe 10980")).toUtf8());
+    // The program is given its two seconds; the one second of the plain switch plays no part.
+    m_timers.advance(1999);
+    EXPECT_TRUE(waiting());
+    m_timers.advance(1);
+    ASSERT_TRUE(m_window->app()->runnerPage());
+    EXPECT_TRUE(m_window->app()->isReady());
+    EXPECT_GT(m_service->processId(), 0);
+    EXPECT_FALSE(stopped());
+
+    m_window->close();
+    EXPECT_EQ(m_service->processId(), -1);
+    EXPECT_TRUE(waitUntil([&] { return stopped(); }));
+}
+
+TEST_F(ShellSwitch, AProgramWhosePortIsTakenLeavesTheWaitingPageWithARedNotice)
+{
+    startShell({ LocalService::sqlQuery },
+        "Unhandled Exception: System.Net.Sockets.SocketException: Address already in use");
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_service->output().contains(QStringLiteral("Address already in use")); }));
+    m_timers.advance(2000); // the start's wait: the program is stopped
+    EXPECT_TRUE(waitUntil([&] { return stopped(); }));
+    m_timers.advance(2000); // the stop's wait: the start answers -1
+    EXPECT_TRUE(waiting());
+    EXPECT_EQ(m_window->notices()->currentText(), QString());
+    m_timers.advance(999);
+    EXPECT_EQ(m_window->notices()->currentText(), QString());
+    m_timers.advance(1);
+    const QString notice =
+        QStringLiteral("Error: Cannot start SQL service connector. Address already in use.");
+    EXPECT_EQ(m_window->notices()->currentText(), notice);
+    m_timers.advance(99 * 1000 - 1);
+    EXPECT_EQ(m_window->notices()->currentText(), notice);
+    m_timers.advance(1);
+    EXPECT_EQ(m_window->notices()->currentText(), QString());
+    // No retry: the waiting page stays until the window closes.
+    m_timers.advance(60 * 1000);
+    EXPECT_TRUE(waiting());
+}
+
 TEST(QueueListModel, QtsDropRowBecomesTheFinalIndex)
 {
     struct Row
@@ -332,6 +576,13 @@ TEST_F(ShellDutch, TheButtonsAndTheRunFollowTheChosenLanguage)
 {
     addTask(QStringLiteral("quiet.xlsx"));
     EXPECT_EQ(bar(), "Start verwerking | Taken: 1 | Taak toevoegen!");
+    m_panel->queueButton()->click();
+    drainAll();
+    EXPECT_TRUE(findAccessible(m_window.get(), QAccessible::Button,
+        QStringLiteral("quiet.xlsx uit de wachtrij verwijderen")));
+    EXPECT_TRUE(findAccessible(m_window.get(), QAccessible::List, QStringLiteral("Logboek")));
+    pkg_widgets::removeAllModals();
+    drainAll();
     m_panel->startButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
     drainAll();
@@ -369,6 +620,25 @@ TEST(WorkerProgress, TheBarsAndCountersFollowThePageModel)
         model->setProgress(
             std::nullopt, row.current, row.total, row.currentSecondary, row.totalSecondary);
         EXPECT_EQ(state(), QString::fromLatin1(row.expected));
+    }
+
+    // A screen reader reads the bar in percent, and a running bar as busy (0 of 0).
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(box.primaryBar());
+    ASSERT_TRUE(bar && bar->valueInterface());
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Progress"));
+
+    struct Reading
+    {
+        int current, total, value, maximum;
+    };
+
+    for (const Reading &reading : { Reading { 3, 10, 30, 100 }, Reading { 2, 3, 67, 100 },
+             Reading { 12, 10, 100, 100 }, Reading { 0, 0, 0, 0 } }) {
+        model->setProgress(std::nullopt, reading.current, reading.total, 1, 1);
+        EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), reading.value) << reading.current;
+        EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), reading.maximum)
+            << reading.current;
     }
 }
 

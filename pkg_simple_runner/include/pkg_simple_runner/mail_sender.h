@@ -35,8 +35,8 @@ struct MailResult
 };
 
 // Sends mails through the relay, one after the other, on a thread of its own, so that nothing
-// waits for the relay on the window. Each outcome is handed back as a task of the thread that
-// called send(), unless the sender has gone by then.
+// waits for the relay on the window. Each outcome is handed back as an event of the thread that
+// made the sender, which must run an event loop; none is handed back once the sender has gone.
 class MailSender
 {
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pkg_rate_limit/qv_timer_source.h>
+
 #include <QColor>
 #include <QLabel>
 #include <QPointer>
@@ -7,6 +9,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <memory>
 #include <optional>
 
 class QTimer;
@@ -20,7 +23,8 @@ class NoticeArea : public QWidget
     Q_OBJECT
 
 public:
-    explicit NoticeArea(QWidget *window);
+    // Notices time out on `timers` (the system's when null).
+    explicit NoticeArea(QWidget *window, QVTimerSource *timers = nullptr);
 
     // Queues a notice for `seconds`; without a colour it takes the theme's snack-bar colours.
     void show(const QString &text, int seconds, std::optional<QColor> background = std::nullopt);
@@ -52,7 +56,8 @@ private:
     std::deque<Notice> m_waiting;
     std::optional<Notice> m_current;
     QLabel *m_label = nullptr;
-    QTimer *m_timer = nullptr;
+    QVTimerSource *m_timers;
+    std::shared_ptr<QVTimer> m_timer;
 };
 
 // The toast area: a message centred in the window for a few seconds, in its own look or on

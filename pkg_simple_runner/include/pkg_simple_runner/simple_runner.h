@@ -2,6 +2,7 @@
 
 #include <pkg_core/qv_build_version.h>
 #include <pkg_local_services/qv_local_service.h>
+#include <pkg_rate_limit/qv_timer_source.h>
 #include <pkg_simple_runner/feedback_data.h>
 #include <pkg_simple_runner/form_parameters_provider.h>
 #include <pkg_simple_runner/mail_sender.h>
@@ -26,6 +27,7 @@ namespace qv {
 class NoticeArea;
 class ToastArea;
 class ShellMail;
+class SqlQueryService;
 class SimpleRunnerPage;
 
 // What makes an application of the shell.
@@ -40,8 +42,11 @@ struct SimpleRunnerOptions
     SqlApplicationPorts sqlApplicationPort = SqlApplicationPorts::example;
     // Where the mails go; from app_qv.env or the environment when absent.
     std::optional<MailSettings> mailSettings;
-    // How long the waiting page stays up when no SQL socket program is needed.
-    int readyDelayMs = 1000;
+    // Where the shell's delays come from (the waiting page's second, the notices' durations);
+    // the system's when null. Must outlive the window.
+    QVTimerSource *timerSource = nullptr;
+    // The SQL socket program's service; the process-wide one when null. Must outlive the window.
+    SqlQueryService *sqlQueryService = nullptr;
 };
 
 // The application view: the waiting page first, the runner page once the shell is ready, the
@@ -75,6 +80,10 @@ private:
     void startSwitch();
     void scheduleBrewHint();
     void applyThemes();
+    QVTimerSource &timers() const;
+    SqlQueryService &sqlQueryService() const;
+    // Whether the application needs the SQL socket program and its tool is present.
+    bool usesSqlQueryService() const;
 
     SimpleRunnerOptions m_options;
     std::shared_ptr<FormParametersProvider> m_formParameters;
@@ -84,7 +93,6 @@ private:
     QStackedWidget *m_navigator = nullptr;
     QPointer<SimpleRunnerPage> m_runnerPage;
     bool m_ready = false;
-    bool m_sqlStarted = false;
     std::vector<std::pair<std::weak_ptr<QVChangeNotifier>, quint64>> m_listeners;
 };
 
@@ -95,7 +103,7 @@ class ShellWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit ShellWindow(const QString &title);
+    explicit ShellWindow(const QString &title, QVTimerSource *timers = nullptr);
 
     NoticeArea *notices() const { return m_notices; }
 

@@ -35,6 +35,14 @@ public:
     virtual QString sideFileNamesOtherInput(
         const QString &sideFile, const QString &other, const QString &input) const = 0;
 
+    // Names that assistive technology reads for controls without a visible text.
+    virtual QString queueList() const = 0;
+    virtual QString removeTask(const QString &taskName) const = 0;
+    virtual QString progressSteps() const = 0;
+    virtual QString processing() const = 0;
+    virtual QString progress() const = 0;
+    virtual QString stepProgress() const = 0;
+
     // The language code of the class: "en" or "nl".
     virtual QString localeName() const = 0;
 
@@ -75,6 +83,21 @@ public:
     QString sideFileNamesOtherInput(
         const QString &sideFile, const QString &other, const QString &input) const override;
 
+    QString queueList() const override { return QStringLiteral("Queue"); }
+
+    QString removeTask(const QString &taskName) const override
+    {
+        return QStringLiteral("Remove %1 from the queue").arg(taskName);
+    }
+
+    QString progressSteps() const override { return QStringLiteral("Progress steps"); }
+
+    QString processing() const override { return QStringLiteral("Processing"); }
+
+    QString progress() const override { return QStringLiteral("Progress"); }
+
+    QString stepProgress() const override { return QStringLiteral("Progress of the step"); }
+
     QString localeName() const override { return QStringLiteral("en"); }
 
     std::unique_ptr<SimpleRunnerText> clone() const override;
@@ -109,6 +132,21 @@ public:
         const QString &sideFile, const QString &reason, const QString &input) const override;
     QString sideFileNamesOtherInput(
         const QString &sideFile, const QString &other, const QString &input) const override;
+
+    QString queueList() const override { return QStringLiteral("Wachtrij"); }
+
+    QString removeTask(const QString &taskName) const override
+    {
+        return QStringLiteral("%1 uit de wachtrij verwijderen").arg(taskName);
+    }
+
+    QString progressSteps() const override { return QStringLiteral("Voortgangsstappen"); }
+
+    QString processing() const override { return QStringLiteral("Bezig met verwerken"); }
+
+    QString progress() const override { return QStringLiteral("Voortgang"); }
+
+    QString stepProgress() const override { return QStringLiteral("Voortgang van de stap"); }
 
     QString localeName() const override { return QStringLiteral("nl"); }
 

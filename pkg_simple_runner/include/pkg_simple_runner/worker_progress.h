@@ -1,9 +1,11 @@
 #pragma once
 
 #include <pkg_simple_runner/simple_runner_page_model.h>
+#include <pkg_simple_runner/simple_runner_text.h>
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -12,8 +14,12 @@ class QLabel;
 namespace qv {
 
 // A progress bar of the box: a value from 0 to 1, or none for a running, indeterminate bar.
+// Assistive technology sees a progress bar of 0 to 100, or one of 0 to 0 while indeterminate,
+// as Qt's own progress bar reports a busy state.
 class WorkerProgressBar : public QWidget
 {
+    Q_OBJECT
+
 public:
     WorkerProgressBar(QColor color, QWidget *parent = nullptr);
 
@@ -48,8 +54,9 @@ class WorkerProgress : public QWidget
 public:
     static constexpr int kWidth = 520;
 
-    explicit WorkerProgress(
-        std::shared_ptr<SimpleRunnerPageModel> model, QWidget *parent = nullptr);
+    // `text` gives the names read out by assistive technology; English when not given.
+    explicit WorkerProgress(std::shared_ptr<SimpleRunnerPageModel> model, QWidget *parent = nullptr,
+        std::function<std::shared_ptr<const SimpleRunnerText>()> text = {});
     ~WorkerProgress() override;
 
     void refresh();
@@ -69,7 +76,9 @@ protected:
 
 private:
     std::shared_ptr<SimpleRunnerPageModel> m_model;
+    std::function<std::shared_ptr<const SimpleRunnerText>()> m_text;
     QVChangeNotifier::ListenerId m_listener = 0;
+    QWidget *m_animation = nullptr;
     QLabel *m_message = nullptr;
     QLabel *m_secondaryCounter = nullptr;
     WorkerProgressBar *m_secondaryBar = nullptr;

@@ -4,9 +4,11 @@
 #include <pkg_simple_runner/form_parameters_provider.h>
 #include <pkg_simple_runner/my_form_is_valid_provider.h>
 #include <pkg_simple_runner/queue_provider.h>
+#include <pkg_simple_runner/simple_runner_text.h>
 #include <pkg_simple_runner/worker_runner_controller.h>
 #include <pkg_widgets/qv_filled_button.h>
 
+#include <QAbstractButton>
 #include <QAbstractListModel>
 #include <QLabel>
 #include <QListView>
@@ -57,7 +59,9 @@ private:
 
 // The queue list: one row of 42 pixels per task, the input file's name (or "--") and a trash
 // button at the right; a click selects the task, the trash removes it, and rows are dragged to
-// reorder. Delete removes the current row from the keyboard.
+// reorder. Delete removes the current row from the keyboard. For assistive technology the list
+// holds one item per task, named by the task, whose press selects it and whose one child is the
+// trash button, named after the task.
 class QueueListView : public QListView
 {
     Q_OBJECT
@@ -71,6 +75,8 @@ public:
     {
         std::function<void(FormParametersProvider &)> onSelect;
         std::function<void(FormParametersProvider &)> onRemove;
+        // The texts for the names read out; English when not given.
+        std::function<std::shared_ptr<const SimpleRunnerText>()> text;
     };
 
     QueueListView(
@@ -84,11 +90,20 @@ public:
     void selectRow(int row);
     void removeRow(int row);
 
+    // Selects the task of the row a turn later, if it is still queued then.
+    void selectRowLater(int row);
+
+    // The trash button of a row (nullptr when there is no such row).
+    QAbstractButton *trashButton(int row) const;
+
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    std::shared_ptr<const SimpleRunnerText> text() const;
+    void rebuildRowButtons();
+
     QueueListModel *m_model;
     Callbacks m_callbacks;
 };
