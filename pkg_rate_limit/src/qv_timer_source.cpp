@@ -8,43 +8,53 @@ namespace qv {
 
 namespace {
 
+// A QTimer that outlives the handle it was started with: dropping the handle does not cancel it
+// (the callers of a timer source may start one and forget it), cancel() does.
 class QtTimer : public QVTimer
 {
 public:
     QtTimer(int milliseconds, std::function<void()> callback)
-        : m_timer(new QTimer)
+        : m_state(std::make_shared<State>())
     {
-        m_timer->setSingleShot(true);
-        m_timer->setTimerType(Qt::PreciseTimer);
+        auto *timer = new QTimer;
+        m_state->timer = timer;
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
         // The callback may cancel or drop this very timer; the QTimer is therefore only ever
-        // released with deleteLater, never inside its own timeout.
-        QObject::connect(m_timer, &QTimer::timeout, m_timer, [this, cb = std::move(callback)] {
-            release();
-            cb();
-        });
-        m_timer->start(std::max(0, milliseconds));
+        // released with deleteLater, never inside its own timeout. The state, not the handle,
+        // is what the timeout holds on to.
+        QObject::connect(
+            timer, &QTimer::timeout, timer, [state = m_state, cb = std::move(callback)] {
+                const std::function<void()> run = cb;
+                release(*state);
+                run();
+            });
+        timer->start(std::max(0, milliseconds));
     }
 
-    ~QtTimer() override { release(); }
+    void cancel() override { release(*m_state); }
 
-    void cancel() override { release(); }
-
-    bool isActive() const override { return m_timer != nullptr; }
+    bool isActive() const override { return m_state->timer != nullptr; }
 
 private:
-    void release()
+    struct State
     {
-        if (!m_timer) {
+        QTimer *timer = nullptr;
+    };
+
+    static void release(State &state)
+    {
+        if (!state.timer) {
             return;
         }
-        QTimer *timer = m_timer;
-        m_timer = nullptr;
+        QTimer *timer = state.timer;
+        state.timer = nullptr;
         timer->stop();
         QObject::disconnect(timer, &QTimer::timeout, nullptr, nullptr);
         timer->deleteLater();
     }
 
-    QTimer *m_timer = nullptr;
+    std::shared_ptr<State> m_state;
 };
 
 class SystemTimerSource : public QVTimerSource

@@ -70,5 +70,13 @@ TEST(QVTimerSource, SystemTimerFiresOnTheEventLoopUnlessCancelled)
     EXPECT_FALSE(cancelledFired);
 }
 
+// A caller may start a timer and drop its handle: it still fires, as a manual source's does.
+TEST(QVTimerSource, SystemTimerFiresWhenItsHandleIsDropped)
+{
+    bool fired = false;
+    QVTimerSource::system().start(5, [&] { fired = true; });
+    EXPECT_TRUE(test::waitUntil([&] { return fired; }));
+}
+
 } // namespace
 } // namespace qv
