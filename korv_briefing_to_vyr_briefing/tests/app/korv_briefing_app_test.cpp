@@ -4,6 +4,7 @@
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_core_ui/qv_preferences.h>
 #include <pkg_local_services/qv_spreadsheet_service.h>
+#include <pkg_rate_limit/qv_timer_source.h>
 #include <pkg_simple_runner/busy_provider.h>
 #include <pkg_simple_runner/simple_runner_page.h>
 #include <pkg_simple_runner/worker_runner_view.h>
@@ -74,13 +75,16 @@ protected:
         // shared profile would take over the conversion and return before the file is written.
         SpreadsheetService::setUserInstallation(
             QUrl::fromLocalFile(m_dir.file(QStringLiteral("office-profile"))).toString());
-        m_window.reset(startKorvBriefingToVyrBriefing([](SimpleRunnerOptions &options) {
+        m_window.reset(startKorvBriefingToVyrBriefing([this](SimpleRunnerOptions &options) {
             MailSettings mail;
             mail.host = QStringLiteral("127.0.0.1");
             mail.port = 9;
             options.mailSettings = mail;
-            options.readyDelayMs = 0;
+            options.timerSource = &m_timers;
         }));
+        // The waiting page switches to the runner page after its second, on the test's clock.
+        ASSERT_TRUE(waitUntil([&] { return m_timers.activeCount() > 0; }));
+        m_timers.advance(1000);
         ASSERT_TRUE(waitUntil([&] { return m_window->app() && m_window->app()->runnerPage(); }));
         drainAll();
         m_panel = m_window->app()->runnerPage()->runPanel();
@@ -157,6 +161,7 @@ protected:
     }
 
     test::TempDir m_dir;
+    QVManualTimerSource m_timers;
     std::shared_ptr<QueuedDialog> m_dialog = std::make_shared<QueuedDialog>();
     std::unique_ptr<ShellWindow> m_window;
     WorkerRunnerView *m_panel = nullptr;
