@@ -25,6 +25,7 @@
 #include <pkg_local_services/qv_spreadsheet_service.h>
 #include <pkg_rate_limit/qv_timer_source.h>
 #include <pkg_simple_runner/busy_provider.h>
+#include <pkg_simple_runner/queue_provider.h>
 #include <pkg_simple_runner/simple_runner_page.h>
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_widgets/qv_filled_button.h>
@@ -75,9 +76,15 @@ public:
     {
         const auto start = std::chrono::steady_clock::now();
         QVProcessResult result = m_real.run(program, arguments, workingDirectory, timeoutMs);
-        nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
+        const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::chrono::steady_clock::now() - start)
-                           .count();
+                               .count();
+        nanoseconds += spent;
+        if (qEnvironmentVariableIsSet("KORV_BENCH_VERBOSE")) {
+            std::fprintf(stderr, "  %s %s: exit %d, %.0f ms\n", qPrintable(program),
+                qPrintable(arguments.join(QLatin1Char(' '))), result.exitCode,
+                static_cast<double>(spent) / 1e6);
+        }
         ++calls;
         return result;
     }
@@ -112,6 +119,10 @@ struct RunFigures
     long gapsOver16 = 0;
     long samples = 0;
     qsizetype maxLogLines = 0;
+    // Where the largest stall fell: its end in ms after Start, and the log's length then.
+    double maxGapAtMs = 0;
+    qsizetype maxGapAtLogLines = 0;
+    int officeCallsBeforeMaxGap = 0;
 };
 
 class Bench
@@ -171,25 +182,35 @@ public:
         // The run must write its workbook anew: an earlier turn's is removed first.
         const QString items = briefing.left(briefing.size() - 5) + QStringLiteral("_ZPT.xlsx");
         QFile::remove(items);
+        // One briefing per run: the earlier run's item leaves the queue, as the user would
+        // remove it, and the new one is chosen once the form takes a choice again.
+        const auto queue = QVProvider<QueueProvider>::of(m_panel);
+        queue->clear();
+        auto *folder = m_window->app()
+                           ->runnerPage()
+                           ->findChild<QWidget *>(QStringLiteral("briefingSelector"))
+                           ->findChild<QVFilledButton *>();
+        if (!waitFor([&] { return folder->isEnabled(); }, 10000)) {
+            throw std::runtime_error("the briefing selector stays disabled");
+        }
         m_dialog->answers.enqueue(briefing);
-        m_window->app()
-            ->runnerPage()
-            ->findChild<QWidget *>(QStringLiteral("briefingSelector"))
-            ->findChild<QVFilledButton *>()
-            ->click();
+        folder->click();
         waitFor([] { return false; }, 50);
         m_panel->refresh();
         m_panel->addButton()->click();
         waitFor([] { return false; }, 50);
         m_panel->refresh();
-        if (!m_panel->startButton()->hasAction()) {
-            throw std::runtime_error("Start is not enabled");
+        if (queue->items().size() != 1 || !m_panel->startButton()->hasAction()) {
+            throw std::runtime_error("the briefing did not go into the queue alone");
         }
 
         const auto flag = QVProvider<BusyProvider>::of(m_panel);
         bool rose = false;
         const auto id = flag->addListener([&] { rose = rose || flag->isBusy(); });
 
+        const long long officeBefore = m_runner->nanoseconds;
+        const int callsBefore = m_runner->calls;
+        QElapsedTimer wall;
         RunFigures figures;
         std::vector<double> gaps;
         gaps.reserve(1 << 20);
@@ -199,18 +220,22 @@ public:
         sampler.setTimerType(Qt::PreciseTimer);
         sampler.setInterval(1);
         QObject::connect(&sampler, &QTimer::timeout, [&] {
-            gaps.push_back(static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+            const double gap = static_cast<double>(sinceTick.nsecsElapsed()) / 1e6;
             sinceTick.start();
-            figures.maxLogLines =
-                std::max(figures.maxLogLines, QVLogViewerStore::instance().items().size());
+            gaps.push_back(gap);
+            const qsizetype lines = QVLogViewerStore::instance().items().size();
+            figures.maxLogLines = std::max(figures.maxLogLines, lines);
+            if (gap > figures.maxGapMs) {
+                figures.maxGapMs = gap;
+                figures.maxGapAtMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+                figures.maxGapAtLogLines = lines;
+                figures.officeCallsBeforeMaxGap = m_runner->calls - callsBefore;
+            }
             if (rose && !flag->isBusy()) {
                 loop.quit();
             }
         });
 
-        const long long officeBefore = m_runner->nanoseconds;
-        const int callsBefore = m_runner->calls;
-        QElapsedTimer wall;
         wall.start();
         sinceTick.start();
         sampler.start();
@@ -225,7 +250,6 @@ public:
         figures.samples = static_cast<long>(gaps.size());
         if (!gaps.empty()) {
             std::sort(gaps.begin(), gaps.end());
-            figures.maxGapMs = gaps.back();
             figures.p99GapMs = gaps[static_cast<std::size_t>(0.99 * (gaps.size() - 1))];
             figures.gapsOver16 = gaps.end() - std::upper_bound(gaps.begin(), gaps.end(), 16.0);
         }
@@ -256,6 +280,11 @@ private:
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A private home with the folders the application looks for, never the machine's own.
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("Documents"));
+    QDir(home.path()).mkpath(QStringLiteral("Downloads"));
+    qputenv("HOME", QFile::encodeName(home.path()));
     QVMicrotaskApplication<QApplication> application(argc, argv);
     int turns = 3;
     std::vector<long> sizes;
@@ -278,6 +307,10 @@ int main(int argc, char **argv)
                 std::printf("%-6d %-8ld %10.0f %10.0f %6d %10.0f %10.1f %8.1f %8ld %9lld\n", turn,
                     rows, f.wallMs, f.officeMs, f.officeCalls, f.wallMs - f.officeMs, f.maxGapMs,
                     f.p99GapMs, f.gapsOver16, static_cast<long long>(f.maxLogLines));
+                std::printf("       largest stall ended %.0f ms after Start, %lld log rows, "
+                            "%d office calls done\n",
+                    f.maxGapAtMs, static_cast<long long>(f.maxGapAtLogLines),
+                    f.officeCallsBeforeMaxGap);
                 std::fflush(stdout);
             }
         }
