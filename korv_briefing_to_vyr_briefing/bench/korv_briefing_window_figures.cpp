@@ -122,6 +122,7 @@ struct RunFigures
     // Where the largest stall fell: its end in ms after Start, and the log's length then.
     double maxGapAtMs = 0;
     qsizetype maxGapAtLogLines = 0;
+    qsizetype logLinesBeforeMaxGap = 0;
     int officeCallsBeforeMaxGap = 0;
 };
 
@@ -216,6 +217,7 @@ public:
         gaps.reserve(1 << 20);
         QEventLoop loop;
         QElapsedTimer sinceTick;
+        qsizetype previousLines = 0;
         QTimer sampler;
         sampler.setTimerType(Qt::PreciseTimer);
         sampler.setInterval(1);
@@ -229,8 +231,10 @@ public:
                 figures.maxGapMs = gap;
                 figures.maxGapAtMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
                 figures.maxGapAtLogLines = lines;
+                figures.logLinesBeforeMaxGap = previousLines;
                 figures.officeCallsBeforeMaxGap = m_runner->calls - callsBefore;
             }
+            previousLines = lines;
             if (rose && !flag->isBusy()) {
                 loop.quit();
             }
@@ -307,10 +311,10 @@ int main(int argc, char **argv)
                 std::printf("%-6d %-8ld %10.0f %10.0f %6d %10.0f %10.1f %8.1f %8ld %9lld\n", turn,
                     rows, f.wallMs, f.officeMs, f.officeCalls, f.wallMs - f.officeMs, f.maxGapMs,
                     f.p99GapMs, f.gapsOver16, static_cast<long long>(f.maxLogLines));
-                std::printf("       largest stall ended %.0f ms after Start, %lld log rows, "
-                            "%d office calls done\n",
-                    f.maxGapAtMs, static_cast<long long>(f.maxGapAtLogLines),
-                    f.officeCallsBeforeMaxGap);
+                std::printf("       largest stall ended %.0f ms after Start, log rows %lld before "
+                            "it and %lld after, %d office calls done\n",
+                    f.maxGapAtMs, static_cast<long long>(f.logLinesBeforeMaxGap),
+                    static_cast<long long>(f.maxGapAtLogLines), f.officeCallsBeforeMaxGap);
                 std::fflush(stdout);
             }
         }
