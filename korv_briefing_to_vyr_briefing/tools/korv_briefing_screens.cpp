@@ -14,6 +14,7 @@
 #include <pkg_core_ui/qv_preferences.h>
 #include <pkg_local_services/qv_executable_lookup.h>
 #include <pkg_simple_runner/busy_provider.h>
+#include <pkg_simple_runner/simple_runner_page.h>
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_widgets/qv_filled_button.h>
 #include <pkg_widgets/qv_modal.h>

@@ -218,6 +218,11 @@ void SimpleRunnerApp::scheduleBrewHint()
     });
 }
 
+SimpleRunnerPage *SimpleRunnerApp::runnerPage() const
+{
+    return m_runnerPage;
+}
+
 QVTimerSource &SimpleRunnerApp::timers() const
 {
     return m_options.timerSource ? *m_options.timerSource : QVTimerSource::system();

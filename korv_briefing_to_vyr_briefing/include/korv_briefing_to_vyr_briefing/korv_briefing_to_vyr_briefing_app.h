@@ -2,7 +2,6 @@
 
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_form_parameters_provider.h>
 #include <pkg_simple_runner/simple_runner.h>
-#include <pkg_simple_runner/simple_runner_page.h> // simple_runner.h needs the page complete
 
 #include <functional>
 #include <memory>

@@ -65,7 +65,7 @@ public:
     bool isReady() const { return m_ready; }
 
     // The runner page once ready, else nullptr.
-    SimpleRunnerPage *runnerPage() const { return m_runnerPage; }
+    SimpleRunnerPage *runnerPage() const;
 
     // Replaces the waiting page by the runner page (the switch calls it once).
     void navigateTo();
