@@ -1,0 +1,326 @@
+// Timed tool for the job as a user feels it: the real window, in this process, offscreen.
+//
+//   korv_briefing_window_figures [TURNS] [ROWS...]   default: 3 turns of 1,000 and 50,000 rows
+//
+// Each turn queues one generated variable briefing of each size in turn (through the file
+// dialog's stand-in, as a user would choose it), presses Start and waits for the summary. For
+// each run it prints:
+//   - the wall time from the Start click to the summary (the pass's busy flag dropping, which
+//     follows the summary being written to the log);
+//   - the office suite's share: the summed wall time of the programs run through the process
+//     runner during the run (the conversions of the import files into workbooks), and their count;
+//   - the window thread's stalls: a 1 ms precise timer on the window thread, the gaps between its
+//     firings while the run lasts; the largest, the 99th percentile and how many exceed 16 ms.
+// The office suite runs for real, with a private profile in the scratch folder.
+
+#include "briefing_rows.h"
+
+#include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_app.h>
+#include <pkg_core/qv_microtask_application.h>
+#include <pkg_core/qv_microtask_queue.h>
+#include <pkg_core/qv_process_runner.h>
+#include <pkg_core_ui/qv_file_picker.h>
+#include <pkg_core_ui/qv_log_viewer_store.h>
+#include <pkg_core_ui/qv_preferences.h>
+#include <pkg_local_services/qv_spreadsheet_service.h>
+#include <pkg_rate_limit/qv_timer_source.h>
+#include <pkg_simple_runner/busy_provider.h>
+#include <pkg_simple_runner/queue_provider.h>
+#include <pkg_simple_runner/simple_runner_page.h>
+#include <pkg_simple_runner/worker_runner_view.h>
+#include <pkg_widgets/qv_filled_button.h>
+#include <pkg_widgets/qv_modal.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QQueue>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <test_support/qv_workbook_writer.h>
+#include <vector>
+
+namespace {
+
+using namespace qv;
+
+class QueuedDialog : public QVFileOpenDialog
+{
+public:
+    std::optional<QString> openFile(const QVFileTypeGroup &, const QString &) override
+    {
+        return answers.isEmpty() ? std::nullopt : std::optional<QString>(answers.dequeue());
+    }
+
+    QQueue<QString> answers;
+};
+
+// Runs each program through the real runner and adds up the time spent in it. Called from the
+// job's worker thread.
+class TimingRunner : public QVProcessRunner
+{
+public:
+    QVProcessResult run(const QString &program, const QStringList &arguments,
+        const QString &workingDirectory, int timeoutMs) override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        QVProcessResult result = m_real.run(program, arguments, workingDirectory, timeoutMs);
+        const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now() - start)
+                               .count();
+        nanoseconds += spent;
+        if (qEnvironmentVariableIsSet("KORV_BENCH_VERBOSE")) {
+            std::fprintf(stderr, "  %s %s: exit %d, %.0f ms\n", qPrintable(program),
+                qPrintable(arguments.join(QLatin1Char(' '))), result.exitCode,
+                static_cast<double>(spent) / 1e6);
+        }
+        ++calls;
+        return result;
+    }
+
+    std::atomic<long long> nanoseconds { 0 };
+    std::atomic<int> calls { 0 };
+
+private:
+    QVQProcessRunner m_real;
+};
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        MicrotaskQueue::current().drain();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+struct RunFigures
+{
+    double wallMs = 0;
+    double officeMs = 0;
+    int officeCalls = 0;
+    double maxGapMs = 0;
+    double p99GapMs = 0;
+    long gapsOver16 = 0;
+    long samples = 0;
+    qsizetype maxLogLines = 0;
+    // Where the largest stall fell: its end in ms after Start, and the log's length then.
+    double maxGapAtMs = 0;
+    qsizetype maxGapAtLogLines = 0;
+    qsizetype logLinesBeforeMaxGap = 0;
+    int officeCallsBeforeMaxGap = 0;
+};
+
+class Bench
+{
+public:
+    Bench()
+    {
+        m_runner = std::make_shared<TimingRunner>();
+        QVProcessRunner::setDefault(m_runner);
+        QVPreferences::setLocation(m_dir.filePath(QStringLiteral("preferences.ini")));
+        QVPreferences::set(QStringLiteral("userlocale"), QStringLiteral("en_US"));
+        QVFilePicker::setDialog(m_dialog);
+        SpreadsheetService::setUserInstallation(
+            QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("office-profile"))).toString());
+        m_window.reset(startKorvBriefingToVyrBriefing([this](SimpleRunnerOptions &options) {
+            MailSettings mail;
+            mail.host = QStringLiteral("127.0.0.1");
+            mail.port = 9;
+            options.mailSettings = mail;
+            options.timerSource = &m_timers;
+        }));
+        m_window->show();
+        // The waiting page switches to the runner page after its second, on our own clock.
+        if (!waitFor([&] { return m_timers.activeCount() > 0; }, 30000)) {
+            throw std::runtime_error("the waiting page started no timer");
+        }
+        m_timers.advance(1000);
+        if (!waitFor([&] { return m_window->app() && m_window->app()->runnerPage(); }, 30000)) {
+            throw std::runtime_error("the runner page did not appear");
+        }
+        m_panel = m_window->app()->runnerPage()->runPanel();
+    }
+
+    ~Bench()
+    {
+        pkg_widgets::removeAllModals();
+        m_window.reset();
+        waitFor([] { return false; }, 100);
+        QVFilePicker::setDialog(nullptr);
+        SpreadsheetService::setUserInstallation({});
+        QVProcessRunner::setDefault(nullptr);
+    }
+
+    QString generate(long rows)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("rows%1/2026wk12_korv.xlsx").arg(rows));
+        if (!QFile::exists(path)) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            test::writeWorkbook(QFile::encodeName(path).toStdString(),
+                bench::variableBriefingRows(rows), { 0, 11, 12, 13 });
+        }
+        return path;
+    }
+
+    RunFigures run(const QString &briefing)
+    {
+        // The run must write its workbook anew: an earlier turn's is removed first.
+        const QString items = briefing.left(briefing.size() - 5) + QStringLiteral("_ZPT.xlsx");
+        QFile::remove(items);
+        // One briefing per run: the earlier run's item leaves the queue, as the user would
+        // remove it, and the new one is chosen once the form takes a choice again.
+        const auto queue = QVProvider<QueueProvider>::of(m_panel);
+        queue->clear();
+        auto *folder = m_window->app()
+                           ->runnerPage()
+                           ->findChild<QWidget *>(QStringLiteral("briefingSelector"))
+                           ->findChild<QVFilledButton *>();
+        if (!waitFor([&] { return folder->isEnabled(); }, 10000)) {
+            throw std::runtime_error("the briefing selector stays disabled");
+        }
+        m_dialog->answers.enqueue(briefing);
+        folder->click();
+        waitFor([] { return false; }, 50);
+        m_panel->refresh();
+        m_panel->addButton()->click();
+        waitFor([] { return false; }, 50);
+        m_panel->refresh();
+        if (queue->items().size() != 1 || !m_panel->startButton()->hasAction()) {
+            throw std::runtime_error("the briefing did not go into the queue alone");
+        }
+
+        const auto flag = QVProvider<BusyProvider>::of(m_panel);
+        bool rose = false;
+        const auto id = flag->addListener([&] { rose = rose || flag->isBusy(); });
+
+        const long long officeBefore = m_runner->nanoseconds;
+        const int callsBefore = m_runner->calls;
+        QElapsedTimer wall;
+        RunFigures figures;
+        std::vector<double> gaps;
+        gaps.reserve(1 << 20);
+        QEventLoop loop;
+        QElapsedTimer sinceTick;
+        qsizetype previousLines = 0;
+        QTimer sampler;
+        sampler.setTimerType(Qt::PreciseTimer);
+        sampler.setInterval(1);
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            const double gap = static_cast<double>(sinceTick.nsecsElapsed()) / 1e6;
+            sinceTick.start();
+            gaps.push_back(gap);
+            const qsizetype lines = QVLogViewerStore::instance().items().size();
+            figures.maxLogLines = std::max(figures.maxLogLines, lines);
+            if (gap > figures.maxGapMs) {
+                figures.maxGapMs = gap;
+                figures.maxGapAtMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+                figures.maxGapAtLogLines = lines;
+                figures.logLinesBeforeMaxGap = previousLines;
+                figures.officeCallsBeforeMaxGap = m_runner->calls - callsBefore;
+            }
+            previousLines = lines;
+            if (rose && !flag->isBusy()) {
+                loop.quit();
+            }
+        });
+
+        wall.start();
+        sinceTick.start();
+        sampler.start();
+        m_panel->startButton()->click();
+        loop.exec();
+        figures.wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+        sampler.stop();
+        flag->removeListener(id);
+
+        figures.officeMs = static_cast<double>(m_runner->nanoseconds - officeBefore) / 1e6;
+        figures.officeCalls = m_runner->calls - callsBefore;
+        figures.samples = static_cast<long>(gaps.size());
+        if (!gaps.empty()) {
+            std::sort(gaps.begin(), gaps.end());
+            figures.p99GapMs = gaps[static_cast<std::size_t>(0.99 * (gaps.size() - 1))];
+            figures.gapsOver16 = gaps.end() - std::upper_bound(gaps.begin(), gaps.end(), 16.0);
+        }
+        waitFor(
+            [&] {
+                m_panel->refresh();
+                return m_panel->startButton()->hasAction() || m_panel->addButton()->isVisible();
+            },
+            10000);
+
+        if (QFileInfo(items).size() <= 0) {
+            throw std::runtime_error("the run wrote no workbook: " + items.toStdString());
+        }
+        return figures;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QVManualTimerSource m_timers;
+    std::shared_ptr<TimingRunner> m_runner;
+    std::shared_ptr<QueuedDialog> m_dialog = std::make_shared<QueuedDialog>();
+    std::unique_ptr<ShellWindow> m_window;
+    WorkerRunnerView *m_panel = nullptr;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A private home with the folders the application looks for, never the machine's own.
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("Documents"));
+    QDir(home.path()).mkpath(QStringLiteral("Downloads"));
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QVMicrotaskApplication<QApplication> application(argc, argv);
+    int turns = 3;
+    std::vector<long> sizes;
+    if (argc > 1) {
+        turns = std::max(1, std::atoi(argv[1]));
+    }
+    for (int i = 2; i < argc; ++i) {
+        sizes.push_back(std::atol(argv[i]));
+    }
+    if (sizes.empty()) {
+        sizes = { 1000, 50000 };
+    }
+    try {
+        Bench bench;
+        std::printf("%-6s %-8s %10s %10s %6s %10s %10s %8s %8s %9s\n", "turn", "rows", "wall ms",
+            "office ms", "calls", "rest ms", "max gap", "p99 gap", ">16 ms", "log rows");
+        for (int turn = 1; turn <= turns; ++turn) {
+            for (const long rows : sizes) {
+                const RunFigures f = bench.run(bench.generate(rows));
+                std::printf("%-6d %-8ld %10.0f %10.0f %6d %10.0f %10.1f %8.1f %8ld %9lld\n", turn,
+                    rows, f.wallMs, f.officeMs, f.officeCalls, f.wallMs - f.officeMs, f.maxGapMs,
+                    f.p99GapMs, f.gapsOver16, static_cast<long long>(f.maxLogLines));
+                std::printf("       largest stall ended %.0f ms after Start, log rows %lld before "
+                            "it and %lld after, %d office calls done\n",
+                    f.maxGapAtMs, static_cast<long long>(f.logLinesBeforeMaxGap),
+                    static_cast<long long>(f.maxGapAtLogLines), f.officeCallsBeforeMaxGap);
+                std::fflush(stdout);
+            }
+        }
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "korv_briefing_window_figures: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
