@@ -1,3 +1,5 @@
+#include "qv_copy_with_p.h"
+
 #include <pkg_themes/extensions/qv_button_theme_extension.h>
 #include <pkg_themes/qv_lerp.h>
 
@@ -7,27 +9,13 @@ QVButtonThemeExtension QVButtonThemeExtension::copyWith(
     const QVButtonThemeExtensionValues &changes) const
 {
     QVButtonThemeExtension result = *this;
-    if (changes.minWidth) {
-        result.minWidth = changes.minWidth;
-    }
-    if (changes.minHeight) {
-        result.minHeight = changes.minHeight;
-    }
-    if (changes.extra) {
-        result.extra = changes.extra;
-    }
-    if (changes.spacing) {
-        result.spacing = changes.spacing;
-    }
-    if (changes.extraFlag) {
-        result.extraFlag = changes.extraFlag;
-    }
-    if (changes.showIcon) {
-        result.showIcon = changes.showIcon;
-    }
-    if (changes.iconButtonShowIcon) {
-        result.iconButtonShowIcon = changes.iconButtonShowIcon;
-    }
+    takeIfSet(result.minWidth, changes.minWidth);
+    takeIfSet(result.minHeight, changes.minHeight);
+    takeIfSet(result.extra, changes.extra);
+    takeIfSet(result.spacing, changes.spacing);
+    takeIfSet(result.extraFlag, changes.extraFlag);
+    takeIfSet(result.showIcon, changes.showIcon);
+    takeIfSet(result.iconButtonShowIcon, changes.iconButtonShowIcon);
     return result;
 }
 

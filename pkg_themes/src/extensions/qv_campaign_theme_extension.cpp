@@ -1,3 +1,5 @@
+#include "qv_copy_with_p.h"
+
 #include <pkg_themes/extensions/qv_campaign_theme_extension.h>
 #include <pkg_themes/qv_lerp.h>
 
@@ -7,33 +9,15 @@ QVCampaignThemeExtension QVCampaignThemeExtension::copyWith(
     const QVCampaignThemeExtensionValues &changes) const
 {
     QVCampaignThemeExtension result = *this;
-    if (changes.color1) {
-        result.color1 = changes.color1;
-    }
-    if (changes.color2) {
-        result.color2 = changes.color2;
-    }
-    if (changes.color3) {
-        result.color3 = changes.color3;
-    }
-    if (changes.color4) {
-        result.color4 = changes.color4;
-    }
-    if (changes.color5) {
-        result.color5 = changes.color5;
-    }
-    if (changes.color6) {
-        result.color6 = changes.color6;
-    }
-    if (changes.color7) {
-        result.color7 = changes.color7;
-    }
-    if (changes.color8) {
-        result.color8 = changes.color8;
-    }
-    if (changes.color9) {
-        result.color9 = changes.color9;
-    }
+    takeIfSet(result.color1, changes.color1);
+    takeIfSet(result.color2, changes.color2);
+    takeIfSet(result.color3, changes.color3);
+    takeIfSet(result.color4, changes.color4);
+    takeIfSet(result.color5, changes.color5);
+    takeIfSet(result.color6, changes.color6);
+    takeIfSet(result.color7, changes.color7);
+    takeIfSet(result.color8, changes.color8);
+    takeIfSet(result.color9, changes.color9);
     return result;
 }
 

@@ -1,3 +1,5 @@
+#include "qv_copy_with_p.h"
+
 #include <pkg_themes/extensions/qv_customer_storage_used_indicator_theme_extension.h>
 #include <pkg_themes/qv_lerp.h>
 
@@ -7,15 +9,9 @@ QVCustomerStorageUsedIndicatorThemeExtension QVCustomerStorageUsedIndicatorTheme
     const QVCustomerStorageUsedIndicatorThemeExtensionValues &changes) const
 {
     QVCustomerStorageUsedIndicatorThemeExtension result = *this;
-    if (changes.color1) {
-        result.color1 = changes.color1;
-    }
-    if (changes.color2) {
-        result.color2 = changes.color2;
-    }
-    if (changes.color3) {
-        result.color3 = changes.color3;
-    }
+    takeIfSet(result.color1, changes.color1);
+    takeIfSet(result.color2, changes.color2);
+    takeIfSet(result.color3, changes.color3);
     return result;
 }
 

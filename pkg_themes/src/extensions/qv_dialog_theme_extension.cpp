@@ -1,3 +1,5 @@
+#include "qv_copy_with_p.h"
+
 #include <pkg_themes/extensions/qv_dialog_theme_extension.h>
 #include <pkg_themes/qv_lerp.h>
 
@@ -7,36 +9,16 @@ QVDialogThemeExtension QVDialogThemeExtension::copyWith(
     const QVDialogThemeExtensionValues &changes) const
 {
     QVDialogThemeExtension result = *this;
-    if (changes.textStyle) {
-        result.textStyle = changes.textStyle;
-    }
-    if (changes.accentColor) {
-        result.accentColor = changes.accentColor;
-    }
-    if (changes.backgroundColor) {
-        result.backgroundColor = changes.backgroundColor;
-    }
-    if (changes.neutralColor) {
-        result.neutralColor = changes.neutralColor;
-    }
-    if (changes.onAccentColor) {
-        result.onAccentColor = changes.onAccentColor;
-    }
-    if (changes.onBackgroundColor) {
-        result.onBackgroundColor = changes.onBackgroundColor;
-    }
-    if (changes.onNeutralColor) {
-        result.onNeutralColor = changes.onNeutralColor;
-    }
-    if (changes.decoration1) {
-        result.decoration1 = changes.decoration1;
-    }
-    if (changes.decoration2) {
-        result.decoration2 = changes.decoration2;
-    }
-    if (changes.decoration3) {
-        result.decoration3 = changes.decoration3;
-    }
+    takeIfSet(result.textStyle, changes.textStyle);
+    takeIfSet(result.accentColor, changes.accentColor);
+    takeIfSet(result.backgroundColor, changes.backgroundColor);
+    takeIfSet(result.neutralColor, changes.neutralColor);
+    takeIfSet(result.onAccentColor, changes.onAccentColor);
+    takeIfSet(result.onBackgroundColor, changes.onBackgroundColor);
+    takeIfSet(result.onNeutralColor, changes.onNeutralColor);
+    takeIfSet(result.decoration1, changes.decoration1);
+    takeIfSet(result.decoration2, changes.decoration2);
+    takeIfSet(result.decoration3, changes.decoration3);
     return result;
 }
 

@@ -1,3 +1,5 @@
+#include "qv_copy_with_p.h"
+
 #include <pkg_themes/extensions/qv_drawer_menu_item_theme_extension.h>
 #include <pkg_themes/qv_lerp.h>
 
@@ -7,18 +9,10 @@ QVDrawerMenuItemThemeExtension QVDrawerMenuItemThemeExtension::copyWith(
     const QVDrawerMenuItemThemeExtensionValues &changes) const
 {
     QVDrawerMenuItemThemeExtension result = *this;
-    if (changes.color1) {
-        result.color1 = changes.color1;
-    }
-    if (changes.color2) {
-        result.color2 = changes.color2;
-    }
-    if (changes.color3) {
-        result.color3 = changes.color3;
-    }
-    if (changes.color4) {
-        result.color4 = changes.color4;
-    }
+    takeIfSet(result.color1, changes.color1);
+    takeIfSet(result.color2, changes.color2);
+    takeIfSet(result.color3, changes.color3);
+    takeIfSet(result.color4, changes.color4);
     return result;
 }
 

@@ -1,3 +1,5 @@
+#include "qv_copy_with_p.h"
+
 #include <pkg_themes/extensions/qv_drawer_menu_theme_extension.h>
 #include <pkg_themes/qv_lerp.h>
 
@@ -7,12 +9,8 @@ QVDrawerMenuThemeExtension QVDrawerMenuThemeExtension::copyWith(
     const QVDrawerMenuThemeExtensionValues &changes) const
 {
     QVDrawerMenuThemeExtension result = *this;
-    if (changes.color1) {
-        result.color1 = changes.color1;
-    }
-    if (changes.color2) {
-        result.color2 = changes.color2;
-    }
+    takeIfSet(result.color1, changes.color1);
+    takeIfSet(result.color2, changes.color2);
     return result;
 }
 

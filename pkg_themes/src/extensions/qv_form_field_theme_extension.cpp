@@ -1,3 +1,5 @@
+#include "qv_copy_with_p.h"
+
 #include <pkg_themes/extensions/qv_form_field_theme_extension.h>
 #include <pkg_themes/qv_lerp.h>
 
@@ -7,18 +9,10 @@ QVFormFieldThemeExtension QVFormFieldThemeExtension::copyWith(
     const QVFormFieldThemeExtensionValues &changes) const
 {
     QVFormFieldThemeExtension result = *this;
-    if (changes.padding1) {
-        result.padding1 = changes.padding1;
-    }
-    if (changes.decoration1) {
-        result.decoration1 = changes.decoration1;
-    }
-    if (changes.padding2) {
-        result.padding2 = changes.padding2;
-    }
-    if (changes.decoration2) {
-        result.decoration2 = changes.decoration2;
-    }
+    takeIfSet(result.padding1, changes.padding1);
+    takeIfSet(result.decoration1, changes.decoration1);
+    takeIfSet(result.padding2, changes.padding2);
+    takeIfSet(result.decoration2, changes.decoration2);
     return result;
 }
 
