@@ -89,6 +89,21 @@ void MicrotaskQueue::drainAfterEvent()
     }
 }
 
+void MicrotaskQueue::drainBetweenTasks()
+{
+    // The point between two tasks is the point after the first one's event.
+    --m_eventDepth;
+
+    struct Reenter
+    {
+        int &depth;
+
+        ~Reenter() { ++depth; }
+    } reenter { m_eventDepth };
+
+    drainAfterEvent();
+}
+
 void MicrotaskQueue::runTasks()
 {
     struct Leave

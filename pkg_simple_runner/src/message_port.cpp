@@ -1,9 +1,11 @@
+#include <pkg_core/qv_microtask_queue.h>
 #include <pkg_simple_runner/receive_port.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -13,36 +15,129 @@ namespace qv {
 
 namespace {
 
+// How long one turn of a thread's event loop may spend handing over waiting messages before
+// it gives painting, input and timers their turn.
+std::atomic<std::chrono::microseconds::rep> g_sliceBudget { ReceivePort::kSliceBudget.count() };
+
 QEvent::Type deliveryEventType()
 {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
 }
 
-// Lives on the listening thread; each delivery event it receives hands one message to the
-// handler. The event carries no data: messages pass only through the channel's mutex, which
-// is what orders the sender's writes before the receiver's reads (also for ThreadSanitizer,
-// which cannot see Qt's own locking).
-class PortReceiver : public QObject
+class ThreadMailbox;
+
+// Lives on the listening thread; a delivery event it receives hands a slice of the thread's
+// waiting messages to their handlers. The event carries no data: messages pass only through
+// the mailbox's mutex, which is what orders the sender's writes before the receiver's reads
+// (also for ThreadSanitizer, which cannot see Qt's own locking).
+class MailboxReceiver : public QObject
 {
 public:
-    explicit PortReceiver(std::weak_ptr<PortChannel> channel)
-        : m_channel(std::move(channel))
+    explicit MailboxReceiver(ThreadMailbox *mailbox)
+        : m_mailbox(mailbox)
     { }
 
 protected:
     void customEvent(QEvent *event) override;
 
 private:
-    std::weak_ptr<PortChannel> m_channel;
+    ThreadMailbox *m_mailbox; // owns this object
 };
+
+// The messages waiting for one thread, for every port listened to on it, in the order sent.
+// One mailbox per thread is what keeps the order across ports (a run's messages and, on a port
+// of its own, its completion). A backlog is handed over in slices of at most kSliceBudget, each
+// slice one posted event, so a burst of thousands of messages never holds the thread's event
+// loop for more than a slice. Since what is left goes behind whatever the thread has waiting
+// by then, a task that must run after messages sent before it is itself sent on a port.
+class ThreadMailbox
+{
+public:
+    struct Item
+    {
+        std::weak_ptr<PortChannel> channel;
+        PortMessage message;
+    };
+
+    // The calling thread's mailbox, made on first use; it stops taking messages when the
+    // thread ends.
+    static std::shared_ptr<ThreadMailbox> current();
+
+    ThreadMailbox()
+        : m_receiver(new MailboxReceiver(this))
+    { }
+
+    void push(Item item)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_receiver) {
+            return;
+        }
+        m_items.push_back(std::move(item));
+        wakeLocked();
+    }
+
+    // The thread is ending: nothing more is delivered, and the receiver goes with it.
+    void detach()
+    {
+        MailboxReceiver *receiver = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            receiver = m_receiver;
+            m_receiver = nullptr;
+            m_items.clear();
+        }
+        delete receiver;
+    }
+
+    void deliverSlice();
+
+private:
+    void wakeLocked()
+    {
+        if (!m_wakePending && m_receiver) {
+            m_wakePending = true;
+            QCoreApplication::postEvent(m_receiver, new QEvent(deliveryEventType()));
+        }
+    }
+
+    std::mutex m_mutex;
+    std::deque<Item> m_items;
+    bool m_wakePending = false;
+    MailboxReceiver *m_receiver;
+};
+
+struct MailboxHolder
+{
+    std::shared_ptr<ThreadMailbox> mailbox;
+
+    ~MailboxHolder()
+    {
+        if (mailbox) {
+            mailbox->detach();
+        }
+    }
+};
+
+std::shared_ptr<ThreadMailbox> ThreadMailbox::current()
+{
+    thread_local MailboxHolder holder;
+    if (!holder.mailbox) {
+        holder.mailbox = std::make_shared<ThreadMailbox>();
+    }
+    return holder.mailbox;
+}
+
+void MailboxReceiver::customEvent(QEvent *)
+{
+    m_mailbox->deliverSlice();
+}
 
 } // namespace
 
-// The shared state of one port. A sender posts, under the lock, one delivery event per message
-// to the receiver object, which lives on the listening thread. Qt keeps the posted events of a
-// thread in the order posted, across senders and receivers, so messages and the completion of
-// a run (posted by the worker after its last message) arrive in the order sent.
+// The shared state of one port. Until it is listened to, messages wait here (and a polling
+// receiver takes them from here); once listened to, they go to the listening thread's mailbox.
 class PortChannel : public std::enable_shared_from_this<PortChannel>
 {
 public:
@@ -52,26 +147,27 @@ public:
         if (m_closed) {
             return;
         }
-        m_queue.push_back(message);
-        if (m_receiver) {
-            postDelivery();
+        if (m_mailbox) {
+            m_mailbox->push({ weak_from_this(), message });
+            return;
         }
+        m_queue.push_back(message);
         m_wake.notify_all();
     }
 
     void listen(ReceivePort::Handler handler)
     {
-        auto *receiver = new PortReceiver(weak_from_this());
+        auto mailbox = ThreadMailbox::current();
         std::lock_guard lock(m_mutex);
         if (m_closed) {
-            delete receiver;
             return;
         }
         m_handler = std::move(handler);
-        m_receiver = receiver;
-        for (std::size_t i = 0; i < m_queue.size(); ++i) {
-            postDelivery();
+        m_mailbox = std::move(mailbox);
+        for (auto &message : m_queue) {
+            m_mailbox->push({ weak_from_this(), std::move(message) });
         }
+        m_queue.clear();
     }
 
     std::optional<PortMessage> take(int timeoutMs)
@@ -94,7 +190,6 @@ public:
 
     void close()
     {
-        QObject *receiver = nullptr;
         ReceivePort::Handler handler;
         {
             std::lock_guard lock(m_mutex);
@@ -103,16 +198,10 @@ public:
             }
             m_closed = true;
             m_queue.clear();
-            receiver = m_receiver;
-            m_receiver = nullptr;
+            m_mailbox.reset();
+            // Destroyed outside the lock: close() may run inside the handler itself.
             handler = std::move(m_handler);
             m_wake.notify_all();
-        }
-        // No sender can reach the receiver any more: senders post only under the lock and only
-        // while m_receiver is set. Deliveries still posted find the queue empty. The receiver
-        // goes later, since close() may run inside one of its own deliveries.
-        if (receiver) {
-            receiver->deleteLater();
         }
     }
 
@@ -122,26 +211,23 @@ public:
         return m_closed;
     }
 
-    void deliverOne()
+    // Hands one message from the mailbox to the handler; a closed port drops it.
+    void deliver(const PortMessage &message)
     {
-        std::optional<PortMessage> message;
         ReceivePort::Handler handler;
         {
             std::lock_guard lock(m_mutex);
-            message = popLocked();
+            if (m_closed) {
+                return;
+            }
             handler = m_handler;
         }
-        if (message && handler) {
-            handler(*message);
+        if (handler) {
+            handler(message);
         }
     }
 
 private:
-    void postDelivery()
-    {
-        QCoreApplication::postEvent(m_receiver, new QEvent(deliveryEventType()));
-    }
-
     std::optional<PortMessage> popLocked()
     {
         if (m_queue.empty()) {
@@ -156,17 +242,59 @@ private:
     std::condition_variable m_wake;
     std::deque<PortMessage> m_queue;
     bool m_closed = false;
-    QObject *m_receiver = nullptr;
+    std::shared_ptr<ThreadMailbox> m_mailbox;
     ReceivePort::Handler m_handler;
 };
 
-void PortReceiver::customEvent(QEvent *)
+namespace {
+
+void ThreadMailbox::deliverSlice()
 {
-    // A weak reference: a pending delivery does not keep a port alive that nobody can send on.
-    if (auto channel = m_channel.lock()) {
-        channel->deliverOne();
+    {
+        std::lock_guard lock(m_mutex);
+        m_wakePending = false;
+    }
+
+    // Whatever ends the slice (its budget, or a handler or microtask that throws), what is
+    // left gets a delivery event of its own, behind whatever the thread has waiting meanwhile.
+    struct Leave
+    {
+        ThreadMailbox &mailbox;
+
+        ~Leave()
+        {
+            std::lock_guard lock(mailbox.m_mutex);
+            if (!mailbox.m_items.empty()) {
+                mailbox.wakeLocked();
+            }
+        }
+    } leave { *this };
+
+    auto &microtasks = MicrotaskQueue::current();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(g_sliceBudget.load());
+    while (true) {
+        std::optional<Item> item;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_items.empty()) {
+                return;
+            }
+            item = std::move(m_items.front());
+            m_items.pop_front();
+        }
+        if (auto channel = item->channel.lock()) {
+            channel->deliver(item->message);
+            // Everything this message's handling started finishes before the next is handled.
+            microtasks.drainBetweenTasks();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return;
+        }
     }
 }
+
+} // namespace
 
 void SendPort::send(const PortMessage &message) const
 {
@@ -202,6 +330,11 @@ std::optional<PortMessage> ReceivePort::receive(int timeoutMs)
 std::optional<PortMessage> ReceivePort::tryReceive()
 {
     return m_channel->tryTake();
+}
+
+void ReceivePort::setSliceBudget(std::chrono::microseconds budget)
+{
+    g_sliceBudget = budget.count();
 }
 
 void ReceivePort::close()

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <stdexcept>
+#include <utility>
 
 namespace qv {
 
@@ -40,6 +41,13 @@ WorkerRunnerController::WorkerRunnerController(Setup setup)
     if (!m_bus) {
         throw std::invalid_argument("WorkerRunnerController needs the event bus");
     }
+    m_tasks.listen([](const PortMessage &message) {
+        if (const auto *any = message.other()) {
+            if (const auto *task = std::any_cast<std::function<void()>>(any)) {
+                (*task)();
+            }
+        }
+    });
     m_model.setAppName(setup.buildVersion.packageName());
     m_model.setVersion(setup.buildVersion.versionNumber());
     EventBus &bus = *m_bus;
@@ -100,8 +108,10 @@ void WorkerRunnerController::setPassEndedHandler(std::function<void(bool)> handl
 
 void WorkerRunnerController::postTask(std::function<void()> task)
 {
-    // Posted to an object the controller owns: a task still waiting when it goes is dropped.
-    QMetaObject::invokeMethod(m_taskContext.get(), std::move(task), Qt::QueuedConnection);
+    // Sent on a port of the controller's own, so that the task runs after every message sent
+    // before it on this thread (the closing lines it may look at); a task still waiting when
+    // the controller goes is dropped with the port.
+    m_tasks.sendPort().send(std::any(std::move(task)));
 }
 
 QString WorkerRunnerController::formattedDuration(qint64 milliseconds)
@@ -136,6 +146,12 @@ void WorkerRunnerController::queueAdd(FormParametersProvider &form, QueueProvide
 
 void WorkerRunnerController::queueProcess(FormParametersProvider &form, QueueProvider &queue)
 {
+    if (m_passEnding) {
+        // The pass has shown its summary and only waits for its log file: the new pass starts
+        // as soon as it has ended.
+        m_startAfterPass = [this, &form, &queue] { queueProcess(form, queue); };
+        return;
+    }
     if (m_passActive) {
         return;
     }
@@ -152,10 +168,23 @@ void WorkerRunnerController::abortForClose(QueueProvider &queue)
 
 void WorkerRunnerController::endPass(bool failed)
 {
-    m_passActive = false;
-    if (m_passEndedHandler) {
-        m_passEndedHandler(failed);
-    }
+    // The log files are written aside, off the window thread; the pass is over once the last is
+    // on the disk, so that whoever waits for its end finds them.
+    m_passEnding = true;
+    std::weak_ptr<bool> alive = m_alive;
+    m_logWritten.whenDone([this, alive, failed](std::exception_ptr) {
+        if (!alive.lock()) {
+            return;
+        }
+        m_passEnding = false;
+        m_passActive = false;
+        if (m_passEndedHandler) {
+            m_passEndedHandler(failed);
+        }
+        if (auto start = std::exchange(m_startAfterPass, nullptr)) {
+            start();
+        }
+    });
 }
 
 void WorkerRunnerController::step(FormParametersProvider &form, QueueProvider &queue)
@@ -310,14 +339,15 @@ void WorkerRunnerController::process(FormParametersProvider &form, QueueProvider
             }
             // A task after the closing lines: it sees them in the store, and it runs after the
             // queue step has resumed (an emptied queue clears the form: no log file then).
-            postTask([&form] {
+            postTask([this, &form] {
                 if (!form.file()) {
                     return;
                 }
                 const QString path =
                     FileExtension::changeExtension(*form.file(), QStringLiteral("log"));
                 // A log file that cannot be written is not reported.
-                WorkerRunnerModel::store().writeToFile(path).onError([](std::exception_ptr) {});
+                m_logWritten =
+                    WorkerRunnerModel::store().writeToFile(path).onError([](std::exception_ptr) {});
             });
             m_model.setAbortPort(std::nullopt);
             m_model.setAborting(false);

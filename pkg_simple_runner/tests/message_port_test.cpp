@@ -1,4 +1,5 @@
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_core/qv_microtask_queue.h>
 #include <pkg_simple_runner/background_worker.h>
 #include <pkg_simple_runner/event_bus.h>
 #include <pkg_simple_runner/port_message.h>
@@ -7,12 +8,15 @@
 #include <pkg_simple_runner/worker.h>
 #include <pkg_simple_runner/worker_parameters.h>
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <test_support/qv_test_support.h>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -172,6 +176,81 @@ TEST(ReceivePort, AClosedPortDropsWhatIsSent)
     port.reset();
     send.send("three"); // the send end outlives the port harmlessly
     SendPort().send("nowhere");
+}
+
+// Holds the thread for about `micros`, as a handler with real work would.
+void busyFor(std::chrono::microseconds micros)
+{
+    const auto until = std::chrono::steady_clock::now() + micros;
+    while (std::chrono::steady_clock::now() < until) { }
+}
+
+TEST(ReceivePort, ABacklogIsHandedOverInSlicesWithEachMessagesMicrotasksBetween)
+{
+    constexpr int kMessages = 200;
+    ReceivePort port;
+    QStringList seen;
+    int handled = 0;
+    port.listen([&](const PortMessage &message) {
+        const QString text = *message.get<QString>();
+        seen << QStringLiteral("h") + text;
+        ++handled;
+        MicrotaskQueue::schedule([&seen, text] { seen << QStringLiteral("m") + text; });
+        busyFor(std::chrono::milliseconds(1));
+    });
+    for (int i = 0; i < kMessages; ++i) {
+        port.sendPort().send(QString::number(i));
+    }
+    // Another task of the thread, queued behind the whole backlog, gets its turn long before
+    // the backlog is through: a slice holds the thread for a fraction of a frame.
+    int handledWhenOtherTaskRan = -1;
+    QMetaObject::invokeMethod(
+        qApp, [&] { handledWhenOtherTaskRan = handled; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return handled == kMessages; }));
+    drainAll();
+    EXPECT_GT(handledWhenOtherTaskRan, 0);
+    EXPECT_LT(handledWhenOtherTaskRan, kMessages / 4);
+
+    QStringList expected;
+    for (int i = 0; i < kMessages; ++i) {
+        expected << QStringLiteral("h%1").arg(i) << QStringLiteral("m%1").arg(i);
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(ReceivePort, PortsListenedToOnOneThreadKeepTheOrderSentAcrossSlices)
+{
+    constexpr int kPairs = 300;
+    ReceivePort first;
+    ReceivePort second;
+    QStringList seen;
+    const auto record = [&seen](const PortMessage &message) {
+        seen << *message.get<QString>();
+        busyFor(std::chrono::microseconds(100));
+    };
+    first.listen(record);
+    second.listen(record);
+    std::thread sender([a = first.sendPort(), b = second.sendPort()] {
+        for (int i = 0; i < kPairs; ++i) {
+            a.send(QStringLiteral("a%1").arg(i));
+            b.send(QStringLiteral("b%1").arg(i));
+        }
+    });
+    sender.join();
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2 * kPairs; }));
+    QStringList expected;
+    for (int i = 0; i < kPairs; ++i) {
+        expected << QStringLiteral("a%1").arg(i) << QStringLiteral("b%1").arg(i);
+    }
+    EXPECT_EQ(seen, expected);
+
+    // A port closed with messages still waiting drops them; the other port's go on.
+    seen.clear();
+    first.sendPort().send("a-dropped");
+    second.sendPort().send("b-kept");
+    first.close();
+    drainAll();
+    EXPECT_EQ(seen, QStringList { QStringLiteral("b-kept") });
 }
 
 TEST(ReceivePort, APollingReceiverTakesMessagesInOrder)

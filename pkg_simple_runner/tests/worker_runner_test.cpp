@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <test_support/qv_test_support.h>
 
 namespace qv {
@@ -359,6 +360,57 @@ TEST_F(WorkerRunner, ARunWithWarningsOnlyEndsWithCompletedWithWarnings)
         (QStringList { QStringLiteral("."), QStringLiteral("Completed with warnings") }));
     EXPECT_EQ(storeCodes(), (QStringList { "O* warn.xlsx", "W* odd cell" }));
     EXPECT_EQ(code(m_queue.items().front()->warnings().first()), QStringLiteral("W* odd cell"));
+}
+
+TEST_F(WorkerRunner, TheLogFileHoldsTheClosingLinesWhenEveryMessageIsHandedOverAlone)
+{
+    // Each message its own turn of the event loop: the most that other tasks can come between.
+    ReceivePort::setSliceBudget(std::chrono::microseconds(0));
+
+    struct Restore
+    {
+        ~Restore() { ReceivePort::setSliceBudget(ReceivePort::kSliceBudget); }
+    } restore;
+
+    addTask(QStringLiteral("warn.xlsx"));
+    addTask(QStringLiteral("quiet.xlsx"));
+    runPass();
+    const QStringList warned = logFileMessages(logOf(QStringLiteral("warn.xlsx")));
+    ASSERT_GE(warned.size(), 3);
+    EXPECT_TRUE(warned.at(warned.size() - 3).startsWith(QStringLiteral("Ready (")))
+        << warned.join('|').toStdString();
+    EXPECT_EQ(warned.mid(warned.size() - 2),
+        (QStringList { QStringLiteral("."), QStringLiteral("Completed with warnings") }));
+    const QStringList quiet = logFileMessages(logOf(QStringLiteral("quiet.xlsx")));
+    ASSERT_FALSE(quiet.isEmpty());
+    EXPECT_TRUE(quiet.last().startsWith(QStringLiteral("Ready (")))
+        << quiet.join('|').toStdString();
+    EXPECT_EQ(storeCodes(),
+        (QStringList { "O* warn.xlsx", "W* odd cell", "O .", "O* quiet.xlsx", "O ok" }));
+}
+
+TEST_F(WorkerRunner, AStartWhileThePassWaitsForItsLogFileRunsOnceThatPassHasEnded)
+{
+    // The summary is shown and the window is ready again while the last log file is still being
+    // written; a Start then is not lost: it runs the queue again once the pass has ended.
+    addTask(QStringLiteral("quiet.xlsx"));
+    bool startedAgain = false;
+    auto listener = WorkerRunnerModel::store().actions().add.listen([&](const QVLogInfo &entry) {
+        if (!startedAgain && entry.message() == QStringLiteral("ok")) {
+            startedAgain = true;
+            m_controller->queueProcess(m_form, m_queue);
+        }
+    });
+    m_controller->queueProcess(m_form, m_queue);
+    ASSERT_TRUE(waitUntil([&] { return m_passes == 2; }));
+    listener.cancel();
+    drainAll();
+    EXPECT_TRUE(startedAgain);
+    EXPECT_EQ(m_passes, 2);
+    EXPECT_EQ(storeCodes(), (QStringList { "O* quiet.xlsx", "O ok" }));
+    EXPECT_TRUE(logFileMessages(logOf(QStringLiteral("quiet.xlsx")))
+                    .last()
+                    .startsWith(QStringLiteral("Ready (")));
 }
 
 TEST_F(WorkerRunner, ATaskWhoseFormDoesNotValidateIsSkipped)

@@ -62,6 +62,11 @@ public:
 
     void drainAfterEvent();
 
+    // For a handler that runs several tasks inside one event (a port handing over a slice of
+    // its backlog): runs, between two of them, the microtasks that would be due if each task
+    // had been an event of its own. Lets an exception of a task pass, as drainAfterEvent() does.
+    void drainBetweenTasks();
+
 private:
     struct Running
     {

@@ -3,6 +3,7 @@
 #include <pkg_simple_runner/port_message.h>
 #include <pkg_simple_runner/send_port.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,10 +13,13 @@ namespace qv {
 // The receive end of a message port. Its send ends (sendPort()) may be used from any thread.
 //
 // Two ways to receive, not to be mixed on one port:
-//  - listen(): every message is delivered to the handler as its own task (a posted event) on
-//    the event loop of the thread that called listen(), in the order sent. Since a task is
-//    taken only after all microtasks have run, everything a message's handling started has
-//    finished before the next message is handled.
+//  - listen(): every message is delivered to the handler on the event loop of the thread that
+//    called listen(), in the order sent, also across the ports listened to on that thread.
+//    After each message the thread's microtasks run, so everything a message's handling
+//    started has finished before the next message is handled. A backlog is handed over in
+//    slices of at most kSliceBudget per turn of the event loop, so that painting, input and
+//    timers get their turn between slices; a task posted to the thread by other means may
+//    therefore run before messages sent earlier. A task that must not is sent on a port.
 //  - receive()/tryReceive(): for a job on the background worker that polls its abort port.
 //
 // close() (or the destructor) must run on the thread that listens. Messages still waiting and
@@ -24,6 +28,16 @@ class ReceivePort
 {
 public:
     using Handler = std::function<void(const PortMessage &)>;
+
+    // How long one turn of a listening thread's event loop spends on waiting messages at most
+    // (the message under way is finished). A turn of the window's loop may take two slices
+    // besides its painting, and all of it must stay within a frame (16 ms); measured with the
+    // window benchmark, where 4 ms gave turns of 16 to 18 ms and 2 ms stayed under 16.
+    static constexpr std::chrono::microseconds kSliceBudget { 2000 };
+
+    // Changes that budget for every thread; zero hands over one message per turn (for tests
+    // that need the most interleaving).
+    static void setSliceBudget(std::chrono::microseconds budget);
 
     ReceivePort();
     ~ReceivePort();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <pkg_core/qv_build_version.h>
+#include <pkg_core/qv_completion.h>
 #include <pkg_simple_runner/event_bus.h>
 #include <pkg_simple_runner/exception_event.h>
 #include <pkg_simple_runner/form_parameters_provider.h>
 #include <pkg_simple_runner/port_message.h>
 #include <pkg_simple_runner/queue_provider.h>
+#include <pkg_simple_runner/receive_port.h>
 #include <pkg_simple_runner/simple_runner_text.h>
 #include <pkg_simple_runner/worker.h>
 #include <pkg_simple_runner/worker_failure.h>
@@ -127,9 +129,15 @@ private:
     std::vector<EventBus::Subscription> m_subscriptions;
     std::vector<std::shared_ptr<ReceivePort>> m_openPorts;
     std::unique_ptr<QObject> m_taskContext;
+    ReceivePort m_tasks;
     std::shared_ptr<bool> m_alive;
     bool m_running = false;
     bool m_passActive = false;
+    // The last log file asked for; a pass ends once it is written.
+    QVCompletion m_logWritten;
+    // The pass has ended but for its log file; a Start meanwhile waits for that end.
+    bool m_passEnding = false;
+    std::function<void()> m_startAfterPass;
 };
 
 } // namespace qv
