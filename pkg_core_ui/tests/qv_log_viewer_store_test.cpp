@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <test_support/qv_file_io.h>
 #include <test_support/qv_test_support.h>
 
 namespace {
@@ -152,8 +153,7 @@ TEST(QVLogViewerStore, WritesOneLinePerEntry)
         EXPECT_FALSE(e);
         written = true;
     });
-    drain();
-    ASSERT_TRUE(written);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return written; }));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString content = QString::fromUtf8(file.readAll());
@@ -174,8 +174,9 @@ TEST(QVLogViewerStore, EmptyStoreWritesEmptyFileAndFailureLeavesStore)
     qv::test::TempDir dir;
     QVLogViewerStore store;
     const QString path = dir.file(QStringLiteral("empty.log"));
-    store.writeToFile(path);
-    drain();
+    bool written = false;
+    store.writeToFile(path).whenDone([&](std::exception_ptr) { written = true; });
+    ASSERT_TRUE(qv::test::waitUntil([&] { return written; }));
     QFile file(path);
     ASSERT_TRUE(file.exists());
     EXPECT_EQ(file.size(), 0);
@@ -185,10 +186,42 @@ TEST(QVLogViewerStore, EmptyStoreWritesEmptyFileAndFailureLeavesStore)
     QString failure;
     store.writeToFile(dir.file(QStringLiteral("missing/folder/x.log")))
         .whenDone([&](std::exception_ptr e) { failure = qv::exceptionText(e); });
-    drain();
+    ASSERT_TRUE(qv::test::waitUntil([&] { return !failure.isEmpty(); }));
     EXPECT_TRUE(failure.startsWith(QStringLiteral("FileSystemException: Cannot open file")))
         << failure.toStdString();
     EXPECT_EQ(store.items().size(), 1);
+}
+
+TEST(QVLogViewerStore, WritesAreTheEntriesAsAskedAndKeepTheirOrder)
+{
+    // Each write takes the entries as they stand when it is asked for, whatever the store does
+    // meanwhile, and two writes to one file land in the order asked: the later one stays.
+    qv::test::TempDir dir;
+    QVLogViewerStore store;
+    const QString first = dir.file(QStringLiteral("first.log"));
+    const QString same = dir.file(QStringLiteral("same.log"));
+    for (int i = 0; i < 20000; ++i) {
+        store.actions().add(QVLogInfo(QStringLiteral("row %1").arg(i)));
+    }
+    drain();
+    int done = 0;
+    const auto count = [&done](std::exception_ptr error) {
+        EXPECT_FALSE(error);
+        ++done;
+    };
+    store.writeToFile(first).whenDone(count);
+    store.writeToFile(same).whenDone(count);
+    store.actions().clear();
+    store.actions().add(QVLogInfo(QStringLiteral("after")));
+    drain();
+    store.writeToFile(same).whenDone(count);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return done == 3; }));
+
+    const QList<QByteArray> lines = qv::test::readFile(first).split('\n');
+    ASSERT_EQ(lines.size(), 20001); // the last line feed leaves an empty piece
+    EXPECT_TRUE(lines.at(19999).endsWith("  row 19999"));
+    EXPECT_TRUE(qv::test::readFile(same).endsWith("  after\n"));
+    EXPECT_EQ(qv::test::readFile(same).count('\n'), 1);
 }
 
 TEST(QVLogInfo, IdsAreFreshAndTimesShareTheMillisecond)

@@ -61,6 +61,9 @@ public:
     // Writes every entry's toString() and a line feed to `path` as UTF-8, creating or truncating
     // the file; no header, no trailer, messages unchanged. The completion fails with a
     // FileSystemException when the file cannot be opened or written; the store is unchanged.
+    // Called on the window thread, the entries as they stand are written on a thread of their
+    // own, one file after another in the order asked, and the completion is reached back on the
+    // window thread; elsewhere the file is written before this returns.
     QVCompletion writeToFile(const QString &path) const;
 
 private:
