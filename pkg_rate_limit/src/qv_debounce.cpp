@@ -7,10 +7,17 @@ namespace qv {
 
 namespace {
 
+// A call waits for `due`; its timer was armed for `timerDue`. A later call with a due time no
+// earlier than the timer's only moves `due` and takes the new callback: the timer, when it
+// fires early, is armed again for the rest. A burst of calls (a log entry each) thus costs one
+// timer, not a timer made and thrown away per call.
 struct Pending
 {
     QVDebounce::Key key;
     std::shared_ptr<QVTimer> timer;
+    qint64 due = 0;
+    qint64 timerDue = 0;
+    std::function<void()> callback;
 };
 
 struct Registry
@@ -34,21 +41,47 @@ Registry &registry()
     return r;
 }
 
+void fire(const QVDebounce::Key &key);
+
+std::shared_ptr<QVTimer> arm(Registry &r, const QVDebounce::Key &key, qint64 due)
+{
+    const qint64 delay = std::max<qint64>(0, due - r.timers().now());
+    return r.timers().start(int(delay), [key] { fire(key); });
+}
+
+void fire(const QVDebounce::Key &key)
+{
+    auto &r = registry();
+    auto it = r.find(key);
+    if (it == r.pending.end()) {
+        return;
+    }
+    if (r.timers().now() < it->due) {
+        it->timerDue = it->due;
+        it->timer = arm(r, key, it->due);
+        return;
+    }
+    auto callback = std::move(it->callback);
+    r.pending.erase(it);
+    callback();
+}
+
 } // namespace
 
 void QVDebounce::debounce(const Key &key, int milliseconds, std::function<void()> callback)
 {
-    cancel(key);
     auto &r = registry();
-    auto timer = r.timers().start(milliseconds, [key, cb = std::move(callback)] {
-        auto &reg = registry();
-        auto it = reg.find(key);
-        if (it != reg.pending.end()) {
-            reg.pending.erase(it);
-        }
-        cb();
-    });
-    r.pending.push_back(Pending { key, std::move(timer) });
+    const qint64 due = r.timers().now() + std::max(0, milliseconds);
+    auto it = r.find(key);
+    if (it != r.pending.end() && it->timerDue <= due) {
+        it->due = due;
+        it->callback = std::move(callback);
+        return;
+    }
+    cancel(key);
+    Pending pending { key, nullptr, due, due, std::move(callback) };
+    pending.timer = arm(r, key, due);
+    r.pending.push_back(std::move(pending));
 }
 
 void QVDebounce::cancel(const Key &key)

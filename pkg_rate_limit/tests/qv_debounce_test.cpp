@@ -32,6 +32,52 @@ TEST_F(QVDebounceTest, LaterCallWithTheSameKeyRestartsTheDelay)
     EXPECT_FALSE(QVDebounce::isPending(key));
 }
 
+TEST_F(QVDebounceTest, ABurstKeepsOneTimerAndAShorterDelayStillComesFirst)
+{
+    // Counts the timers started through it.
+    struct CountingSource : QVTimerSource
+    {
+        explicit CountingSource(QVTimerSource &source)
+            : inner(source)
+        { }
+
+        std::shared_ptr<QVTimer> start(int milliseconds, std::function<void()> callback) override
+        {
+            ++started;
+            return inner.start(milliseconds, std::move(callback));
+        }
+
+        qint64 now() const override { return inner.now(); }
+
+        QVTimerSource &inner;
+        int started = 0;
+    } counting(m_timers);
+
+    QVDebounce::setTimerSource(&counting);
+
+    std::vector<int> calls;
+    const QVDebounce::Key key { &m_object, QStringLiteral("follow") };
+    for (int i = 0; i < 1000; ++i) {
+        QVDebounce::debounce(key, 150, [&calls, i] { calls.push_back(i); });
+        m_timers.advance(i % 2); // time moves on now and then within the burst
+    }
+    EXPECT_EQ(m_timers.activeCount(), 1);
+    EXPECT_LE(counting.started, 5); // armed again only when it fired before the last due time
+    // The last call came at 499 ms and is due at 649.
+    m_timers.advance(648 - int(m_timers.now()));
+    EXPECT_TRUE(calls.empty());
+    m_timers.advance(1);
+    EXPECT_EQ(calls, (std::vector<int> { 999 }));
+
+    // A later call with a shorter delay is due earlier than the armed timer.
+    calls.clear();
+    QVDebounce::debounce(key, 500, [&] { calls.push_back(1); });
+    QVDebounce::debounce(key, 20, [&] { calls.push_back(2); });
+    m_timers.advance(20);
+    EXPECT_EQ(calls, (std::vector<int> { 2 }));
+    EXPECT_EQ(m_timers.activeCount(), 0);
+}
+
 TEST_F(QVDebounceTest, KeysAreIndependentAndCancelDropsOnlyItsOwn)
 {
     std::vector<int> calls;
