@@ -26,6 +26,7 @@
 #include <pkg_rate_limit/qv_timer_source.h>
 #include <pkg_simple_runner/busy_provider.h>
 #include <pkg_simple_runner/queue_provider.h>
+#include <pkg_simple_runner/receive_port.h>
 #include <pkg_simple_runner/simple_runner_page.h>
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_widgets/qv_filled_button.h>
@@ -124,6 +125,19 @@ struct RunFigures
     qsizetype maxGapAtLogLines = 0;
     qsizetype logLinesBeforeMaxGap = 0;
     int officeCallsBeforeMaxGap = 0;
+
+    // Every gap over a frame: its end in ms after Start, its length, the log's length before
+    // and after it and the office calls done by then (listed with KORV_BENCH_VERBOSE=1).
+    struct SlowGap
+    {
+        double atMs;
+        double gapMs;
+        qsizetype linesBefore;
+        qsizetype linesAfter;
+        int officeCalls;
+    };
+
+    std::vector<SlowGap> slowGaps;
 };
 
 class Bench
@@ -227,6 +241,10 @@ public:
             gaps.push_back(gap);
             const qsizetype lines = QVLogViewerStore::instance().items().size();
             figures.maxLogLines = std::max(figures.maxLogLines, lines);
+            if (gap > 16.0) {
+                figures.slowGaps.push_back({ static_cast<double>(wall.nsecsElapsed()) / 1e6, gap,
+                    previousLines, lines, m_runner->calls - callsBefore });
+            }
             if (gap > figures.maxGapMs) {
                 figures.maxGapMs = gap;
                 figures.maxGapAtMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
@@ -301,6 +319,11 @@ int main(int argc, char **argv)
     if (sizes.empty()) {
         sizes = { 1000, 50000 };
     }
+    // To compare budgets for handing over the job's messages: KORV_BENCH_SLICE_US=4000.
+    if (qEnvironmentVariableIsSet("KORV_BENCH_SLICE_US")) {
+        ReceivePort::setSliceBudget(
+            std::chrono::microseconds(qEnvironmentVariableIntValue("KORV_BENCH_SLICE_US")));
+    }
     try {
         Bench bench;
         std::printf("%-6s %-8s %10s %10s %6s %10s %10s %8s %8s %9s\n", "turn", "rows", "wall ms",
@@ -315,6 +338,14 @@ int main(int argc, char **argv)
                             "it and %lld after, %d office calls done\n",
                     f.maxGapAtMs, static_cast<long long>(f.logLinesBeforeMaxGap),
                     static_cast<long long>(f.maxGapAtLogLines), f.officeCallsBeforeMaxGap);
+                if (qEnvironmentVariableIsSet("KORV_BENCH_VERBOSE")) {
+                    for (const auto &slow : f.slowGaps) {
+                        std::printf("       gap %.1f ms ending %.0f ms after Start, log rows %lld "
+                                    "-> %lld, %d office calls done\n",
+                            slow.gapMs, slow.atMs, static_cast<long long>(slow.linesBefore),
+                            static_cast<long long>(slow.linesAfter), slow.officeCalls);
+                    }
+                }
                 std::fflush(stdout);
             }
         }
