@@ -3,6 +3,10 @@
 
 #include <QProcess>
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace qv {
 
 namespace {
@@ -39,6 +43,9 @@ QVProcessResult QVQProcessRunner::run(const QString &program, const QStringList 
     }
     process.setProgram(program);
     process.setArguments(arguments);
+    // A group of its own, so that a time-out stops what the program started too (the office
+    // suite's launcher runs the suite as a child, which would otherwise live on).
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start();
     if (!process.waitForStarted(-1)) {
         result.errorText = process.errorString();
@@ -49,6 +56,9 @@ QVProcessResult QVQProcessRunner::run(const QString &program, const QStringList 
     if (!process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs)) {
         if (process.state() != QProcess::NotRunning) {
             result.timedOut = true;
+            if (process.processId() > 0) {
+                ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+            }
             process.kill();
             process.waitForFinished(-1);
         }

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <atomic>
+
 namespace qv {
 
 const QString SpreadsheetService::kExecutable = QStringLiteral("soffice");
@@ -22,6 +24,10 @@ QVReplaceable<QString> &userInstallation()
     static QVReplaceable<QString> url;
     return url;
 }
+
+std::atomic<qint64> g_timeLimitMs {
+    std::chrono::milliseconds(SpreadsheetService::kConversionTimeLimit).count()
+};
 
 // The first line of a text, as a line splitter that ends lines at "\n", "\r\n" or "\r" sees it;
 // nullopt for a text without lines (an empty file).
@@ -92,6 +98,11 @@ void SpreadsheetService::setUserInstallation(const QString &fileUrl)
     userInstallation().set(fileUrl);
 }
 
+void SpreadsheetService::setConversionTimeLimit(std::chrono::milliseconds limit)
+{
+    g_timeLimitMs = limit.count();
+}
+
 QString SpreadsheetService::convert(const QString &file)
 {
     ensureReady();
@@ -139,8 +150,9 @@ QString SpreadsheetService::convert(const QString &file)
     trace(logger(),
         QStringLiteral("[PROCESS] ")
             + (QStringList { m_executablePath } + arguments).join(QLatin1Char(' ')));
-    const QVProcessResult result =
-        QVProcessRunner::defaultRunner().run(m_executablePath, arguments, folder);
+    const qint64 limitMs = g_timeLimitMs.load();
+    const QVProcessResult result = QVProcessRunner::defaultRunner().run(
+        m_executablePath, arguments, folder, static_cast<int>(limitMs));
     if (!result.stdOut.trimmed().isEmpty()) {
         trace(logger(), result.stdOut);
     }
@@ -148,6 +160,20 @@ QString SpreadsheetService::convert(const QString &file)
         error(logger(), result.stdErr);
     }
 
+    if (result.timedOut) {
+        // What a stopped suite left is no workbook to trust.
+        QFile::remove(workbook);
+        QString message = QStringLiteral("The office suite did not finish converting '%1' within "
+                                         "%2 seconds and was stopped: no workbook '%3'.")
+                              .arg(input.absoluteFilePath())
+                              .arg(limitMs / 1000.0)
+                              .arg(workbook);
+        if (!result.stdErr.trimmed().isEmpty()) {
+            message += QLatin1Char('\n') + result.stdErr.trimmed();
+        }
+        error(logger(), message);
+        throw SpreadsheetConversionException(message);
+    }
     if (!QFile::exists(workbook)) {
         QStringList printed;
         if (!result.started) {

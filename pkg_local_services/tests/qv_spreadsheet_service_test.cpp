@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <zip.h>
 
 namespace {
@@ -157,6 +159,45 @@ TEST_F(SpreadsheetServiceTest, NoWorkbookIsAnErrorCarryingWhatTheSuitePrinted)
     QFile in(input);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(in.readAll(), QByteArray("x\n"));
+}
+
+TEST_F(SpreadsheetServiceTest, ASuiteThatHangsIsStoppedWithWhatItStartedAndLeavesNoWorkbook)
+{
+    // The launcher starts a child that would outlive it, writes the start of a workbook and
+    // never finishes.
+    const QString pidFile = m_dir.file(QStringLiteral("child.pid"));
+    writeProgram(fixed(), QStringLiteral("soffice"),
+        QStringLiteral("for a; do last=$a; done\n(sleep 60) &\necho $! > '%1'\n"
+                       "printf 'PK' > \"${last%.*}.xlsx\"\nsleep 60")
+            .arg(pidFile));
+    SpreadsheetService::setConversionTimeLimit(std::chrono::milliseconds(700));
+
+    struct Restore
+    {
+        ~Restore()
+        {
+            SpreadsheetService::setConversionTimeLimit(SpreadsheetService::kConversionTimeLimit);
+        }
+    } restore;
+
+    auto &service = SpreadsheetService::instance();
+    ASSERT_TRUE(service.isPresent());
+    const QString input = m_dir.file(QStringLiteral("a.tsv"));
+    writeFile(input, "x\n");
+    try {
+        service.toXLSX(input);
+        FAIL() << "no exception";
+    } catch (const SpreadsheetConversionException &e) {
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("The office suite did not finish converting '%1' within 0.7 seconds")
+                .arg(input)))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(m_dir.file(QStringLiteral("a.xlsx"))));
+    // The child the launcher started went with it.
+    const QStringList pid = readLines(pidFile);
+    ASSERT_FALSE(pid.isEmpty());
+    EXPECT_TRUE(qv::test::waitUntil([&] { return ::kill(pid.first().toInt(), 0) != 0; }, 5000));
 }
 
 TEST_F(SpreadsheetServiceTest, UnreadableOrNonUtf8InputDoesNotRunTheSuite)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 namespace qv {
 
 // Raised when the office suite leaves no workbook; the message carries what it printed. Its text
@@ -41,7 +43,8 @@ public:
     // Throws LocalServiceNotPresentException when the service is not ready, FileSystemException
     // when the file cannot be read or is not UTF-8 (nothing runs), and
     // SpreadsheetConversionException when no workbook appears (the message carries what the
-    // office suite printed). A stale workbook of the target name is removed before the suite
+    // office suite printed) or the suite did not finish within the time limit (whatever it left
+    // of the workbook is removed). A stale workbook of the target name is removed before the suite
     // runs; FileSystemException when that fails.
     QString toXLSX(const QString &file);
 
@@ -56,6 +59,14 @@ public:
     // -env:UserInstallation, so that parallel runs do not share one profile; "" (the default)
     // keeps the suite's own. Process-wide.
     static void setUserInstallation(const QString &fileUrl);
+
+    // How long one conversion may take before the office suite (and what it started) is
+    // stopped and the conversion fails: far beyond what the largest briefing needs, but not for
+    // ever, as a suite that hangs (its profile held by an instance that never ends) would.
+    static constexpr std::chrono::minutes kConversionTimeLimit { 10 };
+
+    // Changes that limit, process-wide (tests shorten it).
+    static void setConversionTimeLimit(std::chrono::milliseconds limit);
 
 private:
     QString convert(const QString &file);
