@@ -5,8 +5,8 @@
 // Each turn queues one generated variable briefing of each size in turn (through the file
 // dialog's stand-in, as a user would choose it), presses Start and waits for the summary. For
 // each run it prints:
-//   - the wall time from the Start click to the summary (the pass's busy flag dropping, which
-//     follows the summary being written to the log);
+//   - the wall time from the Start click to the end of the pass (the summary shown and the
+//     run's log file written);
 //   - the office suite's share: the summed wall time of the programs run through the process
 //     runner during the run (the conversions of the import files into workbooks), and their count;
 //   - the window thread's stalls: a 1 ms precise timer on the window thread, the gaps between its
@@ -253,7 +253,7 @@ public:
                 figures.officeCallsBeforeMaxGap = m_runner->calls - callsBefore;
             }
             previousLines = lines;
-            if (rose && !flag->isBusy()) {
+            if (rose && !m_window->app()->runnerPage()->controller().isPassActive()) {
                 loop.quit();
             }
         });

@@ -129,17 +129,17 @@ protected:
         drainAll();
     }
 
-    bool busy() { return QVProvider<BusyProvider>::of(m_panel)->isBusy(); }
-
-    // Starts processing and waits until the pass has ended. The busy flag is heard rather than
-    // polled: a run that fails at once raises and drops it within one turn.
+    // Starts processing and waits until the pass has ended. The busy flag drops after each
+    // briefing of the queue, so the pass itself is watched; that the flag rose is heard rather
+    // than polled, since a run that fails at once raises and drops it within one turn.
     void runQueue()
     {
         const auto flag = QVProvider<BusyProvider>::of(m_panel);
         bool rose = false;
         const auto id = flag->addListener([&] { rose = rose || flag->isBusy(); });
         click(m_panel->startButton());
-        const bool ended = waitUntil([&] { return rose && !busy(); }, 180000);
+        const WorkerRunnerController &controller = m_window->app()->runnerPage()->controller();
+        const bool ended = waitUntil([&] { return rose && !controller.isPassActive(); }, 180000);
         flag->removeListener(id);
         ASSERT_TRUE(ended);
         ASSERT_TRUE(waitUntil(
