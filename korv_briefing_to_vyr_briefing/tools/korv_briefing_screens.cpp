@@ -139,7 +139,8 @@ void flow(const QString &out, const QString &locale, const QString &mode, bool m
     const auto busy = [&] { return QVProvider<BusyProvider>::of(panel)->isBusy(); };
     waitFor([&] { return busy() && QVLogViewerStore::instance().items().size() > 40; }, 60000);
     save(window.get(), out + QStringLiteral("/3-busy-") + tag + QStringLiteral(".png"));
-    waitFor([&] { return !busy(); }, 300000);
+    // The busy flag drops after each briefing; the summary comes when the pass is over.
+    waitFor([&] { return !page->controller().isPassActive(); }, 300000);
     settle(1500);
     save(window.get(), out + QStringLiteral("/4-summary-") + tag + QStringLiteral(".png"));
 
