@@ -13,6 +13,7 @@
 //     firings while the run lasts; the largest, the 99th percentile and how many exceed 16 ms.
 // The office suite runs for real, with a private profile in the scratch folder.
 
+#include "../tests/app/briefing_window.h"
 #include "briefing_rows.h"
 
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_app.h>
@@ -56,16 +57,8 @@ namespace {
 
 using namespace qv;
 
-class QueuedDialog : public QVFileOpenDialog
-{
-public:
-    std::optional<QString> openFile(const QVFileTypeGroup &, const QString &) override
-    {
-        return answers.isEmpty() ? std::nullopt : std::optional<QString>(answers.dequeue());
-    }
-
-    QQueue<QString> answers;
-};
+using briefing_window::QueuedDialog;
+using briefing_window::waitFor;
 
 // Runs each program through the real runner and adds up the time spent in it. Called from the
 // job's worker thread.
@@ -96,19 +89,6 @@ public:
 private:
     QVQProcessRunner m_real;
 };
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        MicrotaskQueue::current().drain();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
 
 struct RunFigures
 {
@@ -147,25 +127,10 @@ public:
     {
         m_runner = std::make_shared<TimingRunner>();
         QVProcessRunner::setDefault(m_runner);
-        QVPreferences::setLocation(m_dir.filePath(QStringLiteral("preferences.ini")));
-        QVPreferences::set(QStringLiteral("userlocale"), QStringLiteral("en_US"));
-        QVFilePicker::setDialog(m_dialog);
-        SpreadsheetService::setUserInstallation(
-            QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("office-profile"))).toString());
-        m_window.reset(startKorvBriefingToVyrBriefing([this](SimpleRunnerOptions &options) {
-            MailSettings mail;
-            mail.host = QStringLiteral("127.0.0.1");
-            mail.port = 9;
-            options.mailSettings = mail;
-            options.timerSource = &m_timers;
-        }));
+        m_window = briefing_window::start(
+            { m_dir.path(), QStringLiteral("en_US"), {}, &m_timers }, m_dialog);
         m_window->show();
-        // The waiting page switches to the runner page after its second, on our own clock.
-        if (!waitFor([&] { return m_timers.activeCount() > 0; }, 30000)) {
-            throw std::runtime_error("the waiting page started no timer");
-        }
-        m_timers.advance(1000);
-        if (!waitFor([&] { return m_window->app() && m_window->app()->runnerPage(); }, 30000)) {
+        if (!briefing_window::reachRunnerPage(*m_window, &m_timers)) {
             throw std::runtime_error("the runner page did not appear");
         }
         m_panel = m_window->app()->runnerPage()->runPanel();
@@ -176,8 +141,7 @@ public:
         pkg_widgets::removeAllModals();
         m_window.reset();
         waitFor([] { return false; }, 100);
-        QVFilePicker::setDialog(nullptr);
-        SpreadsheetService::setUserInstallation({});
+        briefing_window::tearDown();
         QVProcessRunner::setDefault(nullptr);
     }
 

@@ -6,6 +6,8 @@
 // Runs the real application with the real office suite in a scratch folder under OUT; the
 // file dialog answers with generated briefings. Meant for a display (Xvfb) or offscreen.
 
+#include "../tests/app/briefing_window.h"
+
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_app.h>
 #include <pkg_core/qv_microtask_application.h>
 #include <pkg_core/qv_microtask_queue.h>
@@ -36,29 +38,8 @@ namespace {
 
 using namespace qv;
 
-class QueuedDialog : public QVFileOpenDialog
-{
-public:
-    std::optional<QString> openFile(const QVFileTypeGroup &, const QString &) override
-    {
-        return answers.isEmpty() ? std::nullopt : std::optional<QString>(answers.dequeue());
-    }
-
-    QQueue<QString> answers;
-};
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        MicrotaskQueue::current().drain();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
+using briefing_window::QueuedDialog;
+using briefing_window::waitFor;
 
 void settle(int ms = 400)
 {
@@ -97,25 +78,19 @@ void flow(const QString &out, const QString &locale, const QString &mode, bool m
     const QString work = out + QStringLiteral("/work-") + tag;
     QDir(work).removeRecursively();
     QDir().mkpath(work);
-    QVPreferences::setLocation(work + QStringLiteral("/preferences.ini"));
-    QVPreferences::set(QStringLiteral("userlocale"), locale);
-    QVPreferences::set(QStringLiteral("theme.mode"), mode);
     auto dialog = std::make_shared<QueuedDialog>();
-    QVFilePicker::setDialog(dialog);
     if (missing) {
         QVExecutableLookup::setSearchPaths(QVSearchPaths { work, work, work });
     }
-    std::unique_ptr<ShellWindow> window(startKorvBriefingToVyrBriefing([](SimpleRunnerOptions &o) {
-        MailSettings mail;
-        mail.host = QStringLiteral("127.0.0.1");
-        mail.port = 9;
-        o.mailSettings = mail;
-    }));
+    std::unique_ptr<ShellWindow> window = briefing_window::start({ work, locale, mode }, dialog);
     if (missing) {
         save(window.get(), out + QStringLiteral("/failed-") + tag + QStringLiteral(".png"));
         return;
     }
-    waitFor([&] { return window->app() && window->app()->runnerPage(); }, 20000);
+    if (!briefing_window::reachRunnerPage(*window, nullptr, 20000)) {
+        std::fprintf(stderr, "the runner page did not appear\n");
+        return;
+    }
     SimpleRunnerPage *page = window->app()->runnerPage();
     WorkerRunnerView *panel = page->runPanel();
     save(window.get(), out + QStringLiteral("/1-empty-") + tag + QStringLiteral(".png"));
@@ -155,6 +130,7 @@ void flow(const QString &out, const QString &locale, const QString &mode, bool m
     pkg_widgets::removeAllModals();
     window.reset();
     settle(200);
+    briefing_window::tearDown();
 }
 
 } // namespace

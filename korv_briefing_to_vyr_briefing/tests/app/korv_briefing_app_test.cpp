@@ -1,4 +1,6 @@
 
+#include "briefing_window.h"
+
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_app.h>
 #include <pkg_core_ui/qv_file_picker.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
@@ -30,20 +32,7 @@ using Rows = std::vector<std::vector<std::string>>;
 using test::drainAll;
 using test::waitUntil;
 
-// The file-open dialog's test double: answers each opening with the next queued path.
-class QueuedDialog : public QVFileOpenDialog
-{
-public:
-    std::optional<QString> openFile(const QVFileTypeGroup &, const QString &) override
-    {
-        if (answers.isEmpty()) {
-            return std::nullopt;
-        }
-        return answers.dequeue();
-    }
-
-    QQueue<QString> answers;
-};
+using briefing_window::QueuedDialog;
 
 QByteArray bytesOf(const QString &path)
 {
@@ -68,26 +57,12 @@ class BriefingApplication : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QVPreferences::setLocation(m_dir.file(QStringLiteral("preferences.ini")));
-        QVPreferences::set(QStringLiteral("userlocale"), QStringLiteral("en_US"));
-        QVFilePicker::setDialog(m_dialog);
-        // A private office-suite profile: another test's suite running at the same time with a
-        // shared profile would take over the conversion and return before the file is written.
-        SpreadsheetService::setUserInstallation(
-            QUrl::fromLocalFile(m_dir.file(QStringLiteral("office-profile"))).toString());
-        m_window.reset(startKorvBriefingToVyrBriefing([this](SimpleRunnerOptions &options) {
-            MailSettings mail;
-            mail.host = QStringLiteral("127.0.0.1");
-            mail.port = 9;
-            options.mailSettings = mail;
-            options.timerSource = &m_timers;
-        }));
-        // The waiting page switches to the runner page after its second, on the test's clock.
-        ASSERT_TRUE(waitUntil([&] { return m_timers.activeCount() > 0; }));
-        m_timers.advance(1000);
-        ASSERT_TRUE(waitUntil([&] { return m_window->app() && m_window->app()->runnerPage(); }));
+        m_window = briefing_window::start(
+            { m_dir.path(), QStringLiteral("en_US"), {}, &m_timers }, m_dialog);
+        SimpleRunnerPage *page = briefing_window::reachRunnerPage(*m_window, &m_timers);
+        ASSERT_NE(page, nullptr);
         drainAll();
-        m_panel = m_window->app()->runnerPage()->runPanel();
+        m_panel = page->runPanel();
     }
 
     void TearDown() override
@@ -95,8 +70,7 @@ protected:
         pkg_widgets::removeAllModals();
         m_window.reset();
         drainAll();
-        QVFilePicker::setDialog(nullptr);
-        SpreadsheetService::setUserInstallation({});
+        briefing_window::tearDown();
     }
 
     QString write(const QString &name, const Rows &rows, const std::set<std::size_t> &numbers)
