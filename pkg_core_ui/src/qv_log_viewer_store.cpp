@@ -4,12 +4,16 @@
 #include <pkg_rate_limit/qv_store_rate_limit.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QObject>
 #include <QThread>
-#include <QThreadPool>
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace qv {
 
@@ -120,20 +124,124 @@ void writeEntries(const QString &path, const QList<QVLogInfo> &entries)
 
 // Writes log files one after another on a thread of its own: the log of a long run takes a
 // tenth of a second to write, which the window thread must not wait for. Each completion is
-// reached back on the window thread. At exit the pool finishes what was asked before the
-// context goes (members go in reverse order).
-struct LogFileWriter
+// reached back on the window thread. Everything crosses through the writer's own mutex; the
+// event that asks the window thread to take what has finished carries no data (Qt's event queue
+// locks in a way the thread sanitizer cannot see). At exit the writer finishes what was asked.
+class LogFileWriter
 {
-    QObject context; // lives on the window thread
-    QThreadPool pool;
-
-    LogFileWriter() { pool.setMaxThreadCount(1); }
+public:
+    struct Job
+    {
+        QString path;
+        QList<QVLogInfo> entries;
+        QVCompleter done;
+    };
 
     static LogFileWriter &instance()
     {
         static LogFileWriter writer;
         return writer;
     }
+
+    LogFileWriter()
+        : m_thread([this] { run(); })
+    { }
+
+    ~LogFileWriter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    // On the window thread.
+    void ask(Job job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    struct Finished
+    {
+        QVCompleter done;
+        std::exception_ptr error;
+    };
+
+    // Lives on the window thread; an event it receives completes what has finished.
+    class Context : public QObject
+    {
+    public:
+        explicit Context(LogFileWriter &writer)
+            : m_writer(writer)
+        { }
+
+    protected:
+        void customEvent(QEvent *) override { m_writer.completeFinished(); }
+
+    private:
+        LogFileWriter &m_writer;
+    };
+
+    void run()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        while (true) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty()) {
+                    return;
+                }
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            std::exception_ptr error;
+            try {
+                writeEntries(job.path, job.entries);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                // The completer goes back whole: its state is the window thread's alone.
+                std::lock_guard lock(m_mutex);
+                m_finished.push_back({ std::move(job.done), std::move(error) });
+            }
+            QCoreApplication::postEvent(&m_context, new QEvent(type));
+        }
+    }
+
+    // On the window thread.
+    void completeFinished()
+    {
+        std::deque<Finished> batch;
+        {
+            std::lock_guard lock(m_mutex);
+            batch.swap(m_finished);
+        }
+        for (auto &item : batch) {
+            if (item.error) {
+                item.done.fail(item.error);
+            } else {
+                item.done.complete();
+            }
+        }
+    }
+
+    Context m_context { *this }; // made on the window thread, with the writer
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    std::deque<Finished> m_finished;
+    bool m_stopping = false;
+    std::thread m_thread; // last: it starts once the rest is in place
 };
 
 } // namespace
@@ -151,27 +259,9 @@ QVCompletion QVLogViewerStore::writeToFile(const QString &path) const
     }
     // The entries as they stand now, shared with the store until it changes.
     QVCompleter done;
-    auto &writer = LogFileWriter::instance();
-    writer.pool.start([path, entries = m_items, done, context = &writer.context]() mutable {
-        std::exception_ptr error;
-        try {
-            writeEntries(path, entries);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        // The completer goes back whole: its state is the window thread's alone.
-        QMetaObject::invokeMethod(
-            context,
-            [done = std::move(done), error]() mutable {
-                if (error) {
-                    done.fail(error);
-                } else {
-                    done.complete();
-                }
-            },
-            Qt::QueuedConnection);
-    });
-    return done.completion();
+    QVCompletion completion = done.completion();
+    LogFileWriter::instance().ask({ path, m_items, std::move(done) });
+    return completion;
 }
 
 } // namespace qv
