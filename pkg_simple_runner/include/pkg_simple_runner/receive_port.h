@@ -32,8 +32,9 @@ public:
     // How long one turn of a listening thread's event loop spends on waiting messages at most
     // (the message under way is finished). A turn of the window's loop may take two slices
     // besides its painting, and all of it must stay within a frame (16 ms); measured with the
-    // window benchmark, where 4 ms gave turns of 16 to 18 ms and 2 ms stayed under 16.
-    static constexpr std::chrono::microseconds kSliceBudget { 2000 };
+    // window benchmark, where 4 ms gave turns of 16 to 18 ms, 2 ms stayed under 16 but for the
+    // turns right after the Start click, and 1 ms stayed under 16 throughout.
+    static constexpr std::chrono::microseconds kSliceBudget { 1000 };
 
     // Changes that budget for every thread; zero hands over one message per turn (for tests
     // that need the most interleaving).
