@@ -20,10 +20,7 @@
 #include <pkg_core/qv_microtask_application.h>
 #include <pkg_core/qv_microtask_queue.h>
 #include <pkg_core/qv_process_runner.h>
-#include <pkg_core_ui/qv_file_picker.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
-#include <pkg_core_ui/qv_preferences.h>
-#include <pkg_local_services/qv_spreadsheet_service.h>
 #include <pkg_rate_limit/qv_timer_source.h>
 #include <pkg_simple_runner/busy_provider.h>
 #include <pkg_simple_runner/queue_provider.h>
@@ -34,15 +31,12 @@
 #include <pkg_widgets/qv_modal.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QQueue>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <atomic>

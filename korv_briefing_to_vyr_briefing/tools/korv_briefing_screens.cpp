@@ -11,9 +11,7 @@
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_app.h>
 #include <pkg_core/qv_microtask_application.h>
 #include <pkg_core/qv_microtask_queue.h>
-#include <pkg_core_ui/qv_file_picker.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
-#include <pkg_core_ui/qv_preferences.h>
 #include <pkg_local_services/qv_executable_lookup.h>
 #include <pkg_simple_runner/busy_provider.h>
 #include <pkg_simple_runner/simple_runner_page.h>
@@ -26,7 +24,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QQueue>
 
 #include <cstdio>
 #include <functional>

@@ -2,10 +2,7 @@
 #include "briefing_window.h"
 
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_app.h>
-#include <pkg_core_ui/qv_file_picker.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
-#include <pkg_core_ui/qv_preferences.h>
-#include <pkg_local_services/qv_spreadsheet_service.h>
 #include <pkg_rate_limit/qv_timer_source.h>
 #include <pkg_simple_runner/busy_provider.h>
 #include <pkg_simple_runner/simple_runner_page.h>
@@ -16,8 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QQueue>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
