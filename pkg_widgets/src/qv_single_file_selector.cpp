@@ -6,6 +6,7 @@
 #include <pkg_core_ui/qv_file_picker.h>
 #include <pkg_icons/qv_icons.h>
 #include <pkg_state_management/qv_provider.h>
+#include <pkg_themes/qv_readable_colors.h>
 #include <pkg_widgets/qv_border_decoration.h>
 #include <pkg_widgets/qv_disabled.h>
 #include <pkg_widgets/qv_filled_button.h>
@@ -25,9 +26,6 @@ const QVLogger &logger()
 {
     return QVLogger::get(QStringLiteral("QVSingleFileSelector"));
 }
-
-// The placeholder's colour while no file is chosen.
-const QColor kPlaceholderColor(0xDC, 0xDC, 0xDC);
 
 } // namespace
 
@@ -162,7 +160,8 @@ void QVSingleFileSelector::rebuild()
     const bool empty = m_fileName.isEmpty();
     QVText::Options textOptions;
     if (empty) {
-        textOptions.style.color = kPlaceholderColor;
+        // A hint, not a file name: the theme's hint colour, in light and dark.
+        textOptions.themeColor = &QVReadableColors::selectorHint;
     }
     auto *text = new QVText(empty ? m_options.label : m_fileName, textOptions);
     const QString tooltip = m_filePath;

@@ -1,8 +1,10 @@
 #include "qv_string_printers.h"
 
+#include <pkg_colors/qv_color_extension.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_rate_limit/qv_debounce.h>
 #include <pkg_rate_limit/qv_timer_source.h>
+#include <pkg_themes/themes/qv_brand_themes.h>
 #include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_scroll_container.h>
 
@@ -76,6 +78,44 @@ TEST(QVLogViewerColours, FollowTheSeveritysPlaceInItsOrder)
         SCOPED_TRACE(errorSeverityText(c.severity).toStdString());
         EXPECT_EQ(logSeverityColor(c.severity).rgba(), c.colour);
     }
+}
+
+// The viewer paints with the theme of its panel: the designed colours, except where they cannot
+// be read there (a bold warning's #FFC107 on a light panel, the red time and blue info on the
+// dark panel's grey), which take the nearest readable colour of their hue.
+TEST(QVLogViewerColours, TakeTheReadableColourOfTheirHueWhereTheDesignedOneFails)
+{
+    const QVThemeData &light = *ThemeQuarnVelmstad::instance().light();
+    const QVThemeData &dark = *ThemeQuarnVelmstad::instance().dark();
+
+    const struct
+    {
+        ErrorSeverity severity;
+        const QVThemeData *theme;
+        bool mended;
+    } cases[] = {
+        { ErrorSeverity::warning, &light, true },
+        { ErrorSeverity::warning, &dark, false },
+        { ErrorSeverity::info, &dark, true },
+        { ErrorSeverity::info, &light, false },
+        { ErrorSeverity::error, &dark, false },
+        { ErrorSeverity::ok, &light, false },
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(errorSeverityText(c.severity).toStdString());
+        const QColor painted = logSeverityColor(c.severity, *c.theme);
+        if (c.mended) {
+            EXPECT_GE(
+                ColorExtension::contrastRatio(painted, *c.theme->dialogTheme.backgroundColor), 4.5);
+            EXPECT_NEAR(painted.hslHueF(), logSeverityColor(c.severity).hslHueF(), 0.02);
+        } else {
+            EXPECT_EQ(painted, logSeverityColor(c.severity));
+        }
+    }
+    EXPECT_EQ(logTimeColor(light), QVLogRows::kTimeColor);
+    EXPECT_GE(
+        ColorExtension::contrastRatio(logTimeColor(dark), *dark.dialogTheme.backgroundColor), 4.5);
 }
 
 TEST_F(LogViewerTest, ShowsTheNewestEntriesUpToTheLimit)
