@@ -211,7 +211,13 @@ TEST_F(Shell, TheQueueListSelectsRemovesAndReordersByDrag)
         return result;
     };
     EXPECT_EQ(names(), (QStringList { "a.xlsx", "b.xlsx", "c.xlsx" }));
-    EXPECT_EQ(list->parentWidget()->height(), 3 * QueueListView::kRowHeight);
+    EXPECT_EQ(list->height(), 3 * QueueListView::kRowHeight);
+    // The list opens upwards, flush with the queue button's right edge, 20 pixels above it.
+    const QPoint listCorner = list->mapTo(list->window(), list->rect().bottomRight());
+    const QPoint buttonCorner =
+        m_panel->queueButton()->mapTo(list->window(), m_panel->queueButton()->rect().topRight());
+    EXPECT_EQ(listCorner.x(), buttonCorner.x());
+    EXPECT_EQ(listCorner.y(), buttonCorner.y() - 20 - 1);
 
     list->selectRow(1);
     drainAll();
@@ -650,6 +656,24 @@ TEST(HeaderIcon, TheColourComesFromTheTitlesFirstPart)
     EXPECT_EQ(HeaderIcon::firstPart(QStringLiteral("Alone")), QStringLiteral("Alone"));
     EXPECT_EQ(HeaderIcon::colorOf(QStringLiteral("KORV - x y")),
         HeaderIcon::colorOf(QStringLiteral("KORV")));
+}
+
+// A toast fades in, stays, and fades out again before it goes, its text with it.
+TEST(ToastArea, FadesOutBeforeItGoes)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto *toasts = new ToastArea(&window);
+    window.show();
+    toasts->showText(QStringLiteral("Saved"));
+    ASSERT_TRUE(waitUntil([&] { return toasts->opacity() >= 1.0; }));
+    EXPECT_EQ(toasts->currentText(), QStringLiteral("Saved"));
+    // On its way out it is still shown, fainter.
+    ASSERT_TRUE(waitUntil([&] { return toasts->opacity() < 0.9; }));
+    EXPECT_TRUE(toasts->isVisible());
+    EXPECT_LT(toasts->findChild<QLabel *>()->palette().color(QPalette::WindowText).alphaF(), 1.0);
+    ASSERT_TRUE(waitUntil([&] { return !toasts->isVisible(); }));
+    EXPECT_TRUE(toasts->currentText().isEmpty());
 }
 
 } // namespace
