@@ -364,6 +364,17 @@ TEST_F(Shell, ClosingTheWindowDuringARunAbortsAndDoesNotWaitForTheJob)
     EXPECT_FALSE(QFile::exists(m_dir.file(QStringLiteral("quiet.log"))));
 }
 
+// In light mode the feedback overlay wears the brand: its note field's focus line and its
+// selection take the brand's primary colour, not the overlay's default purple.
+TEST_F(Shell, TheFeedbackOverlaysLightLookComesFromTheBrand)
+{
+    FeedbackOverlay &overlay = *m_window->findChild<FeedbackOverlay *>();
+    const FeedbackThemeData &theme = overlay.themeData();
+    EXPECT_EQ(theme.brightness, FeedbackBrightness::light);
+    EXPECT_EQ(theme.colorScheme.primary, QColor(0x00, 0x5C, 0xB2));
+    EXPECT_EQ(theme.palette().color(QPalette::Highlight), QColor(0x00, 0x5C, 0xB2));
+}
+
 TEST_F(Shell, FeedbackThatCannotBeSentIsKeptAndTheNoticeSaysWhere)
 {
     FeedbackButton *button = nullptr;
