@@ -16,11 +16,55 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace qv {
 
 namespace {
+
+// Holds the folder button beside the field, centred on the field's outline (not on the whole
+// field, whose top strip carries the floating label).
+class OutlineAligned : public QWidget
+{
+public:
+    OutlineAligned(QVBorderContainer *field, QWidget *child)
+        : m_field(field)
+        , m_child(child)
+    {
+        child->setParent(this);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+
+    QSize sizeHint() const override { return m_child->sizeHint() + QSize(0, top()); }
+
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish || event->type() == QEvent::LayoutRequest) {
+            place();
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    int top() const { return m_field ? m_field->outlineTop() : 0; }
+
+    void place()
+    {
+        const QSize size = m_child->sizeHint();
+        const int t = top();
+        const int y = t + (height() - t - size.height()) / 2;
+        m_child->setGeometry((width() - size.width()) / 2, y, size.width(), size.height());
+    }
+
+    QPointer<QVBorderContainer> m_field;
+    QWidget *m_child;
+};
 
 const QVLogger &logger()
 {
@@ -185,7 +229,7 @@ void QVSingleFileSelector::rebuild()
         .tooltip = [title] { return title; },
     });
     button->setAccessibleName(title);
-    layout->addWidget(button, 0, Qt::AlignVCenter);
+    layout->addWidget(new OutlineAligned(field, button));
 
     m_content = new QVDisabled(m_options.disabled, row, this);
     m_row->addWidget(m_content);
