@@ -220,7 +220,8 @@ std::vector<QVReadablePair> readableColorTable()
             ColorExtension::mostContrastingBlackOrWhite(dark.canvasColor), queueSelectedText(dark),
             queueRowBackground(dark, 1, true), kText },
         { QStringLiteral("scroll bar's thumb on its track"), dm, QColor(0x1E, 0x1E, 0x1E),
-            scrollThumb(dark, black), scrollTrack(dark, black), kGraphic, black, kGraphic },
+            scrollThumb(dark, logBackground(dark)), scrollTrack(dark, logBackground(dark)),
+            kGraphic, logBackground(dark), kGraphic },
     };
 }
 

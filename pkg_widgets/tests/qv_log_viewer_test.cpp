@@ -4,6 +4,8 @@
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_rate_limit/qv_debounce.h>
 #include <pkg_rate_limit/qv_timer_source.h>
+#include <pkg_themes/qv_theme_model.h>
+#include <pkg_themes/qv_theme_scope.h>
 #include <pkg_themes/themes/qv_brand_themes.h>
 #include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_scroll_container.h>
@@ -12,6 +14,8 @@
 #include <QImage>
 #include <QLocale>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +268,46 @@ TEST_F(LogViewerTest, WrapsALongMessageOverSeveralLinesAndPaintsOnlyTheVisibleRo
     EXPECT_LE(viewer->lastPaintedRows(), 300 / single + 2);
 }
 
+// The scroll bar's track and thumb are always shown, and on the dark panel the thumb stands out
+// from its track (3:1), whatever the application's style draws scroll bars like.
+TEST_F(LogViewerTest, TheScrollBarsThumbStandsOutFromItsTrackInDarkMode)
+{
+    QVThemeModel themes;
+    QVThemeScope scope(themes.light(), themes.dark(), QVThemeMode::dark);
+    auto *viewerWidget =
+        new QVLogViewer(store, QVLogViewerOptions { .limit = kAll, .timerSource = &timers });
+    scope.setChild(viewerWidget);
+    scope.resize(700, 200);
+    scope.show();
+    add(300);
+    QScrollBar *scrollBar = viewerWidget->scrollContainer()->verticalScrollBar();
+    scrollBar->setValue(scrollBar->maximum() / 2);
+    ASSERT_GT(scrollBar->maximum(), 0);
+    EXPECT_FALSE(scrollBar->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, scrollBar));
+    const QImage image = scrollBar->grab().toImage();
+    QStyleOptionSlider option;
+    option.initFrom(scrollBar);
+    option.orientation = Qt::Vertical;
+    option.minimum = scrollBar->minimum();
+    option.maximum = scrollBar->maximum();
+    option.sliderPosition = scrollBar->sliderPosition();
+    option.sliderValue = scrollBar->value();
+    option.pageStep = scrollBar->pageStep();
+    const QRect thumb = scrollBar->style()->subControlRect(
+        QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, scrollBar);
+    ASSERT_TRUE(thumb.isValid());
+    const double ratio = image.devicePixelRatio();
+    const QColor thumbColour = image.pixelColor(thumb.center() * ratio);
+    const int trackY = thumb.top() > scrollBar->height() / 2
+        ? thumb.top() / 2
+        : (thumb.bottom() + scrollBar->height()) / 2;
+    const QColor trackColour = image.pixelColor(QPoint(scrollBar->width() / 2, trackY) * ratio);
+    const QColor panel = *themes.dark()->dialogTheme.backgroundColor;
+    EXPECT_GE(ColorExtension::contrastRatio(thumbColour, trackColour), 3.0)
+        << thumbColour.name().toStdString() << " on " << trackColour.name().toStdString();
+    EXPECT_NE(trackColour, panel);
+}
+
 TEST_F(LogViewerTest, PaintsTimeAndMessageInTheirColoursWithBoldHeavier)
 {
     const auto inkOf = [this](bool bold, QRgb colour, int fromX, int toX) {
@@ -286,8 +330,14 @@ TEST_F(LogViewerTest, PaintsTimeAndMessageInTheirColoursWithBoldHeavier)
     };
     makeViewer(kAll, { 700, 200 });
     const int messageX = QVLogRows::kPadding + QVLogRows::kTimeWidth;
-    const int normal = inkOf(false, 0xFFFFC107, messageX, 690);
-    const int bold = inkOf(true, 0xFFFFC107, messageX, 690);
+    // A warning is designed #FFC107, bold or not; on the light panel (1.6:1 on white) it is
+    // painted in the nearest amber that can be read there.
+    const QRgb warning =
+        logSeverityColor(ErrorSeverity::warning, *QVThemeScope::of(viewer.get())).rgba();
+    ASSERT_EQ(QVThemeScope::of(viewer.get())->brightness(), QVBrightness::light);
+    EXPECT_NE(warning, 0xFFFFC107);
+    const int normal = inkOf(false, warning, messageX, 690);
+    const int bold = inkOf(true, warning, messageX, 690);
     EXPECT_GT(normal, 10);
     EXPECT_GT(bold, normal);
     EXPECT_GT(inkOf(true, 0xFFDC3545, 0, messageX), 10);
