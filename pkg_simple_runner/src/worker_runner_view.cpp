@@ -436,7 +436,15 @@ public:
         list->setAttribute(Qt::WA_TranslucentBackground);
         list->viewport()->setAttribute(Qt::WA_TranslucentBackground);
         layout->addWidget(list);
+        // The rows keep to the box's rounded corners.
+        QPainterPath corners;
+        corners.addRoundedRect(
+            QRectF(0, 0, QueueListView::kWidth, rows * QueueListView::kRowHeight), kRadius,
+            kRadius);
+        list->setMask(QRegion(corners.toFillPolygon().toPolygon()));
     }
+
+    static constexpr double kRadius = 10.0 / 3;
 
     // Its own size, not the list's wish: the overlay places the box by this size.
     QSize sizeHint() const override { return minimumSize(); }
@@ -446,7 +454,7 @@ protected:
     {
         QPainter painter(this);
         const int m = QueueListView::kShadowMargin;
-        QVBorderDecoration::shadowRound(10.0 / 3).paint(
+        QVBorderDecoration::shadowRound(kRadius).paint(
             &painter, QRectF(rect()).adjusted(m, m, -m, -m));
     }
 };
@@ -762,7 +770,8 @@ bool WorkerRunnerView::event(QEvent *event)
         painter.drawPath(outline);
         return true;
     }
-    if (event->type() == QVThemeScope::themeChangeEventType()) {
+    // Also once placed: colours taken before it stood in its theme scope were the fallback's.
+    if (event->type() == QVThemeScope::themeChangeEventType() || event->type() == QEvent::Polish) {
         scheduleRefresh();
     }
     return QWidget::event(event);

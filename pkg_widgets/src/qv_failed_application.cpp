@@ -53,7 +53,9 @@ public:
 protected:
     bool event(QEvent *event) override
     {
-        if (event->type() == QVThemeScope::themeChangeEventType()) {
+        // Also once placed: it may have been built before it stood in its theme scope.
+        if (event->type() == QVThemeScope::themeChangeEventType()
+            || event->type() == QEvent::Polish) {
             refresh();
         }
         return QWidget::event(event);
