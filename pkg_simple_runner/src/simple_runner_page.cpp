@@ -239,7 +239,10 @@ SimpleRunnerPage::~SimpleRunnerPage()
 {
     *m_alive = false;
     // The views listen to the controller's model: they go before the controller does.
-    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    // One at a time from the top: a view's destructor may delete a sibling.
+    while (QWidget *child = findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        delete child;
+    }
     m_busy->removeListener(m_busyListener);
     for (auto &subscription : m_subscriptions) {
         subscription.cancel();
