@@ -609,6 +609,9 @@ WorkerRunnerView::WorkerRunnerView(
     listen(*m_models.busy);
     listen(*m_models.valid);
     listen(m_controller.model());
+    if (m_models.language) {
+        listen(*m_models.language);
+    }
     refresh();
 }
 
@@ -704,10 +707,12 @@ void WorkerRunnerView::refresh()
     m_add->setVisible(!busy);
 
     // Labels follow the queue and the language: the buttons build their row anew.
-    for (QVFilledButton *button :
-        { m_abort.data(), m_start.data(), m_queueButton.data(), m_add.data() }) {
-        QEvent rebuild(QVThemeScope::themeChangeEventType());
-        QCoreApplication::sendEvent(button, &rebuild);
+    // Guarded: a button's rebuild may replace another.
+    for (const QPointer<QVFilledButton> &button : { m_abort, m_start, m_queueButton, m_add }) {
+        if (button) {
+            QEvent rebuild(QVThemeScope::themeChangeEventType());
+            QCoreApplication::sendEvent(button, &rebuild);
+        }
     }
 
     m_log->setLimit(busy ? 100 : std::numeric_limits<double>::infinity());
