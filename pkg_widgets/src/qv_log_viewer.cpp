@@ -14,7 +14,9 @@
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -219,6 +221,7 @@ QVLogRows::QVLogRows()
     , m_regular(monospace(m_font))
     , m_bold(monospace(m_boldFont))
     , m_timeHeight(QFontMetrics(m_font).height())
+    , m_estimate(m_timeHeight)
 { }
 
 const QVLogRows::Monospace &QVLogRows::monospaceFor(const QVLogInfo &entry) const
@@ -245,6 +248,7 @@ void QVLogRows::setRows(QList<QVLogInfo> rows)
     }
     m_rows = std::move(rows);
     m_heights = std::move(heights);
+    m_next = 0;
     m_offsetsDirty = true;
 }
 
@@ -259,20 +263,38 @@ void QVLogRows::setWidth(int width)
         mono->columns = mono->usable ? std::max(1, int(m_messageWidth / mono->advance)) : 1;
     }
     std::fill(m_heights.begin(), m_heights.end(), -1);
+    m_next = 0;
     m_offsetsDirty = true;
 }
 
-int QVLogRows::measure(const QVLogInfo &entry) const
+int QVLogRows::measure(const QVLogInfo &entry, int *cost) const
 {
     ++m_measured;
     const Monospace &mono = monospaceFor(entry);
     if (isMonospaceText(entry.message(), mono)) {
+        if (cost) {
+            *cost += 1;
+        }
         const int lines = wrapColumns(entry.message(), mono.columns, [](qsizetype, qsizetype) {});
         return std::max(m_timeHeight, int(std::ceil(lines * mono.lineHeight)));
+    }
+    if (cost) {
+        *cost += kShapedCost;
     }
     QTextLayout layout(layoutText(entry.message()), entry.bold() ? m_boldFont : m_font);
     const int message = int(std::ceil(layOut(layout, m_messageWidth)));
     return std::max(m_timeHeight, message);
+}
+
+void QVLogRows::measureSlice()
+{
+    int cost = 0;
+    for (; m_next < m_rows.size() && cost < kMeasureBudget; ++m_next) {
+        if (m_heights[m_next] < 0) {
+            m_heights[m_next] = measure(m_rows.at(m_next), &cost);
+            m_offsetsDirty = true;
+        }
+    }
 }
 
 void QVLogRows::refreshOffsets()
@@ -280,22 +302,35 @@ void QVLogRows::refreshOffsets()
     if (!m_offsetsDirty) {
         return;
     }
+    // A row not measured yet counts as high as the rows measured so far are on average (one
+    // line before any is): an estimate that needs nothing of the entry, whose text may lie
+    // anywhere in memory.
     m_tops.resize(m_rows.size() + 1);
     int y = 0;
+    qint64 measuredSum = 0;
+    qsizetype measuredRows = 0;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (m_heights[i] < 0) {
-            m_heights[i] = measure(m_rows.at(i));
-        }
         m_tops[i] = y;
-        y += m_heights[i];
+        const int height = m_heights[i];
+        if (height < 0) {
+            y += m_estimate;
+        } else {
+            y += height;
+            measuredSum += height;
+            ++measuredRows;
+        }
     }
     m_tops[m_rows.size()] = y;
+    if (measuredRows > 0) {
+        m_estimate = std::max(m_timeHeight, int(measuredSum / measuredRows));
+    }
     m_offsetsDirty = false;
 }
 
 int QVLogRows::contentHeight(int width)
 {
     setWidth(width);
+    measureSlice();
     refreshOffsets();
     return m_tops.back() + 2 * kPadding;
 }
@@ -314,7 +349,22 @@ int QVLogRows::rowAt(int y) const
 
 int QVLogRows::paint(QPainter &painter, const QVThemeData &theme, int width, int top, int bottom)
 {
-    contentHeight(width);
+    setWidth(width);
+    refreshOffsets();
+    // The rows in the band are measured before they are painted; the rows above keep their
+    // places, so the band's first row stays where it is.
+    bool measured = false;
+    for (int i = rowAt(top), y = rowTop(i); i < m_rows.size() && y < bottom; ++i) {
+        if (m_heights[i] < 0) {
+            m_heights[i] = measure(m_rows.at(i));
+            measured = true;
+        }
+        y += m_heights[i];
+    }
+    if (measured) {
+        m_offsetsDirty = true;
+        refreshOffsets();
+    }
     const QColor timeColor = logTimeColor(theme);
     int painted = 0;
     for (int i = rowAt(top); i < m_rows.size() && rowTop(i) < bottom; ++i) {
@@ -322,7 +372,7 @@ int QVLogRows::paint(QPainter &painter, const QVThemeData &theme, int width, int
         const int y = rowTop(i);
         painter.setFont(m_font);
         painter.setPen(timeColor);
-        painter.drawText(QRect(kPadding, y, kTimeWidth, m_heights[i]),
+        painter.drawText(QRect(kPadding, y, kTimeWidth, rowHeight(i)),
             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.time());
         painter.setPen(logSeverityColor(entry.severity(), theme));
         const Monospace &mono = monospaceFor(entry);
@@ -349,23 +399,36 @@ int QVLogRows::paint(QPainter &painter, const QVThemeData &theme, int width, int
 class QVLogViewer::Content : public QVScrollContent
 {
 public:
-    Content(QVLogRows &rows, QWidget &owner)
+    Content(QVLogRows &rows, QVLogViewer &owner)
         : m_rows(rows)
         , m_owner(owner)
     { }
 
-    int contentHeight(int width) override { return m_rows.contentHeight(width); }
+    int contentHeight(int width) override
+    {
+        const int height = m_rows.contentHeight(width);
+        // The rows left unmeasured (a long list, a new width) follow a slice per turn.
+        m_owner.scheduleMeasuring();
+        return height;
+    }
 
     void paintContent(QPainter &painter, int width, int top, int bottom) override
     {
+        const int before = m_rows.laidOutHeight();
         lastPainted = m_rows.paint(painter, *QVThemeScope::of(&m_owner), width, top, bottom);
+        if (m_rows.laidOutHeight() != before) {
+            // Rows measured for this paint changed the height: the scroll range follows.
+            QMetaObject::invokeMethod(
+                &m_owner, [viewer = &m_owner] { viewer->m_container->contentChanged(); },
+                Qt::QueuedConnection);
+        }
     }
 
     int lastPainted = 0;
 
 private:
     QVLogRows &m_rows;
-    QWidget &m_owner;
+    QVLogViewer &m_owner;
 };
 
 QVLogViewer::QVLogViewer(QVLogViewerStore &store, QVLogViewerOptions options, QWidget *parent)
@@ -477,6 +540,34 @@ void QVLogViewer::rebuild()
 {
     m_rows->setRows(m_store.fetchAll(m_options.limit));
     m_container->contentChanged();
+}
+
+void QVLogViewer::scheduleMeasuring()
+{
+    if (m_measuringPending || m_rows->fullyMeasured()) {
+        return;
+    }
+    m_measuringPending = true;
+    // A turn of the event loop of its own for each slice, behind whatever else waits.
+    QTimer::singleShot(0, this, [this] {
+        m_measuringPending = false;
+        measureNextSlice();
+    });
+}
+
+void QVLogViewer::measureNextSlice()
+{
+    // The row at the top of the view stays where it is while the rows above it are measured.
+    QScrollBar *bar = m_container->verticalScrollBar();
+    const int offset = bar->value();
+    const int anchor = m_rows->rowAt(offset);
+    const bool anchored = anchor < m_rows->rows().size();
+    const int within = anchored ? offset - m_rows->rowTop(anchor) : 0;
+    m_container->contentChanged();
+    if (anchored) {
+        bar->setValue(m_rows->rowTop(anchor) + within);
+    }
+    scheduleMeasuring();
 }
 
 void QVLogViewer::scrollToBottom()

@@ -40,10 +40,20 @@ QColor logTimeColor(const QVThemeData &theme);
 // and scrolling cost only the new and the visible rows. A message in characters that the face
 // draws at its one advance (Latin, as a run's texts are) is broken into lines by counting
 // characters, some fifty times faster than shaping it; any other goes through QTextLayout.
+//
+// A long list is measured a slice at a time: each contentHeight measures at most kMeasureBudget
+// worth of rows not yet measured (from the top), painting measures the rows it paints, and the
+// rest count with the average height of the rows measured until their turn comes. So neither a
+// long list nor a new width holds the window up; once every row is measured the heights and
+// positions are exact.
 class QVLogRows
 {
 public:
     static constexpr int kPadding = 10;
+    // Rows measured per contentHeight call: a row broken by counting characters costs 1, one
+    // shaped by QTextLayout kShapedCost (about 1 ms in all on an ordinary machine).
+    static constexpr int kMeasureBudget = 2000;
+    static constexpr int kShapedCost = 50;
     static constexpr int kTimeWidth = 170;
     static constexpr int kMessageInset = 230;
     static constexpr int kFontPixelSize = 11;
@@ -57,19 +67,28 @@ public:
 
     const QList<QVLogInfo> &rows() const { return m_rows; }
 
-    // Height of all rows with padding, for a viewport `width` wide.
+    // Height of all rows with padding, for a viewport `width` wide; measures the next slice of
+    // rows first.
     int contentHeight(int width);
+
+    // Height of the rows as last laid out, without padding.
+    int laidOutHeight() const { return m_tops.empty() ? 0 : m_tops.back(); }
+
+    // Whether every row's height is measured rather than estimated.
+    bool fullyMeasured() const { return m_next >= m_rows.size(); }
 
     // Content y of row `index`'s top, for the width of the last contentHeight.
     int rowTop(int index) const;
 
-    // Height of row `index`, for the width of the last contentHeight.
-    int rowHeight(int index) const { return m_heights.at(index); }
+    // Height of row `index` (estimated while unmeasured), for the width of the last
+    // contentHeight.
+    int rowHeight(int index) const { return m_tops.at(index + 1) - m_tops.at(index); }
 
     // The first row whose bottom lies below content y `y` (rows().size() when none).
     int rowAt(int y) const;
 
-    // Paints the rows that meet the band from `top` to `bottom`; gives how many it painted.
+    // Paints the rows that meet the band from `top` to `bottom`, measuring those not yet
+    // measured (the content height may change); gives how many it painted.
     int paint(QPainter &painter, const QVThemeData &theme, int width, int top, int bottom);
 
     // Rows measured since construction (tests and the benchmark).
@@ -90,14 +109,16 @@ public:
     };
 
 private:
-    int measure(const QVLogInfo &entry) const;
+    int measure(const QVLogInfo &entry, int *cost = nullptr) const;
     const Monospace &monospaceFor(const QVLogInfo &entry) const;
     void setWidth(int width);
+    void measureSlice();
     void refreshOffsets();
 
     QList<QVLogInfo> m_rows;
     std::vector<int> m_heights; // one per row; -1 while unmeasured
     std::vector<int> m_tops; // one per row and one past the last: content y without padding
+    qsizetype m_next = 0; // the rows before it are all measured
     int m_width = -1;
     int m_messageWidth = 1;
     QFont m_font;
@@ -105,6 +126,7 @@ private:
     Monospace m_regular;
     Monospace m_bold;
     int m_timeHeight = 0;
+    int m_estimate = 0; // the height counted for a row not measured yet
     mutable qint64 m_measured = 0;
     bool m_offsetsDirty = true;
 };
@@ -158,6 +180,8 @@ private:
     void requestRebuild();
     void rebuild();
     void scrollToBottom();
+    void scheduleMeasuring();
+    void measureNextSlice();
 
     class Content;
 
@@ -170,6 +194,7 @@ private:
     QVActionSubscription m_clearSubscription;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_rebuildPending = false;
+    bool m_measuringPending = false;
 };
 
 } // namespace qv
