@@ -235,7 +235,8 @@ void QVLogRows::setRows(QList<QVLogInfo> rows)
     if (!m_rows.isEmpty() && !rows.isEmpty()) {
         // The store only appends, and a limited view drops rows at the front: the new first row
         // is the old row j, and the rows after it follow in the same order.
-        const QString &first = rows.first().id();
+        // (constFirst: the list is shared with the store and must not be copied.)
+        const QString &first = rows.constFirst().id();
         const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
             [&first](const QVLogInfo &row) { return row.id() == first; });
         if (found != m_rows.cend()) {
@@ -538,8 +539,34 @@ void QVLogViewer::requestRebuild()
 
 void QVLogViewer::rebuild()
 {
+    QList<QVLogInfo> previous = m_rows->rows();
     m_rows->setRows(m_store.fetchAll(m_options.limit));
     m_container->contentChanged();
+    const QList<QVLogInfo> &rows = m_rows->rows();
+    const bool continued = !rows.isEmpty() && !previous.isEmpty()
+        && rows.constFirst().id() == previous.constFirst().id();
+    if (previous.size() > kReleaseSlice && !continued && previous.isDetached()) {
+        // Most likely the last holder of a long log's entries (the summary replacing a run's
+        // rows): freeing them all at once would hold the window up, so they go a slice per turn.
+        m_retired.push_back(std::move(previous));
+        scheduleRelease();
+    }
+}
+
+void QVLogViewer::scheduleRelease()
+{
+    QTimer::singleShot(0, this, [this] {
+        while (!m_retired.empty() && m_retired.front().isEmpty()) {
+            m_retired.erase(m_retired.begin());
+        }
+        if (m_retired.empty()) {
+            return;
+        }
+        QList<QVLogInfo> &list = m_retired.front();
+        const qsizetype n = std::min<qsizetype>(list.size(), kReleaseSlice);
+        list.remove(list.size() - n, n);
+        scheduleRelease();
+    });
 }
 
 void QVLogViewer::scheduleMeasuring()

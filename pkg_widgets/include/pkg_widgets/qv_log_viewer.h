@@ -152,6 +152,8 @@ class QVLogViewer : public QWidget
 
 public:
     static constexpr int kFollowDelayMs = 150;
+    // Entries of a replaced long list freed per turn of the event loop.
+    static constexpr int kReleaseSlice = 20000;
 
     // Subscribes to `store`'s actions; the store must outlive the viewer.
     explicit QVLogViewer(
@@ -180,6 +182,7 @@ private:
     void requestRebuild();
     void rebuild();
     void scrollToBottom();
+    void scheduleRelease();
     void scheduleMeasuring();
     void measureNextSlice();
 
@@ -195,6 +198,7 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_rebuildPending = false;
     bool m_measuringPending = false;
+    std::vector<QList<QVLogInfo>> m_retired; // replaced rows whose entries are freed in slices
 };
 
 } // namespace qv
