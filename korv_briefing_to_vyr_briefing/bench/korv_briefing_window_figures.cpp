@@ -1,6 +1,7 @@
 // Timed tool for the job as a user feels it: the real window, in this process, offscreen.
 //
-//   korv_briefing_window_figures [TURNS] [ROWS...]   default: 3 turns of 1,000 and 50,000 rows
+//   korv_briefing_window_figures [TURNS] [ROWS...]
+//   default: 3 turns of 1,000, 50,000 and 500,000 rows
 //
 // Each turn queues one generated variable briefing of each size in turn (through the file
 // dialog's stand-in, as a user would choose it), presses Start and waits for the summary. For
@@ -10,7 +11,8 @@
 //   - the office suite's share: the summed wall time of the programs run through the process
 //     runner during the run (the conversions of the import files into workbooks), and their count;
 //   - the window thread's stalls: a 1 ms precise timer on the window thread, the gaps between its
-//     firings while the run lasts; the largest, the 99th percentile and how many exceed 16 ms.
+//     firings while the run lasts; the largest, the 99th percentile and how many exceed 16 ms;
+//   - the machine's load (/proc/loadavg: 1, 5 and 15 minutes) at the end of the run.
 // The office suite runs for real, with a private profile in the scratch folder.
 
 #include "../tests/app/briefing_window.h"
@@ -43,6 +45,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <test_support/qv_workbook_writer.h>
 #include <vector>
@@ -84,6 +87,18 @@ private:
     QVQProcessRunner m_real;
 };
 
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+std::string loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "unknown";
+    }
+    const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+    return fields.size() < 3 ? std::string("unknown")
+                             : (fields[0] + ' ' + fields[1] + ' ' + fields[2]).toStdString();
+}
+
 struct RunFigures
 {
     double wallMs = 0;
@@ -99,6 +114,7 @@ struct RunFigures
     qsizetype maxGapAtLogLines = 0;
     qsizetype logLinesBeforeMaxGap = 0;
     int officeCallsBeforeMaxGap = 0;
+    std::string load;
 
     // Every gap over a frame: its end in ms after Start, its length, the log's length before
     // and after it and the office calls done by then (listed with KORV_BENCH_VERBOSE=1).
@@ -223,6 +239,7 @@ public:
         loop.exec();
         figures.wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
         sampler.stop();
+        figures.load = loadAverage();
         flag->removeListener(id);
 
         figures.officeMs = static_cast<double>(m_runner->nanoseconds - officeBefore) / 1e6;
@@ -275,7 +292,7 @@ int main(int argc, char **argv)
         sizes.push_back(std::atol(argv[i]));
     }
     if (sizes.empty()) {
-        sizes = { 1000, 50000 };
+        sizes = { 1000, 50000, 500000 };
     }
     // To compare budgets for handing over the job's messages: KORV_BENCH_SLICE_US=4000.
     if (qEnvironmentVariableIsSet("KORV_BENCH_SLICE_US")) {
@@ -284,14 +301,16 @@ int main(int argc, char **argv)
     }
     try {
         Bench bench;
-        std::printf("%-6s %-8s %10s %10s %6s %10s %10s %8s %8s %9s\n", "turn", "rows", "wall ms",
-            "office ms", "calls", "rest ms", "max gap", "p99 gap", ">16 ms", "log rows");
+        std::printf("%-6s %-8s %10s %10s %6s %10s %10s %8s %8s %9s  %s\n", "turn", "rows",
+            "wall ms", "office ms", "calls", "rest ms", "max gap", "p99 gap", ">16 ms", "log rows",
+            "load 1/5/15 min");
         for (int turn = 1; turn <= turns; ++turn) {
             for (const long rows : sizes) {
                 const RunFigures f = bench.run(bench.generate(rows));
-                std::printf("%-6d %-8ld %10.0f %10.0f %6d %10.0f %10.1f %8.1f %8ld %9lld\n", turn,
-                    rows, f.wallMs, f.officeMs, f.officeCalls, f.wallMs - f.officeMs, f.maxGapMs,
-                    f.p99GapMs, f.gapsOver16, static_cast<long long>(f.maxLogLines));
+                std::printf("%-6d %-8ld %10.0f %10.0f %6d %10.0f %10.1f %8.1f %8ld %9lld  %s\n",
+                    turn, rows, f.wallMs, f.officeMs, f.officeCalls, f.wallMs - f.officeMs,
+                    f.maxGapMs, f.p99GapMs, f.gapsOver16, static_cast<long long>(f.maxLogLines),
+                    f.load.c_str());
                 std::printf("       largest stall ended %.0f ms after Start, log rows %lld before "
                             "it and %lld after, %d office calls done\n",
                     f.maxGapAtMs, static_cast<long long>(f.logLinesBeforeMaxGap),

@@ -12,12 +12,14 @@
 #include <pkg_widgets/qv_scroll_container.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,6 +42,27 @@ qv::QVLogInfo entry(int i)
     return qv::QVLogInfo(row, qv::ErrorSeverity::info);
 }
 
+// The machine's load (/proc/loadavg: 1, 5 and 15 minutes), printed beside the figures.
+std::string loadAverage()
+{
+    char text[64] = {};
+    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, file)) {
+            text[0] = 0;
+        }
+        std::fclose(file);
+    }
+    std::string load(text);
+    // The three averages only, without the task counts.
+    for (int field = 0, i = 0; i < int(load.size()); ++i) {
+        if (load[i] == ' ' && ++field == 3) {
+            load.resize(i);
+            break;
+        }
+    }
+    return load.empty() ? std::string("unknown") : load;
+}
+
 double ms(qint64 ns)
 {
     return double(ns) / 1e6;
@@ -55,12 +78,12 @@ struct Figures
 {
     std::vector<qint64> bursts;
 
-    void print(const char *what) const
+    void print(const char *what, const char *noun = "bursts") const
     {
         std::vector<qint64> sorted = bursts;
         std::sort(sorted.begin(), sorted.end());
         const auto at = [&sorted](double q) { return ms(sorted[size_t(q * (sorted.size() - 1))]); };
-        std::printf("%-34s bursts %zu  median %.3f ms  p99 %.3f ms  max %.3f ms\n", what,
+        std::printf("%-34s %s %zu  median %.3f ms  p99 %.3f ms  max %.3f ms\n", what, noun,
             sorted.size(), at(0.5), at(0.99), ms(sorted.back()));
     }
 };
@@ -85,6 +108,26 @@ Figures fill(qv::QVLogViewerStore &store, qv::QVLogViewer &viewer, int entries, 
     return figures;
 }
 
+// The rows left unmeasured are measured a slice per turn of the event loop: times each turn
+// until every row is measured.
+void measureRest(qv::QVLogViewer &viewer)
+{
+    Figures figures;
+    QElapsedTimer timer;
+    qint64 total = 0;
+    while (!viewer.rows().fullyMeasured()) {
+        timer.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        flush(viewer);
+        figures.bursts.push_back(timer.nsecsElapsed());
+        total += figures.bursts.back();
+    }
+    if (!figures.bursts.empty()) {
+        figures.print("  then the rest, a slice per turn", "turns");
+        std::printf("%-34s %.3f ms\n", "  all slices together", ms(total));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -96,7 +139,8 @@ int main(int argc, char **argv)
     const int burst = argc > 2 ? std::atoi(argv[2]) : 25;
     const double all = std::numeric_limits<double>::infinity();
 
-    std::printf("%d entries in bursts of %d, viewer 1280 x 480\n", entries, burst);
+    std::printf("%d entries in bursts of %d, viewer 1280 x 480, load %s\n", entries, burst,
+        loadAverage().c_str());
     {
         qv::QVLogViewerStore store;
         qv::QVLogViewer viewer(store, { .limit = 100 });
@@ -109,6 +153,7 @@ int main(int argc, char **argv)
         viewer.setLimit(all);
         flush(viewer);
         std::printf("%-34s %.3f ms\n", "lifting the limit after the run", ms(timer.nsecsElapsed()));
+        measureRest(viewer);
     }
     {
         qv::QVLogViewerStore store;
@@ -132,7 +177,8 @@ int main(int argc, char **argv)
         timer.start();
         viewer.resize(1000, 480);
         flush(viewer);
-        std::printf("%-34s %.3f ms\n", "a new width (all rows measured)", ms(timer.nsecsElapsed()));
+        std::printf("%-34s %.3f ms\n", "a new width", ms(timer.nsecsElapsed()));
+        measureRest(viewer);
     }
     return 0;
 }
