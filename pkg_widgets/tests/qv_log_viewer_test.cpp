@@ -1,6 +1,7 @@
 #include "qv_string_printers.h"
 
 #include <pkg_colors/qv_color_extension.h>
+#include <pkg_core/qv_microtask_queue.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_rate_limit/qv_debounce.h>
 #include <pkg_rate_limit/qv_timer_source.h>
@@ -266,6 +267,73 @@ TEST_F(LogViewerTest, WrapsALongMessageOverSeveralLinesAndPaintsOnlyTheVisibleRo
     viewer->grab();
     EXPECT_GT(viewer->lastPaintedRows(), 0);
     EXPECT_LE(viewer->lastPaintedRows(), 300 / single + 2);
+}
+
+// Rows of one to several lines, more than two slices' worth.
+QList<QVLogInfo> longLog()
+{
+    QList<QVLogInfo> entries;
+    for (int i = 0; i < 3 * QVLogRows::kMeasureBudget; ++i) {
+        entries.append(QVLogInfo(
+            QStringLiteral("Row %1: ").arg(i) + QStringLiteral("cell value ").repeated(i % 37)));
+    }
+    return entries;
+}
+
+TEST(QVLogRows, ALongListIsMeasuredInSlicesAndEndsWithExactPlaces)
+{
+    const QList<QVLogInfo> entries = longLog();
+    constexpr int kWidth = 600;
+    // Each row's height measured on its own gives the exact places.
+    std::vector<int> tops { 0 };
+    QVLogRows single;
+    for (const QVLogInfo &entry : entries) {
+        single.setRows({ entry });
+        tops.push_back(tops.back() + single.contentHeight(kWidth) - 2 * QVLogRows::kPadding);
+    }
+
+    QVLogRows rows;
+    rows.setRows(entries);
+    rows.contentHeight(kWidth);
+    EXPECT_FALSE(rows.fullyMeasured());
+    EXPECT_LE(rows.measuredCount(), QVLogRows::kMeasureBudget);
+    int calls = 1;
+    while (!rows.fullyMeasured()) {
+        rows.contentHeight(kWidth);
+        ASSERT_LT(++calls, 10);
+    }
+    EXPECT_EQ(rows.measuredCount(), entries.size());
+    EXPECT_EQ(rows.contentHeight(kWidth), tops.back() + 2 * QVLogRows::kPadding);
+    for (int i = 0; i < entries.size(); i += 97) {
+        ASSERT_EQ(rows.rowTop(i), QVLogRows::kPadding + tops[i]) << i;
+        ASSERT_EQ(rows.rowHeight(i), tops[i + 1] - tops[i]) << i;
+        ASSERT_EQ(rows.rowAt(rows.rowTop(i)), i);
+    }
+}
+
+TEST_F(LogViewerTest, KeepsTheTopRowInPlaceWhileALongListIsMeasured)
+{
+    makeViewer(100, { 700, 200 });
+    for (const QVLogInfo &entry : longLog()) {
+        store.actions().add(entry);
+    }
+    test::drainAll();
+    viewer->setLimit(kAll);
+    MicrotaskQueue::current().drain(); // the rebuild, before the slices' turns
+    const QVLogRows &rows = viewer->rows();
+    ASSERT_FALSE(rows.fullyMeasured());
+
+    // Beyond the first slice: the row's place is estimated when the view goes there.
+    const int row = 2 * QVLogRows::kMeasureBudget + 500;
+    bar()->setValue(rows.rowTop(row));
+    ASSERT_EQ(bar()->value(), rows.rowTop(row));
+    ASSERT_TRUE(test::waitUntil([&] { return rows.fullyMeasured(); }, 10000));
+    test::drainAll();
+
+    EXPECT_EQ(bar()->value(), rows.rowTop(row));
+    EXPECT_EQ(bar()->maximum(),
+        rows.laidOutHeight() + 2 * QVLogRows::kPadding
+            - viewer->scrollContainer()->viewport()->height());
 }
 
 // The scroll bar's track and thumb are always shown, and on the dark panel the thumb stands out
