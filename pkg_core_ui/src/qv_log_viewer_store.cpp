@@ -36,53 +36,39 @@ QVLogViewerStore &QVLogViewerStore::instance()
 void QVLogViewerStore::doAdd(const QVLogInfo &entry)
 {
     m_items.append(entry);
+    // Kept as they come, so that asking for them after a long run costs nothing per entry.
+    if (entry.severity() == ErrorSeverity::error) {
+        m_errors.append(entry);
+    } else if (entry.severity() == ErrorSeverity::warning) {
+        m_warnings.append(entry);
+    }
 }
 
 void QVLogViewerStore::doClear()
 {
     m_items.clear();
+    m_errors.clear();
+    m_warnings.clear();
 }
 
 bool QVLogViewerStore::hasWarnings() const
 {
-    for (const auto &entry : m_items) {
-        if (entry.severity() == ErrorSeverity::warning) {
-            return true;
-        }
-    }
-    return false;
+    return !m_warnings.isEmpty();
 }
 
 bool QVLogViewerStore::hasErrors() const
 {
-    for (const auto &entry : m_items) {
-        if (entry.severity() == ErrorSeverity::error) {
-            return true;
-        }
-    }
-    return false;
+    return !m_errors.isEmpty();
 }
 
 QList<QVLogInfo> QVLogViewerStore::warnings() const
 {
-    QList<QVLogInfo> result;
-    for (const auto &entry : m_items) {
-        if (entry.severity() == ErrorSeverity::warning) {
-            result.append(entry);
-        }
-    }
-    return result;
+    return m_warnings;
 }
 
 QList<QVLogInfo> QVLogViewerStore::errors() const
 {
-    QList<QVLogInfo> result;
-    for (const auto &entry : m_items) {
-        if (entry.severity() == ErrorSeverity::error) {
-            result.append(entry);
-        }
-    }
-    return result;
+    return m_errors;
 }
 
 QList<QVLogInfo> QVLogViewerStore::fetchAll(double limit) const

@@ -71,6 +71,8 @@ private:
     void doClear();
 
     QList<QVLogInfo> m_items;
+    QList<QVLogInfo> m_errors; // the entries of m_items with that severity, in order
+    QList<QVLogInfo> m_warnings;
     QVLogViewerActions m_actions;
 };
 
