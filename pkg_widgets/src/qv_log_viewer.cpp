@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qv {
 
@@ -229,13 +230,26 @@ const QVLogRows::Monospace &QVLogRows::monospaceFor(const QVLogInfo &entry) cons
     return entry.bold() ? m_bold : m_regular;
 }
 
-void QVLogRows::setRows(QList<QVLogInfo> rows)
+QList<QVLogInfo> QVLogRows::setRows(QList<QVLogInfo> rows)
 {
+    const qsizetype old = m_rows.size();
+    // (constFirst, at: the list is shared with the store and must not be copied.)
+    if (old > 0 && rows.size() >= old && rows.constFirst().id() == m_rows.constFirst().id()
+        && rows.at(old - 1).id() == m_rows.constLast().id()) {
+        // The same rows and more (no limit, entries coming in): only the new ones are appended
+        // to the list of our own, so that the store's list is not shared when it next grows,
+        // which would copy it whole.
+        if (rows.size() > old) {
+            m_rows.append(rows.sliced(old));
+            m_heights.resize(m_rows.size(), -1);
+            m_offsetsDirty = true;
+        }
+        return {};
+    }
     std::vector<int> heights(rows.size(), -1);
     if (!m_rows.isEmpty() && !rows.isEmpty()) {
         // The store only appends, and a limited view drops rows at the front: the new first row
         // is the old row j, and the rows after it follow in the same order.
-        // (constFirst: the list is shared with the store and must not be copied.)
         const QString &first = rows.constFirst().id();
         const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
             [&first](const QVLogInfo &row) { return row.id() == first; });
@@ -247,10 +261,11 @@ void QVLogRows::setRows(QList<QVLogInfo> rows)
             }
         }
     }
-    m_rows = std::move(rows);
+    QList<QVLogInfo> previous = std::exchange(m_rows, std::move(rows));
     m_heights = std::move(heights);
     m_next = 0;
     m_offsetsDirty = true;
+    return previous;
 }
 
 void QVLogRows::setWidth(int width)
@@ -539,13 +554,9 @@ void QVLogViewer::requestRebuild()
 
 void QVLogViewer::rebuild()
 {
-    QList<QVLogInfo> previous = m_rows->rows();
-    m_rows->setRows(m_store.fetchAll(m_options.limit));
+    QList<QVLogInfo> previous = m_rows->setRows(m_store.fetchAll(m_options.limit));
     m_container->contentChanged();
-    const QList<QVLogInfo> &rows = m_rows->rows();
-    const bool continued = !rows.isEmpty() && !previous.isEmpty()
-        && rows.constFirst().id() == previous.constFirst().id();
-    if (previous.size() > kReleaseSlice && !continued && previous.isDetached()) {
+    if (previous.size() > kReleaseSlice && previous.isDetached()) {
         // Most likely the last holder of a long log's entries (the summary replacing a run's
         // rows): freeing them all at once would hold the window up, so they go a slice per turn.
         m_retired.push_back(std::move(previous));

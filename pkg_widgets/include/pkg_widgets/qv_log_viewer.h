@@ -62,8 +62,9 @@ public:
     QVLogRows();
 
     // Puts `rows` in place of the rows shown; heights of rows kept from before (matched by
-    // entry id, the store only ever appends) are not measured again.
-    void setRows(QList<QVLogInfo> rows);
+    // entry id, the store only ever appends) are not measured again. Rows that only add to
+    // those shown are appended; otherwise gives the rows replaced.
+    QList<QVLogInfo> setRows(QList<QVLogInfo> rows);
 
     const QList<QVLogInfo> &rows() const { return m_rows; }
 
