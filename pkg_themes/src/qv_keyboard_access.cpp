@@ -1,0 +1,276 @@
+#include <pkg_themes/qv_keyboard_access.h>
+#include <pkg_themes/qv_theme_scope.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColor>
+#include <QFocusEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+
+namespace qv {
+
+namespace {
+
+struct AccessibleTextRow
+{
+    QVAccessibleText key;
+    const char *english;
+    const char *dutch;
+};
+
+constexpr AccessibleTextRow kAccessibleTexts[] = {
+    { QVAccessibleText::darkMode, "Dark mode", "Donkere modus" },
+    { QVAccessibleText::closeFeedback, "Close feedback", "Feedback sluiten" },
+    { QVAccessibleText::undoStroke, "Undo last line", "Laatste lijn ongedaan maken" },
+    { QVAccessibleText::clearDrawing, "Clear drawing", "Tekening wissen" },
+    { QVAccessibleText::verticalScrollBar, "Vertical scroll bar", "Verticale schuifbalk" },
+    { QVAccessibleText::horizontalScrollBar, "Horizontal scroll bar", "Horizontale schuifbalk" },
+    { QVAccessibleText::applicationPage, "Application", "Applicatie" },
+    { QVAccessibleText::feedbackControls, "Feedback tools", "Feedbackgereedschap" },
+    { QVAccessibleText::languageList, "Languages", "Talen" },
+};
+
+struct PenNameRow
+{
+    QRgb rgb;
+    const char *english;
+    const char *dutch;
+};
+
+constexpr PenNameRow kPenNames[] = {
+    { 0xf44336, "Red pen", "Rode pen" },
+    { 0x4caf50, "Green pen", "Groene pen" },
+    { 0x2196f3, "Blue pen", "Blauwe pen" },
+    { 0xffeb3b, "Yellow pen", "Gele pen" },
+};
+
+bool isDutch(const QLocale &locale)
+{
+    return locale.language() == QLocale::Dutch;
+}
+
+// A reason for the focus that came from the keyboard or from the program, not from the mouse.
+bool showsRing(Qt::FocusReason reason)
+{
+    return reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason
+        && reason != Qt::NoFocusReason;
+}
+
+class KeyboardFocus : public QObject
+{
+public:
+    QPointer<QWidget> ringed;
+
+    void setRinged(QWidget *widget)
+    {
+        if (ringed == widget) {
+            return;
+        }
+        if (ringed) {
+            ringed->update();
+        }
+        ringed = widget;
+        if (widget) {
+            widget->update();
+        }
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            if (!watched->isWidgetType()) {
+                break;
+            }
+            auto *widget = static_cast<QWidget *>(watched);
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason) {
+                // A window coming back keeps the ring where it was.
+                break;
+            }
+            setRinged(
+                showsRing(reason) && (widget->focusPolicy() & Qt::TabFocus) ? widget : nullptr);
+            break;
+        }
+        case QEvent::FocusOut:
+            if (watched == ringed
+                && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason
+                && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+                setRinged(nullptr);
+            }
+            break;
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+                && !key->isAutoRepeat()) {
+                // Our buttons press on Enter as on Space; push buttons do so themselves.
+                auto *button = qobject_cast<QAbstractButton *>(watched);
+                if (button && !qobject_cast<QPushButton *>(button) && button->isEnabled()
+                    && button->hasFocus()) {
+                    button->click();
+                    return true;
+                }
+            }
+            break;
+        }
+        case QEvent::Paint:
+            if (watched == ringed) {
+                auto *widget = static_cast<QWidget *>(watched);
+                // The control paints itself first; the ring goes on top of it.
+                const bool handled = static_cast<QObject *>(widget)->event(event);
+                if (widget->hasFocus() || qvEffectiveFocusWidget() == widget) {
+                    QPainter painter(widget);
+                    qvPaintFocusRing(painter, QRectF(widget->rect()), *QVThemeScope::of(widget));
+                }
+                return handled;
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QPointer<KeyboardFocus> &keyboardFocusSlot()
+{
+    static QPointer<KeyboardFocus> instance;
+    return instance;
+}
+
+void collectTabStops(QWidget *widget, QList<QWidget *> &out)
+{
+    if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled()
+        && !widget->focusProxy()) {
+        out.append(widget);
+    }
+    for (QObject *child : widget->children()) {
+        if (!child->isWidgetType()) {
+            continue;
+        }
+        auto *w = static_cast<QWidget *>(child);
+        if (w->isWindow() || !w->isVisible()) {
+            continue;
+        }
+        collectTabStops(w, out);
+    }
+}
+
+constexpr char kFocusTrap[] = "qvFocusTrap";
+
+} // namespace
+
+QString qvAccessibleText(QVAccessibleText key, const QLocale &locale)
+{
+    for (const AccessibleTextRow &row : kAccessibleTexts) {
+        if (row.key == key) {
+            return QString::fromUtf8(isDutch(locale) ? row.dutch : row.english);
+        }
+    }
+    return {};
+}
+
+QString qvPenColorName(const QColor &color, const QLocale &locale)
+{
+    const QRgb rgb = color.rgb() & 0xffffff;
+    for (const PenNameRow &row : kPenNames) {
+        if (row.rgb == rgb) {
+            return QString::fromUtf8(isDutch(locale) ? row.dutch : row.english);
+        }
+    }
+    Q_UNUSED(locale);
+    return QStringLiteral("Pen ") + color.name();
+}
+
+void qvInstallKeyboardFocus()
+{
+    QPointer<KeyboardFocus> &slot = keyboardFocusSlot();
+    if (slot || !qApp) {
+        return;
+    }
+    slot = new KeyboardFocus;
+    slot->setParent(qApp);
+    qApp->installEventFilter(slot);
+}
+
+void qvPaintFocusRing(QPainter &painter, const QRectF &rect, const QVThemeData &theme)
+{
+    const QColor outer =
+        theme.colorScheme.onSurface.isValid() ? theme.colorScheme.onSurface : QColor(Qt::black);
+    const QColor inner =
+        theme.colorScheme.surface.isValid() ? theme.colorScheme.surface : QColor(Qt::white);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(outer, 2));
+    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), 4, 4);
+    painter.setPen(QPen(inner, 1));
+    painter.drawRoundedRect(rect.adjusted(2.5, 2.5, -2.5, -2.5), 3, 3);
+    painter.restore();
+}
+
+QWidget *qvFocusRingWidget()
+{
+    KeyboardFocus *focus = keyboardFocusSlot().data();
+    return focus ? focus->ringed.data() : nullptr;
+}
+
+void qvShowFocusRing(QWidget *widget)
+{
+    qvInstallKeyboardFocus();
+    if (KeyboardFocus *focus = keyboardFocusSlot().data()) {
+        focus->setRinged(widget);
+    }
+}
+
+QWidget *qvEffectiveFocusWidget()
+{
+    QWidget *focus = QApplication::focusWidget();
+    for (int depth = 0; focus && depth < 8; ++depth) {
+        auto *view = qobject_cast<QGraphicsView *>(focus);
+        if (!view || !view->scene()) {
+            break;
+        }
+        auto *proxy = dynamic_cast<QGraphicsProxyWidget *>(view->scene()->focusItem());
+        if (!proxy || !proxy->widget()) {
+            break;
+        }
+        QWidget *inner = proxy->widget()->focusWidget();
+        if (!inner) {
+            return nullptr;
+        }
+        focus = inner;
+    }
+    return focus;
+}
+
+QList<QWidget *> qvTabStops(QWidget *root)
+{
+    QList<QWidget *> out;
+    if (!root || !root->isVisible()) {
+        return out;
+    }
+    QWidget *trap = nullptr;
+    const QList<QWidget *> all = root->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        if (w->property(kFocusTrap).toBool() && w->isVisible()) {
+            trap = w;
+        }
+    }
+    collectTabStops(trap ? trap : root, out);
+    return out;
+}
+
+void qvSetFocusTrap(QWidget *widget, bool trap)
+{
+    widget->setProperty(kFocusTrap, trap);
+}
+
+} // namespace qv
