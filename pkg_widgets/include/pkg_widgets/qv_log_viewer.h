@@ -132,6 +132,10 @@ public:
     // Changes the limit (the runner passes 100 while a job runs); the list is rebuilt.
     void setLimit(double limit);
 
+    // The rows a screen reader is offered: those in view and the last one, in order, as
+    // indices into rows().rows().
+    QList<int> accessibleRows();
+
     QVScrollContainer *scrollContainer() const { return m_container; }
 
     const QVLogRows &rows() const { return *m_rows; }
@@ -141,6 +145,9 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // The log takes the focus itself (a screen reader announces the list, not its frame) and
+    // scrolls on the arrow and page keys.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void onAddItem();
@@ -149,6 +156,7 @@ private:
     void requestRebuild();
     void rebuild();
     void scrollToBottom();
+    void announceNewRows(const QString &lastIdBefore);
 
     class Content;
 
