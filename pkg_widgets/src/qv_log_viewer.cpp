@@ -217,7 +217,9 @@ class LogViewerAccessible : public QAccessibleWidget
 public:
     explicit LogViewerAccessible(QWidget *widget)
         : QAccessibleWidget(widget, QAccessible::List)
-    { }
+    {
+        static_cast<QVLogViewer *>(widget)->noteAccessibleAsked();
+    }
 
     ~LogViewerAccessible() override
     {
@@ -641,7 +643,8 @@ void QVLogViewer::rebuild()
     const QString lastIdBefore = before.isEmpty() ? QString() : before.last().id();
     m_rows->setRows(m_store.fetchAll(m_options.limit));
     m_container->contentChanged();
-    if (QAccessible::isActive()) {
+    // Only once something has asked for the log's accessible: the rows cost nothing otherwise.
+    if (QAccessible::isActive() || m_accessibleAsked) {
         announceNewRows(lastIdBefore);
     }
 }
@@ -668,6 +671,21 @@ QList<int> QVLogViewer::accessibleRows()
     return out;
 }
 
+namespace {
+
+QVLogViewer::AccessibleAnnouncer &announcer()
+{
+    static QVLogViewer::AccessibleAnnouncer current = nullptr;
+    return current;
+}
+
+} // namespace
+
+void QVLogViewer::setAccessibleAnnouncer(AccessibleAnnouncer recorder)
+{
+    announcer() = recorder;
+}
+
 void QVLogViewer::announceNewRows(const QString &lastIdBefore)
 {
     auto *iface = dynamic_cast<LogViewerAccessible *>(QAccessible::queryAccessibleInterface(this));
@@ -685,7 +703,11 @@ void QVLogViewer::announceNewRows(const QString &lastIdBefore)
     }
     for (int i = from; i < rows.size(); ++i) {
         QAccessibleEvent event(iface->rowInterface(rows.at(i)), QAccessible::ObjectCreated);
-        QAccessible::updateAccessibility(&event);
+        if (announcer()) {
+            announcer()(&event);
+        } else {
+            QAccessible::updateAccessibility(&event);
+        }
     }
 }
 

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class QAccessibleEvent;
+
 namespace qv {
 
 class QVLogViewerStore;
@@ -136,6 +138,14 @@ public:
     // indices into rows().rows().
     QList<int> accessibleRows();
 
+    // Where the log's accessibility events go: QAccessible::updateAccessibility, or, while set,
+    // a test's recorder (Qt drops events while no screen reader listens). nullptr restores.
+    using AccessibleAnnouncer = void (*)(QAccessibleEvent *);
+    static void setAccessibleAnnouncer(AccessibleAnnouncer announcer);
+
+    // Called by the log's accessible when it is made: from then on new rows are announced.
+    void noteAccessibleAsked() { m_accessibleAsked = true; }
+
     QVScrollContainer *scrollContainer() const { return m_container; }
 
     const QVLogRows &rows() const { return *m_rows; }
@@ -157,6 +167,7 @@ private:
     void rebuild();
     void scrollToBottom();
     void announceNewRows(const QString &lastIdBefore);
+    bool m_accessibleAsked = false;
 
     class Content;
 
