@@ -597,7 +597,46 @@ void FeedbackWidget::focusStop(QWidget *stop, Qt::FocusReason reason)
         m_view->setFocus(reason);
     }
     stop->setFocus(reason);
+    noteFocus(stop);
+}
+
+namespace {
+
+QString focusKey(const QWidget *widget)
+{
+    return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('/')
+        + widget->accessibleName();
+}
+
+} // namespace
+
+void FeedbackWidget::noteFocus(QWidget *stop)
+{
+    if (m_lastFocus == stop) {
+        return;
+    }
+    QObject::disconnect(m_lastFocusGone);
     m_lastFocus = stop;
+    m_lastFocusKey = focusKey(stop);
+    m_lastFocusGone = connect(stop, &QObject::destroyed, this,
+        [this] { QTimer::singleShot(0, this, [this] { refocusReplaced(); }); });
+}
+
+void FeedbackWidget::refocusReplaced()
+{
+    if (m_lastFocus || !m_view->hasFocus()) {
+        return;
+    }
+    QWidget *now = qvEffectiveFocusWidget();
+    if (now && ownsStop(now) && now->isVisible()) {
+        return;
+    }
+    for (QWidget *stop : tabStops()) {
+        if (focusKey(stop) == m_lastFocusKey) {
+            focusStop(stop, Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 bool FeedbackWidget::moveFocus(bool next)
@@ -644,7 +683,7 @@ bool FeedbackWidget::eventFilter(QObject *watched, QEvent *event)
                 });
             }
         } else if (ownsStop(widget) && (widget->focusPolicy() & Qt::TabFocus)) {
-            m_lastFocus = widget;
+            noteFocus(widget);
         }
         return QWidget::eventFilter(watched, event);
     }

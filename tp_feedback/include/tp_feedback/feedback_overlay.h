@@ -221,6 +221,12 @@ private:
     // the focus goes back there when the window or the application comes back.
     QPointer<QWidget> m_lastFocus;
     QPointer<QWidget> m_openedFrom;
+    // What the last focused stop was, so that the focus finds its successor when a rebuild
+    // replaces it (the file selector after a pick, a button bar after a change of state).
+    QString m_lastFocusKey;
+    QMetaObject::Connection m_lastFocusGone;
+    void noteFocus(QWidget *stop);
+    void refocusReplaced();
 };
 
 } // namespace qv
