@@ -1,0 +1,227 @@
+// The window as a keyboard user and a screen reader meet it: the order Tab takes, the whole job
+// with keys only, and the accessibility tree from the application down.
+
+#include "briefing_window.h"
+
+#include <pkg_core_ui/qv_log_viewer_store.h>
+#include <pkg_simple_runner/worker_runner_view.h>
+#include <pkg_themes/qv_keyboard_access.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <test_support/qv_qstring_printer.h>
+#include <test_support/qv_test_support.h>
+#include <test_support/qv_workbook_writer.h>
+
+namespace qv {
+namespace {
+
+using briefing_window::QueuedDialog;
+using test::drainAll;
+
+// The focused control as a user hears it: its kind and its name.
+QString heard(QWidget *widget)
+{
+    if (!widget) {
+        return QStringLiteral("<nothing>");
+    }
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(widget);
+    if (!a) {
+        return QStringLiteral("<no accessible>");
+    }
+    QString kind;
+    switch (a->role()) {
+    case QAccessible::ComboBox:
+        kind = QStringLiteral("combo");
+        break;
+    case QAccessible::List:
+        kind = QStringLiteral("list");
+        break;
+    case QAccessible::Grouping:
+        kind = QStringLiteral("field");
+        break;
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+        kind = QStringLiteral("button");
+        break;
+    default:
+        kind = QStringLiteral("role ") + QString::number(int(a->role()));
+        break;
+    }
+    return kind + QStringLiteral(" '") + a->text(QAccessible::Name) + QLatin1Char('\'');
+}
+
+// The application started as main() starts it, shown and active, with its page up.
+class KeyboardWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_window = briefing_window::start(
+            { m_dir.path(), QStringLiteral("en_US"), {}, &m_timers }, m_dialog);
+        m_window->show();
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        ASSERT_NE(briefing_window::reachRunnerPage(*m_window, &m_timers), nullptr);
+        drainAll();
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        drainAll();
+        briefing_window::tearDown();
+    }
+
+    // Presses `key` where the window system would deliver it: to the focused widget.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key, modifiers);
+        drainAll();
+    }
+
+    QString focused() const { return heard(qvEffectiveFocusWidget()); }
+
+    // Tabs until the focus is on `name`; fails after a round of the window.
+    void tabTo(const QString &name)
+    {
+        for (int i = 0; i < 20; ++i) {
+            if (focused() == name) {
+                return;
+            }
+            press(Qt::Key_Tab);
+        }
+        FAIL() << "Tab never reached " << name.toStdString() << "; ends on "
+               << focused().toStdString();
+    }
+
+    test::TempDir m_dir;
+    QVManualTimerSource m_timers;
+    std::shared_ptr<QueuedDialog> m_dialog = std::make_shared<QueuedDialog>();
+    std::unique_ptr<ShellWindow> m_window;
+};
+
+const QStringList kOrderAtStart {
+    QStringLiteral("combo 'English'"),
+    QStringLiteral("button 'Dark mode'"),
+    QStringLiteral("field 'Select korv briefing file'"),
+    QStringLiteral("button 'Select korv briefing file'"),
+    QStringLiteral("list 'Log'"),
+    QStringLiteral("button 'About KORV - briefing omzetten naar VYR briefing'"),
+    QStringLiteral("button 'This application on the package server'"),
+    QStringLiteral("button 'Feedback'"),
+};
+
+TEST_F(KeyboardWindow, TabAndShiftTabVisitEveryControlInVisualOrderWithARing)
+{
+    QStringList forward;
+    for (int i = 0; i < kOrderAtStart.size() + 1; ++i) {
+        press(Qt::Key_Tab);
+        forward << focused();
+        // The control that took the focus from the keyboard wears the ring.
+        EXPECT_EQ(qvFocusRingWidget(), qvEffectiveFocusWidget()) << forward.last().toStdString();
+    }
+    EXPECT_EQ(forward, kOrderAtStart + QStringList { kOrderAtStart.first() });
+
+    QStringList backward;
+    for (int i = 0; i < kOrderAtStart.size(); ++i) {
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        backward.prepend(focused());
+    }
+    EXPECT_EQ(backward, kOrderAtStart);
+}
+
+TEST_F(KeyboardWindow, TheWholeJobWithKeysOnly)
+{
+    const QString briefing = m_dir.file(QStringLiteral("variable/2026wk12_korv.xlsx"));
+    QDir().mkpath(QFileInfo(briefing).absolutePath());
+    test::writeWorkbook(QFile::encodeName(briefing).toStdString(),
+        { { "Nr", "Merk", "Artikel", "Tekst", "Van", "Voor", "Actie 1", "Actie 2", "Gift",
+              "Disclaimer", "Looptijd", "Schapkaart", "OTC kaart", "Wobbler" },
+            { "1", "Kaas", "Jong", "Lekker", "2,99", "1,99", "1+1", "", "", "", "wk12", "1", "0",
+                "1" } },
+        { 0, 11, 12, 13 });
+    m_dialog->answers.enqueue(briefing);
+
+    // The folder button opens the dialog on Space; the focus stays on it afterwards.
+    tabTo(QStringLiteral("button 'Select korv briefing file'"));
+    press(Qt::Key_Space);
+    EXPECT_TRUE(m_dialog->answers.isEmpty());
+    EXPECT_EQ(focused(), QStringLiteral("button 'Select korv briefing file'"));
+
+    tabTo(QStringLiteral("button 'Add to queue'"));
+    press(Qt::Key_Return);
+    tabTo(QStringLiteral("button 'Start processing'"));
+    const auto *controller = &m_window->app()->runnerPage()->controller();
+    press(Qt::Key_Enter);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return !controller->isPassActive() && QVLogViewerStore::instance().items().size() >= 2;
+        },
+        180000));
+    QStringList lines;
+    for (const QVLogInfo &entry : QVLogViewerStore::instance().items()) {
+        lines << entry.message();
+    }
+    EXPECT_EQ(lines, (QStringList { QStringLiteral("2026wk12_korv.xlsx"), QStringLiteral("ok") }));
+    EXPECT_GT(QFileInfo(m_dir.file(QStringLiteral("variable/2026wk12_korv_ZPT.tsv"))).size(), 0);
+}
+
+// Every object of the tree reached once from the application, and every focusable one named.
+TEST_F(KeyboardWindow, TheAccessibilityTreeHoldsEachControlOnceAndNamesWhatTakesTheFocus)
+{
+    QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(app, nullptr);
+    QStringList windows;
+    for (int i = 0; i < app->childCount(); ++i) {
+        QAccessibleInterface *window = app->child(i);
+        windows << (window ? window->text(QAccessible::Name) : QStringLiteral("<null>"));
+    }
+    EXPECT_EQ(
+        windows, QStringList { QStringLiteral("KORV - briefing omzetten naar VYR briefing") });
+
+    QSet<QObject *> seen;
+    QStringList twice;
+    QStringList unnamed;
+    QStringList buttons;
+    std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *node,
+                                                                int depth) {
+        ASSERT_LT(depth, 80);
+        if (QObject *object = node->object()) {
+            if (seen.contains(object)) {
+                twice << QString::fromLatin1(object->metaObject()->className());
+                return;
+            }
+            seen.insert(object);
+        }
+        const QAccessible::State state = node->state();
+        if (state.focusable && !state.invisible && node->text(QAccessible::Name).isEmpty()) {
+            unnamed << QString::fromLatin1(
+                node->object() ? node->object()->metaObject()->className() : "row");
+        }
+        if (node->role() == QAccessible::PushButton || node->role() == QAccessible::CheckBox) {
+            buttons << node->text(QAccessible::Name);
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (QAccessibleInterface *child = node->child(i)) {
+                walk(child, depth + 1);
+            }
+        }
+    };
+    walk(app, 0);
+    EXPECT_EQ(twice, QStringList());
+    EXPECT_EQ(unnamed, QStringList());
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Dark mode"))) << buttons.join(u',').toStdString();
+}
+
+} // namespace
+} // namespace qv
