@@ -104,6 +104,20 @@ protected:
                << focused().toStdString();
     }
 
+    // A one-row variable briefing, its path.
+    QString writeBriefing()
+    {
+        const QString briefing = m_dir.file(QStringLiteral("variable/2026wk12_korv.xlsx"));
+        QDir().mkpath(QFileInfo(briefing).absolutePath());
+        test::writeWorkbook(QFile::encodeName(briefing).toStdString(),
+            { { "Nr", "Merk", "Artikel", "Tekst", "Van", "Voor", "Actie 1", "Actie 2", "Gift",
+                  "Disclaimer", "Looptijd", "Schapkaart", "OTC kaart", "Wobbler" },
+                { "1", "Kaas", "Jong", "Lekker", "2,99", "1,99", "1+1", "", "", "", "wk12", "1",
+                    "0", "1" } },
+            { 0, 11, 12, 13 });
+        return briefing;
+    }
+
     test::TempDir m_dir;
     QVManualTimerSource m_timers;
     std::shared_ptr<QueuedDialog> m_dialog = std::make_shared<QueuedDialog>();
@@ -142,14 +156,7 @@ TEST_F(KeyboardWindow, TabAndShiftTabVisitEveryControlInVisualOrderWithARing)
 
 TEST_F(KeyboardWindow, TheWholeJobWithKeysOnly)
 {
-    const QString briefing = m_dir.file(QStringLiteral("variable/2026wk12_korv.xlsx"));
-    QDir().mkpath(QFileInfo(briefing).absolutePath());
-    test::writeWorkbook(QFile::encodeName(briefing).toStdString(),
-        { { "Nr", "Merk", "Artikel", "Tekst", "Van", "Voor", "Actie 1", "Actie 2", "Gift",
-              "Disclaimer", "Looptijd", "Schapkaart", "OTC kaart", "Wobbler" },
-            { "1", "Kaas", "Jong", "Lekker", "2,99", "1,99", "1+1", "", "", "", "wk12", "1", "0",
-                "1" } },
-        { 0, 11, 12, 13 });
+    const QString briefing = writeBriefing();
     m_dialog->answers.enqueue(briefing);
 
     // The folder button opens the dialog on Space; the focus stays on it afterwards.
@@ -174,6 +181,34 @@ TEST_F(KeyboardWindow, TheWholeJobWithKeysOnly)
     }
     EXPECT_EQ(lines, (QStringList { QStringLiteral("2026wk12_korv.xlsx"), QStringLiteral("ok") }));
     EXPECT_GT(QFileInfo(m_dir.file(QStringLiteral("variable/2026wk12_korv_ZPT.tsv"))).size(), 0);
+}
+
+// The queue list opened from the keyboard takes the focus and keeps Tab inside; Escape closes
+// it and the focus is back on the queue button.
+TEST_F(KeyboardWindow, TheQueueListKeepsTheFocusUntilEscapeReturnsIt)
+{
+    m_dialog->answers.enqueue(writeBriefing());
+    tabTo(QStringLiteral("field 'Select korv briefing file'"));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(m_dialog->answers.isEmpty());
+    tabTo(QStringLiteral("button 'Add to queue'"));
+    press(Qt::Key_Space);
+    tabTo(QStringLiteral("button 'Tasks: 1'"));
+    press(Qt::Key_Return);
+    const QStringList panel { QStringLiteral("list 'Queue'"),
+        QStringLiteral("button 'Remove 2026wk12_korv.xlsx from the queue'") };
+    EXPECT_TRUE(panel.contains(focused())) << focused().toStdString();
+    QSet<QString> visited { focused() };
+    for (int i = 0; i < 3; ++i) {
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(panel.contains(focused())) << focused().toStdString();
+        visited.insert(focused());
+    }
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(panel.contains(focused())) << focused().toStdString();
+    EXPECT_TRUE(visited.contains(panel.first()));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(focused(), QStringLiteral("button 'Tasks: 1'"));
 }
 
 // Every object of the tree reached once from the application, and every focusable one named.
