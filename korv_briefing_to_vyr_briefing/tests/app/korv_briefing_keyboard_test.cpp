@@ -211,6 +211,37 @@ TEST_F(KeyboardWindow, TheQueueListKeepsTheFocusUntilEscapeReturnsIt)
     EXPECT_EQ(focused(), QStringLiteral("button 'Tasks: 1'"));
 }
 
+// The language list opened by keyboard is in the tree below the picker, entry by entry;
+// Escape closes it and the focus is back on the picker.
+TEST_F(KeyboardWindow, TheLanguageListIsInTheTreeAndEscapeReturnsTheFocus)
+{
+    tabTo(QStringLiteral("combo 'English'"));
+    QWidget *picker = qvEffectiveFocusWidget();
+    press(Qt::Key_Return);
+    QAccessibleInterface *combo = QAccessible::queryAccessibleInterface(picker);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->state().expanded);
+    QAccessibleInterface *list = combo->child(combo->childCount() - 1);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->parent(), combo);
+    QStringList entries;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface *entry = list->child(i);
+        EXPECT_EQ(entry->role(), QAccessible::ListItem);
+        EXPECT_TRUE(entry->actionInterface()
+            && entry->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::pressAction()));
+        entries << entry->text(QAccessible::Name);
+    }
+    EXPECT_EQ(entries, (QStringList { QStringLiteral("Nederlands"), QStringLiteral("English") }));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    drainAll();
+    EXPECT_FALSE(combo->state().expanded);
+    EXPECT_EQ(focused(), QStringLiteral("combo 'English'"));
+}
+
 // Every object of the tree reached once from the application, and every focusable one named.
 TEST_F(KeyboardWindow, TheAccessibilityTreeHoldsEachControlOnceAndNamesWhatTakesTheFocus)
 {
