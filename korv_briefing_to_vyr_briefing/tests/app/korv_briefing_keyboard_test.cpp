@@ -6,6 +6,7 @@
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_themes/qv_keyboard_access.h>
+#include <tp_feedback/feedback_overlay.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -242,51 +243,112 @@ TEST_F(KeyboardWindow, TheLanguageListIsInTheTreeAndEscapeReturnsTheFocus)
     EXPECT_EQ(focused(), QStringLiteral("combo 'English'"));
 }
 
-// Every object of the tree reached once from the application, and every focusable one named.
-TEST_F(KeyboardWindow, TheAccessibilityTreeHoldsEachControlOnceAndNamesWhatTakesTheFocus)
+// The feedback overlay opened from the keyboard: Tab walks its tools, each named for what it
+// does; Escape closes it and the focus is back on the feedback button.
+TEST_F(KeyboardWindow, TheFeedbackOverlayByKeyboardWithNamedTools)
 {
-    QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
-    ASSERT_NE(app, nullptr);
-    QStringList windows;
-    for (int i = 0; i < app->childCount(); ++i) {
-        QAccessibleInterface *window = app->child(i);
-        windows << (window ? window->text(QAccessible::Name) : QStringLiteral("<null>"));
+    tabTo(QStringLiteral("button 'Feedback'"));
+    press(Qt::Key_Return);
+    auto *overlay = m_window->findChild<FeedbackOverlay *>();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return overlay->feedbackWidget()->animationValue() >= 1; }, 10000));
+    QStringList tools;
+    for (int i = 0; i < 14; ++i) {
+        press(Qt::Key_Tab);
+        if (!tools.contains(focused())) {
+            tools << focused();
+        }
     }
-    EXPECT_EQ(
-        windows, QStringList { QStringLiteral("KORV - briefing omzetten naar VYR briefing") });
+    for (const char *name : { "button 'Close feedback'", "button 'Navigate'",
+             "button 'Undo last line'", "button 'Clear drawing'", "button 'Red pen'",
+             "button 'Green pen'", "button 'Blue pen'", "button 'Yellow pen'" }) {
+        EXPECT_TRUE(tools.contains(QLatin1String(name))) << name << "\n"
+                                                         << tools.join(u'\n').toStdString();
+    }
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return overlay->feedbackWidget()->animationValue() <= 0; }, 10000));
+    EXPECT_FALSE(overlay->controller().visible());
+    EXPECT_EQ(focused(), QStringLiteral("button 'Feedback'"));
+}
 
-    QSet<QObject *> seen;
+// The accessibility tree from the application down: its windows' names, the objects reached
+// more than once, the focusable ones without a name and the names of its buttons.
+struct Tree
+{
+    QStringList windows;
     QStringList twice;
     QStringList unnamed;
     QStringList buttons;
-    std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *node,
-                                                                int depth) {
-        ASSERT_LT(depth, 80);
-        if (QObject *object = node->object()) {
-            if (seen.contains(object)) {
-                twice << QString::fromLatin1(object->metaObject()->className());
-                return;
-            }
-            seen.insert(object);
+};
+
+void walk(QAccessibleInterface *node, int depth, QSet<QObject *> &seen, Tree &tree)
+{
+    ASSERT_LT(depth, 80);
+    if (QObject *object = node->object()) {
+        if (seen.contains(object)) {
+            tree.twice << QString::fromLatin1(object->metaObject()->className());
+            return;
         }
-        const QAccessible::State state = node->state();
-        if (state.focusable && !state.invisible && node->text(QAccessible::Name).isEmpty()) {
-            unnamed << QString::fromLatin1(
-                node->object() ? node->object()->metaObject()->className() : "row");
+        seen.insert(object);
+    }
+    const QAccessible::State state = node->state();
+    if (state.focusable && !state.invisible && node->text(QAccessible::Name).isEmpty()) {
+        tree.unnamed << QString::fromLatin1(
+            node->object() ? node->object()->metaObject()->className() : "row");
+    }
+    if (node->role() == QAccessible::PushButton || node->role() == QAccessible::CheckBox) {
+        tree.buttons << node->text(QAccessible::Name);
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface *child = node->child(i)) {
+            walk(child, depth + 1, seen, tree);
         }
-        if (node->role() == QAccessible::PushButton || node->role() == QAccessible::CheckBox) {
-            buttons << node->text(QAccessible::Name);
-        }
-        for (int i = 0; i < node->childCount(); ++i) {
-            if (QAccessibleInterface *child = node->child(i)) {
-                walk(child, depth + 1);
-            }
-        }
-    };
-    walk(app, 0);
-    EXPECT_EQ(twice, QStringList());
-    EXPECT_EQ(unnamed, QStringList());
-    EXPECT_TRUE(buttons.contains(QStringLiteral("Dark mode"))) << buttons.join(u',').toStdString();
+    }
+}
+
+Tree accessibilityTree()
+{
+    Tree tree;
+    QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
+    if (!app) {
+        ADD_FAILURE() << "no accessible application";
+        return tree;
+    }
+    for (int i = 0; i < app->childCount(); ++i) {
+        QAccessibleInterface *window = app->child(i);
+        tree.windows << (window ? window->text(QAccessible::Name) : QStringLiteral("<null>"));
+    }
+    QSet<QObject *> seen;
+    walk(app, 0, seen, tree);
+    return tree;
+}
+
+// Every object of the tree reached once (one window, the page not a second time), and every
+// focusable one named; with the feedback overlay open too.
+TEST_F(KeyboardWindow, TheAccessibilityTreeHoldsEachControlOnceAndNamesWhatTakesTheFocus)
+{
+    const QStringList window { QStringLiteral("KORV - briefing omzetten naar VYR briefing") };
+    Tree tree = accessibilityTree();
+    EXPECT_EQ(tree.windows, window);
+    EXPECT_EQ(tree.twice, QStringList());
+    EXPECT_EQ(tree.unnamed, QStringList());
+    EXPECT_TRUE(tree.buttons.contains(QStringLiteral("Dark mode")))
+        << tree.buttons.join(u',').toStdString();
+
+    auto *overlay = m_window->findChild<FeedbackOverlay *>();
+    ASSERT_NE(overlay, nullptr);
+    overlay->controller().show([](const UserFeedback &) { return std::nullopt; });
+    ASSERT_TRUE(
+        test::waitUntil([&] { return overlay->feedbackWidget()->animationValue() >= 1; }, 10000));
+    tree = accessibilityTree();
+    EXPECT_EQ(tree.windows, window);
+    EXPECT_EQ(tree.twice, QStringList());
+    EXPECT_EQ(tree.unnamed, QStringList());
+    EXPECT_TRUE(tree.buttons.contains(QStringLiteral("Red pen")))
+        << tree.buttons.join(u',').toStdString();
+    overlay->controller().hide();
 }
 
 } // namespace
