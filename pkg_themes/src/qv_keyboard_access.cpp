@@ -66,9 +66,11 @@ class KeyboardFocus : public QObject
 {
 public:
     QPointer<QWidget> ringed;
+    bool forced = false; // shown for a still picture, whether or not it has the focus
 
-    void setRinged(QWidget *widget)
+    void setRinged(QWidget *widget, bool force = false)
     {
+        forced = force && widget;
         if (ringed == widget) {
             return;
         }
@@ -125,7 +127,7 @@ public:
                 auto *widget = static_cast<QWidget *>(watched);
                 // The control paints itself first; the ring goes on top of it.
                 const bool handled = static_cast<QObject *>(widget)->event(event);
-                if (widget->hasFocus() || qvEffectiveFocusWidget() == widget) {
+                if (forced || widget->hasFocus() || qvEffectiveFocusWidget() == widget) {
                     QPainter painter(widget);
                     qvPaintFocusRing(painter, QRectF(widget->rect()), *QVThemeScope::of(widget));
                 }
@@ -226,7 +228,7 @@ void qvShowFocusRing(QWidget *widget)
 {
     qvInstallKeyboardFocus();
     if (KeyboardFocus *focus = keyboardFocusSlot().data()) {
-        focus->setRinged(widget);
+        focus->setRinged(widget, true);
     }
 }
 
