@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace qv {
 
@@ -60,6 +61,20 @@ bool showsRing(Qt::FocusReason reason)
 {
     return reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason
         && reason != Qt::NoFocusReason;
+}
+
+// A scroll bar without a name of its own is named by its direction, in its language.
+void nameScrollBar(QScrollBar *bar)
+{
+    static const char kNamed[] = "qvNamedScrollBar";
+    if (!bar->accessibleName().isEmpty() && !bar->property(kNamed).toBool()) {
+        return;
+    }
+    bar->setAccessibleName(
+        qvAccessibleText(bar->orientation() == Qt::Vertical ? QVAccessibleText::verticalScrollBar
+                                                            : QVAccessibleText::horizontalScrollBar,
+            bar->locale()));
+    bar->setProperty(kNamed, true);
 }
 
 class KeyboardFocus : public QObject
@@ -122,6 +137,12 @@ public:
             }
             break;
         }
+        case QEvent::Polish:
+        case QEvent::LocaleChange:
+            if (auto *bar = qobject_cast<QScrollBar *>(watched)) {
+                nameScrollBar(bar);
+            }
+            break;
         case QEvent::Paint:
             if (watched == ringed) {
                 auto *widget = static_cast<QWidget *>(watched);

@@ -294,7 +294,9 @@ void walk(QAccessibleInterface *node, int depth, QSet<QObject *> &seen, Tree &tr
         seen.insert(object);
     }
     const QAccessible::State state = node->state();
-    if (state.focusable && !state.invisible && node->text(QAccessible::Name).isEmpty()) {
+    // A shown scroll bar needs a name as much as a control that takes the focus.
+    if ((state.focusable || node->role() == QAccessible::ScrollBar) && !state.invisible
+        && node->text(QAccessible::Name).isEmpty()) {
         tree.unnamed << QString::fromLatin1(
             node->object() ? node->object()->metaObject()->className() : "row");
     }

@@ -39,7 +39,8 @@ QString qvPenColorName(const QColor &color, const QLocale &locale);
 // Shift+Tab, a shortcut, a window coming back, or the program handing it on) wears a ring of
 // the theme's on-surface colour around an inner line of its surface colour, so that it reads on
 // light and dark backgrounds alike. A mouse click takes the ring away. Enter and Return press a
-// focused button as Space does. Installed by the first theme scope; installing again does
+// focused button as Space does. Scroll bars without a name are named by their direction in
+// their language. Installed by the first theme scope; installing again does
 // nothing.
 void qvInstallKeyboardFocus();
 
