@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFocusEvent>
+#include <QFocusFrame>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -13,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
 
 namespace qv {
 
@@ -77,26 +80,185 @@ void nameScrollBar(QScrollBar *bar)
     bar->setProperty(kNamed, true);
 }
 
+// When a dialog or pop-up goes and leaves no window active (no window manager hands the
+// activation back, as under a bare X server), the window it belonged to is activated again, so
+// that the keyboard goes on where it was.
+// The window on screen that shows `widget`: through the graphics views of embedded widgets.
+QWidget *screenWindow(QWidget *widget)
+{
+    QWidget *window = widget ? widget->window() : nullptr;
+    for (int depth = 0; window && window->graphicsProxyWidget() && depth < 8; ++depth) {
+        QGraphicsScene *scene = window->graphicsProxyWidget()->scene();
+        if (!scene || scene->views().isEmpty()) {
+            return nullptr;
+        }
+        window = scene->views().first()->window();
+    }
+    return window;
+}
+
+void giveBackActivation(QWidget *gone)
+{
+    QPointer<QWidget> owner;
+    if (QWidget *parent = gone->parentWidget()) {
+        owner = screenWindow(parent);
+    } else if (QWindow *handle = gone->windowHandle(); handle && handle->transientParent()) {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->windowHandle() == handle->transientParent()) {
+                owner = screenWindow(top);
+            }
+        }
+    }
+    QTimer::singleShot(0, qApp, [owner] {
+        if (QApplication::activeWindow() || QApplication::activePopupWidget()) {
+            return;
+        }
+        QWidget *target = owner;
+        if (!target) {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->isVisible() && top->windowType() == Qt::Window
+                    && !top->graphicsProxyWidget()) {
+                    target = top;
+                    break;
+                }
+            }
+        }
+        if (target && target->isVisible()) {
+            target->activateWindow();
+        }
+    });
+}
+
+// The ring: a frame just outside the control, standing above it in the control's parent, so
+// that neither the control nor its children paint over it. A QFocusFrame to Qt, which keeps
+// such frames out of the accessibility tree; it follows its control itself.
+class RingFrame : public QFocusFrame
+{
+public:
+    static constexpr int kMargin = 3;
+
+    bool forced = false; // shown for a still picture, whether or not it has the focus
+
+    QWidget *target() const { return m_target; }
+
+    void follow(QWidget *target)
+    {
+        unwatch();
+        m_target = target;
+        if (!target) {
+            hide();
+            return;
+        }
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != this && m_target) {
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::ParentChange:
+            case QEvent::ZOrderChange:
+                place();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QWidget *target = m_target;
+        if (!target || !(forced || target->hasFocus() || qvEffectiveFocusWidget() == target)) {
+            return;
+        }
+        QPainter painter(this);
+        qvPaintFocusRing(painter, QRectF(rect()), *QVThemeScope::of(target));
+    }
+
+private:
+    void unwatch()
+    {
+        for (const QPointer<QWidget> &w : std::as_const(m_watched)) {
+            if (w) {
+                w->removeEventFilter(this);
+            }
+        }
+        m_watched.clear();
+    }
+
+    // Stands in the nearest ancestor that has room for the ring around the control (the
+    // control's own parent may hold it edge to edge), watching the chain up to there.
+    void place()
+    {
+        QWidget *target = m_target;
+        if (!target || !target->parentWidget() || !target->isVisible()) {
+            hide();
+            return;
+        }
+        QWidget *host = target->parentWidget();
+        QRect ring = target->geometry().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+        while (!host->rect().contains(ring) && !host->isWindow() && host->parentWidget()) {
+            ring.translate(host->pos());
+            host = host->parentWidget();
+        }
+        if (parentWidget() != host) {
+            setParent(host);
+        }
+        unwatch();
+        for (QWidget *w = target; w && w != host; w = w->parentWidget()) {
+            w->installEventFilter(this);
+            m_watched.append(w);
+        }
+        setGeometry(ring);
+        show();
+        raise();
+        update();
+    }
+
+    QPointer<QWidget> m_target;
+    QList<QPointer<QWidget>> m_watched;
+};
+
 class KeyboardFocus : public QObject
 {
 public:
     QPointer<QWidget> ringed;
-    bool forced = false; // shown for a still picture, whether or not it has the focus
+    QPointer<RingFrame> frame;
 
     void setRinged(QWidget *widget, bool force = false)
     {
-        forced = force && widget;
-        if (ringed == widget) {
+        if (ringed != widget) {
+            QObject::disconnect(m_gone);
+            ringed = widget;
+            if (widget) {
+                m_gone = connect(widget, &QObject::destroyed, this, [this] {
+                    if (frame) {
+                        frame->follow(nullptr);
+                    }
+                });
+            }
+        }
+        if (!widget) {
+            if (frame) {
+                frame->follow(nullptr);
+            }
             return;
         }
-        if (ringed) {
-            ringed->update();
+        if (!frame) {
+            frame = new RingFrame;
         }
-        ringed = widget;
-        if (widget) {
-            widget->update();
-        }
+        frame->forced = force;
+        frame->follow(widget);
     }
+
+    QMetaObject::Connection m_gone;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -109,6 +271,9 @@ public:
             const auto reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason == Qt::ActiveWindowFocusReason) {
                 // A window coming back keeps the ring where it was.
+                if (widget == ringed && frame) {
+                    frame->update();
+                }
                 break;
             }
             setRinged(
@@ -137,22 +302,15 @@ public:
             }
             break;
         }
+        case QEvent::Hide:
+            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+                giveBackActivation(static_cast<QWidget *>(watched));
+            }
+            break;
         case QEvent::Polish:
         case QEvent::LocaleChange:
             if (auto *bar = qobject_cast<QScrollBar *>(watched)) {
                 nameScrollBar(bar);
-            }
-            break;
-        case QEvent::Paint:
-            if (watched == ringed) {
-                auto *widget = static_cast<QWidget *>(watched);
-                // The control paints itself first; the ring goes on top of it.
-                const bool handled = static_cast<QObject *>(widget)->event(event);
-                if (forced || widget->hasFocus() || qvEffectiveFocusWidget() == widget) {
-                    QPainter painter(widget);
-                    qvPaintFocusRing(painter, QRectF(widget->rect()), *QVThemeScope::of(widget));
-                }
-                return handled;
             }
             break;
         default:
@@ -233,16 +391,23 @@ void qvPaintFocusRing(QPainter &painter, const QRectF &rect, const QVThemeData &
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(outer, 2));
-    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), 4, 4);
+    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), 5, 5);
     painter.setPen(QPen(inner, 1));
-    painter.drawRoundedRect(rect.adjusted(2.5, 2.5, -2.5, -2.5), 3, 3);
+    painter.drawRoundedRect(rect.adjusted(2.5, 2.5, -2.5, -2.5), 4, 4);
     painter.restore();
 }
 
 QWidget *qvFocusRingWidget()
 {
     KeyboardFocus *focus = keyboardFocusSlot().data();
-    return focus ? focus->ringed.data() : nullptr;
+    return focus && focus->frame && focus->frame->target() ? focus->ringed.data() : nullptr;
+}
+
+void qvMarkKeyboardFocus(QWidget *widget)
+{
+    if (KeyboardFocus *focus = keyboardFocusSlot().data()) {
+        focus->setRinged(widget);
+    }
 }
 
 void qvShowFocusRing(QWidget *widget)

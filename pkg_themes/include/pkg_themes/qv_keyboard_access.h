@@ -50,6 +50,10 @@ void qvPaintFocusRing(QPainter &painter, const QRectF &rect, const QVThemeData &
 // The control that wears the focus ring now, or nullptr (tests, the gallery).
 QWidget *qvFocusRingWidget();
 
+// Puts the ring on `widget`, which has the focus from the keyboard, again (the focus came back
+// with its window, or a rebuilt control took over from the one that had it).
+void qvMarkKeyboardFocus(QWidget *widget);
+
 // Shows the ring on `widget` as if it had taken the focus from the keyboard (the gallery's
 // still pictures, where no key is ever pressed).
 void qvShowFocusRing(QWidget *widget);
