@@ -597,7 +597,7 @@ void FeedbackWidget::focusStop(QWidget *stop, Qt::FocusReason reason)
         m_view->setFocus(reason);
     }
     stop->setFocus(reason);
-    noteFocus(stop);
+    noteFocus(stop, reason);
 }
 
 namespace {
@@ -610,8 +610,11 @@ QString focusKey(const QWidget *widget)
 
 } // namespace
 
-void FeedbackWidget::noteFocus(QWidget *stop)
+void FeedbackWidget::noteFocus(QWidget *stop, Qt::FocusReason reason)
 {
+    if (reason != Qt::ActiveWindowFocusReason) {
+        m_lastFocusByKeyboard = reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason;
+    }
     if (m_lastFocus == stop) {
         return;
     }
@@ -629,6 +632,11 @@ void FeedbackWidget::refocusReplaced()
     }
     QWidget *now = qvEffectiveFocusWidget();
     if (now && ownsStop(now) && now->isVisible()) {
+        // The successor took the focus while the window was away: it carries on the ring.
+        if (m_lastFocusByKeyboard && focusKey(now) == m_lastFocusKey) {
+            qvMarkKeyboardFocus(now);
+            noteFocus(now, Qt::OtherFocusReason);
+        }
         return;
     }
     for (QWidget *stop : tabStops()) {
@@ -671,19 +679,29 @@ bool FeedbackWidget::eventFilter(QObject *watched, QEvent *event)
     auto *widget = static_cast<QWidget *>(watched);
     if (type == QEvent::FocusIn) {
         if (widget == m_view) {
-            // The view passes the focus on to the application: to the control that had it.
+            // The view passes the focus on to the application: to the control that had it, or
+            // to the one a rebuild put in its place while the window was away (a dialog).
             const auto reason = static_cast<QFocusEvent *>(event)->reason();
-            QPointer<QWidget> last = m_lastFocus;
-            if (last && last->isVisible() && last->isEnabled() && ownsStop(last)
-                && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) {
-                QTimer::singleShot(0, this, [this, last] {
-                    if (last && m_view->hasFocus() && qvEffectiveFocusWidget() != last) {
-                        last->setFocus(Qt::ActiveWindowFocusReason);
+            if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason
+                && reason != Qt::MouseFocusReason) {
+                QTimer::singleShot(0, this, [this] {
+                    if (!m_view->hasFocus()) {
+                        return;
                     }
+                    QWidget *last = m_lastFocus;
+                    if (last && last->isVisible() && last->isEnabled() && ownsStop(last)) {
+                        if (qvEffectiveFocusWidget() != last) {
+                            focusStop(last, Qt::OtherFocusReason);
+                        } else if (m_lastFocusByKeyboard) {
+                            qvMarkKeyboardFocus(last);
+                        }
+                        return;
+                    }
+                    refocusReplaced();
                 });
             }
         } else if (ownsStop(widget) && (widget->focusPolicy() & Qt::TabFocus)) {
-            noteFocus(widget);
+            noteFocus(widget, static_cast<QFocusEvent *>(event)->reason());
         }
         return QWidget::eventFilter(watched, event);
     }

@@ -225,7 +225,8 @@ private:
     // replaces it (the file selector after a pick, a button bar after a change of state).
     QString m_lastFocusKey;
     QMetaObject::Connection m_lastFocusGone;
-    void noteFocus(QWidget *stop);
+    bool m_lastFocusByKeyboard = false;
+    void noteFocus(QWidget *stop, Qt::FocusReason reason);
     void refocusReplaced();
 };
 
