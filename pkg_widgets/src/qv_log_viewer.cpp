@@ -145,7 +145,7 @@ template <class F> int wrapColumns(const QString &text, int columns, F line)
 }
 
 // One row of the log as accessibility sees it: a list item named by its time and message.
-class LogRowAccessible : public QAccessibleInterface
+class LogRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
     LogRowAccessible(QVLogViewer *viewer, QVLogInfo entry)
@@ -193,6 +193,25 @@ public:
     }
 
     QAccessible::Role role() const override { return QAccessible::ListItem; }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface
+            ? static_cast<QAccessibleActionInterface *>(this)
+            : nullptr;
+    }
+
+    // Pressing a row brings it into view.
+    QStringList actionNames() const override { return { pressAction() }; }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && m_viewer) {
+            m_viewer->scrollToEntry(m_entry.id());
+        }
+    }
 
     QAccessible::State state() const override
     {
@@ -646,6 +665,19 @@ void QVLogViewer::rebuild()
     // Only once something has asked for the log's accessible: the rows cost nothing otherwise.
     if (QAccessible::isActive() || m_accessibleAsked) {
         announceNewRows(lastIdBefore);
+    }
+}
+
+void QVLogViewer::scrollToEntry(const QString &id)
+{
+    const QList<QVLogInfo> &rows = m_rows->rows();
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        if (rows.at(i).id() == id) {
+            m_rows->contentHeight(m_container->viewport()->width());
+            m_container->verticalScrollBar()->setValue(
+                m_rows->rowTop(int(i)) - QVLogRows::kPadding);
+            return;
+        }
     }
 }
 

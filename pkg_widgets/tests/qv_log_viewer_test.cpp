@@ -327,6 +327,11 @@ TEST_F(LogViewerTest, OffersTheRowsInViewAndTheLastRowToAccessibility)
     EXPECT_EQ(last->parent(), list);
     EXPECT_EQ(list->child(count - 1), last); // kept by entry
     const QAccessible::Id lastId = QAccessible::uniqueId(last);
+    // Pressing a row brings it into view.
+    ASSERT_NE(first->actionInterface(), nullptr);
+    bar()->setValue(bar()->maximum());
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(bar()->value(), 0);
 
     // A new row is announced and becomes the last child; the old last row is no longer
     // offered and is released.

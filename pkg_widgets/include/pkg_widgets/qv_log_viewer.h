@@ -138,6 +138,9 @@ public:
     // indices into rows().rows().
     QList<int> accessibleRows();
 
+    // Scrolls the row of the entry with `id` to the top of the view, as far as it goes.
+    void scrollToEntry(const QString &id);
+
     // Where the log's accessibility events go: QAccessible::updateAccessibility, or, while set,
     // a test's recorder (Qt drops events while no screen reader listens). nullptr restores.
     using AccessibleAnnouncer = void (*)(QAccessibleEvent *);
