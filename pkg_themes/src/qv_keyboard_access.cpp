@@ -198,7 +198,7 @@ private:
     void place()
     {
         QWidget *target = m_target;
-        if (!target || !target->parentWidget() || !target->isVisible()) {
+        if (!target || !target->parentWidget() || !target->isVisibleTo(target->window())) {
             hide();
             return;
         }
