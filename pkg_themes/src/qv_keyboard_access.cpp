@@ -303,8 +303,15 @@ public:
             break;
         }
         case QEvent::Hide:
-            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
-                giveBackActivation(static_cast<QWidget *>(watched));
+            // Only a dialog gives the activation back (a tooltip or a menu takes nothing from
+            // anyone), and only when no other window of ours has it.
+            if (watched->isWidgetType()) {
+                auto *window = static_cast<QWidget *>(watched);
+                if (window->isWindow()
+                    && (window->windowType() == Qt::Dialog || window->windowType() == Qt::Sheet)
+                    && (!QApplication::activeWindow() || window->isActiveWindow())) {
+                    giveBackActivation(window);
+                }
             }
             break;
         case QEvent::Polish:
