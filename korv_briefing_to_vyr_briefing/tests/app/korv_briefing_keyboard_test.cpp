@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -210,6 +211,30 @@ TEST_F(KeyboardWindow, TheQueueListKeepsTheFocusUntilEscapeReturnsIt)
     EXPECT_TRUE(visited.contains(panel.first()));
     press(Qt::Key_Escape);
     EXPECT_EQ(focused(), QStringLiteral("button 'Tasks: 1'"));
+}
+
+// The about box opened from the keyboard closes on Escape, and the keyboard goes on from the
+// about button, which wears the ring again.
+TEST_F(KeyboardWindow, EscapeClosesTheAboutBoxAndTheFocusComesBack)
+{
+    const QString about =
+        QStringLiteral("button 'About KORV - briefing omzetten naar VYR briefing'");
+    tabTo(about);
+    press(Qt::Key_Return);
+    QDialog *dialog = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<QDialog *>(top); d && d->isVisible()) {
+            dialog = d;
+        }
+    }
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return focused() == about; }, 10000))
+        << focused().toStdString();
+    EXPECT_EQ(qvFocusRingWidget(), qvEffectiveFocusWidget());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("button 'This application on the package server'"));
 }
 
 // The language list opened by keyboard is in the tree below the picker, entry by entry;
