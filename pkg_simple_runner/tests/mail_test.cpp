@@ -58,7 +58,7 @@ struct Certificates
 
     Certificates()
     {
-        const QString openssl = QStringLiteral("openssl");
+        const QString openssl = QStringLiteral("/usr/bin/openssl");
         const QStringList ec { "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
             "-nodes" };
         QFile ext(dir.file(QStringLiteral("server.ext")));
@@ -101,7 +101,7 @@ public:
             arguments << cert << key;
         }
         if (m_process.start(QStringLiteral("/usr/bin/python3"), arguments)) {
-            m_port = m_process.readLine(30000).value_or(QByteArray()).trimmed().toInt();
+            m_port = m_process.readLine(60000).value_or(QByteArray()).trimmed().toInt();
         }
         if (m_port <= 0) {
             ADD_FAILURE() << "the relay did not start: " << m_process.errorOutput().toStdString();

@@ -2,6 +2,7 @@
 
 #include "qv_string_printers.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,6 +32,8 @@ struct Route
 class PackageServer
 {
 public:
+    static constexpr int kReadyTimeoutMs = 60000;
+
     explicit PackageServer(const QList<Route> &routes)
     {
         QJsonArray list;
@@ -39,14 +42,22 @@ public:
                 { "status", route.status }, { "body", route.body }, { "silent", route.silent } });
         }
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("python3"),
+        m_process.start(QStringLiteral("/usr/bin/python3"),
             { QStringLiteral(QV_TEST_DATA_DIR "/package_server.py"),
                 QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)), m_log });
-        if (!m_process.waitForStarted(10000)) {
-            ADD_FAILURE() << "python3 did not start";
+        // A loaded machine may take long to start Python; a server that ended fails at once.
+        QDeadlineTimer deadline(kReadyTimeoutMs);
+        while (!m_process.canReadLine() && m_process.state() != QProcess::NotRunning
+            && !deadline.hasExpired()) {
+            m_process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+        }
+        if (!m_process.canReadLine()) {
+            ADD_FAILURE() << "the package server did not say its port: "
+                          << (m_process.state() == QProcess::NotRunning
+                                     ? m_process.errorString().toStdString()
+                                     : std::string("no answer within 60 s"));
             return;
         }
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) { }
         const QByteArray line = m_process.readLine().trimmed();
         if (!line.startsWith("PORT ")) {
             ADD_FAILURE() << "the package server did not say its port: " << line.constData();
