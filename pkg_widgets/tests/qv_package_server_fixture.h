@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <test_support/qv_test_support.h>
 
 namespace qv::test {
@@ -25,6 +26,13 @@ struct Route
     int status = 200;
     QString body;
     bool silent = false;
+    // Blanks after the body; -1: blanks without end.
+    qint64 padding = 0;
+    // The Content-Length announced in place of the true one; -1: none (the connection's end
+    // ends the body).
+    std::optional<qint64> length = std::nullopt;
+    // The body one byte at a time, with this pause between bytes.
+    int dripMs = 0;
 };
 
 // The package server stand-in, a Python http.server on a free loopback port, for the life of
@@ -38,8 +46,13 @@ public:
     {
         QJsonArray list;
         for (const Route &route : routes) {
-            list.append(QJsonObject { { "method", route.method }, { "prefix", route.prefix },
-                { "status", route.status }, { "body", route.body }, { "silent", route.silent } });
+            QJsonObject object { { "method", route.method }, { "prefix", route.prefix },
+                { "status", route.status }, { "body", route.body }, { "silent", route.silent },
+                { "padding", route.padding }, { "drip_ms", route.dripMs } };
+            if (route.length) {
+                object.insert(QStringLiteral("length"), *route.length);
+            }
+            list.append(object);
         }
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("/usr/bin/python3"),
