@@ -4,7 +4,12 @@
 #include <pkg_local_services/qv_cpu_architecture_service.h>
 #include <pkg_local_services/qv_local_service_not_present_exception.h>
 
+#include <QObject>
+
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <signal.h>
 
 namespace {
 
@@ -78,6 +83,96 @@ TEST_F(BrewServiceTest, ListsOutdatedPackagesOnePerLine)
             + brewPath + QStringLiteral(" outdated)")
         } + c.traces;
         EXPECT_EQ(log(), expected);
+    }
+}
+
+// The question at start-up, asked without waiting: the same answer, handed back later.
+TEST_F(BrewServiceTest, AsksWithoutWaitingAndAnswersOnThisThread)
+{
+    captureLog();
+
+    const struct
+    {
+        const char *name;
+        QString output;
+        bool outdated;
+    } cases[] = {
+        { "nothing", QString(), false },
+        { "two packages", QStringLiteral("printf 'node\\n\\npython@3.12\\n'"), true },
+        { "a failing program", QStringLiteral("echo node; kill -9 $$"), false },
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::LocalServices::resetThreadInstances();
+        const QString brewPath =
+            writeProgram(brew(), QStringLiteral("brew"), recordingBody(c.output));
+        auto &service = BrewService::instance();
+        ASSERT_TRUE(service.isPresent());
+        m_log->clear();
+        QObject context;
+        std::optional<bool> answer;
+        service.checkOutdatedFormulae(&context, [&](bool outdated) { answer = outdated; });
+        ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.outdated);
+        EXPECT_EQ(readLines(brewPath + QStringLiteral(".args")),
+            QStringList { QStringLiteral("outdated") });
+        EXPECT_EQ(log().filter(QStringLiteral("BrewService.checkOutdatedFormulae(Outdated: ")),
+            c.outdated ? QStringList { QStringLiteral("INFO BrewService: "
+                                                      "BrewService.checkOutdatedFormulae(Outdated: "
+                                                      "node, python@3.12)") }
+                       : QStringList());
+    }
+}
+
+// A package manager that never answers: past the time limit the answer is "nothing outdated",
+// a warning says why, and the program is stopped. A context gone first hears nothing.
+TEST_F(BrewServiceTest, AProgramThatNeverAnswersIsStoppedAtTheTimeLimit)
+{
+    captureLog();
+    const QString brewPath = writeProgram(
+        brew(), QStringLiteral("brew"), QStringLiteral("echo $$ > \"$0.pid\"\nexec sleep 600"));
+    auto &service = BrewService::instance();
+    ASSERT_TRUE(service.isPresent());
+    const auto running = [&] {
+        const QString pidFile = brewPath + QStringLiteral(".pid");
+        const QStringList pid = QFile::exists(pidFile) ? readLines(pidFile) : QStringList();
+        return !pid.isEmpty() && ::kill(pid.first().toInt(), 0) == 0;
+    };
+    for (const bool contextGoes : { false, true }) {
+        SCOPED_TRACE(contextGoes ? "the context goes first" : "the time runs out");
+        QFile::remove(brewPath + QStringLiteral(".pid"));
+        m_log->clear();
+        auto context = std::make_unique<QObject>();
+        std::optional<bool> answer;
+        std::function<void()> giveUp;
+        int limit = 0;
+        service.checkOutdatedFormulae(
+            context.get(), [&](bool outdated) { answer = outdated; },
+            [&](int milliseconds, std::function<void()> then) {
+                limit = milliseconds;
+                giveUp = std::move(then);
+            });
+        EXPECT_EQ(limit, BrewService::kOutdatedTimeoutMs);
+        ASSERT_TRUE(qv::test::waitUntil(running));
+        EXPECT_FALSE(answer.has_value());
+        if (contextGoes) {
+            context.reset();
+        } else {
+            giveUp();
+            ASSERT_TRUE(answer.has_value());
+            EXPECT_FALSE(*answer);
+            EXPECT_EQ(log().filter(QStringLiteral("WARNING")),
+                QStringList { QStringLiteral("WARNING BrewService: ") + brewPath
+                    + QStringLiteral(" outdated gave no answer within 10 s and was stopped") });
+        }
+        EXPECT_TRUE(qv::test::waitUntil([&] { return !running(); }));
+        qv::test::drainAll();
+        if (contextGoes) {
+            giveUp(); // late: the program has ended, and no one is told
+            EXPECT_FALSE(answer.has_value());
+            EXPECT_TRUE(log().filter(QStringLiteral("WARNING")).isEmpty());
+        }
     }
 }
 

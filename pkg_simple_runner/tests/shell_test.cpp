@@ -5,6 +5,7 @@
 #include <pkg_core_ui/qv_application.h>
 #include <pkg_core_ui/qv_navigator_key.h>
 #include <pkg_core_ui/qv_preferences.h>
+#include <pkg_local_services/qv_brew_service.h>
 #include <pkg_local_services/qv_executable_lookup.h>
 #include <pkg_local_services/qv_local_services.h>
 #include <pkg_local_services/qv_sql_query_service.h>
@@ -17,6 +18,7 @@
 #include <pkg_simple_runner/shell_overlays.h>
 #include <pkg_simple_runner/simple_runner.h>
 #include <pkg_simple_runner/simple_runner_page.h>
+#include <pkg_simple_runner/simple_runner_text.h>
 #include <pkg_simple_runner/worker_progress.h>
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_widgets/qv_failed_application.h>
@@ -33,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <test_support/qv_test_support.h>
 
 namespace qv {
@@ -478,6 +481,39 @@ protected:
 
     bool stopped() const { return QFile::exists(m_tools.file(QStringLiteral("stopped"))); }
 
+    // A stand-in for the package manager on the tool search path: it notes its process id, waits
+    // until the test writes "release" or some 20 seconds have passed, and then lists one
+    // outdated package.
+    void writeBrew(bool released)
+    {
+        if (released) {
+            QFile(m_tools.file(QStringLiteral("release"))).open(QIODevice::WriteOnly);
+        }
+        QFile brew(m_tools.file(QStringLiteral("brew")));
+        ASSERT_TRUE(brew.open(QIODevice::WriteOnly));
+        brew.write("#!/bin/sh\n"
+                   "dir=$(dirname \"$0\")\n"
+                   "echo $$ > \"$dir/brew.pid\"\n"
+                   "i=0\n"
+                   "while [ ! -e \"$dir/release\" ] && [ $i -lt 400 ]; do\n"
+                   "  sleep 0.05; i=$((i + 1))\n"
+                   "done\n"
+                   "echo node\n");
+        brew.close();
+        brew.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Whether the package manager's stand-in has started and not yet ended.
+    bool brewRunning() const
+    {
+        QFile file(m_tools.file(QStringLiteral("brew.pid")));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        const int pid = file.readAll().trimmed().toInt();
+        return pid > 0 && ::kill(pid, 0) == 0;
+    }
+
     QVManualTimerSource m_timers;
     TempDir m_tools;
     TempDir m_program;
@@ -546,6 +582,39 @@ TEST_F(ShellSwitch, AProgramWhosePortIsTakenLeavesTheWaitingPageWithARedNotice)
     // No retry: the waiting page stays until the window closes.
     m_timers.advance(60 * 1000);
     EXPECT_TRUE(waiting());
+}
+
+TEST_F(ShellSwitch, APackageManagerWithOutdatedPackagesGivesTheHintASecondAfterItsAnswer)
+{
+    writeBrew(true);
+    startShell({});
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(m_tools.file("brew.pid")); }));
+    ASSERT_TRUE(waitUntil([&] { return !brewRunning(); }));
+    drainAll();
+    m_timers.advance(999);
+    EXPECT_EQ(m_window->notices()->currentText(), QString());
+    m_timers.advance(1);
+    EXPECT_EQ(m_window->notices()->currentText(), SimpleRunnerTextEn().brewOutdated());
+}
+
+// The window is not held by a package manager that does not answer: the window is made and
+// the runner page comes while it runs, and past the time limit it is stopped, with no hint.
+TEST_F(ShellSwitch, APackageManagerThatNeverAnswersHoldsNeitherTheWindowNorTheHint)
+{
+    writeBrew(false);
+    startShell({});
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(m_tools.file("brew.pid")); }));
+    // A start-up that waited for the answer would have seen the stand-in end.
+    EXPECT_TRUE(brewRunning());
+    m_timers.advance(1000);
+    EXPECT_TRUE(m_window->app()->runnerPage());
+    EXPECT_TRUE(brewRunning());
+    m_timers.advance(BrewService::kOutdatedTimeoutMs - 1000);
+    EXPECT_TRUE(waitUntil([&] { return !brewRunning(); }));
+    drainAll();
+    // Where an answer's hint would show.
+    m_timers.advance(1000);
+    EXPECT_EQ(m_window->notices()->currentText(), QString());
 }
 
 TEST(QueueListModel, QtsDropRowBecomesTheFinalIndex)
