@@ -417,6 +417,8 @@ ShellWindow *startShell(
         throw;
     }
     setArchitectureProbe(std::make_shared<ServiceArchitectureProbe>());
+    // Feedback that an earlier run could not deliver goes out now.
+    mail->sendKeptFeedback(options.feedbackData);
 
     const SimpleRunnerOptions shared = options;
     auto routes = std::make_shared<Routes>();

@@ -15,6 +15,7 @@
 #include <pkg_simple_runner/busy_provider.h>
 #include <pkg_simple_runner/my_form_is_valid_provider.h>
 #include <pkg_simple_runner/queue_provider.h>
+#include <pkg_simple_runner/shell_mail.h>
 #include <pkg_simple_runner/shell_overlays.h>
 #include <pkg_simple_runner/simple_runner.h>
 #include <pkg_simple_runner/simple_runner_page.h>
@@ -32,6 +33,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -413,6 +416,39 @@ TEST(ShellStart, AMissingToolGivesTheFailedScreenWithEachHintOnce)
     EXPECT_TRUE(message.contains(QStringLiteral("brew install poppler"))) << message.toStdString();
     EXPECT_EQ(window->windowTitle(), options.title);
     EXPECT_GE(window->minimumSize().width(), 1280);
+    setUncaughtExceptionHook({});
+}
+
+// Feedback that an earlier run kept goes out at start-up; it stays until a relay takes it.
+TEST(ShellStart, FeedbackKeptByAnEarlierRunIsSentAtStart)
+{
+    TempDir data;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+    ASSERT_TRUE(QDir().mkpath(ShellMail::keptFeedbackFolder()));
+    const QString note = ShellMail::keptFeedbackFolder() + QStringLiteral("/feedback-1.txt");
+    QFile file(note);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("pkg_test/1.2.3/anna@mac-1 (linux)\n\nmy note\n");
+    file.close();
+    // A relay that takes the connection and says nothing.
+    QTcpServer relay;
+    ASSERT_TRUE(relay.listen(QHostAddress::LocalHost));
+    SimpleRunnerOptions options;
+    options.title = QStringLiteral("TEST - kept feedback");
+    options.feedbackData = { QStringLiteral("no-reply@maker.test"),
+        QStringLiteral("desk@maker.test"), {} };
+    MailSettings mail;
+    mail.host = QStringLiteral("127.0.0.1");
+    mail.port = relay.serverPort();
+    options.mailSettings = mail;
+    std::unique_ptr<ShellWindow> window(
+        simpleRunner<TestForm>(std::make_shared<TestForm>(), options));
+    EXPECT_TRUE(waitUntil([&] { return relay.hasPendingConnections(); }));
+    EXPECT_TRUE(QFile::exists(note));
+    window.reset();
+    drainAll();
     setUncaughtExceptionHook({});
 }
 
