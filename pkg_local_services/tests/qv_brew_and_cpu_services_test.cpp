@@ -1,5 +1,6 @@
 #include "qv_fake_programs.h"
 
+#include <pkg_core/qv_process_runner.h>
 #include <pkg_local_services/qv_brew_service.h>
 #include <pkg_local_services/qv_cpu_architecture_service.h>
 #include <pkg_local_services/qv_local_service_not_present_exception.h>
@@ -174,6 +175,41 @@ TEST_F(BrewServiceTest, AProgramThatNeverAnswersIsStoppedAtTheTimeLimit)
             EXPECT_TRUE(log().filter(QStringLiteral("WARNING")).isEmpty());
         }
     }
+}
+
+// The blocking form of the question gives the program the same time: a runner that reports
+// the time as run out gives "nothing outdated" and the warning.
+TEST_F(BrewServiceTest, TheBlockingQuestionHasTheSameTimeLimit)
+{
+    struct TimedOut : qv::QVProcessRunner
+    {
+        qv::QVProcessResult run(
+            const QString &, const QStringList &, const QString &, int timeoutMs) override
+        {
+            limits << timeoutMs;
+            qv::QVProcessResult result;
+            result.started = true;
+            result.timedOut = true;
+            result.stdOut = QStringLiteral("node\n"); // what came before the time ran out
+            return result;
+        }
+
+        QList<int> limits;
+    };
+
+    captureLog();
+    const QString brewPath = writeProgram(brew(), QStringLiteral("brew"), QString());
+    auto &service = BrewService::instance();
+    ASSERT_TRUE(service.isPresent());
+    auto runner = std::make_shared<TimedOut>();
+    qv::QVProcessRunner::setDefault(runner);
+    const bool outdated = service.hasOutdatedFormulae();
+    qv::QVProcessRunner::setDefault(nullptr);
+    EXPECT_FALSE(outdated);
+    EXPECT_EQ(runner->limits, QList<int> { BrewService::kOutdatedTimeoutMs });
+    EXPECT_EQ(log().filter(QStringLiteral("WARNING")),
+        QStringList { QStringLiteral("WARNING BrewService: ") + brewPath
+            + QStringLiteral(" outdated gave no answer within 10 s and was stopped") });
 }
 
 class CpuArchitectureServiceTest : public qv::test::FakeProgramsTest
