@@ -137,8 +137,10 @@ TEST_F(BrewServiceTest, AProgramThatNeverAnswersIsStoppedAtTheTimeLimit)
     ASSERT_TRUE(service.isPresent());
     const auto running = [&] {
         const QString pidFile = brewPath + QStringLiteral(".pid");
-        const QStringList pid = QFile::exists(pidFile) ? readLines(pidFile) : QStringList();
-        return !pid.isEmpty() && ::kill(pid.first().toInt(), 0) == 0;
+        // Empty until the program has written it.
+        const QStringList lines = QFile::exists(pidFile) ? readLines(pidFile) : QStringList();
+        const int pid = lines.isEmpty() ? 0 : lines.first().toInt();
+        return pid > 0 && ::kill(pid, 0) == 0;
     };
     for (const bool contextGoes : { false, true }) {
         SCOPED_TRACE(contextGoes ? "the context goes first" : "the time runs out");

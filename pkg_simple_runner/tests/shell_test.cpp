@@ -539,16 +539,15 @@ protected:
         brew.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    // Whether the package manager's stand-in has started and not yet ended.
-    bool brewRunning() const
+    // The process id the package manager's stand-in wrote; 0 until it has.
+    int brewPid() const
     {
         QFile file(m_tools.file(QStringLiteral("brew.pid")));
-        if (!file.open(QIODevice::ReadOnly)) {
-            return false;
-        }
-        const int pid = file.readAll().trimmed().toInt();
-        return pid > 0 && ::kill(pid, 0) == 0;
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
     }
+
+    // Whether the package manager's stand-in has started and not yet ended.
+    bool brewRunning() const { return brewPid() > 0 && ::kill(brewPid(), 0) == 0; }
 
     QVManualTimerSource m_timers;
     TempDir m_tools;
@@ -624,7 +623,7 @@ TEST_F(ShellSwitch, APackageManagerWithOutdatedPackagesGivesTheHintASecondAfterI
 {
     writeBrew(true);
     startShell({});
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(m_tools.file("brew.pid")); }));
+    ASSERT_TRUE(waitUntil([&] { return brewPid() > 0; }));
     ASSERT_TRUE(waitUntil([&] { return !brewRunning(); }));
     drainAll();
     m_timers.advance(999);
@@ -639,7 +638,7 @@ TEST_F(ShellSwitch, APackageManagerThatNeverAnswersHoldsNeitherTheWindowNorTheHi
 {
     writeBrew(false);
     startShell({});
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(m_tools.file("brew.pid")); }));
+    ASSERT_TRUE(waitUntil([&] { return brewPid() > 0; }));
     // A start-up that waited for the answer would have seen the stand-in end.
     EXPECT_TRUE(brewRunning());
     m_timers.advance(1000);
