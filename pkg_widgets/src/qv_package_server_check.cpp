@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <mutex>
+
 namespace qv {
 
 namespace {
@@ -229,35 +231,55 @@ void QVPackageServerCheck::send(
 void QVPackageServerCheck::decode(const QByteArray &body, const QString &what,
     std::function<void(const QJsonValue &)> next, std::function<void(std::exception_ptr)> failed)
 {
-    struct Decoded
+    // The pool thread's work: the text in, the value or the failure out, each passed under the
+    // mutex; the future only says when, and carries nothing.
+    struct Decoding
     {
+        std::mutex mutex;
+        QByteArray body;
+        QString what;
         QJsonValue value;
         std::exception_ptr error;
     };
 
+    auto decoding = std::make_shared<Decoding>();
+    {
+        std::lock_guard lock(decoding->mutex);
+        decoding->body = body;
+        decoding->what = what;
+    }
     // Even within the size limit, a megabyte of deeply nested JSON takes several frames to
     // decode: it is decoded on a pool thread, and the check goes on here once it is done.
-    auto promise = std::make_shared<QPromise<Decoded>>();
-    QFuture<Decoded> future = promise->future();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, body, what] {
-        Decoded decoded;
-        try {
-            decoded.value = decodeJson(body, what);
-        } catch (...) {
-            decoded.error = std::current_exception();
+    QThreadPool::globalInstance()->start([promise, decoding] {
+        {
+            std::lock_guard lock(decoding->mutex);
+            try {
+                decoding->value = decodeJson(decoding->body, decoding->what);
+            } catch (...) {
+                decoding->error = std::current_exception();
+            }
+            decoding->body.clear();
         }
-        promise->addResult(std::move(decoded));
         promise->finish();
     });
     // Not run once the check has gone.
-    future.then(this, [next = std::move(next), failed = std::move(failed)](const Decoded &decoded) {
-        if (decoded.error) {
-            failed(decoded.error);
+    future.then(this, [decoding, next = std::move(next), failed = std::move(failed)] {
+        QJsonValue value;
+        std::exception_ptr error;
+        {
+            std::lock_guard lock(decoding->mutex);
+            value = std::move(decoding->value);
+            error = decoding->error;
+        }
+        if (error) {
+            failed(error);
             return;
         }
         try {
-            next(decoded.value);
+            next(value);
         } catch (...) {
             failed(std::current_exception());
         }
