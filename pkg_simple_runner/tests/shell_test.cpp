@@ -443,6 +443,8 @@ TEST(ShellStart, FeedbackKeptByAnEarlierRunIsSentAtStart)
     mail.host = QStringLiteral("127.0.0.1");
     mail.port = relay.serverPort();
     options.mailSettings = mail;
+    QVManualTimerSource timers;
+    options.timerSource = &timers;
     std::unique_ptr<ShellWindow> window(
         simpleRunner<TestForm>(std::make_shared<TestForm>(), options));
     EXPECT_TRUE(waitUntil([&] { return relay.hasPendingConnections(); }));
