@@ -173,6 +173,18 @@ public:
     bool run()
     {
         for (;;) {
+            // A cell of the usual form, <table:table-cell ATTRS><text:p>TEXT</text:p>...
+            // </table:table-cell> or <table:table-cell ATTRS/>, is taken whole.
+            if (!m_rows.empty() && m_cells.empty() && m_scanner.depth() == m_rows.back().depth
+                && isCellStart(m_scanner.leafBytes()) && m_scanner.tryLeafElement()) {
+                startCell(m_scanner.depth() + 1);
+                for (std::size_t i = 0; i < m_scanner.childCount(); ++i) {
+                    if (m_scanner.childName(i) == "text:p")
+                        paragraph(m_scanner.childText(i));
+                }
+                endCell();
+                continue;
+            }
             const XmlScanner::Event event = m_scanner.next();
             switch (event) {
             case XmlScanner::Event::End:
@@ -259,6 +271,32 @@ private:
         bool anyParagraph = false;
         std::string text;
     };
+
+    // Whether the bytes start a cell element.
+    static bool isCellStart(std::string_view bytes)
+    {
+        for (const std::string_view name : { std::string_view("<table:table-cell"),
+                 std::string_view("<table:covered-table-cell") }) {
+            if (bytes.size() > name.size() && bytes.starts_with(name)) {
+                const char next = bytes[name.size()];
+                return next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\n'
+                    || next == '\r';
+            }
+        }
+        return false;
+    }
+
+    // A paragraph of the open cell taken whole.
+    void paragraph(std::string_view text)
+    {
+        OpenCell &cell = m_cells.back();
+        if (cell.anyParagraph)
+            cell.text.push_back('\n');
+        cell.anyParagraph = true;
+        cell.text += text;
+        if (cell.text.size() > 4 * limits::kMaxCellTextCharacters)
+            refuseLongText();
+    }
 
     bool readsStyles() const { return m_pass != Pass::Tables; }
 
@@ -390,23 +428,36 @@ private:
     {
         CellAttributes attributes;
         for (std::size_t i = 0; i < m_scanner.attributeCount(); ++i) {
+            // Told apart by their lengths first: a cell has a few attributes of many kinds.
             const std::string_view name = m_scanner.attributeName(i);
-            if (name == "office:value-type")
-                attributes.type = m_scanner.attributeValue(i);
-            else if (name == "office:value")
-                attributes.value = m_scanner.attributeValue(i);
-            else if (name == "table:formula")
-                attributes.formula = m_scanner.attributeValue(i);
-            else if (name == "office:boolean-value")
-                attributes.booleanValue = m_scanner.attributeValue(i);
-            else if (name == "office:date-value")
-                attributes.dateValue = m_scanner.attributeValue(i);
-            else if (name == "office:time-value")
-                attributes.timeValue = m_scanner.attributeValue(i);
-            else if (name == "table:number-columns-repeated")
-                attributes.repeat = m_scanner.attributeValue(i);
-            else if (name == "table:style-name")
-                attributes.styleName = m_scanner.attributeValue(i);
+            std::optional<std::string_view> *slot = nullptr;
+            switch (name.size()) {
+            case 12:
+                slot = name == "office:value" ? &attributes.value : nullptr;
+                break;
+            case 13:
+                slot = name == "table:formula" ? &attributes.formula : nullptr;
+                break;
+            case 16:
+                slot = name == "table:style-name" ? &attributes.styleName : nullptr;
+                break;
+            case 17:
+                slot = name == "office:value-type" ? &attributes.type
+                    : name == "office:date-value"  ? &attributes.dateValue
+                    : name == "office:time-value"  ? &attributes.timeValue
+                                                   : nullptr;
+                break;
+            case 20:
+                slot = name == "office:boolean-value" ? &attributes.booleanValue : nullptr;
+                break;
+            case 29:
+                slot = name == "table:number-columns-repeated" ? &attributes.repeat : nullptr;
+                break;
+            default:
+                break;
+            }
+            if (slot)
+                *slot = m_scanner.attributeValue(i);
         }
         OpenCell cell;
         cell.depth = depth;
@@ -418,14 +469,22 @@ private:
         if (!cell.repeat)
             cell.repeatText = std::string(*attributes.repeat);
         cell.style = &CellStyle::defaultStyle();
-        if (attributes.styleName) {
-            // Looked up with a key of the map's type; the styles are few.
-            m_styleKey.assign(*attributes.styleName);
-            const auto found = m_decoder._cellStylesByName.find(m_styleKey);
-            if (found != m_decoder._cellStylesByName.end())
-                cell.style = &found->second;
-        }
+        if (attributes.styleName)
+            cell.style = styleNamed(*attributes.styleName);
         m_cells.push_back(std::move(cell));
+    }
+
+    // The style of the name, or the default one; the last name looked up is remembered, as
+    // neighbouring cells often share their style.
+    const CellStyle *styleNamed(std::string_view name)
+    {
+        if (m_lastStyle && name == m_lastStyleName)
+            return m_lastStyle;
+        m_lastStyleName.assign(name);
+        const auto found = m_decoder._cellStylesByName.find(m_lastStyleName);
+        m_lastStyle = found != m_decoder._cellStylesByName.end() ? &found->second
+                                                                 : &CellStyle::defaultStyle();
+        return m_lastStyle;
     }
 
     void endCell()
@@ -573,7 +632,8 @@ private:
     bool m_tableSeen = false;
     std::vector<OpenRow> m_rows;
     std::vector<OpenCell> m_cells;
-    std::string m_styleKey;
+    std::string m_lastStyleName;
+    const CellStyle *m_lastStyle = nullptr;
 };
 
 OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive)
