@@ -149,6 +149,25 @@ TEST(OdsDecoder, TakesColoursFromAutomaticCellStylesOnly)
     EXPECT_EQ(cells.style(0, 4).backgroundColor(), "FFFFFFFF"); // transparent: no fill of its own
 }
 
+TEST(OdsDecoder, TakesStylesWrittenAfterTheTables)
+{
+    // Styles count wherever they stand: a style after a table still colours its cells, and of
+    // two styles of one name the later one wins.
+    const std::string body =
+        table(row(text("a", " table:style-name=\"late\"") + text("b", " table:style-name=\"ce1\"")))
+        + "<style:style style:name=\"late\" style:family=\"table-cell\">"
+          "<style:table-cell-properties fo:background-color=\"#00ff00\"/></style:style>"
+          "<style:style style:name=\"ce1\" style:family=\"table-cell\">"
+          "<style:table-cell-properties fo:background-color=\"#0000ff\"/></style:style>"
+        + table(row(text("c", " table:style-name=\"late\"")), "U");
+    auto decoder = qv::SpreadsheetDecoder::decodeBytes(makeOds(kStyles, body));
+    ASSERT_EQ(decoder->tables().keys(), (std::vector<std::string> { "T", "U" }));
+    const qv::SheetCells &first = *decoder->tables().begin()->second.cells;
+    EXPECT_EQ(first.style(0, 0).backgroundColor(), "FF00FF00");
+    EXPECT_EQ(first.style(0, 1).backgroundColor(), "FF0000FF");
+    EXPECT_EQ(decoder->tables().find("U")->cells->style(0, 0).backgroundColor(), "FF00FF00");
+}
+
 TEST(OdsDecoder, CountsAnEmptyParagraphAsFilled)
 {
     const std::string body = table(
