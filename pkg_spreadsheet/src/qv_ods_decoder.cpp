@@ -165,7 +165,7 @@ public:
     {
         m_scanner.setLongTextHandler([this] {
             if (!m_cells.empty())
-                refuseLongText();
+                refuseLongText(m_cells.back().run.offset);
         });
     }
 
@@ -177,12 +177,7 @@ public:
             // </table:table-cell> or <table:table-cell ATTRS/>, is taken whole.
             if (!m_rows.empty() && m_cells.empty() && m_scanner.depth() == m_rows.back().depth
                 && isCellStart(m_scanner.leafBytes()) && m_scanner.tryLeafElement()) {
-                startCell(m_scanner.depth() + 1);
-                for (std::size_t i = 0; i < m_scanner.childCount(); ++i) {
-                    if (m_scanner.childName(i) == "text:p")
-                        paragraph(m_scanner.childText(i));
-                }
-                endCell();
+                leafCell();
                 continue;
             }
             const XmlScanner::Event event = m_scanner.next();
@@ -201,7 +196,7 @@ public:
                     OpenCell &cell = m_cells.back();
                     cell.text += m_scanner.text();
                     if (cell.text.size() > 4 * limits::kMaxCellTextCharacters)
-                        refuseLongText();
+                        refuseLongText(cell.run.offset);
                 }
                 break;
             default:
@@ -237,14 +232,20 @@ private:
     };
 
     // Cells of a row alike in a run: one cell element, or empty cells of one style side by side.
+    // A text stands in the rows' texts (m_rowTexts), any other value in value.
     struct Run
     {
         CellValue value;
-        const CellStyle *style;
-        std::int64_t count;
-        bool countValid;
-        std::uint64_t offset;
+        bool text = false;
+        std::size_t textStart = 0;
+        std::size_t textSize = 0;
+        const CellStyle *style = nullptr;
+        std::int64_t count = 0;
+        bool countValid = true;
+        std::uint64_t offset = 0;
         std::string countText; // when not valid
+
+        bool hasValue() const { return text || !std::holds_alternative<std::monostate>(value); }
     };
 
     struct OpenRow
@@ -258,15 +259,12 @@ private:
         std::string repeatText;
     };
 
+    // A cell read node by node.
     struct OpenCell
     {
-        std::size_t depth;
-        std::uint64_t offset;
-        bool textType;
-        CellValue value;
-        const CellStyle *style;
-        std::optional<std::int64_t> repeat;
-        std::string repeatText;
+        std::size_t depth = 0;
+        bool textType = false;
+        Run run;
         std::size_t paragraphDepth = 0; // of the open paragraph, 0 outside one
         bool anyParagraph = false;
         std::string text;
@@ -286,16 +284,38 @@ private:
         return false;
     }
 
-    // A paragraph of the open cell taken whole.
-    void paragraph(std::string_view text)
+    // A cell taken whole: its paragraphs are the children named text:p.
+    void leafCell()
     {
-        OpenCell &cell = m_cells.back();
-        if (cell.anyParagraph)
-            cell.text.push_back('\n');
-        cell.anyParagraph = true;
-        cell.text += text;
-        if (cell.text.size() > 4 * limits::kMaxCellTextCharacters)
-            refuseLongText();
+        bool textType = false;
+        Run run = cellRun(cellAttributes(), m_scanner.offset(), textType);
+        if (textType) {
+            for (std::size_t i = 0; i < m_scanner.childCount(); ++i) {
+                if (m_scanner.childName(i) != "text:p")
+                    continue;
+                if (!run.text) {
+                    run.text = true;
+                    run.textStart = m_rowTexts.size();
+                } else {
+                    m_rowTexts.push_back('\n');
+                }
+                m_rowTexts += m_scanner.childText(i);
+                if (m_rowTexts.size() - run.textStart > 4 * limits::kMaxCellTextCharacters)
+                    refuseLongText(run.offset);
+            }
+            if (run.text)
+                keepText(run);
+        }
+        addRun(std::move(run));
+    }
+
+    // Ends a text run whose bytes stand at the end of the rows' texts.
+    void keepText(Run &run)
+    {
+        run.textSize = m_rowTexts.size() - run.textStart;
+        if (text::longerThan(
+                std::string_view(m_rowTexts).substr(run.textStart), limits::kMaxCellTextCharacters))
+            refuseLongText(run.offset);
     }
 
     bool readsStyles() const { return m_pass != Pass::Tables; }
@@ -414,6 +434,8 @@ private:
 
     void startRow(std::size_t depth)
     {
+        if (m_rows.empty())
+            m_rowTexts.clear();
         OpenRow row;
         row.depth = depth;
         row.offset = m_scanner.offset();
@@ -424,7 +446,8 @@ private:
         m_rows.push_back(std::move(row));
     }
 
-    void startCell(std::size_t depth)
+    // The attributes of the current element that a cell's value, repeat and style come from.
+    CellAttributes cellAttributes()
     {
         CellAttributes attributes;
         for (std::size_t i = 0; i < m_scanner.attributeCount(); ++i) {
@@ -459,18 +482,33 @@ private:
             if (slot)
                 *slot = m_scanner.attributeValue(i);
         }
+        return attributes;
+    }
+
+    // A cell's run without its text, from its attributes: its value when it is not a text's.
+    Run cellRun(const CellAttributes &attributes, std::uint64_t offset, bool &textType)
+    {
+        Run run;
+        run.offset = offset;
+        textType = isTextType(attributes.type.value_or(std::string_view()));
+        if (!textType)
+            run.value = typedValue(attributes, offset, m_tables.back().name);
+        const auto repeat = repeatCount(attributes.repeat);
+        run.countValid = repeat.has_value();
+        if (repeat)
+            run.count = *repeat;
+        else
+            run.countText = std::string(*attributes.repeat);
+        run.style =
+            attributes.styleName ? styleNamed(*attributes.styleName) : &CellStyle::defaultStyle();
+        return run;
+    }
+
+    void startCell(std::size_t depth)
+    {
         OpenCell cell;
         cell.depth = depth;
-        cell.offset = m_scanner.offset();
-        cell.textType = isTextType(attributes.type.value_or(std::string_view()));
-        if (!cell.textType)
-            cell.value = typedValue(attributes, cell.offset, m_tables.back().name);
-        cell.repeat = repeatCount(attributes.repeat);
-        if (!cell.repeat)
-            cell.repeatText = std::string(*attributes.repeat);
-        cell.style = &CellStyle::defaultStyle();
-        if (attributes.styleName)
-            cell.style = styleNamed(*attributes.styleName);
+        cell.run = cellRun(cellAttributes(), m_scanner.offset(), cell.textType);
         m_cells.push_back(std::move(cell));
     }
 
@@ -491,32 +529,37 @@ private:
     {
         OpenCell &cell = m_cells.back();
         if (cell.textType && cell.anyParagraph) {
-            if (text::longerThan(cell.text, limits::kMaxCellTextCharacters))
-                refuseLongText();
-            cell.value = std::move(cell.text);
+            cell.run.text = true;
+            cell.run.textStart = m_rowTexts.size();
+            m_rowTexts += cell.text;
+            keepText(cell.run);
         }
+        Run run = std::move(cell.run);
+        m_cells.pop_back();
+        addRun(std::move(run));
+    }
+
+    void addRun(Run &&run)
+    {
         OpenRow &row = m_rows.back();
-        const bool hasValue = !std::holds_alternative<std::monostate>(cell.value);
-        if (cell.repeat && *cell.repeat > 0)
-            row.columns = saturatingAdd(row.columns, static_cast<std::uint64_t>(*cell.repeat));
-        else if (!cell.repeat)
+        const bool hasValue = run.hasValue();
+        if (run.countValid && run.count > 0)
+            row.columns = saturatingAdd(row.columns, static_cast<std::uint64_t>(run.count));
+        else if (!run.countValid)
             row.columns = saturatingAdd(row.columns, 1);
         // Empty cells of one style after the last value so far are one run: a row may end in
         // thousands of them.
-        if (!hasValue && cell.repeat && row.runs.size() > row.kept) {
+        if (!hasValue && run.countValid && row.runs.size() > row.kept) {
             Run &last = row.runs.back();
-            if (last.countValid && last.style == cell.style && last.count >= 0 && *cell.repeat >= 0
-                && last.count <= std::numeric_limits<std::int64_t>::max() - *cell.repeat) {
-                last.count += *cell.repeat;
-                m_cells.pop_back();
+            if (last.countValid && last.style == run.style && last.count >= 0 && run.count >= 0
+                && last.count <= std::numeric_limits<std::int64_t>::max() - run.count) {
+                last.count += run.count;
                 return;
             }
         }
-        row.runs.push_back({ std::move(cell.value), cell.style, cell.repeat.value_or(0),
-            cell.repeat.has_value(), cell.offset, std::move(cell.repeatText) });
+        row.runs.push_back(std::move(run));
         if (hasValue)
             row.kept = row.runs.size();
-        m_cells.pop_back();
     }
 
     void endRow()
@@ -567,7 +610,7 @@ private:
             if (!run.countValid)
                 throw SpreadsheetError("The repeat count '" + run.countText + "' of "
                     + cellName(run.offset, open.name) + " is not an integer");
-            const bool hasValue = !std::holds_alternative<std::monostate>(run.value);
+            const bool hasValue = run.hasValue();
             if (run.count > 0) {
                 m_decoder.chargeCells(static_cast<std::uint64_t>(run.count),
                     [&] { return cellName(run.offset, open.name); });
@@ -585,22 +628,30 @@ private:
             if (length > 0 && copies > limits::kMaxCells / length)
                 refuseCells(rowName);
             m_decoder.chargeCells(copies * length, [&] { return rowName; });
+            const CellStyle *lastStyle = nullptr;
+            std::uint32_t lastEntry = 0;
             for (std::size_t i = 0; i < row.kept; ++i) {
                 const Run &run = row.runs[i];
                 if (run.count <= 0)
                     continue;
                 const auto count = static_cast<std::size_t>(run.count);
-                if (std::holds_alternative<std::monostate>(run.value)) {
-                    cells.addEmpty(count);
-                } else if (const auto *string = std::get_if<std::string>(&run.value)) {
+                if (run.text) {
+                    const std::string_view shown =
+                        std::string_view(m_rowTexts).substr(run.textStart, run.textSize);
                     for (std::size_t k = 0; k < count; ++k)
-                        cells.addText(*string);
+                        cells.addText(shown);
+                } else if (std::holds_alternative<std::monostate>(run.value)) {
+                    cells.addEmpty(count);
                 } else {
                     const std::string shown = cellText(run.value);
                     for (std::size_t k = 0; k < count; ++k)
                         cells.addText(shown);
                 }
-                cells.addStyle(paletteEntryOf(table, run.style), count);
+                if (run.style != lastStyle) {
+                    lastStyle = run.style;
+                    lastEntry = paletteEntryOf(table, run.style);
+                }
+                cells.addStyle(lastEntry, count);
             }
             cells.endRow();
             cells.repeatLastRow(static_cast<std::size_t>(copies - 1));
@@ -609,16 +660,15 @@ private:
         _countFilledRow(table, rowHasValue);
     }
 
-    // The open cell's text is beyond the bound: refused, naming the cell.
-    [[noreturn]] void refuseLongText() const
+    // The text of the row's next cell, at offset, is beyond the bound: refused, naming the cell.
+    [[noreturn]] void refuseLongText(std::uint64_t offset) const
     {
-        const OpenCell &cell = m_cells.back();
         const OpenTable &table = m_tables.back();
         const OpenRow &row = m_rows.back();
         const std::uint64_t rowNumber = table.rowsWritten + table.emptyRows + 1;
         throw SpreadsheetError("The text of the cell '" + columnLetters(row.columns + 1)
             + std::to_string(rowNumber) + "' of the table '" + table.name + "' (at byte "
-            + std::to_string(cell.offset + 1) + " of 'content.xml') is longer than "
+            + std::to_string(offset + 1) + " of 'content.xml') is longer than "
             + std::to_string(limits::kMaxCellTextCharacters)
             + " characters; it is refused as unsafe");
     }
@@ -632,6 +682,8 @@ private:
     bool m_tableSeen = false;
     std::vector<OpenRow> m_rows;
     std::vector<OpenCell> m_cells;
+    // The texts of the open rows' cells, back to back.
+    std::string m_rowTexts;
     std::string m_lastStyleName;
     const CellStyle *m_lastStyle = nullptr;
 };
