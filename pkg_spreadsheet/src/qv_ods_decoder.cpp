@@ -6,6 +6,7 @@
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -140,6 +141,56 @@ std::optional<std::int64_t> repeatCount(const std::optional<std::string_view> &a
     return text::parseInteger(*attribute);
 }
 
+// Byte classes of the plain-cell path: name characters, and the bytes that end or spoil an
+// attribute value or a paragraph's text there.
+enum : std::uint8_t { kPlainName = 1, kValueStop = 2, kTextStop = 4 };
+
+constexpr auto kPlainClasses = [] {
+    std::array<std::uint8_t, 256> table {};
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':'
+            || c == '-' || c == '.' || c == '_')
+            table[c] |= kPlainName;
+    }
+    for (unsigned char c : { '"', '<', '&', '\t', '\n', '\r' })
+        table[c] |= kValueStop;
+    for (unsigned char c : { '<', '&', '\r' })
+        table[c] |= kTextStop;
+    return table;
+}();
+
+bool inPlainClass(char c, std::uint8_t classes)
+{
+    return (kPlainClasses[static_cast<unsigned char>(c)] & classes) != 0;
+}
+
+// The length of the predefined entity at text (which starts with '&'), or 0 for anything else.
+std::size_t predefinedEntity(std::string_view text)
+{
+    for (const std::string_view entity : { std::string_view("&amp;"), std::string_view("&lt;"),
+             std::string_view("&gt;"), std::string_view("&quot;"), std::string_view("&apos;") }) {
+        if (text.starts_with(entity))
+            return entity.size();
+    }
+    return 0;
+}
+
+// Appends the text with its predefined entities resolved.
+void appendResolved(std::string &out, std::string_view text)
+{
+    for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&')) {
+        out.append(text.substr(0, at));
+        const std::size_t length = predefinedEntity(text.substr(at));
+        const char c = text[at + 1];
+        out.push_back(c == 'a' ? (text[at + 2] == 'm' ? '&' : '\'')
+                : c == 'l'     ? '<'
+                : c == 'g'     ? '>'
+                               : '"');
+        text.remove_prefix(at + length);
+    }
+    out.append(text);
+}
+
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
 {
     return a > std::numeric_limits<std::uint64_t>::max() - b
@@ -175,10 +226,13 @@ public:
         for (;;) {
             // A cell of the usual form, <table:table-cell ATTRS><text:p>TEXT</text:p>...
             // </table:table-cell> or <table:table-cell ATTRS/>, is taken whole.
-            if (!m_rows.empty() && m_cells.empty() && m_scanner.depth() == m_rows.back().depth
-                && isCellStart(m_scanner.leafBytes()) && m_scanner.tryLeafElement()) {
-                leafCell();
-                continue;
+            if (!m_rows.empty() && m_cells.empty() && m_scanner.depth() == m_rows.back().depth) {
+                if (plainCell())
+                    continue;
+                if (isCellStart(m_scanner.leafBytes()) && m_scanner.tryLeafElement()) {
+                    leafCell();
+                    continue;
+                }
             }
             const XmlScanner::Event event = m_scanner.next();
             switch (event) {
@@ -284,27 +338,148 @@ private:
         return false;
     }
 
-    // A cell taken whole: its paragraphs are the children named text:p.
+    // A cell taken whole by the scanner: its paragraphs are the children named text:p.
     void leafCell()
     {
-        bool textType = false;
-        Run run = cellRun(cellAttributes(), m_scanner.offset(), textType);
-        if (textType) {
-            for (std::size_t i = 0; i < m_scanner.childCount(); ++i) {
-                if (m_scanner.childName(i) != "text:p")
-                    continue;
-                if (!run.text) {
-                    run.text = true;
-                    run.textStart = m_rowTexts.size();
+        m_paragraphs.clear();
+        for (std::size_t i = 0; i < m_scanner.childCount(); ++i) {
+            if (m_scanner.childName(i) == "text:p")
+                m_paragraphs.push_back({ m_scanner.childText(i), false });
+        }
+        wholeCell(cellAttributes(), m_scanner.offset());
+    }
+
+    // A cell of the plainest form taken straight from the bytes:
+    //   <table:table-cell ATTRS/>   or   <table:table-cell ATTRS>PARAGRAPHS</table:table-cell>
+    // (or table:covered-table-cell), ATTRS each a blank, a name of letters, digits, ':', '-',
+    // '.' or '_', '="', a value without '"', '<', '&', tabs or line ends and '"'; PARAGRAPHS
+    // <text:p>TEXT</text:p> or <text:p/>, TEXT without '<', carriage returns or an '&' other than
+    // that of the five predefined entities. Anything
+    // else is left to the scanner, which takes it the same way, faults included.
+    bool plainCell()
+    {
+        const std::string_view bytes = m_scanner.leafBytes();
+        constexpr std::string_view kCell = "<table:table-cell";
+        constexpr std::string_view kCovered = "<table:covered-table-cell";
+        const std::string_view open = bytes.starts_with(kCell) ? kCell
+            : bytes.starts_with(kCovered)                      ? kCovered
+                                                               : std::string_view();
+        if (open.empty())
+            return false;
+        const char *const begin = bytes.data();
+        const char *const end = begin + bytes.size();
+        const char *p = begin + open.size();
+        CellAttributes attributes;
+        std::array<std::string_view, 16> names;
+        std::size_t count = 0;
+        bool selfClosing = false;
+        for (;;) {
+            if (end - p < 2)
+                return false;
+            if (*p == '>') {
+                ++p;
+                break;
+            }
+            if (*p == '/') {
+                if (p[1] != '>')
+                    return false;
+                p += 2;
+                selfClosing = true;
+                break;
+            }
+            if (*p != ' ' || !isAsciiLetter(p[1]) || count == names.size())
+                return false;
+            const char *const nameStart = ++p;
+            while (p < end && inPlainClass(*p, kPlainName))
+                ++p;
+            const std::string_view name(nameStart, static_cast<std::size_t>(p - nameStart));
+            if (end - p < 2 || p[0] != '=' || p[1] != '"')
+                return false;
+            const char *const valueStart = p + 2;
+            p = valueStart;
+            while (p < end && !inPlainClass(*p, kValueStop))
+                ++p;
+            if (p >= end || *p != '"')
+                return false;
+            for (std::size_t k = 0; k < count; ++k) {
+                if (names[k] == name)
+                    return false;
+            }
+            names[count++] = name;
+            if (std::optional<std::string_view> *slot = attributeSlot(attributes, name))
+                *slot = std::string_view(valueStart, static_cast<std::size_t>(p - valueStart));
+            ++p;
+        }
+        m_paragraphs.clear();
+        if (!selfClosing) {
+            constexpr std::string_view kParagraph = "<text:p>";
+            constexpr std::string_view kParagraphEnd = "</text:p>";
+            constexpr std::string_view kEmptyParagraph = "<text:p/>";
+            for (;;) {
+                const std::string_view rest(p, static_cast<std::size_t>(end - p));
+                if (rest.starts_with(kParagraph)) {
+                    const char *const textStart = p + kParagraph.size();
+                    const char *q = textStart;
+                    bool entities = false;
+                    for (;;) {
+                        while (q < end && !inPlainClass(*q, kTextStop))
+                            ++q;
+                        if (q >= end || *q != '&')
+                            break;
+                        const std::size_t length = predefinedEntity(
+                            std::string_view(q, static_cast<std::size_t>(end - q)));
+                        if (length == 0)
+                            return false;
+                        entities = true;
+                        q += length;
+                    }
+                    const std::string_view after(q, static_cast<std::size_t>(end - q));
+                    if (!after.starts_with(kParagraphEnd))
+                        return false;
+                    m_paragraphs.push_back(
+                        { std::string_view(textStart, static_cast<std::size_t>(q - textStart)),
+                            entities });
+                    p = q + kParagraphEnd.size();
+                } else if (rest.starts_with(kEmptyParagraph)) {
+                    m_paragraphs.push_back({});
+                    p += kEmptyParagraph.size();
+                } else if (rest.size() >= open.size() + 2 && rest[0] == '<' && rest[1] == '/'
+                    && rest.substr(2, open.size() - 1) == open.substr(1)
+                    && rest[open.size() + 1] == '>') {
+                    p += open.size() + 2;
+                    break;
                 } else {
-                    m_rowTexts.push_back('\n');
+                    return false;
                 }
-                m_rowTexts += m_scanner.childText(i);
+            }
+        }
+        // The views stay valid until the scanner reads on.
+        m_scanner.skipLeaf(static_cast<std::size_t>(p - begin), open.size() - 1);
+        wholeCell(attributes, m_scanner.offset());
+        return true;
+    }
+
+    static bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+    // A cell taken whole, its paragraphs' texts in m_paragraphs.
+    void wholeCell(const CellAttributes &attributes, std::uint64_t offset)
+    {
+        bool textType = false;
+        Run run = cellRun(attributes, offset, textType);
+        if (textType && !m_paragraphs.empty()) {
+            run.text = true;
+            run.textStart = m_rowTexts.size();
+            for (std::size_t i = 0; i < m_paragraphs.size(); ++i) {
+                if (i > 0)
+                    m_rowTexts.push_back('\n');
+                if (m_paragraphs[i].entities)
+                    appendResolved(m_rowTexts, m_paragraphs[i].text);
+                else
+                    m_rowTexts += m_paragraphs[i].text;
                 if (m_rowTexts.size() - run.textStart > 4 * limits::kMaxCellTextCharacters)
                     refuseLongText(run.offset);
             }
-            if (run.text)
-                keepText(run);
+            keepText(run);
         }
         addRun(std::move(run));
     }
@@ -451,38 +626,37 @@ private:
     {
         CellAttributes attributes;
         for (std::size_t i = 0; i < m_scanner.attributeCount(); ++i) {
-            // Told apart by their lengths first: a cell has a few attributes of many kinds.
-            const std::string_view name = m_scanner.attributeName(i);
-            std::optional<std::string_view> *slot = nullptr;
-            switch (name.size()) {
-            case 12:
-                slot = name == "office:value" ? &attributes.value : nullptr;
-                break;
-            case 13:
-                slot = name == "table:formula" ? &attributes.formula : nullptr;
-                break;
-            case 16:
-                slot = name == "table:style-name" ? &attributes.styleName : nullptr;
-                break;
-            case 17:
-                slot = name == "office:value-type" ? &attributes.type
-                    : name == "office:date-value"  ? &attributes.dateValue
-                    : name == "office:time-value"  ? &attributes.timeValue
-                                                   : nullptr;
-                break;
-            case 20:
-                slot = name == "office:boolean-value" ? &attributes.booleanValue : nullptr;
-                break;
-            case 29:
-                slot = name == "table:number-columns-repeated" ? &attributes.repeat : nullptr;
-                break;
-            default:
-                break;
-            }
-            if (slot)
+            if (std::optional<std::string_view> *slot =
+                    attributeSlot(attributes, m_scanner.attributeName(i)))
                 *slot = m_scanner.attributeValue(i);
         }
         return attributes;
+    }
+
+    // Where a cell attribute of the name goes, or nullptr for one that is not read. Told apart
+    // by their lengths first: a cell has a few attributes of many kinds.
+    static std::optional<std::string_view> *attributeSlot(
+        CellAttributes &attributes, std::string_view name)
+    {
+        switch (name.size()) {
+        case 12:
+            return name == "office:value" ? &attributes.value : nullptr;
+        case 13:
+            return name == "table:formula" ? &attributes.formula : nullptr;
+        case 16:
+            return name == "table:style-name" ? &attributes.styleName : nullptr;
+        case 17:
+            return name == "office:value-type" ? &attributes.type
+                : name == "office:date-value"  ? &attributes.dateValue
+                : name == "office:time-value"  ? &attributes.timeValue
+                                               : nullptr;
+        case 20:
+            return name == "office:boolean-value" ? &attributes.booleanValue : nullptr;
+        case 29:
+            return name == "table:number-columns-repeated" ? &attributes.repeat : nullptr;
+        default:
+            return nullptr;
+        }
     }
 
     // A cell's run without its text, from its attributes: its value when it is not a text's.
@@ -684,6 +858,15 @@ private:
     std::vector<OpenCell> m_cells;
     // The texts of the open rows' cells, back to back.
     std::string m_rowTexts;
+
+    // The paragraphs of a cell taken whole, as views of the scanner's bytes.
+    struct Paragraph
+    {
+        std::string_view text;
+        bool entities = false; // holds predefined entities to resolve
+    };
+
+    std::vector<Paragraph> m_paragraphs;
     std::string m_lastStyleName;
     const CellStyle *m_lastStyle = nullptr;
 };
