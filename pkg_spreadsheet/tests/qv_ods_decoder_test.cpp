@@ -98,6 +98,17 @@ TEST(OdsDecoder, ReadsValuesOfEveryKind)
             "<table:table-cell office:value-type=\"date\" "
             "office:date-value=\"2024-03-15T00:20:30.1234567+01:00\"/>",
             "2024-03-14T23:20:30.123456Z" },
+        { "entities taken straight from the bytes",
+            "<table:table-cell office:value-type=\"string\"><text:p>a &amp; b &lt;c&gt; "
+            "&quot;d&quot; &apos;e&apos;</text:p><text:p/></table:table-cell>",
+            "a & b <c> \"d\" 'e'&hrt;" },
+        { "character references and attributes in another order",
+            "<table:table-cell   office:value-type='string'><text:p>&#65;&#x42;&#13;&#10;"
+            "c</text:p></table:table-cell>",
+            "AB&hrt;c" },
+        { "covered cell with a paragraph",
+            "<table:covered-table-cell><text:p>under</text:p></table:covered-table-cell>",
+            "under" },
         { "text stored in an attribute is not read",
             "<table:table-cell office:value-type=\"string\" office:string-value=\"x\"/>", "" },
     };
@@ -204,6 +215,11 @@ TEST(OdsDecoder, FailsWithAClearError)
             "is not an integer" },
         { "table without name", "<table:table>" + row(text("a")) + "</table:table>",
             "has no name" },
+        { "unknown entity in a paragraph", table(row(text("a &nbsp; b"))),
+            "the unknown entity '&nbsp;'" },
+        { "attribute given twice",
+            table(row("<table:table-cell table:style-name=\"a\" table:style-name=\"a\"/>")),
+            "is given twice" },
         { "style without family", "", "" },
         { "hostile column repeat",
             table(row(text("a", " table:number-columns-repeated=\"100000000\""))),
