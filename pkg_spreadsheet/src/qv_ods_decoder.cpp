@@ -304,13 +304,18 @@ private:
 
     struct OpenRow
     {
-        std::size_t depth;
-        std::uint64_t offset;
+        std::size_t depth = 0;
+        std::uint64_t offset = 0;
         std::vector<Run> runs;
         std::size_t kept = 0; // runs up to and including the last that has a value
         std::uint64_t columns = 0; // cells so far, for naming the open cell
         std::optional<std::int64_t> repeat;
         std::string repeatText;
+        // Rows that ended inside this one (through a table nested in a cell) and belong to a table
+        // this one belongs to: they follow it there, as they began after it. Parallel: the
+        // table's place in m_tables, and the row.
+        std::vector<std::size_t> laterTables;
+        std::vector<OpenRow> laterRows;
     };
 
     // A cell read node by node.
@@ -736,24 +741,64 @@ private:
             row.kept = row.runs.size();
     }
 
+    // A row goes to every open table, in the order in which the rows of a table begin.
     void endRow()
     {
-        OpenRow &row = m_rows.back();
-        for (OpenTable &table : m_tables) {
-            if (row.kept == 0) {
-                // A row without any value: written out only if a row with one follows.
-                if (!row.repeat) {
-                    if (table.emptyRowsError.empty())
-                        table.emptyRowsError = repeatError(row.repeatText, table.name);
-                } else if (*row.repeat > 0) {
-                    table.emptyRows =
-                        saturatingAdd(table.emptyRows, static_cast<std::uint64_t>(*row.repeat));
+        OpenRow row = std::move(m_rows.back());
+        m_rows.pop_back();
+        for (std::size_t t = 0; t < m_tables.size(); ++t) {
+            // A row of the same table still open began before this one, which waits for it.
+            OpenRow *earlier = nullptr;
+            for (auto open = m_rows.rbegin(); open != m_rows.rend() && !earlier; ++open) {
+                if (open->depth > m_tables[t].depth)
+                    earlier = &*open;
+            }
+            if (earlier) {
+                earlier->laterTables.push_back(t);
+                earlier->laterRows.push_back(withoutLater(row));
+                for (std::size_t k = 0; k < row.laterRows.size(); ++k) {
+                    if (row.laterTables[k] == t) {
+                        earlier->laterTables.push_back(t);
+                        earlier->laterRows.push_back(row.laterRows[k]);
+                    }
                 }
-            } else {
-                writeRow(table, row);
+                continue;
+            }
+            putRow(m_tables[t], row);
+            for (std::size_t k = 0; k < row.laterRows.size(); ++k) {
+                if (row.laterTables[k] == t)
+                    putRow(m_tables[t], row.laterRows[k]);
             }
         }
-        m_rows.pop_back();
+    }
+
+    static OpenRow withoutLater(const OpenRow &row)
+    {
+        OpenRow copy;
+        copy.depth = row.depth;
+        copy.offset = row.offset;
+        copy.runs = row.runs;
+        copy.kept = row.kept;
+        copy.columns = row.columns;
+        copy.repeat = row.repeat;
+        copy.repeatText = row.repeatText;
+        return copy;
+    }
+
+    void putRow(OpenTable &table, const OpenRow &row)
+    {
+        if (row.kept == 0) {
+            // A row without any value: written out only if a row with one follows.
+            if (!row.repeat) {
+                if (table.emptyRowsError.empty())
+                    table.emptyRowsError = repeatError(row.repeatText, table.name);
+            } else if (*row.repeat > 0) {
+                table.emptyRows =
+                    saturatingAdd(table.emptyRows, static_cast<std::uint64_t>(*row.repeat));
+            }
+        } else {
+            writeRow(table, row);
+        }
     }
 
     static std::string repeatError(const std::string &text, const std::string &table)

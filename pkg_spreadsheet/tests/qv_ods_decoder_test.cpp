@@ -179,6 +179,25 @@ TEST(OdsDecoder, TakesStylesWrittenAfterTheTables)
     EXPECT_EQ(decoder->tables().find("U")->cells->style(0, 0).backgroundColor(), "FF00FF00");
 }
 
+TEST(OdsDecoder, GivesTheRowsOfANestedTableToEveryTableAroundThem)
+{
+    // Rows below a table are its rows, in the order in which they begin, also those of a table
+    // nested in one of its cells (its last, empty row is no longer the last here); the nested
+    // table is a table of its own too.
+    const std::string inner = table(
+        row(text("b1")) + row("", " table:number-rows-repeated=\"2\"") + row(text("b2")) + row(""),
+        "B");
+    const std::string body =
+        table(row(text("a1") + "<table:table-cell>" + inner + "</table:table-cell>" + text("a1c"))
+            + row(text("a2")));
+    auto decoder = qv::SpreadsheetDecoder::decodeBytes(makeOds({}, body));
+    ASSERT_EQ(decoder->tables().keys(), (std::vector<std::string> { "T", "B" }));
+    EXPECT_EQ(qv::SpreadsheetDecoder::toSheet(*decoder->tables().find("T")).toString(),
+        "a1\t\ta1c\nb1\t\t\n\t\t\n\t\t\nb2\t\t\n\t\t\na2\t\t\n");
+    EXPECT_EQ(
+        qv::SpreadsheetDecoder::toSheet(*decoder->tables().find("B")).toString(), "b1\n\n\nb2\n");
+}
+
 TEST(OdsDecoder, CountsAnEmptyParagraphAsFilled)
 {
     const std::string body = table(
