@@ -238,8 +238,8 @@ TEST_F(KeyboardWindow, EscapeClosesTheAboutBoxAndTheFocusComesBack)
 }
 
 // The language list opened by keyboard is in the tree below the picker, entry by entry;
-// Escape closes it and the focus is back on the picker.
-TEST_F(KeyboardWindow, TheLanguageListIsInTheTreeAndEscapeReturnsTheFocus)
+// Escape closes it with the focus back on the picker, and keys pick a language.
+TEST_F(KeyboardWindow, TheLanguageListIsInTheTreeAndWorksByKeys)
 {
     tabTo(QStringLiteral("combo 'English'"));
     QWidget *picker = qvEffectiveFocusWidget();
@@ -266,6 +266,17 @@ TEST_F(KeyboardWindow, TheLanguageListIsInTheTreeAndEscapeReturnsTheFocus)
     drainAll();
     EXPECT_FALSE(combo->state().expanded);
     EXPECT_EQ(focused(), QStringLiteral("combo 'English'"));
+
+    // Picked with the keys, the other language takes over and the focus stays on the picker.
+    press(Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    drainAll();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return focused() == QStringLiteral("combo 'Nederlands'"); }, 10000))
+        << focused().toStdString();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("button 'Donkere modus'"));
 }
 
 // The feedback overlay opened from the keyboard: Tab walks its tools, each named for what it
