@@ -211,10 +211,17 @@ private:
         if (parentWidget() != host) {
             setParent(host);
         }
-        unwatch();
+        // The chain is watched anew only when it changed: this runs inside its own filter.
+        QList<QPointer<QWidget>> chain;
         for (QWidget *w = target; w && w != host; w = w->parentWidget()) {
-            w->installEventFilter(this);
-            m_watched.append(w);
+            chain.append(w);
+        }
+        if (chain != m_watched) {
+            unwatch();
+            for (const QPointer<QWidget> &w : std::as_const(chain)) {
+                w->installEventFilter(this);
+            }
+            m_watched = chain;
         }
         setGeometry(ring);
         show();
