@@ -808,7 +808,9 @@ void QVLogViewer::measureNextSlice()
     const int anchor = m_rows->rowAt(offset);
     const bool anchored = anchor < m_rows->rows().size();
     const int within = anchored ? offset - m_rows->rowTop(anchor) : 0;
-    m_container->contentChanged();
+    // What is on screen is measured already (painting measures it) and stays in place: only
+    // the range changes, and the view repaints if the anchor moves it.
+    m_container->rangeChanged();
     if (anchored) {
         bar->setValue(m_rows->rowTop(anchor) + within);
     }

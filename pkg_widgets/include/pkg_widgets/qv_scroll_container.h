@@ -115,6 +115,10 @@ public:
     // Asks the content for its height again and repaints; keeps the offset where it can.
     void contentChanged();
 
+    // Asks the content for its height again without repainting: for content whose painted part
+    // has not changed.
+    void rangeChanged() { updateRange(); }
+
     // Waits 50 milliseconds (so that new rows have been laid out) and then jumps, without
     // animation, to the end. A container gone by then does nothing.
     void doScrollToBottom();
