@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 
@@ -640,6 +641,53 @@ TEST(WorkerProgress, TheBarsAndCountersFollowThePageModel)
         EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), reading.maximum)
             << reading.current;
     }
+}
+
+// The picture of `label` as it is drawn now.
+QImage drawn(QLabel *label)
+{
+    QImage image(label->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The picture of `label`'s text written out in `format`, with everything else as `label` has it.
+QImage drawnAs(QLabel *label, Qt::TextFormat format)
+{
+    QLabel copy;
+    copy.setTextFormat(format);
+    copy.setFont(label->font());
+    copy.setPalette(label->palette());
+    copy.setAlignment(label->alignment());
+    copy.setWordWrap(label->wordWrap());
+    copy.setText(label->text());
+    copy.resize(label->size());
+    return drawn(&copy);
+}
+
+TEST(ShellOverlays, MarkupInAMessageShowsAsTheCharactersItHolds)
+{
+    // A failure's message carries the cells and file names of a workbook.
+    const QString message = QStringLiteral("Cell <b>x</b> of <i>y.xlsx</i>");
+    QWidget window;
+    window.resize(800, 600);
+    auto *notices = new NoticeArea(&window);
+    auto *toasts = new ToastArea(&window);
+    window.show();
+    notices->show(message, 5);
+    toasts->showFailure(message);
+    for (QWidget *area : std::initializer_list<QWidget *> { notices, toasts }) {
+        auto *label = area->findChild<QLabel *>();
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), message);
+        ASSERT_TRUE(drawnAs(label, Qt::PlainText) != drawnAs(label, Qt::RichText));
+        EXPECT_TRUE(drawn(label) == drawnAs(label, Qt::PlainText))
+            << area->metaObject()->className() << " interprets the markup";
+    }
+    toasts->showText(message);
+    auto *label = toasts->findChild<QLabel *>();
+    EXPECT_TRUE(drawn(label) == drawnAs(label, Qt::PlainText));
 }
 
 TEST(HeaderIcon, TheColourComesFromTheTitlesFirstPart)
