@@ -38,6 +38,7 @@
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_about.h>
 #include <pkg_widgets/qv_animations.h>
+#include <pkg_widgets/qv_custom_scroll_behavior.h>
 #include <pkg_widgets/qv_failed_application.h>
 #include <tp_feedback/feedback_overlay.h>
 
@@ -125,6 +126,8 @@ SimpleRunnerApp::SimpleRunnerApp(const SimpleRunnerOptions &options,
     , m_formParameters(std::move(formParameters))
     , m_mail(std::move(mail))
 {
+    // Lists scroll when dragged with the mouse; drags that mean something else keep it.
+    QVCustomScrollBehavior::install();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const auto themes = QVProvider<QVThemeModel>::of(this);
