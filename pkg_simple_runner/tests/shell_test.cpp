@@ -287,10 +287,22 @@ void dragInWindow(QWindow *window, QPoint from, QPoint to, const std::function<b
     drainAll();
 }
 
+// The task queue's list, recording the row drags it starts instead of running them.
+class RecordingQueueList : public QueueListView
+{
+public:
+    using QueueListView::QueueListView;
+
+    int dragsStarted = 0;
+
+protected:
+    void startDrag(Qt::DropActions) override { ++dragsStarted; }
+};
+
 TEST_F(Shell, ADragScrollsTheLogAndKeepsItsMeaningElsewhere)
 {
     // The queue's rows move by dragging: its list is left to do so.
-    for (const char *name : { "a.xlsx", "b.xlsx" }) {
+    for (const char *name : { "a.xlsx", "b.xlsx", "c.xlsx" }) {
         addTask(QString::fromLatin1(name));
     }
     m_panel->queueButton()->click();
@@ -300,6 +312,20 @@ TEST_F(Shell, ADragScrollsTheLogAndKeepsItsMeaningElsewhere)
     EXPECT_FALSE(QScroller::hasScroller(queueList->viewport()));
     pkg_widgets::removeAllModals();
     drainAll();
+    // A press on a row and a move start the row's drag, whichever row it is.
+    for (int row = 0; row < 3; ++row) {
+        RecordingQueueList rows(QVProvider<QueueProvider>::of(m_panel), {});
+        rows.resize(QueueListView::kWidth, 3 * QueueListView::kRowHeight);
+        rows.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&rows));
+        const QPoint from = rows.visualRect(rows.queueModel()->index(row)).center()
+            - QPoint(QueueListView::kWidth / 4, 0);
+        const QPoint to =
+            from + QPoint(0, row < 2 ? QueueListView::kRowHeight : -QueueListView::kRowHeight);
+        dragInWindow(rows.windowHandle(), rows.viewport()->mapTo(&rows, from),
+            rows.viewport()->mapTo(&rows, to));
+        EXPECT_EQ(rows.dragsStarted, 1) << "row " << row;
+    }
 
     FeedbackOverlay &overlay = *m_window->findChild<FeedbackOverlay *>();
     QWindow *window = m_window->windowHandle();
