@@ -808,9 +808,10 @@ TEST(ShellOverlays, MarkupInAMessageShowsAsTheCharactersItHolds)
 {
     // A failure's message carries the cells and file names of a workbook.
     const QString message = QStringLiteral("Cell <b>x</b> of <i>y.xlsx</i>");
+    QVManualTimerSource timers;
     QWidget window;
     window.resize(800, 600);
-    auto *notices = new NoticeArea(&window);
+    auto *notices = new NoticeArea(&window, &timers);
     auto *toasts = new ToastArea(&window);
     window.show();
     notices->show(message, 5);
