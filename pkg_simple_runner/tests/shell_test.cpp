@@ -32,6 +32,7 @@
 #include <QAccessibleActionInterface>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
@@ -226,7 +227,13 @@ TEST_F(Shell, TheQueueListSelectsRemovesAndReordersByDrag)
         return result;
     };
     EXPECT_EQ(names(), (QStringList { "a.xlsx", "b.xlsx", "c.xlsx" }));
-    EXPECT_EQ(list->parentWidget()->height(), 3 * QueueListView::kRowHeight);
+    EXPECT_EQ(list->height(), 3 * QueueListView::kRowHeight);
+    // The list opens upwards, flush with the queue button's right edge, 20 pixels above it.
+    const QPoint listCorner = list->mapTo(list->window(), list->rect().bottomRight());
+    const QPoint buttonCorner =
+        m_panel->queueButton()->mapTo(list->window(), m_panel->queueButton()->rect().topRight());
+    EXPECT_EQ(listCorner.x(), buttonCorner.x());
+    EXPECT_EQ(listCorner.y(), buttonCorner.y() - 20 - 1);
 
     list->selectRow(1);
     drainAll();
@@ -497,6 +504,17 @@ TEST_F(Shell, ClosingTheWindowDuringARunAbortsAndDoesNotWaitForTheJob)
     EXPECT_FALSE(QFile::exists(m_dir.file(QStringLiteral("quiet.log"))));
 }
 
+// In light mode the feedback overlay wears the brand: its note field's focus line and its
+// selection take the brand's primary colour, not the overlay's default purple.
+TEST_F(Shell, TheFeedbackOverlaysLightLookComesFromTheBrand)
+{
+    FeedbackOverlay &overlay = *m_window->findChild<FeedbackOverlay *>();
+    const FeedbackThemeData &theme = overlay.themeData();
+    EXPECT_EQ(theme.brightness, FeedbackBrightness::light);
+    EXPECT_EQ(theme.colorScheme.primary, QColor(0x00, 0x5C, 0xB2));
+    EXPECT_EQ(theme.palette().color(QPalette::Highlight), QColor(0x00, 0x5C, 0xB2));
+}
+
 TEST_F(Shell, FeedbackThatCannotBeSentIsKeptAndTheNoticeSaysWhere)
 {
     FeedbackButton *button = nullptr;
@@ -728,6 +746,42 @@ TEST_F(ShellDutch, TheButtonsAndTheRunFollowTheChosenLanguage)
     EXPECT_EQ(m_window->notices()->currentText(), QStringLiteral("Klaar..."));
 }
 
+TEST_F(ShellDutch, SwitchingTheLanguageRetellsTheTaskBarAtOnce)
+{
+    // Nothing else changes: no file is chosen, no task added.
+    EXPECT_EQ(m_panel->addButton()->text(), "Taak toevoegen");
+    EXPECT_EQ(m_panel->crumbRow()->accessibleName(), "Voortgangsstappen");
+    QVProvider<QVLocaleModel>::of(m_panel)->setLocale(QStringLiteral("en_US"));
+    drainAll();
+    EXPECT_EQ(m_panel->addButton()->text(), "Add to queue");
+    EXPECT_EQ(m_panel->crumbRow()->accessibleName(), "Progress steps");
+}
+
+TEST_F(ShellDutch, QtsOwnDialogsSpeakTheChosenLanguage)
+{
+    // The file dialog's texts: Dutch in the Dutch window, English after the switch.
+    const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    EXPECT_EQ(lookIn(), "Zoeken in:");
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const auto labels = [&dialog] {
+        QStringList texts;
+        for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+            texts << label->text();
+        }
+        return texts;
+    };
+    EXPECT_TRUE(labels().contains(QStringLiteral("Zoeken in:")))
+        << labels().join(',').toStdString();
+    QVProvider<QVLocaleModel>::of(m_panel)->setLocale(QStringLiteral("en_US"));
+    drainAll();
+    EXPECT_EQ(lookIn(), "Look in:");
+    EXPECT_TRUE(labels().contains(QStringLiteral("Look in:"))) << labels().join(',').toStdString();
+    QVProvider<QVLocaleModel>::of(m_panel)->setLocale(QStringLiteral("nl_NL"));
+    drainAll();
+    EXPECT_EQ(lookIn(), "Zoeken in:");
+}
+
 TEST(WorkerProgress, TheBarsAndCountersFollowThePageModel)
 {
     auto model = std::make_shared<SimpleRunnerPageModel>();
@@ -837,6 +891,24 @@ TEST(HeaderIcon, TheColourComesFromTheTitlesFirstPart)
     EXPECT_EQ(HeaderIcon::firstPart(QStringLiteral("Alone")), QStringLiteral("Alone"));
     EXPECT_EQ(HeaderIcon::colorOf(QStringLiteral("KORV - x y")),
         HeaderIcon::colorOf(QStringLiteral("KORV")));
+}
+
+// A toast fades in, stays, and fades out again before it goes, its text with it.
+TEST(ToastArea, FadesOutBeforeItGoes)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto *toasts = new ToastArea(&window);
+    window.show();
+    toasts->showText(QStringLiteral("Saved"));
+    ASSERT_TRUE(waitUntil([&] { return toasts->opacity() >= 1.0; }));
+    EXPECT_EQ(toasts->currentText(), QStringLiteral("Saved"));
+    // On its way out it is still shown, fainter.
+    ASSERT_TRUE(waitUntil([&] { return toasts->opacity() < 0.9; }));
+    EXPECT_TRUE(toasts->isVisible());
+    EXPECT_LT(toasts->findChild<QLabel *>()->palette().color(QPalette::WindowText).alphaF(), 1.0);
+    ASSERT_TRUE(waitUntil([&] { return !toasts->isVisible(); }));
+    EXPECT_TRUE(toasts->currentText().isEmpty());
 }
 
 } // namespace
