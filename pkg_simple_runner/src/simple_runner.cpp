@@ -214,17 +214,31 @@ void SimpleRunnerApp::applyThemes()
 void SimpleRunnerApp::scheduleBrewHint()
 {
     // The package manager is absent on most machines but the maker's: its check may raise, and
-    // then there is simply no hint.
-    bool outdated = false;
+    // then there is simply no hint. Its answer may take long, or never come: the window does
+    // not wait for it, and past the service's time limit there is no hint.
+    QPointer<SimpleRunnerApp> self = this;
     try {
         auto &brew = BrewService::instance();
-        outdated = brew.isPresent() && brew.hasOutdatedFormulae();
-    } catch (...) {
-        outdated = false;
-    }
-    if (!outdated) {
-        return;
-    }
+        if (!brew.isPresent()) {
+            return;
+        }
+        brew.checkOutdatedFormulae(
+            this,
+            [self](bool outdated) {
+                if (self && outdated) {
+                    self->showBrewHintLater();
+                }
+            },
+            [self](int milliseconds, std::function<void()> then) {
+                if (self) {
+                    self->timers().start(milliseconds, std::move(then));
+                }
+            });
+    } catch (...) { }
+}
+
+void SimpleRunnerApp::showBrewHintLater()
+{
     QPointer<SimpleRunnerApp> self = this;
     timers().start(1000, [self] {
         if (!self) {
@@ -422,6 +436,8 @@ ShellWindow *startShell(
         throw;
     }
     setArchitectureProbe(std::make_shared<ServiceArchitectureProbe>());
+    // Feedback that an earlier run could not deliver goes out now.
+    mail->sendKeptFeedback(options.feedbackData);
 
     const SimpleRunnerOptions shared = options;
     auto routes = std::make_shared<Routes>();
