@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -167,9 +168,14 @@ ImportFilePaths importFilePaths(const QString &inputFile);
 class ImportFileWriter
 {
 public:
+    // Writes bytes to a file descriptor as POSIX write() does: the count written, or -1 with
+    // errno set.
+    using WriteBytes = std::function<qint64(int fd, const char *data, std::size_t size)>;
+
     // Creates both temporary files. Throws FileSystemException naming the file when one cannot be
-    // created.
-    explicit ImportFileWriter(const QString &inputFile);
+    // created. `write` takes the place of write() for every piece (tests make it fail); none
+    // keeps write().
+    explicit ImportFileWriter(const QString &inputFile, WriteBytes write = {});
     ~ImportFileWriter();
     ImportFileWriter(const ImportFileWriter &) = delete;
     ImportFileWriter &operator=(const ImportFileWriter &) = delete;
@@ -177,22 +183,24 @@ public:
     TsvLines &items();
     TsvLines &specs();
 
-    // Moves the items file and then the specs file into place, replacing files of those names.
-    // Throws FileSystemException naming the file when one cannot be written; a previous file of
-    // that name is then left as it was (when the specs file fails, the items file is in place).
+    // Writes the rest of both files and flushes both to the disk, then moves the items file and
+    // the specs file into place, replacing files of those names. Throws FileSystemException
+    // naming the file and the system's reason ("No space left on device") when one cannot be
+    // written: a failure while writing or flushing leaves an earlier pair whole; only when the
+    // specs file cannot be moved into place is the new items file already there.
     ImportFilePaths commit();
 
 private:
     class File;
 
     ImportFilePaths m_paths;
+    WriteBytes m_write;
     std::unique_ptr<File> m_items;
     std::unique_ptr<File> m_specs;
 };
 
-// Writes the items file and then the specs file as UTF-8 without byte-order mark, replacing files
-// of those names. Throws FileSystemException naming the file when one cannot be written; a
-// previous file of that name is then left as it was.
+// Writes the items file and the specs file as UTF-8 without byte-order mark, replacing files of
+// those names, as ImportFileWriter::commit() does. Throws FileSystemException as that does.
 ImportFilePaths writeImportFilePair(const QString &inputFile, const ImportFilePair &pair);
 
 } // namespace qv

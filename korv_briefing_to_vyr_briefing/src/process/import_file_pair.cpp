@@ -6,6 +6,8 @@
 #include <QSaveFile>
 
 #include <array>
+#include <cerrno>
+#include <unistd.h>
 
 namespace qv {
 
@@ -158,15 +160,18 @@ ImportFilePaths importFilePaths(const QString &inputFile)
         briefing_paths::withParent(base + QStringLiteral("_ZPT_SPECS.tsv"), folder) };
 }
 
-// One file of the pair, streamed to its temporary file in large pieces.
+// One file of the pair, streamed to its temporary file in large pieces. The pieces go to the
+// temporary file's descriptor directly, so that a failing write keeps the system's own reason
+// (writing through QSaveFile reported a full disk as "Unknown error").
 class ImportFileWriter::File final : public TsvLines
 {
 public:
-    explicit File(const QString &path)
+    File(const QString &path, const WriteBytes &write)
         : m_file(path)
+        , m_write(write)
     {
         if (!m_file.open(QIODevice::WriteOnly)) {
-            fail();
+            fail(m_file.errorString());
         }
         m_buffer.reserve(kPiece + 4096);
     }
@@ -177,15 +182,26 @@ public:
     {
         appendLine(m_buffer, values);
         if (m_buffer.size() >= kPiece) {
-            flush();
+            writeBuffer();
         }
     }
 
+    // Writes what is left and flushes the file to the disk: afterwards it is whole on the disk,
+    // though not yet in its place.
+    void finish()
+    {
+        writeBuffer();
+        if (::fdatasync(m_file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
+            // EINVAL and EROFS only say that the file system offers no such flush.
+            fail(qt_error_string(errno));
+        }
+    }
+
+    // Moves the finished file into place.
     void commit()
     {
-        flush();
         if (!m_file.commit()) {
-            fail();
+            fail(m_file.errorString());
         }
     }
 
@@ -193,32 +209,47 @@ private:
     // Large enough that a write per piece costs little, small enough to stay in the cache.
     static constexpr std::size_t kPiece = std::size_t(1) << 20;
 
-    void flush()
+    void writeBuffer()
     {
-        if (!m_buffer.empty()
-            && m_file.write(m_buffer.data(), static_cast<qint64>(m_buffer.size()))
-                != static_cast<qint64>(m_buffer.size())) {
-            fail();
+        const char *data = m_buffer.data();
+        std::size_t left = m_buffer.size();
+        while (left > 0) {
+            const qint64 written = m_write(m_file.handle(), data, left);
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                fail(qt_error_string(errno));
+            }
+            if (written == 0) {
+                fail(QStringLiteral("No bytes could be written"));
+            }
+            data += written;
+            left -= static_cast<std::size_t>(written);
         }
         m_buffer.clear();
     }
 
-    [[noreturn]] void fail()
+    [[noreturn]] void fail(const QString &reason)
     {
-        throw FileSystemException(QStringLiteral("Cannot write the import file"), m_file.fileName(),
-            m_file.errorString());
+        throw FileSystemException(
+            QStringLiteral("Cannot write the import file"), m_file.fileName(), reason);
     }
 
     // A temporary file beside the import file, moved over it by commit() and removed when the
     // writer goes without one.
     QSaveFile m_file;
+    const WriteBytes &m_write;
     std::string m_buffer;
 };
 
-ImportFileWriter::ImportFileWriter(const QString &inputFile)
+ImportFileWriter::ImportFileWriter(const QString &inputFile, WriteBytes write)
     : m_paths(importFilePaths(inputFile))
-    , m_items(std::make_unique<File>(m_paths.items))
-    , m_specs(std::make_unique<File>(m_paths.specs))
+    , m_write(write ? std::move(write) : WriteBytes([](int fd, const char *data, std::size_t size) {
+        return static_cast<qint64>(::write(fd, data, size));
+    }))
+    , m_items(std::make_unique<File>(m_paths.items, m_write))
+    , m_specs(std::make_unique<File>(m_paths.specs, m_write))
 { }
 
 ImportFileWriter::~ImportFileWriter() = default;
@@ -235,6 +266,11 @@ TsvLines &ImportFileWriter::specs()
 
 ImportFilePaths ImportFileWriter::commit()
 {
+    // Both files are whole on the disk before either moves into place: a disk that fills up
+    // while the last pieces are written leaves the earlier pair as it was, not a new items file
+    // beside an old specs file.
+    m_items->finish();
+    m_specs->finish();
     m_items->commit();
     m_specs->commit();
     return m_paths;
