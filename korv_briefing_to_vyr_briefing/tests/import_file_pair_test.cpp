@@ -117,20 +117,20 @@ TEST(ImportFilePair, UnwritableFolderFailsNamingTheFile)
     EXPECT_FALSE(QDir(dir.file(QStringLiteral("missing"))).exists());
 }
 
-// A disk that fills up while the pair is written: the write of one piece goes to /dev/full,
-// which fails as a full disk does, with the system's own error.
+// A disk that fills up while the pair is written: the write of one file's piece goes to
+// /dev/full, which fails as a full disk does, with the system's own error.
 TEST(ImportFilePair, AFailedWriteLeavesTheOldPairWholeAndNamesTheReason)
 {
     static const struct
     {
         const char *name;
-        int failingWrite; // 1: the items file's last piece, 2: the specs file's; 0: none
-        std::size_t piece; // the most bytes one call writes
+        const char *failingPiece; // the start of the piece that fails; none fails when null
+        std::size_t mostBytes; // the most bytes one call writes
         const char *failingFile;
     } cases[] = {
-        { "items file full", 1, 1 << 20, "wk12_korv_ZPT.tsv" },
-        { "specs file full", 2, 1 << 20, "wk12_korv_ZPT_SPECS.tsv" },
-        { "short writes", 0, 7, nullptr },
+        { "items file full", "k1", 1 << 20, "wk12_korv_ZPT.tsv" },
+        { "specs file full", "name", 1 << 20, "wk12_korv_ZPT_SPECS.tsv" },
+        { "short writes", nullptr, 7, nullptr },
     };
 
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
@@ -145,13 +145,13 @@ TEST(ImportFilePair, AFailedWriteLeavesTheOldPairWholeAndNamesTheReason)
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
             old.write("earlier run");
         }
-        int calls = 0;
-        ImportFileWriter writer(
-            input, [&c, &calls, full](int fd, const char *data, std::size_t size) {
-                ++calls;
-                return static_cast<qint64>(
-                    ::write(calls == c.failingWrite ? full : fd, data, std::min(size, c.piece)));
-            });
+        // Called on the files' own threads: it keeps no state.
+        ImportFileWriter writer(input, [&c, full](int fd, const char *data, std::size_t size) {
+            const bool fails =
+                c.failingPiece && std::string_view(data, size).starts_with(c.failingPiece);
+            return static_cast<qint64>(
+                ::write(fails ? full : fd, data, std::min(size, c.mostBytes)));
+        });
         writer.items().addLine({ "k1", "k2" });
         writer.items().addLine({ "Crème", "" });
         startSpecsFile(writer.specs());

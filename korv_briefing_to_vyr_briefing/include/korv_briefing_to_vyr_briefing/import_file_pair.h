@@ -163,7 +163,9 @@ ImportFilePaths importFilePaths(const QString &inputFile);
 
 // The pair written as a conversion goes: each file is streamed to a temporary file beside its
 // place and moved into place by commit(), so that a conversion that fails on a row leaves any
-// earlier pair as it was and holds neither file in memory. Destroyed without commit(), it removes
+// earlier pair as it was and holds neither file in memory. Each file has a thread of its own that
+// writes its pieces and flushes it while the conversion goes on; a write that fails is reported
+// by the next line that completes a piece, or by commit(). Destroyed without commit(), it removes
 // the temporary files.
 class ImportFileWriter
 {
@@ -173,8 +175,8 @@ public:
     using WriteBytes = std::function<qint64(int fd, const char *data, std::size_t size)>;
 
     // Creates both temporary files. Throws FileSystemException naming the file when one cannot be
-    // created. `write` takes the place of write() for every piece (tests make it fail); none
-    // keeps write().
+    // created. `write` takes the place of write() for every piece (tests make it fail), called
+    // on the files' threads; none keeps write().
     explicit ImportFileWriter(const QString &inputFile, WriteBytes write = {});
     ~ImportFileWriter();
     ImportFileWriter(const ImportFileWriter &) = delete;
