@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStandardPaths>
 
 #include <atomic>
 
@@ -30,6 +31,26 @@ bool isDirectory(const QString &path)
     return QFileInfo(path).isDir();
 }
 
+// The desktop's own folder of a kind. On Linux the desktop names it in its user-folder settings
+// (`user-dirs.dirs` under $XDG_CONFIG_HOME, ~/.config by default): a Dutch desktop's documents
+// are ~/Documenten; without a setting it is `name` in the home folder. Elsewhere, and for a home
+// that fell back to the working folder, always `name` in the home folder.
+QString userFolder(
+    QStandardPaths::StandardLocation location, const QString &home, const QString &name)
+{
+#ifdef Q_OS_LINUX
+    if (home != QStringLiteral(".")) {
+        const QString path = QStandardPaths::writableLocation(location);
+        if (!path.isEmpty()) {
+            return path;
+        }
+    }
+#else
+    Q_UNUSED(location);
+#endif
+    return home + QLatin1Char('/') + name;
+}
+
 // Resolves the folders in their fixed order, logging each; throws at the first missing one.
 void build()
 {
@@ -45,14 +66,16 @@ void build()
     }
     logger.config(QStringLiteral("home: ") + home);
 
-    const QString documents = home + sep + QStringLiteral("Documents");
+    const QString documents =
+        userFolder(QStandardPaths::DocumentsLocation, home, QStringLiteral("Documents"));
     if (!isDirectory(documents)) {
         throw Exception(QStringLiteral("Unhandled resolver for 'documents' folder in ") + home
             + QLatin1Char('.'));
     }
     logger.config(QStringLiteral("documents: ") + documents);
 
-    const QString downloads = home + sep + QStringLiteral("Downloads");
+    const QString downloads =
+        userFolder(QStandardPaths::DownloadLocation, home, QStringLiteral("Downloads"));
     if (!isDirectory(downloads)) {
         throw Exception(QStringLiteral("Unhandled resolver for 'downloads' folder."));
     }

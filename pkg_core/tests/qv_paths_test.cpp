@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <test_support/qv_env_guard.h>
+#include <test_support/qv_file_io.h>
 #include <test_support/qv_log_capture.h>
 #include <test_support/qv_test_support.h>
 
@@ -133,7 +134,8 @@ protected:
         return QString();
     }
 
-    qv::test::EnvGuard m_env { "HOME" };
+    // Without XDG_CONFIG_HOME the desktop's folder settings are looked up in the private home.
+    qv::test::EnvGuard m_env { "HOME", "XDG_CONFIG_HOME" };
     qv::test::TempDir m_home;
     qv::test::LogCapture m_log { qv::QVLevel::All };
 };
@@ -171,6 +173,35 @@ TEST_F(QVPathsTest, LogsEachFolderInOrder)
     EXPECT_EQ(lines[3], s("CONFIG QVPaths: downloads: ") + m_home.path() + s("/Downloads"));
     EXPECT_EQ(lines[4], s("CONFIG QVPaths: fonts: ") + m_home.path() + s("/.fonts"));
     EXPECT_TRUE(lines[5].startsWith(s("CONFIG QVPaths: executable: /")));
+}
+
+TEST_F(QVPathsTest, TheDesktopsOwnFolderNamesCount)
+{
+    // A Dutch desktop: its user-folder settings, in a configuration folder outside the home,
+    // name ~/Documenten; the downloads folder here is named elsewhere too.
+    qputenv("HOME", m_home.path().toUtf8());
+    const QString config = m_home.file(s("config"));
+    ASSERT_TRUE(QDir().mkpath(config));
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    qv::test::writeText(config + s("/user-dirs.dirs"),
+        s("# written by xdg-user-dirs-update\n"
+          "XDG_DESKTOP_DIR=\"$HOME/Bureaublad\"\n"
+          "XDG_DOCUMENTS_DIR=\"$HOME/Documenten\"\n"
+          "XDG_DOWNLOAD_DIR=\"$HOME/Binnengehaald\"\n"));
+    // The English names do not count here.
+    QDir(m_home.path()).mkdir(s("Documents"));
+    QDir(m_home.path()).mkdir(s("Downloads"));
+    EXPECT_EQ(failure(),
+        s("Exception: Unhandled resolver for 'documents' folder in ") + m_home.path() + s("."));
+    ASSERT_TRUE(QDir(m_home.path()).mkdir(s("Documenten")));
+    EXPECT_EQ(failure(), s("Exception: Unhandled resolver for 'downloads' folder."));
+    ASSERT_TRUE(QDir(m_home.path()).mkdir(s("Binnengehaald")));
+    m_log.clear();
+    EXPECT_EQ(failure(), QString());
+    const QStringList lines = m_log.lines(s("QVPaths"));
+    ASSERT_EQ(lines.size(), 6) << lines.join(s("\n")).toStdString();
+    EXPECT_EQ(lines[2], s("CONFIG QVPaths: documents: ") + m_home.path() + s("/Documenten"));
+    EXPECT_EQ(lines[3], s("CONFIG QVPaths: downloads: ") + m_home.path() + s("/Binnengehaald"));
 }
 
 TEST_F(QVPathsTest, HomeThatIsNoFolderMeansWorkingFolder)

@@ -198,8 +198,8 @@ SimpleRunnerPage::SimpleRunnerPage(const QString &title, QWidget *form,
     if (form) {
         columnLayout->addWidget(form);
     }
-    m_runPanel = new WorkerRunnerView(
-        *m_controller, WorkerRunnerView::Models { formParameters, queue, m_busy, valid }, column);
+    m_runPanel = new WorkerRunnerView(*m_controller,
+        WorkerRunnerView::Models { formParameters, queue, m_busy, valid, localeModel }, column);
     columnLayout->addWidget(m_runPanel, 1);
     grid->addWidget(column, 0, 0);
     m_progress = new WorkerProgress(m_pageModel, body, [this] { return m_controller->text(); });
@@ -239,7 +239,10 @@ SimpleRunnerPage::~SimpleRunnerPage()
 {
     *m_alive = false;
     // The views listen to the controller's model: they go before the controller does.
-    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    // One at a time from the top: a view's destructor may delete a sibling.
+    while (QWidget *child = findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        delete child;
+    }
     m_busy->removeListener(m_busyListener);
     for (auto &subscription : m_subscriptions) {
         subscription.cancel();

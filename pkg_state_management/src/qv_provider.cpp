@@ -71,8 +71,8 @@ QVProviderElement *QVProviderElement::find(const QWidget *context, std::type_ind
 void QVProviderElement::deleteChildWidgets()
 {
     m_child = nullptr;
-    const auto children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (QWidget *child : children) {
+    // One at a time from the top: a child's destructor may delete a sibling.
+    while (QWidget *child = findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         delete child;
     }
 }

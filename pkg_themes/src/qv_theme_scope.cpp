@@ -6,6 +6,7 @@
 #include <pkg_themes/themes/qv_brand_themes.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -174,19 +175,26 @@ void QVThemeScope::display(std::shared_ptr<const QVThemeData> theme)
         m_paletteAdjust(palette, *theme);
     }
     setPalette(palette);
-    // Tell everything this scope governs; nested scopes pass it on to their own part.
-    const QList<QWidget *> below = findChildren<QWidget *>();
-    for (QWidget *widget : below) {
-        if (auto *scope = qobject_cast<QVThemeScope *>(widget);
+    // Tell everything this scope governs; nested scopes pass it on to their own part. A widget
+    // may rebuild on the news and delete others of the list (a button replaces its icon and
+    // label): each is held by a guard and skipped once gone.
+    QList<QPointer<QWidget>> below;
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        below.append(widget);
+    }
+    for (const QPointer<QWidget> &widget : std::as_const(below)) {
+        if (auto *scope = qobject_cast<QVThemeScope *>(widget.data());
             scope && nearest(lookUpParent(scope)) == this) {
             scope->refresh();
         }
     }
     QEvent change(themeChangeEventType());
-    for (QWidget *widget : below) {
-        if (nearest(widget) == this) {
+    for (const QPointer<QWidget> &widget : std::as_const(below)) {
+        if (widget && nearest(widget) == this) {
             QCoreApplication::sendEvent(widget, &change);
-            widget->update();
+            if (widget) {
+                widget->update();
+            }
         }
     }
     update();

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <test_support/qv_rebuilding_widget.h>
 
 namespace {
 
@@ -156,6 +157,33 @@ TEST(QVThemeScope, DerivedScopeFollowsTheThemeAboveAndWidgetsHearOfChanges)
     QVThemeScope other(quarnDark());
     derived->setParent(&other);
     EXPECT_EQ(QVThemeScope::of(below)->colorScheme.primary, quarnDark()->colorScheme.primary);
+}
+
+TEST(QVThemeScope, WidgetsThatRebuildOnTheNewsMayDeleteOthersOfTheScope)
+{
+    // As the app bar's dark-mode toggle: a button rebuilds its icon and label on every change,
+    // here also deleting a sibling; below a nested scope another deletes a widget of the outer
+    // scope's part.
+    QVThemeScope scope(quarnLight(), quarnDark(), QVThemeMode::light);
+    auto *container = new QWidget(&scope);
+    scope.setChild(container);
+    auto *button = new test::RebuildingWidget(QVThemeScope::themeChangeEventType(), container);
+    auto *inner = new QVThemeScope(
+        QVThemeScope::Derive([](const QVThemeData &above) { return above; }), container);
+    auto *innerButton = new test::RebuildingWidget(QVThemeScope::themeChangeEventType());
+    inner->setChild(innerButton);
+    auto *after = new Listener(container);
+
+    const QVThemeMode modes[] = { QVThemeMode::dark, QVThemeMode::light, QVThemeMode::dark };
+    for (const QVThemeMode mode : modes) {
+        button->alsoDelete = { new Listener(container), new Listener(new QWidget(container)) };
+        innerButton->alsoDelete = { new Listener(container) };
+        scope.setThemeMode(mode);
+    }
+    EXPECT_EQ(button->rebuilds, 3);
+    EXPECT_EQ(innerButton->rebuilds, 3);
+    EXPECT_EQ(after->changes, 3);
+    EXPECT_EQ(scope.theme(), quarnDark());
 }
 
 TEST(QVThemeData, LerpBlendsColoursAndSwitchesTheRestHalfway)

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -73,11 +74,17 @@ void QVDisabled::apply()
     }
     setAttribute(Qt::WA_TransparentForMouseEvents, m_disabled);
     // Tell the subtree: nested wrappers decide again whether they dim, controls drop or take
-    // back their action.
-    const auto widgets = findChildren<QWidget *>();
-    for (QWidget *w : widgets) {
-        QEvent event(StateChange);
-        QCoreApplication::sendEvent(w, &event);
+    // back their action. Guarded: a control that rebuilds on the news may delete others of the
+    // list.
+    QList<QPointer<QWidget>> widgets;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        widgets.append(w);
+    }
+    for (const QPointer<QWidget> &w : std::as_const(widgets)) {
+        if (w) {
+            QEvent event(StateChange);
+            QCoreApplication::sendEvent(w, &event);
+        }
     }
 }
 

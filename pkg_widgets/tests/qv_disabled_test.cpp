@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <test_support/qv_rebuilding_widget.h>
 
 namespace qv {
 namespace {
@@ -81,6 +82,21 @@ TEST(QVDisabled, LetsNoClickThroughToItsSubtree)
     EXPECT_EQ(window.childAt(centre), button);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(QVDisabled, ControlsThatRebuildOnTheNewsMayDeleteOthersOfTheSubtree)
+{
+    auto *content = new QWidget;
+    auto *control = new test::RebuildingWidget(QVDisabled::StateChange, content);
+    auto *later = new test::RebuildingWidget(QVDisabled::StateChange, content);
+    QVDisabled wrapper(false, content);
+    const int before = control->rebuilds;
+    for (const bool disabled : { true, false, true }) {
+        control->alsoDelete = { new QWidget(content), new QWidget(new QWidget(content)) };
+        wrapper.setDisabled(disabled);
+    }
+    EXPECT_EQ(control->rebuilds, before + 3);
+    EXPECT_EQ(later->rebuilds, before + 3);
 }
 
 } // namespace

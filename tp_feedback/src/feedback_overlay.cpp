@@ -511,13 +511,18 @@ bool FeedbackWidget::event(QEvent *event)
     // in the scene is not among its children, so the news is handed on to it here.
     if (event->type() == QVThemeScope::themeChangeEventType() && m_child) {
         const QVThemeScope *governing = QVThemeScope::nearest(this);
-        QList<QWidget *> inside = m_child->findChildren<QWidget *>();
-        inside.prepend(m_child);
-        for (QWidget *widget : std::as_const(inside)) {
-            if (QVThemeScope::nearest(widget) == governing) {
+        // Guarded: a widget that rebuilds on the news may delete others of the list.
+        QList<QPointer<QWidget>> inside { m_child.data() };
+        for (QWidget *widget : m_child->findChildren<QWidget *>()) {
+            inside.append(widget);
+        }
+        for (const QPointer<QWidget> &widget : std::as_const(inside)) {
+            if (widget && QVThemeScope::nearest(widget) == governing) {
                 QEvent change(QVThemeScope::themeChangeEventType());
                 QCoreApplication::sendEvent(widget, &change);
-                widget->update();
+                if (widget) {
+                    widget->update();
+                }
             }
         }
     }

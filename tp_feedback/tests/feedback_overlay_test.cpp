@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <test_support/qv_rebuilding_widget.h>
 #include <test_support/qv_test_support.h>
 
 namespace qv {
@@ -522,6 +523,26 @@ TEST(FeedbackOverlay, WidgetsInsideTheApplicationFindTheProvidersOfTheWindow)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text(), QStringLiteral("window"));
     window.setChild(nullptr); // the overlay goes with the window
+    f.overlay = nullptr;
+}
+
+TEST(FeedbackOverlay, WidgetsInsideThatRebuildOnTheThemeNewsMayDeleteOthers)
+{
+    Fixture f;
+    QVThemeScope scope(
+        std::make_shared<const QVThemeData>(QVThemeData::standard(QVBrightness::light)),
+        std::make_shared<const QVThemeData>(QVThemeData::standard(QVBrightness::dark)),
+        QVThemeMode::light);
+    scope.setChild(f.overlay);
+    auto *control = new test::RebuildingWidget(QVThemeScope::themeChangeEventType(), f.app);
+    auto *later = new test::RebuildingWidget(QVThemeScope::themeChangeEventType(), f.app);
+    for (const QVThemeMode mode : { QVThemeMode::dark, QVThemeMode::light, QVThemeMode::dark }) {
+        control->alsoDelete = { new QWidget(f.app), new QWidget(new QWidget(f.app)) };
+        scope.setThemeMode(mode);
+    }
+    EXPECT_EQ(control->rebuilds, 3);
+    EXPECT_EQ(later->rebuilds, 3);
+    scope.setChild(nullptr); // the overlay goes with the scope
     f.overlay = nullptr;
 }
 
