@@ -531,9 +531,10 @@ ShellWindow *startShell(
 int runShell(QApplication &application)
 {
     const int code = application.exec();
-    // A job that does not end soon (one waiting for the office suite) is left behind: its files
-    // are written aside and moved in only when whole, and its input is never changed.
-    if (!BackgroundWorker::instance().finish(BackgroundWorker::kCloseWait)) {
+    // A job that does not end soon has the programs it waits for (the office suite) stopped;
+    // one that does not end even then is left behind: its files are written aside and moved in
+    // only when whole, and its input is never changed.
+    if (!BackgroundWorker::instance().finishForExit()) {
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(code);
