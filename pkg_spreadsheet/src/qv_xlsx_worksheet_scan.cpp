@@ -5,10 +5,6 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace qv {
 
 namespace {
@@ -134,8 +130,7 @@ private:
             if (field < 0 || fields[field])
                 return false;
             const char *const value = p + 4;
-            const char *q = value;
-            q = findStop<'"', '<', '&', '\t', '\n', '\r'>(q, end);
+            const char *const q = findStop<'"', '<', '&', '\t', '\n', '\r'>(value, end);
             if (q >= end || *q != '"')
                 return false;
             fields[field] = std::string_view(value, static_cast<std::size_t>(q - value));
@@ -147,8 +142,7 @@ private:
                 p += 4;
             } else if (end - p >= 3 && p[0] == '<' && p[1] == 'v' && p[2] == '>') {
                 const char *const start = p + 3;
-                const char *q = start;
-                q = findStop<'<', '&', '\r'>(q, end);
+                const char *const q = findStop<'<', '&', '\r'>(start, end);
                 if (end - q < 8 || std::memcmp(q, "</v></c>", 8) != 0)
                     return false;
                 text = std::string_view(start, static_cast<std::size_t>(q - start));
@@ -169,22 +163,9 @@ private:
     }
 
     // The first of the bytes Stops at or after q and before end, or end. On the plain-cell path
-    // they end an attribute value or a value's text, or make the path give up. Sixteen bytes are
-    // tested at once where the processor can: the values are short, and a loop's end is hard to
-    // predict.
+    // they end an attribute value or a value's text, or make the path give up.
     template <char... Stops> static const char *findStop(const char *q, const char *end)
     {
-#if defined(__SSE2__)
-        while (end - q >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
-            __m128i hits = _mm_setzero_si128();
-            ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(Stops)))), ...);
-            const int mask = _mm_movemask_epi8(hits);
-            if (mask != 0)
-                return q + __builtin_ctz(static_cast<unsigned>(mask));
-            q += 16;
-        }
-#endif
         while (q < end && ((*q != Stops) && ...))
             ++q;
         return q;
