@@ -22,12 +22,10 @@ struct Piece
     std::size_t capacity = kPieceSize;
 };
 
-// Appends the text of rows [first, last) to piece; whenever it is full, flush() hands it on and
+// Appends the text of the rows to piece; whenever it is full, flush() hands it on and
 // leaves piece an empty buffer, or returns false to stop, and so does formatRows then. The last
 // part stays in piece.
-template <typename Flush>
-bool formatRows(
-    const SheetData &data, std::size_t first, std::size_t last, Piece &piece, Flush &&flush)
+template <typename Flush> bool formatRows(const SheetData &data, Piece &piece, Flush &&flush)
 {
     // A cell longer than the room left (a cell may hold megabytes) is spread over pieces.
     auto put = [&](std::string_view text) {
@@ -43,8 +41,7 @@ bool formatRows(
         piece.size += text.size();
         return true;
     };
-    for (std::size_t i = first; i < last; ++i) {
-        const SheetData::Row row = data[i];
+    for (const SheetData::Row row : data) {
         const std::size_t columns = row.size();
         if (columns == 0 && !put("\n"))
             return false;
@@ -170,7 +167,7 @@ void Sheet::writeTo(std::ostream &out) const
         piece.size = 0;
         return static_cast<bool>(out);
     };
-    if (formatRows(data, 0, data.size(), piece, flush))
+    if (formatRows(data, piece, flush))
         flush();
 }
 

@@ -61,13 +61,14 @@ std::size_t firstDifference(const std::string &a, const std::string &b)
     return static_cast<std::size_t>(left - a.begin());
 }
 
-TEST(SheetWriter, WritesLargeSheetsExactlyAlsoFromSeveralThreadsAtOnce)
+// Cells longer than a piece of the writer are spread over pieces; the sheet is only read
+// while it is written, so two writers may share it.
+TEST(SheetWriter, WritesALargeSheetWithHugeCellsExactlyAlsoFromTwoThreads)
 {
     const auto sheet = makeLargeSheet();
     const std::string expected = sheet->toString();
     ASSERT_GT(expected.size(), 5 * kHugeCell);
 
-    // The sheet is only read while it is written, so two writers may share it.
     std::ostringstream first;
     std::ostringstream second;
     std::thread other([&] { sheet->writeTo(second); });
