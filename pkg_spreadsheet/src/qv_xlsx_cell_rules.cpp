@@ -1,4 +1,5 @@
 #include "qv_xlsx_cell_rules_p.h"
+#include "qv_xlsx_decoder_p.h"
 
 namespace qv {
 
@@ -125,6 +126,180 @@ std::optional<std::string_view> numberCellText(std::string_view raw, std::string
     else
         return std::nullopt;
     return std::string_view(scratch);
+}
+
+// One worksheet's cells, as the scan hands them over.
+
+XlsxDecoder::TableReader::TableReader(
+    XlsxDecoder &decoder, SpreadsheetTable &table, const std::string &where)
+    : m_decoder(decoder)
+    , m_table(table)
+    , m_cells(*table.cells)
+    , m_where(where)
+    , m_paletteOfFormat(decoder._cellStyleDefinitions.size(), -1)
+    , m_sharedStringsRead(decoder.m_sharedStringsLoad ? 0 : decoder._sharedStrings->size())
+{ }
+
+void XlsxDecoder::TableReader::cell(const CellFields &cell)
+{
+    if (!cell.reference)
+        throw SpreadsheetError("A cell without a reference (r) in " + m_where);
+    std::int64_t column = xlsx::usualCellColumn(*cell.reference);
+    if (column == 0) {
+        try {
+            column = cellCoordsFromCellId(*cell.reference).first;
+        } catch (const SpreadsheetError &error) {
+            throw SpreadsheetError(std::string(error.what()) + " in " + m_where);
+        }
+    }
+    const std::size_t length = m_cells.openRowCells();
+    if (static_cast<std::int64_t>(length) < column - 1) {
+        const std::uint64_t gap = static_cast<std::uint64_t>(column - 1) - length;
+        m_decoder.chargeCells(gap, [&] { return cellWhere(cell); });
+        m_cells.addEmpty(static_cast<std::size_t>(gap));
+        m_cells.addStyle(0, static_cast<std::size_t>(gap));
+    }
+    if (!cell.hasChildren)
+        return;
+    if ((cell.value && text::longerThan(*cell.value, limits::kMaxCellTextCharacters))
+        || (cell.inlineText && text::longerThan(*cell.inlineText, limits::kMaxCellTextCharacters)))
+        refuseLongCellText(*cell.reference, m_where);
+    addValue(cell);
+}
+
+std::string XlsxDecoder::TableReader::cellWhere(const CellFields &cell) const
+{
+    return "the cell '" + std::string(cell.reference.value_or(std::string_view())) + "' of "
+        + m_where;
+}
+
+std::string_view XlsxDecoder::TableReader::requireValue(const CellFields &cell) const
+{
+    if (!cell.value)
+        throw SpreadsheetError(
+            "The cell '" + std::string(*cell.reference) + "' of " + m_where + " has no value (v)");
+    return *cell.value;
+}
+
+void XlsxDecoder::TableReader::addValue(const CellFields &cell)
+{
+    const auto where = [&] { return cellWhere(cell); };
+    std::int64_t styleIndex = -1;
+    if (cell.style) {
+        styleIndex =
+            xlsx::integerOrFail(*cell.style, [&] { return "The style index of " + where(); });
+    }
+    // One-letter types compared without a call.
+    const char kind = cell.type && cell.type->size() == 1 ? cell.type->front() : '\0';
+    if (kind == 's') {
+        const std::string_view raw = requireValue(cell);
+        const std::optional<std::int64_t> index = text::parseInteger(raw);
+        SharedStringsLoad *const load = m_decoder.m_sharedStringsLoad.get();
+        if (index && *index >= 0 && static_cast<std::uint64_t>(*index) >= m_sharedStringsRead
+            && load)
+            m_sharedStringsRead = load->waitBeyond(static_cast<std::uint64_t>(*index));
+        if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= m_sharedStringsRead)
+            throw SpreadsheetError("The shared string index '" + std::string(raw) + "' of "
+                + where() + " is out of range (" + std::to_string(m_sharedStringsRead)
+                + " shared strings)");
+        m_cells.addShared(static_cast<std::uint32_t>(*index));
+    } else if (kind == 'b') {
+        m_cells.addPlainText(requireValue(cell) == "1" ? "true" : "false");
+    } else if (kind == 'e' || (cell.type && *cell.type == "str")) {
+        m_cells.addText(requireValue(cell));
+    } else if (cell.type && *cell.type == "inlineStr") {
+        if (!cell.inlineText)
+            throw SpreadsheetError("The inline string cell '" + std::string(*cell.reference)
+                + "' of " + m_where + " has no text (t)");
+        m_cells.addText(*cell.inlineText);
+    } else {
+        addNumber(cell, requireValue(cell), styleIndex);
+    }
+    m_decoder.chargeCells(1, where);
+    m_rowHasValue = true;
+    addStyle(styleIndex);
+    _countFilledColumn(m_table, m_cells.openRowCells(), true);
+}
+
+void XlsxDecoder::TableReader::addNumber(
+    const CellFields &cell, std::string_view raw, std::int64_t styleIndex)
+{
+    const auto where = [&] { return cellWhere(cell); };
+    NumberDisplay display = NumberDisplay::Number;
+    if (cell.style) {
+        const std::size_t formats = m_decoder._numFormats.size();
+        if (styleIndex < 0 || static_cast<std::uint64_t>(styleIndex) >= formats)
+            throw SpreadsheetError("The style index '" + std::string(*cell.style) + "' of "
+                + where() + " has no cell format (" + std::to_string(formats) + " cell formats)");
+        display = m_decoder.numberDisplay(styleIndex);
+    }
+    switch (display) {
+    case NumberDisplay::Number: {
+        const auto shown = numberCellText(raw, m_scratch);
+        if (!shown)
+            throw SpreadsheetError(
+                "The value '" + std::string(raw) + "' of " + where() + " is not a number");
+        m_cells.addPlainText(*shown);
+        break;
+    }
+    case NumberDisplay::WholeOrFraction: {
+        const auto number = text::parseDouble(raw);
+        if (!number)
+            throw SpreadsheetError(
+                "The value '" + std::string(raw) + "' of " + where() + " is not a number");
+        std::string form = text::formatDouble(*number);
+        if (form.size() >= 2 && form.compare(form.size() - 2, 2, ".0") == 0)
+            form.resize(form.rfind('.'));
+        m_cells.addPlainText(form);
+        break;
+    }
+    case NumberDisplay::Text:
+        m_cells.addText(raw);
+        break;
+    case NumberDisplay::Date:
+        m_cells.addPlainText(xlsx::dateText(raw, where, m_dateEpochUtc));
+        break;
+    case NumberDisplay::Time:
+        m_cells.addPlainText(xlsx::timeText(raw, where, m_timeEpochUtc));
+        break;
+    }
+}
+
+// The cell's style entry; a cell format without a cell style adds none.
+void XlsxDecoder::TableReader::addStyle(std::int64_t styleIndex)
+{
+    const auto &definitions = m_decoder._cellStyleDefinitions;
+    if (styleIndex < 0) {
+        m_cells.addStyle(0);
+    } else if (static_cast<std::uint64_t>(styleIndex) < definitions.size()) {
+        const auto format = static_cast<std::size_t>(styleIndex);
+        std::int64_t &entry = m_paletteOfFormat[format];
+        if (entry < 0)
+            entry = paletteEntryOf(m_table, definitions[format].get());
+        m_cells.addStyle(static_cast<std::uint32_t>(entry));
+    }
+}
+
+void XlsxDecoder::TableReader::rowEnd(bool hasNumber, std::string_view numberText)
+{
+    if (!hasNumber)
+        throw SpreadsheetError("A row without a number (r) in " + m_where);
+    const std::int64_t number =
+        xlsx::integerOrFail(numberText, [&] { return "The row number of a row in " + m_where; });
+    const auto rowWhere = [&] { return "row " + std::string(numberText) + " of " + m_where; };
+    if (m_rowHasValue && number - 1 > 0
+        && m_cells.rowCount() < static_cast<std::uint64_t>(number - 1)) {
+        const std::uint64_t gap = static_cast<std::uint64_t>(number - 1) - m_cells.rowCount();
+        m_decoder.chargeCells(gap, rowWhere);
+        m_cells.insertEmptyRows(static_cast<std::size_t>(gap));
+    }
+    m_decoder.chargeCells(1, rowWhere);
+    if (m_rowHasValue)
+        m_cells.endRow();
+    else
+        m_cells.endRowEmpty();
+    _countFilledRow(m_table, m_rowHasValue);
+    m_rowHasValue = false;
 }
 
 } // namespace qv
