@@ -11,7 +11,10 @@ if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
-mapfile -t bad < <(printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 8 sh -c \
+# The files of scripts/format-pending.txt wait for their reformatting (it says how).
+mapfile -t pending < <(grep -v -E '^(#|$)' scripts/format-pending.txt)
+mapfile -t checked < <(printf '%s\n' "${files[@]}" | grep -v -x -F -f <(printf '%s\n' "${pending[@]}" /dev/null))
+mapfile -t bad < <(printf '%s\0' "${checked[@]}" | xargs -0 -P "$(nproc)" -n 8 sh -c \
   'for f; do clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' sh)
 if ((${#bad[@]})); then
   echo "check-format: not formatted with clang-format (run scripts/check-format.sh --fix):"

@@ -2,15 +2,14 @@
 #include <pkg_core/qv_environment.h>
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_logging_setup.h>
+#include <test_support/qv_env_guard.h>
+#include <test_support/qv_file_io.h>
+#include <test_support/qv_test_support.h>
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_env_guard.h>
-#include <test_support/qv_file_io.h>
-#include <test_support/qv_test_support.h>
 
 namespace {
 

@@ -32,6 +32,7 @@
 // minutes, from /proc/loadavg) as it was after the line's runs: the machine is shared.
 
 #include <pkg_spreadsheet/qv_spreadsheet.h>
+#include <test_support/qv_workbook_writer.h>
 
 #include <qv_workbook_test_support.h>
 
@@ -52,7 +53,6 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <test_support/qv_workbook_writer.h>
 #include <unistd.h>
 #include <vector>
 #include <zip.h>

@@ -4,8 +4,9 @@
 // tests' workbook writer: small valid inputs of each kind, which the fuzzer then mutates. The
 // first byte of each chooses the path (see fuzzOne()). The unit test runs them too.
 
-#include <string>
 #include <test_support/qv_workbook_writer.h>
+
+#include <string>
 #include <vector>
 
 namespace qv::fuzz {

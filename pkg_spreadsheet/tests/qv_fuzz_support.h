@@ -15,13 +15,13 @@
 #include "qv_xml_scanner_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
+#include <test_support/qv_workbook_writer.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <test_support/qv_workbook_writer.h>
 
 namespace qv::fuzz {
 

@@ -2,6 +2,7 @@
 #include "qv_zip_archive_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
+#include <test_support/qv_workbook_writer.h>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <mutex>
 #include <random>
 #include <stdexcept>
-#include <test_support/qv_workbook_writer.h>
 #include <thread>
 #include <zlib.h>
 

@@ -3,13 +3,13 @@
 #include "qv_test_files.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet.h>
+#include <test_support/qv_workbook_writer.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <test_support/qv_workbook_writer.h>
 
 namespace qv::test {
 
