@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Lists the C++ files that clang-format would change and fails when there is one.
-# `scripts/check-format.sh --fix` formats them in place instead.
+# Lists the C++ files that clang-format would change, and the bodies of if, else, for and while
+# without braces (scripts/check-braces.awk), and fails when there is one.
+# `scripts/check-format.sh --fix` formats them in place instead (braces are added by hand or with
+# the clang-tidy command in check-braces.awk).
 # The colour tables under pkg_colors/src/color/p_*.cpp are generated and kept as generated.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,6 +21,15 @@ mapfile -t bad < <(printf '%s\0' "${checked[@]}" | xargs -0 -P "$(nproc)" -n 8 s
 if ((${#bad[@]})); then
   echo "check-format: not formatted with clang-format (run scripts/check-format.sh --fix):"
   printf '  %s\n' "${bad[@]}"
+  exit 1
+fi
+# Files still written without braces, until they are given theirs.
+unbraced='^(korv_briefing_to_vyr_briefing/bench/korv_briefing_figures\.cpp|pkg_colors/)'
+mapfile -t braced < <(printf '%s\n' "${files[@]}" | grep -v -E "$unbraced")
+mapfile -t loose < <(awk -f scripts/check-braces.awk "${braced[@]}")
+if ((${#loose[@]})); then
+  echo "check-format: a body without braces (see scripts/check-braces.awk):"
+  printf '  %s\n' "${loose[@]}"
   exit 1
 fi
 echo "check-format: ${#files[@]} files formatted"

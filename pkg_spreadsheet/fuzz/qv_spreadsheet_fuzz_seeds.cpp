@@ -8,8 +8,9 @@ int main(int argc, char **argv)
 {
     return qv::fuzz::writeSeedFolder(argc, argv, [] {
         std::vector<std::pair<std::string, std::string>> seeds;
-        for (qv::fuzz::Seed &seed : qv::fuzz::seedInputs())
+        for (qv::fuzz::Seed &seed : qv::fuzz::seedInputs()) {
             seeds.emplace_back(std::move(seed.name), std::move(seed.bytes));
+        }
         return seeds;
     });
 }

@@ -35,8 +35,9 @@ std::optional<std::string> readPart(
     ZipArchive &archive, const std::string &path, pugi::xml_document &document)
 {
     std::optional<std::string> bytes = archive.read(path);
-    if (!bytes)
+    if (!bytes) {
         return std::nullopt;
+    }
     xml::load(document, *bytes, path);
     return bytes; // the document refers into these bytes
 }
@@ -51,25 +52,30 @@ XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive)
     const std::string sharedStringsPath = "xl/" + _sharedStringsTarget.value_or("null");
     const auto compressed = _archive->compressedSize(sharedStringsPath);
     std::unique_ptr<ZipArchive> again;
-    if (compressed && *compressed >= limits::kSharedStringsThreadCompressedBytes)
+    if (compressed && *compressed >= limits::kSharedStringsThreadCompressedBytes) {
         again = _archive->openAgain();
-    if (again)
+    }
+    if (again) {
         m_sharedStringsLoad =
             std::make_unique<SharedStringsLoad>(*this, std::move(again), sharedStringsPath);
-    else
+    } else {
         _parseSharedStrings(*_archive, sharedStringsPath, nullptr);
+    }
     try {
         _parseContent();
     } catch (...) {
         // A fault of the shared strings comes first, as when they are read first.
-        if (m_sharedStringsLoad)
+        if (m_sharedStringsLoad) {
             m_sharedStringsLoad->finish();
+        }
         throw;
     }
-    if (m_sharedStringsLoad)
+    if (m_sharedStringsLoad) {
         m_sharedStringsLoad->finish();
-    for (auto &entry : _tables)
+    }
+    for (auto &entry : _tables) {
         entry.second.cells->dropEmptySharedRefs();
+    }
 }
 
 XlsxDecoder::~XlsxDecoder() = default;
@@ -79,8 +85,9 @@ void XlsxDecoder::_parseRelations()
     pugi::xml_document document;
     const std::string path = "xl/_rels/workbook.xml.rels";
     const auto bytes = xlsx::readPart(*_archive, path, document);
-    if (!bytes)
+    if (!bytes) {
         return;
+    }
     for (const pugi::xml_node &relationship : xml::descendants(document, "Relationship")) {
         const std::string_view type = relationship.attribute("Type").value();
         const pugi::xml_attribute target = relationship.attribute("Target");
@@ -88,9 +95,10 @@ void XlsxDecoder::_parseRelations()
             _stylesTarget = xlsx::textOrNull(target);
         } else if (relationship.attribute("Type") && type == kWorksheetType) {
             const pugi::xml_attribute id = relationship.attribute("Id");
-            if (!id || !target)
+            if (!id || !target) {
                 throw SpreadsheetError(
                     "A worksheet relationship in '" + path + "' has no " + (id ? "Target" : "Id"));
+            }
             _worksheetTargets[id.value()] = target.value();
         } else if (relationship.attribute("Type") && type == kSharedStringsType) {
             _sharedStringsTarget = xlsx::textOrNull(target);
@@ -103,18 +111,21 @@ void XlsxDecoder::_parseContent()
     pugi::xml_document document;
     const std::string path = "xl/workbook.xml";
     const auto bytes = xlsx::readPart(*_archive, path, document);
-    if (!bytes)
+    if (!bytes) {
         throw SpreadsheetError("The workbook has no part 'xl/workbook.xml'");
+    }
     for (const pugi::xml_node &sheet : xml::descendants(document, "sheet")) {
         const pugi::xml_attribute nameAttribute = sheet.attribute("name");
-        if (!nameAttribute)
+        if (!nameAttribute) {
             throw SpreadsheetError("A sheet in '" + path + "' has no name");
+        }
         const std::string name(text::trim(nameAttribute.value()));
         const pugi::xml_attribute id = xml::attributeNs(sheet, kRelationshipsNamespace, "id");
         const auto target = id ? _worksheetTargets.find(id.value()) : _worksheetTargets.end();
-        if (target == _worksheetTargets.end())
+        if (target == _worksheetTargets.end()) {
             throw SpreadsheetError("The sheet '" + name + "' has no worksheet relationship"
                 + (id ? " '" + std::string(id.value()) + "'" : std::string()));
+        }
         _parseTable(name, target->second);
     }
 }
@@ -127,9 +138,10 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     const std::string path =
         !target.empty() && target.front() == '/' ? target.substr(1) : "xl/" + target;
     auto stream = _archive->openAhead(path, limits::kMaxStreamedPartBytes);
-    if (!stream)
+    if (!stream) {
         throw SpreadsheetError(
             "The worksheet part '" + path + "' of the sheet '" + name + "' is missing");
+    }
     const std::string where = "the sheet '" + name + "' ('" + path + "')";
     // Room for about twice the cells that a part of its size holds in the usual forms (some 30
     // bytes of XML a cell), so that the sheet's arrays seldom grow by copying.

@@ -93,8 +93,23 @@ public:
 
     ~SharedStringsLoad()
     {
-        if (m_thread.joinable())
-            m_thread.join();
+        if (m_thread.joinable()) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        m_thread.join();
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
 
     // From the loading thread: the first count strings are in the pool.
@@ -102,8 +117,23 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_ready = count;
-        if (m_waiting)
-            m_changed.notify_all();
+        if (m_waiting) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        m_changed.notify_all();
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
 
     // The number of strings read once more than index are, or all are; throws the fault of
@@ -114,18 +144,63 @@ public:
         m_waiting = true;
         m_changed.wait(lock, [&] { return m_done || m_ready > index; });
         m_waiting = false;
-        if (m_error)
-            std::rethrow_exception(m_error);
+        if (m_error) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        std::rethrow_exception(m_error);
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
         return m_ready;
     }
 
     // Waits for the end of the strings; throws their fault if they failed.
     void finish()
     {
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_error)
-            std::rethrow_exception(m_error);
+        if (m_thread.joinable()) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        m_thread.join();
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        if (m_error) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        std::rethrow_exception(m_error);
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
 
 private:

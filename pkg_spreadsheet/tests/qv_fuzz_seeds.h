@@ -120,8 +120,9 @@ inline std::vector<Seed> seedInputs()
             "vnd.ms-excel.sheet.macroEnabled.main+xml\"/></Types>" });
     xlsm.push_back({ "xl/vbaProject.bin", std::string("\xD0\xCF\x11\xE0", 4), true });
     std::vector<test::ZipEntry> stored = test::xlsxEntries({ { "S", seedWorksheetData(), {} } });
-    for (test::ZipEntry &entry : stored)
+    for (test::ZipEntry &entry : stored) {
         entry.stored = true;
+    }
 
     const auto seed = [](PathByte path, const std::string &body) {
         return std::string(1, static_cast<char>(path)) + body;
