@@ -211,17 +211,31 @@ void SimpleRunnerApp::applyThemes()
 void SimpleRunnerApp::scheduleBrewHint()
 {
     // The package manager is absent on most machines but the maker's: its check may raise, and
-    // then there is simply no hint.
-    bool outdated = false;
+    // then there is simply no hint. Its answer may take long, or never come: the window does
+    // not wait for it, and past the service's time limit there is no hint.
+    QPointer<SimpleRunnerApp> self = this;
     try {
         auto &brew = BrewService::instance();
-        outdated = brew.isPresent() && brew.hasOutdatedFormulae();
-    } catch (...) {
-        outdated = false;
-    }
-    if (!outdated) {
-        return;
-    }
+        if (!brew.isPresent()) {
+            return;
+        }
+        brew.checkOutdatedFormulae(
+            this,
+            [self](bool outdated) {
+                if (self && outdated) {
+                    self->showBrewHintLater();
+                }
+            },
+            [self](int milliseconds, std::function<void()> then) {
+                if (self) {
+                    self->timers().start(milliseconds, std::move(then));
+                }
+            });
+    } catch (...) { }
+}
+
+void SimpleRunnerApp::showBrewHintLater()
+{
     QPointer<SimpleRunnerApp> self = this;
     timers().start(1000, [self] {
         if (!self) {
@@ -419,6 +433,8 @@ ShellWindow *startShell(
         throw;
     }
     setArchitectureProbe(std::make_shared<ServiceArchitectureProbe>());
+    // Feedback that an earlier run could not deliver goes out now.
+    mail->sendKeptFeedback(options.feedbackData);
 
     const SimpleRunnerOptions shared = options;
     auto routes = std::make_shared<Routes>();
@@ -512,9 +528,10 @@ ShellWindow *startShell(
 int runShell(QApplication &application)
 {
     const int code = application.exec();
-    // A job that does not end soon (one waiting for the office suite) is left behind: its files
-    // are written aside and moved in only when whole, and its input is never changed.
-    if (!BackgroundWorker::instance().finish(BackgroundWorker::kCloseWait)) {
+    // A job that does not end soon has the programs it waits for (the office suite) stopped;
+    // one that does not end even then is left behind: its files are written aside and moved in
+    // only when whole, and its input is never changed.
+    if (!BackgroundWorker::instance().finishForExit()) {
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(code);
