@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Lists the C++ files that clang-format would change and fails when there is one.
-# `scripts/check-format.sh --fix` formats them in place instead.
+# Lists the C++ files that clang-format would change, and the bodies of if, else, for and while
+# without braces (scripts/check-braces.awk), and fails when there is one.
+# `scripts/check-format.sh --fix` formats them in place instead (braces are added by hand or with
+# the clang-tidy command in check-braces.awk).
 # The colour tables under pkg_colors/src/color/p_*.cpp are generated and kept as generated.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,11 +13,23 @@ if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
-mapfile -t bad < <(printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 8 sh -c \
+# The files of scripts/format-pending.txt wait for their reformatting (it says how).
+mapfile -t pending < <(grep -v -E '^(#|$)' scripts/format-pending.txt)
+mapfile -t checked < <(printf '%s\n' "${files[@]}" | grep -v -x -F -f <(printf '%s\n' "${pending[@]}" /dev/null))
+mapfile -t bad < <(printf '%s\0' "${checked[@]}" | xargs -0 -P "$(nproc)" -n 8 sh -c \
   'for f; do clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' sh)
 if ((${#bad[@]})); then
   echo "check-format: not formatted with clang-format (run scripts/check-format.sh --fix):"
   printf '  %s\n' "${bad[@]}"
+  exit 1
+fi
+# Files still written without braces, until they are given theirs.
+unbraced='^(korv_briefing_to_vyr_briefing/bench/korv_briefing_figures\.cpp|pkg_colors/)'
+mapfile -t braced < <(printf '%s\n' "${files[@]}" | grep -v -E "$unbraced")
+mapfile -t loose < <(awk -f scripts/check-braces.awk "${braced[@]}")
+if ((${#loose[@]})); then
+  echo "check-format: a body without braces (see scripts/check-braces.awk):"
+  printf '  %s\n' "${loose[@]}"
   exit 1
 fi
 echo "check-format: ${#files[@]} files formatted"

@@ -1,5 +1,6 @@
-#include <algorithm>
 #include <kit_gallery/qv_gallery.h>
+
+#include <algorithm>
 
 namespace qv::gallery {
 

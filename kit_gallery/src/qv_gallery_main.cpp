@@ -6,6 +6,7 @@
 // Fails (exit code 1, one line per fault on standard error) when a page cannot be built, when
 // its capture is empty or of one colour only, or when a file cannot be written.
 
+#include <kit_gallery/qv_gallery.h>
 #include <pkg_application_scaffold/qv_scaffold_model.h>
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_microtask_application.h>
@@ -22,7 +23,6 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
-#include <kit_gallery/qv_gallery.h>
 #include <memory>
 
 using namespace qv;

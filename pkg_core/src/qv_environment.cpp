@@ -98,6 +98,35 @@ std::optional<QString> findUpwards(const QString &fileName)
     }
 }
 
+// The environment file's text and, when its trimmed text looks like a JSON object, that object.
+struct EnvironmentFile
+{
+    QString raw;
+    std::optional<QJsonObject> json;
+};
+
+// Reads the file at path. Throws FileSystemException when it cannot be opened and
+// FormatException when it looks like a JSON object but is not valid JSON.
+EnvironmentFile readEnvironmentFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FileSystemException(QStringLiteral("Cannot open file"), path, file.errorString());
+    }
+    EnvironmentFile result { QString::fromUtf8(file.readAll()), std::nullopt };
+    const QString text = StringExtension::trimAll(result.raw);
+    if (looksLikeJsonObject(text)) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+            throw FormatException(error.errorString()
+                + QStringLiteral(" (at offset %1 of %2)").arg(error.offset).arg(path));
+        }
+        result.json = doc.object();
+    }
+    return result;
+}
+
 } // namespace
 
 QString buildTimePublishTo()
@@ -121,25 +150,11 @@ QString stringFromEnvironment(const QString &fileName)
     if (!path) {
         return fallback;
     }
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw FileSystemException(QStringLiteral("Cannot open file"), *path, file.errorString());
-    }
-    const QString raw = QString::fromUtf8(file.readAll());
-    const QString text = StringExtension::trimAll(raw);
-    if (looksLikeJsonObject(text)) {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-            throw FormatException(error.errorString()
-                + QStringLiteral(" (at offset %1 of %2)").arg(error.offset).arg(*path));
-        }
-        const QJsonObject object = doc.object();
-        if (object.contains(kKey)) {
-            const QString value = jsonText(object.value(kKey));
-            if (isAcceptedPublishTo(value)) {
-                return value;
-            }
+    const EnvironmentFile file = readEnvironmentFile(*path);
+    if (file.json && file.json->contains(kKey)) {
+        const QString value = jsonText(file.json->value(kKey));
+        if (isAcceptedPublishTo(value)) {
+            return value;
         }
     }
     // Environment first, the file's lines over it; a refused value counts as not set, so a
@@ -149,7 +164,7 @@ QString stringFromEnvironment(const QString &fileName)
     if (environment.contains(kKey) && isAcceptedPublishTo(environment.value(kKey))) {
         value = environment.value(kKey);
     }
-    const auto lines = parseKeyValueLines(raw);
+    const auto lines = parseKeyValueLines(file.raw);
     const auto it = lines.find(kKey);
     if (it != lines.end() && (it->second.isEmpty() || isAcceptedPublishTo(it->second))) {
         value = it->second;
@@ -168,25 +183,13 @@ std::optional<QString> settingFromEnvironment(const QString &fileName, const QSt
         value = environment.value(key);
     }
     if (const auto path = findUpwards(fileName)) {
-        QFile file(*path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw FileSystemException(
-                QStringLiteral("Cannot open file"), *path, file.errorString());
-        }
-        const QString raw = QString::fromUtf8(file.readAll());
-        const QString text = StringExtension::trimAll(raw);
-        if (looksLikeJsonObject(text)) {
-            QJsonParseError error;
-            const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-            if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-                throw FormatException(error.errorString()
-                    + QStringLiteral(" (at offset %1 of %2)").arg(error.offset).arg(*path));
-            }
-            if (doc.object().contains(key)) {
-                value = jsonText(doc.object().value(key));
+        const EnvironmentFile file = readEnvironmentFile(*path);
+        if (file.json) {
+            if (file.json->contains(key)) {
+                value = jsonText(file.json->value(key));
             }
         } else {
-            const auto lines = parseKeyValueLines(raw);
+            const auto lines = parseKeyValueLines(file.raw);
             if (const auto it = lines.find(key); it != lines.end()) {
                 value = it->second;
             }

@@ -2,6 +2,9 @@
 #include <pkg_core/qv_environment.h>
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_logging_setup.h>
+#include <test_support/qv_env_guard.h>
+#include <test_support/qv_file_io.h>
+#include <test_support/qv_test_support.h>
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <test_support/qv_env_guard.h>
-#include <test_support/qv_file_io.h>
-#include <test_support/qv_test_support.h>
 #include <thread>
 
 namespace {

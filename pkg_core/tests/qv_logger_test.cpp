@@ -1,8 +1,7 @@
 #include <pkg_core/qv_logger.h>
+#include <test_support/qv_log_capture.h>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_log_capture.h>
 
 namespace {
 

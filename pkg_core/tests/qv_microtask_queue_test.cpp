@@ -1,4 +1,5 @@
 #include <pkg_core/qv_microtask_queue.h>
+#include <test_support/qv_test_support.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <test_support/qv_test_support.h>
 
 namespace {
 

@@ -3,17 +3,16 @@
 #include <pkg_core/qv_file_extension.h>
 #include <pkg_core/qv_logger.h>
 #include <pkg_core/qv_paths.h>
+#include <test_support/qv_env_guard.h>
+#include <test_support/qv_file_io.h>
+#include <test_support/qv_log_capture.h>
+#include <test_support/qv_test_support.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_env_guard.h>
-#include <test_support/qv_file_io.h>
-#include <test_support/qv_log_capture.h>
-#include <test_support/qv_test_support.h>
 
 namespace {
 

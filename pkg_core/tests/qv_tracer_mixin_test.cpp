@@ -1,8 +1,7 @@
 #include <pkg_core/qv_tracer_mixin.h>
+#include <test_support/qv_log_capture.h>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_log_capture.h>
 
 namespace qv {
 

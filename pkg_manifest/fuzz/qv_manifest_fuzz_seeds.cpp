@@ -2,25 +2,13 @@
 //   qv_manifest_fuzz_seeds DIR
 #include "qv_manifest_fuzz_seeds.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <test_support/qv_fuzz_seed_folder.h>
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder(argv[1]);
-    std::filesystem::create_directories(folder);
-    // Parsing a seed may write its failure to standard error; that is not this tool's output.
-    std::fclose(stderr);
-    for (const auto &[name, text] : qv::fuzz::manifestSeedTexts()) {
-        std::ofstream out(folder / name, std::ios::binary);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out)
-            return 1;
-    }
-    return 0;
+    return qv::fuzz::writeSeedFolder(argc, argv, [] {
+        // Parsing a seed may write its failure to standard error; that is not this tool's output.
+        [[maybe_unused]] std::FILE *const quiet = std::freopen("/dev/null", "w", stderr);
+        return qv::fuzz::manifestSeedTexts();
+    });
 }

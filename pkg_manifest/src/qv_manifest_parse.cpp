@@ -262,9 +262,9 @@ QVManifest &ManifestParse::parse(const QString &text)
 void ManifestParse::parseKeys(const YAML::Node &root, Handled &handled)
 {
     QVManifest &m = m_manifest;
-    parseName(root, handled);
+    parseText(root, handled, m.name);
     parseVersion(root, handled);
-    parseDescription(root, handled);
+    parseText(root, handled, m.description);
     parseEnvironment(root, handled);
     parseAddress(root, handled, m.publish_to);
     parseAddress(root, handled, m.homepage);
@@ -282,7 +282,7 @@ void ManifestParse::parseKeys(const YAML::Node &root, Handled &handled)
     parseTextList(root, handled, m.topics);
     parseTextList(root, handled, m.ignored_advisories);
     parseTextList(root, handled, m.qv_package_authors);
-    parseStatus(root, handled);
+    parseText(root, handled, m.qv_status);
     parseToolkitSection(root, handled);
     parseTextList(root, handled, m.qv_formatting);
     parseMsixConfig(root, handled);
@@ -299,11 +299,11 @@ void ManifestParse::parseKeys(const YAML::Node &root, Handled &handled)
     parseTextList(root, handled, m.qv_before_make);
 }
 
-void ManifestParse::parseName(const YAML::Node &root, Handled &handled)
+void ManifestParse::parseText(const YAML::Node &root, Handled &handled, KeyValue<QString> &field)
 {
-    const QString &key = m_manifest.name.key();
+    const QString &key = field.key();
     if (has(root, key)) {
-        m_manifest.name.setValue(textOrNone(entry(root, key), key));
+        field.setValue(textOrNone(entry(root, key), key));
         handled.insert(key);
     }
 }
@@ -315,15 +315,6 @@ void ManifestParse::parseVersion(const YAML::Node &root, Handled &handled)
     const QString text = isNull(value) ? QStringLiteral("0.0.0") : textRequired(value, key);
     m_manifest.version.setValue(QVVersion::parse(text));
     handled.insert(key);
-}
-
-void ManifestParse::parseDescription(const YAML::Node &root, Handled &handled)
-{
-    const QString &key = m_manifest.description.key();
-    if (has(root, key)) {
-        m_manifest.description.setValue(textOrNone(entry(root, key), key));
-        handled.insert(key);
-    }
 }
 
 void ManifestParse::parseEnvironment(const YAML::Node &root, Handled &handled)
@@ -516,15 +507,6 @@ void ManifestParse::parseScreenshots(const YAML::Node &root, Handled &handled)
     }
     screenshots.setValue(std::move(made));
     handled.insert(key);
-}
-
-void ManifestParse::parseStatus(const YAML::Node &root, Handled &handled)
-{
-    const QString &key = m_manifest.qv_status.key();
-    if (has(root, key)) {
-        m_manifest.qv_status.setValue(textOrNone(entry(root, key), key));
-        handled.insert(key);
-    }
 }
 
 void ManifestParse::parseToolkitSection(const YAML::Node &root, Handled &handled)

@@ -63,9 +63,9 @@ private:
     using Handled = QSet<QString>;
 
     void parseKeys(const YAML::Node &root, Handled &handled);
-    void parseName(const YAML::Node &root, Handled &handled);
+    // A text field, set when its key is there: a text, or null for none.
+    void parseText(const YAML::Node &root, Handled &handled, KeyValue<QString> &field);
     void parseVersion(const YAML::Node &root, Handled &handled);
-    void parseDescription(const YAML::Node &root, Handled &handled);
     void parseEnvironment(const YAML::Node &root, Handled &handled);
     void parseAddress(const YAML::Node &root, Handled &handled, KeyValue<QUrl> &field);
     void parseAddressList(const YAML::Node &root, Handled &handled, KeyList<QUrl> &field);
@@ -75,7 +75,6 @@ private:
     void parseExecutables(const YAML::Node &root, Handled &handled);
     void parsePlatforms(const YAML::Node &root, Handled &handled);
     void parseScreenshots(const YAML::Node &root, Handled &handled);
-    void parseStatus(const YAML::Node &root, Handled &handled);
     void parseToolkitSection(const YAML::Node &root, Handled &handled);
     void parseMsixConfig(const YAML::Node &root, Handled &handled);
 

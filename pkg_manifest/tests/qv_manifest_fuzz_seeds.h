@@ -47,8 +47,9 @@ inline std::vector<std::pair<std::string, std::string>> manifestSeedTexts()
     for (const QString &file : QDir(QStringLiteral(QV_TEST_DATA_DIR))
                                    .entryList({ QStringLiteral("*.yaml") }, QDir::Files)) {
         QFile in(QStringLiteral(QV_TEST_DATA_DIR "/") + file);
-        if (in.open(QIODevice::ReadOnly))
+        if (in.open(QIODevice::ReadOnly)) {
             texts.emplace_back(file.toStdString(), in.readAll().toStdString());
+        }
     }
     // The same manifests as the writer writes them.
     const std::size_t sources = texts.size();

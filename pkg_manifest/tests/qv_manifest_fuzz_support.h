@@ -32,8 +32,9 @@ inline Parsed parseCapturingErrors(const QString &text)
     char *buffer = nullptr;
     std::size_t size = 0;
     FILE *captured = open_memstream(&buffer, &size);
-    if (!captured)
+    if (!captured) {
         std::abort();
+    }
     FILE *const original = stderr;
     stderr = captured;
     parsed.manifest = QVManifest::fromString(text);
@@ -51,15 +52,17 @@ inline QString shape(const QVManifestValue &value)
     switch (value.type()) {
     case QVManifestValue::Type::List: {
         QString out = QStringLiteral("[");
-        for (const QVManifestValue &item : value.toList())
+        for (const QVManifestValue &item : value.toList()) {
             out += shape(item) + QLatin1Char(',');
+        }
         return out + QLatin1Char(']');
     }
     case QVManifestValue::Type::Map: {
         QString out = QStringLiteral("{");
-        for (const QVManifestMapEntry &entry : value.toMap())
+        for (const QVManifestMapEntry &entry : value.toMap()) {
             out += QString::number(entry.key.size()) + QLatin1Char(':') + entry.key
                 + QLatin1Char('=') + shape(entry.value) + QLatin1Char(',');
+        }
         return out + QLatin1Char('}');
     }
     default: {
@@ -90,8 +93,9 @@ inline bool fuzzOne(const std::uint8_t *data, std::size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const Parsed first = parseCapturingErrors(text);
-    if (!isQuietOrTwoLines(first.errors))
+    if (!isQuietOrTwoLines(first.errors)) {
         return finding("the parse wrote something else than its two lines", text, first.errors);
+    }
     // The written text is always YAML. It may still not read back as a manifest where the model
     // cannot keep what it was given (a git address that did not parse is written as null, which
     // the parser refuses); whatever reads back quietly must then stay the same.
@@ -102,20 +106,24 @@ inline bool fuzzOne(const std::uint8_t *data, std::size_t size)
         return finding("the written manifest is not YAML", written, e.toString().toStdString());
     }
     const Parsed second = parseCapturingErrors(written);
-    if (!isQuietOrTwoLines(second.errors))
+    if (!isQuietOrTwoLines(second.errors)) {
         return finding("the written manifest's parse wrote something else than its two lines",
             written, second.errors);
-    if (!second.errors.empty())
+    }
+    if (!second.errors.empty()) {
         return true;
+    }
     const QString rewritten = second.manifest.toString();
     const Parsed third = parseCapturingErrors(rewritten);
-    if (!third.errors.empty())
+    if (!third.errors.empty()) {
         return finding("the manifest written twice does not read back", rewritten, third.errors);
-    if (shape(third.manifest.toJson()) != shape(second.manifest.toJson()))
+    }
+    if (shape(third.manifest.toJson()) != shape(second.manifest.toJson())) {
         return finding("the manifest written twice reads back to other values", rewritten,
             (shape(second.manifest.toJson()) + QStringLiteral("\n")
                 + shape(third.manifest.toJson()))
                 .toStdString());
+    }
     return true;
 }
 

@@ -17,8 +17,9 @@ bool fuzzOne(const std::string &text)
 // and that is kept here since its fault was mended.
 TEST(QVManifestFuzz, SeedsAndKeptFindingsPassTheFuzzChecks)
 {
-    for (const auto &[name, text] : qv::fuzz::manifestSeedTexts())
+    for (const auto &[name, text] : qv::fuzz::manifestSeedTexts()) {
         EXPECT_TRUE(fuzzOne(text)) << name;
+    }
     const QDir kept(QStringLiteral(QV_TEST_DATA_DIR "/fuzz-regressions"));
     const QStringList files = kept.entryList(QDir::Files);
     ASSERT_FALSE(files.isEmpty());

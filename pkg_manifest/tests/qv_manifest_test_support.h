@@ -1,11 +1,11 @@
 #pragma once
 
 #include <pkg_manifest/qv_manifest_value.h>
+#include <test_support/qv_qstring_printer.h>
 
 #include <QString>
 
 #include <ostream>
-#include <test_support/qv_qstring_printer.h>
 
 namespace qv {
 

@@ -3,12 +3,11 @@
 #include "qv_yaml_writer_p.h"
 
 #include <pkg_manifest/qv_manifest.h>
+#include <test_support/qv_file_io.h>
 
 #include <QFile>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_file_io.h>
 
 namespace qv {
 namespace {

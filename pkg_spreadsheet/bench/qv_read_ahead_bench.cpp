@@ -36,8 +36,9 @@ template <typename Reader> Result drain(Reader &reader)
 {
     std::vector<char> buffer(1 << 16);
     Result result;
-    while (const std::size_t got = reader.read(buffer.data(), buffer.size()))
+    while (const std::size_t got = reader.read(buffer.data(), buffer.size())) {
         result.units += got;
+    }
     return result;
 }
 
@@ -46,8 +47,9 @@ template <typename Reader> Result scan(Reader &reader, const std::string &part)
     qv::XmlScanner scanner(
         [&reader](char *buffer, std::size_t size) { return reader.read(buffer, size); }, part);
     Result result;
-    while (scanner.next() != qv::XmlScanner::Event::End)
+    while (scanner.next() != qv::XmlScanner::Event::End) {
         ++result.units;
+    }
     return result;
 }
 
@@ -60,8 +62,9 @@ Result best(const std::string &bytes, int runs, const std::function<Result(qv::Z
         const auto start = Clock::now();
         Result result = once(zip);
         result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (run == 0 || result.seconds < best.seconds)
+        if (run == 0 || result.seconds < best.seconds) {
             best = result;
+        }
     }
     return best;
 }

@@ -32,6 +32,7 @@
 // minutes, from /proc/loadavg) as it was after the line's runs: the machine is shared.
 
 #include <pkg_spreadsheet/qv_spreadsheet.h>
+#include <test_support/qv_workbook_writer.h>
 
 #include <qv_workbook_test_support.h>
 
@@ -52,7 +53,6 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <test_support/qv_workbook_writer.h>
 #include <unistd.h>
 #include <vector>
 #include <zip.h>
@@ -70,8 +70,9 @@ double seconds(Clock::time_point from)
 std::string columnName(int column)
 {
     std::string name;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+    for (int c = column + 1; c > 0; c = (c - 1) / 26) {
         name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
+    }
     return name;
 }
 
@@ -88,11 +89,13 @@ std::string generate(long rows)
         return strings.size() - 1;
     };
     strings.clear();
-    for (int c = 0; c < columns; ++c)
+    for (int c = 0; c < columns; ++c) {
         addString("Column " + std::to_string(c + 1));
+    }
     const std::size_t firstKind = strings.size();
-    for (int k = 0; k < 200; ++k)
+    for (int k = 0; k < 200; ++k) {
         addString("Kind of item " + std::to_string(k) + " &amp; finishing");
+    }
 
     std::string xml;
     xml.reserve(static_cast<std::size_t>(rows) * 900 + 1000);
@@ -254,8 +257,9 @@ std::uint64_t inflateOnly(
 {
     int error = 0;
     zip_t *archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-    if (!archive)
+    if (!archive) {
         throw std::runtime_error("cannot open " + file);
+    }
     const zip_int64_t index = zip_name_locate(archive, entry.c_str(), 0);
     zip_stat_t stat;
     zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat);
@@ -287,8 +291,9 @@ std::uint64_t inflateOnly(
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
     cpu = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec)
         + static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
-    if (status != Z_STREAM_END)
+    if (status != Z_STREAM_END) {
         throw std::runtime_error("inflate failed");
+    }
     return total;
 }
 
@@ -300,8 +305,9 @@ std::size_t readFirstSheet(const std::string &file, std::ostream &out)
     spreadsheet.readSync();
     spreadsheet.getFirstSheet().writeTo(out);
     out.flush();
-    if (!out)
+    if (!out) {
         throw std::runtime_error("cannot write the sheet to standard output");
+    }
     return spreadsheet.getFirstSheet().data.size();
 }
 
@@ -315,8 +321,9 @@ long residentKb()
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
+        if (line.rfind("VmRSS:", 0) == 0) {
             return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
     }
     return 0;
 }
@@ -329,8 +336,9 @@ int quietReadCommand(const std::string &file, const std::string &timingFd)
         readFirstSheet(file, std::cout);
         const std::string report = std::to_string(seconds(start)) + " " + std::to_string(startKb);
         const int fd = std::stoi(timingFd);
-        if (write(fd, report.data(), report.size()) != static_cast<ssize_t>(report.size()))
+        if (write(fd, report.data(), report.size()) != static_cast<ssize_t>(report.size())) {
             throw std::runtime_error("cannot report the time taken");
+        }
         return 0;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "Error: %s\n", error.what());
@@ -352,8 +360,9 @@ int dumpCommand(const std::string &file)
                 for (std::size_t c = 0; c < sheet.data[r].size(); ++c) {
                     std::cout << (c ? "\t" : "") << sheet.data[r][c];
                     const std::string background(sheet.style[r][c].backgroundColor());
-                    if (background != "FFFFFFFF")
+                    if (background != "FFFFFFFF") {
                         std::cout << " [" << background << "]";
+                    }
                 }
                 std::cout << "\n";
             }
@@ -394,8 +403,9 @@ bool measureReader(const std::string &file, ReaderRun &run, const std::string &e
 {
     const std::string errorFile = file + ".stderr";
     int timing[2];
-    if (pipe(timing) != 0)
+    if (pipe(timing) != 0) {
         throw std::runtime_error("cannot make a pipe");
+    }
     const auto start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
@@ -403,12 +413,14 @@ bool measureReader(const std::string &file, ReaderRun &run, const std::string &e
         // A fresh image: a forked child would inherit this process's heap (the generated workbook
         // was built in it), paying copy-on-write faults and counting its pages as its own.
         const int null = open("/dev/null", O_WRONLY);
-        if (null < 0 || dup2(null, STDOUT_FILENO) < 0)
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0) {
             _exit(1);
+        }
         close(null);
         const int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (errors < 0 || dup2(errors, STDERR_FILENO) < 0)
+        if (errors < 0 || dup2(errors, STDERR_FILENO) < 0) {
             _exit(1);
+        }
         close(errors);
         const std::string fd = std::to_string(timing[1]);
         const std::string program = executable.empty() ? "/proc/self/exe" : executable;
@@ -420,8 +432,9 @@ bool measureReader(const std::string &file, ReaderRun &run, const std::string &e
     close(timing[1]);
     std::string reported;
     char piece[64];
-    for (ssize_t got; (got = read(timing[0], piece, sizeof piece)) > 0;)
+    for (ssize_t got; (got = read(timing[0], piece, sizeof piece)) > 0;) {
         reported.append(piece, static_cast<std::size_t>(got));
+    }
     close(timing[0]);
     int status = 0;
     rusage usage {};
@@ -435,8 +448,9 @@ bool measureReader(const std::string &file, ReaderRun &run, const std::string &e
         error->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     std::filesystem::remove(errorFile);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || reported.empty())
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || reported.empty()) {
         return false;
+    }
     std::istringstream fields(reported);
     fields >> run.reading >> run.startKb;
     return static_cast<bool>(fields);
@@ -513,8 +527,9 @@ int benchmark(const std::vector<long> &sizes, bool ods, const std::vector<Reader
                 ReaderRun reader;
                 std::string error;
                 failed = !measureReader(file, reader, readers[k].executable, &error);
-                if (failed)
+                if (failed) {
                     std::fprintf(stderr, "%s: %s\n", readers[k].label.c_str(), error.c_str());
+                }
                 f.readRuns.push_back(reader.reading);
                 f.processRuns.push_back(reader.process);
                 f.readCpuRuns.push_back(reader.cpu);
@@ -638,10 +653,12 @@ int swollenBenchmark(const std::vector<Reader> &readers)
             std::string error;
             const bool read = measureReader(file, run, reader.executable, &error);
             std::string outcome = read ? "read" : error;
-            while (!outcome.empty() && (outcome.back() == '\n' || outcome.back() == ' '))
+            while (!outcome.empty() && (outcome.back() == '\n' || outcome.back() == ' ')) {
                 outcome.pop_back();
-            if (outcome.size() > 60)
+            }
+            if (outcome.size() > 60) {
                 outcome = outcome.substr(0, 57) + "...";
+            }
             std::printf("%-44s %-7s %8.1f | %8.2f %8.1f | %-60s | %s\n", c.name,
                 reader.label.c_str(), static_cast<double>(std::filesystem::file_size(file)) / 1e6,
                 run.process, static_cast<double>(run.peakKb) / 1024.0, outcome.c_str(),
@@ -665,10 +682,12 @@ int main(int argc, char **argv)
         std::ofstream(args[2], std::ios::binary) << bytes;
         return 0;
     }
-    if (args.size() == 3 && args[0] == kQuietRead)
+    if (args.size() == 3 && args[0] == kQuietRead) {
         return quietReadCommand(args[1], args[2]);
-    if (args.size() == 2 && args[0] == "dump")
+    }
+    if (args.size() == 2 && args[0] == "dump") {
         return dumpCommand(args[1]);
+    }
     bool ods = false;
     bool swollen = false;
     std::vector<Reader> readers = { { {}, "after" } };
@@ -683,16 +702,20 @@ int main(int argc, char **argv)
         } else {
             char *end = nullptr;
             const long value = std::strtol(args[i].c_str(), &end, 10);
-            if (!end || *end != '\0' || value <= 0)
+            if (!end || *end != '\0' || value <= 0) {
                 return readCommand(args[0]);
+            }
             sizes.push_back(value);
         }
     }
-    if (readers.size() == 1)
+    if (readers.size() == 1) {
         readers.front().label = "this";
-    if (swollen)
+    }
+    if (swollen) {
         return swollenBenchmark(readers);
-    if (sizes.empty())
+    }
+    if (sizes.empty()) {
         sizes = { 1000, 50000, 500000 };
+    }
     return benchmark(sizes, ods, readers);
 }

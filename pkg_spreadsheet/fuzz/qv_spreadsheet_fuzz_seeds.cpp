@@ -2,25 +2,15 @@
 //   qv_spreadsheet_fuzz_seeds DIR
 #include "qv_fuzz_seeds.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <test_support/qv_fuzz_seed_folder.h>
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder(argv[1]);
-    std::filesystem::create_directories(folder);
-    for (const qv::fuzz::Seed &seed : qv::fuzz::seedInputs()) {
-        std::ofstream out(folder / seed.name, std::ios::binary);
-        out.write(seed.bytes.data(), static_cast<std::streamsize>(seed.bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "cannot write %s\n", (folder / seed.name).c_str());
-            return 1;
+    return qv::fuzz::writeSeedFolder(argc, argv, [] {
+        std::vector<std::pair<std::string, std::string>> seeds;
+        for (qv::fuzz::Seed &seed : qv::fuzz::seedInputs()) {
+            seeds.emplace_back(std::move(seed.name), std::move(seed.bytes));
         }
-    }
-    return 0;
+        return seeds;
+    });
 }

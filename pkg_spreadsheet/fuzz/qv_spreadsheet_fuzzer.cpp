@@ -6,7 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (!qv::fuzz::fuzzOne(data, size))
+    if (!qv::fuzz::fuzzOne(data, size)) {
         std::abort();
+    }
     return 0;
 }

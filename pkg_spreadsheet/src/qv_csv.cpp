@@ -10,15 +10,18 @@ namespace {
 // it (line feed, carriage return, U+2028, U+2029), or 0.
 std::size_t lineTerminatorAt(std::string_view text, std::size_t pos)
 {
-    if (pos >= text.size())
+    if (pos >= text.size()) {
         return 0;
-    if (text[pos] == '\n' || text[pos] == '\r')
+    }
+    if (text[pos] == '\n' || text[pos] == '\r') {
         return 1;
+    }
     if (pos + 2 < text.size() + 0 && static_cast<unsigned char>(text[pos]) == 0xE2
         && static_cast<unsigned char>(text[pos + 1]) == 0x80
         && (static_cast<unsigned char>(text[pos + 2]) == 0xA8
-            || static_cast<unsigned char>(text[pos + 2]) == 0xA9))
+            || static_cast<unsigned char>(text[pos + 2]) == 0xA9)) {
         return 3;
+    }
     return 0;
 }
 
@@ -72,8 +75,9 @@ std::vector<CSV::Row> CSV::parseLines(const std::vector<std::string> &lines) con
             }
         }
     }
-    if (pending)
+    if (pending) {
         throw SpreadsheetError("incomplete or invalid last row");
+    }
     return rows;
 }
 
@@ -98,8 +102,9 @@ std::optional<CSV::Row> CSV::parseIncompleteRow(std::string_view text) const
         if (first != d) {
             // The greedy run of characters that are neither S nor D.
             std::size_t end = pos;
-            while (end < text.size() && text[end] != s && text[end] != d)
+            while (end < text.size() && text[end] != s && text[end] != d) {
                 ++end;
+            }
             if (end == text.size()) {
                 cells.emplace_back(text.substr(pos));
                 pos = end;
@@ -119,8 +124,9 @@ std::optional<CSV::Row> CSV::parseIncompleteRow(std::string_view text) const
                     break;
                 }
             }
-            if (cut == std::string_view::npos)
+            if (cut == std::string_view::npos) {
                 throw SpreadsheetError("Invalid row!");
+            }
             cells.emplace_back(text.substr(pos, cut - pos));
             pos = cut;
             continue;
@@ -143,13 +149,15 @@ std::optional<CSV::Row> CSV::parseIncompleteRow(std::string_view text) const
                 match = i;
                 matchEnd = i + 1;
             }
-            if (i + 1 < text.size() && text[i + 1] == d)
+            if (i + 1 < text.size() && text[i + 1] == d) {
                 i += 2;
-            else
+            } else {
                 break;
+            }
         }
-        if (match == std::string_view::npos)
+        if (match == std::string_view::npos) {
             return std::nullopt;
+        }
         cells.emplace_back(text.substr(pos + 1, match - pos - 1));
         pos = matchEnd;
     }
@@ -171,8 +179,9 @@ std::vector<std::string> splitLines(std::string_view text)
             ++i;
         }
     }
-    if (start < text.size())
+    if (start < text.size()) {
         lines.emplace_back(text.substr(start));
+    }
     return lines;
 }
 

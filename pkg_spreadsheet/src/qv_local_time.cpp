@@ -11,8 +11,9 @@ constexpr std::int64_t kMsPerDay = 86'400'000;
 std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 {
     std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
+    if ((a % b != 0) && ((a < 0) != (b < 0))) {
         --q;
+    }
     return q;
 }
 
@@ -53,13 +54,15 @@ int weekdayOfJanuaryFirst(std::int64_t year)
 // data lists end. There a year of the same calendar between 2000 and 2027 stands in.
 std::int64_t equivalentYear(std::int64_t year)
 {
-    if (year >= 1900 && year <= 2037)
+    if (year >= 1900 && year <= 2037) {
         return year;
+    }
     const bool leap = isLeap(year);
     const int weekday = weekdayOfJanuaryFirst(year);
     for (std::int64_t candidate = 2000; candidate <= 2027; ++candidate) {
-        if (isLeap(candidate) == leap && weekdayOfJanuaryFirst(candidate) == weekday)
+        if (isLeap(candidate) == leap && weekdayOfJanuaryFirst(candidate) == weekday) {
             return candidate;
+        }
     }
     return 2000;
 }
@@ -76,8 +79,9 @@ std::int64_t offsetAtUtc(std::int64_t utcSeconds)
         utcSeconds + (daysFromCivil(equivalent, 1, 1) - daysFromCivil(year, 1, 1)) * 86400;
     const std::time_t t = static_cast<std::time_t>(shifted);
     std::tm local {};
-    if (!localtime_r(&t, &local))
+    if (!localtime_r(&t, &local)) {
         return 0;
+    }
     return local.tm_gmtoff;
 }
 
@@ -104,10 +108,12 @@ char *putDigits(char *out, std::uint64_t value, int width)
         digits[count++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value > 0);
-    for (int k = count; k < width; ++k)
+    for (int k = count; k < width; ++k) {
         *out++ = '0';
-    while (count > 0)
+    }
+    while (count > 0) {
         *out++ = digits[--count];
+    }
     return out;
 }
 
@@ -174,10 +180,12 @@ std::string isoText(const DateTime &value, bool utc)
     out = putDigits(out, static_cast<std::uint64_t>(value.second), 2);
     *out++ = '.';
     out = putDigits(out, static_cast<std::uint64_t>(value.millisecond), 3);
-    if (value.microsecond != 0)
+    if (value.microsecond != 0) {
         out = putDigits(out, static_cast<std::uint64_t>(value.microsecond), 3);
-    if (utc)
+    }
+    if (utc) {
         *out++ = 'Z';
+    }
     return std::string(text, static_cast<std::size_t>(out - text));
 }
 
@@ -196,13 +204,15 @@ bool parseIsoDate(std::string_view text, DateTime &value, bool &utc)
 {
     std::size_t p = 0;
     auto digits = [&](std::size_t count, std::int64_t &out) {
-        if (p + count > text.size())
+        if (p + count > text.size()) {
             return false;
+        }
         out = 0;
         for (std::size_t k = 0; k < count; ++k) {
             const char c = text[p + k];
-            if (c < '0' || c > '9')
+            if (c < '0' || c > '9') {
                 return false;
+            }
             out = out * 10 + (c - '0');
         }
         p += count;
@@ -216,29 +226,38 @@ bool parseIsoDate(std::string_view text, DateTime &value, bool &utc)
     }
     std::size_t yearDigits = 0;
     while (p + yearDigits < text.size() && text[p + yearDigits] >= '0'
-        && text[p + yearDigits] <= '9' && yearDigits < 6)
+        && text[p + yearDigits] <= '9' && yearDigits < 6) {
         ++yearDigits;
+    }
     // Without separators the year takes what the month and day leave.
     const bool basic = p + yearDigits >= text.size() || text[p + yearDigits] != '-';
-    if (basic && yearDigits == 6 && p + 8 <= text.size())
+    if (basic && yearDigits == 6 && p + 8 <= text.size()) {
         yearDigits = 4;
-    if (yearDigits < 4)
+    }
+    if (yearDigits < 4) {
         return false;
+    }
     std::int64_t year;
     std::int64_t month;
     std::int64_t day;
-    if (!digits(yearDigits, year))
+    if (!digits(yearDigits, year)) {
         return false;
-    if (p < text.size() && text[p] == '-')
+    }
+    if (p < text.size() && text[p] == '-') {
         ++p;
-    if (!digits(2, month))
+    }
+    if (!digits(2, month)) {
         return false;
-    if (p < text.size() && text[p] == '-')
+    }
+    if (p < text.size() && text[p] == '-') {
         ++p;
-    if (!digits(2, day))
+    }
+    if (!digits(2, day)) {
         return false;
-    if (negative)
+    }
+    if (negative) {
         year = -year;
+    }
     std::int64_t hour = 0;
     std::int64_t minute = 0;
     std::int64_t second = 0;
@@ -246,17 +265,21 @@ bool parseIsoDate(std::string_view text, DateTime &value, bool &utc)
     std::int64_t offsetMinutes = 0;
     utc = false;
     if (p < text.size()) {
-        if (text[p] != 'T' && text[p] != ' ')
+        if (text[p] != 'T' && text[p] != ' ') {
             return false;
+        }
         ++p;
-        if (!digits(2, hour))
+        if (!digits(2, hour)) {
             return false;
+        }
         auto colonThen = [&](std::int64_t &out) {
             const std::size_t save = p;
-            if (p < text.size() && text[p] == ':')
+            if (p < text.size() && text[p] == ':') {
                 ++p;
-            if (digits(2, out))
+            }
+            if (digits(2, out)) {
                 return true;
+            }
             p = save;
             return false;
         };
@@ -265,19 +288,23 @@ bool parseIsoDate(std::string_view text, DateTime &value, bool &utc)
             ++p;
             std::size_t count = 0;
             while (p < text.size() && text[p] >= '0' && text[p] <= '9') {
-                if (count < 6)
+                if (count < 6) {
                     micros = micros * 10 + (text[p] - '0');
+                }
                 ++count;
                 ++p;
             }
-            if (count == 0)
+            if (count == 0) {
                 return false;
-            for (std::size_t k = count; k < 6; ++k)
+            }
+            for (std::size_t k = count; k < 6; ++k) {
                 micros *= 10;
+            }
         }
         if (p < text.size()) {
-            if (text[p] == ' ')
+            if (text[p] == ' ') {
                 ++p;
+            }
             if (p < text.size() && (text[p] == 'Z' || text[p] == 'z')) {
                 ++p;
                 utc = true;
@@ -286,26 +313,32 @@ bool parseIsoDate(std::string_view text, DateTime &value, bool &utc)
                 ++p;
                 std::int64_t offsetHours;
                 std::int64_t offsetMins = 0;
-                if (!digits(2, offsetHours))
+                if (!digits(2, offsetHours)) {
                     return false;
-                if (p < text.size() && text[p] == ':')
+                }
+                if (p < text.size() && text[p] == ':') {
                     ++p;
-                if (p < text.size() && !digits(2, offsetMins))
+                }
+                if (p < text.size() && !digits(2, offsetMins)) {
                     return false;
-                if (offsetHours > 23 || offsetMins > 59)
+                }
+                if (offsetHours > 23 || offsetMins > 59) {
                     return false;
+                }
                 offsetMinutes = sign * (offsetHours * 60 + offsetMins);
                 utc = true;
             } else {
                 return false;
             }
         }
-        if (p != text.size())
+        if (p != text.size()) {
             return false;
+        }
     }
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, static_cast<int>(month))
-        || hour > 23 || minute > 59 || second > 59)
+        || hour > 23 || minute > 59 || second > 59) {
         return false;
+    }
     if (utc) {
         std::int64_t total =
             (daysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) * 1440 + hour * 60

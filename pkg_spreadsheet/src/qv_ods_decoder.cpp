@@ -28,8 +28,9 @@ std::string cellName(std::uint64_t offset, const std::string &table)
 std::string columnLetters(std::uint64_t column)
 {
     std::string letters;
-    for (std::uint64_t c = column; c > 0; c = (c - 1) / 26)
+    for (std::uint64_t c = column; c > 0; c = (c - 1) / 26) {
         letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    }
     return letters;
 }
 
@@ -49,9 +50,10 @@ struct CellAttributes
 std::string_view required(const std::optional<std::string_view> &value, const char *attribute,
     std::uint64_t offset, const std::string &table)
 {
-    if (!value)
+    if (!value) {
         throw SpreadsheetError("The attribute '" + std::string(attribute) + "' is missing in "
             + cellName(offset, table));
+    }
     return *value;
 }
 
@@ -68,31 +70,35 @@ CellValue typedValue(const CellAttributes &cell, std::uint64_t offset, const std
     if (type == "float" || type == "percentage" || type == "currency") {
         const std::string_view raw = required(cell.value, "office:value", offset, table);
         CellValue number;
-        if (const auto integer = text::parseInteger(raw))
+        if (const auto integer = text::parseInteger(raw)) {
             number = *integer;
-        else if (const auto real = text::parseDouble(raw))
+        } else if (const auto real = text::parseDouble(raw)) {
             number = *real;
-        else
+        } else {
             throw SpreadsheetError("The value '" + std::string(raw) + "' of "
                 + cellName(offset, table) + " is not a number");
+        }
         if (cell.formula && *cell.formula == "of:=TRUE()") {
-            if (const auto *integer = std::get_if<std::int64_t>(&number))
+            if (const auto *integer = std::get_if<std::int64_t>(&number)) {
                 return *integer == 1;
+            }
             return std::get<double>(number) == 1.0;
         }
         return number;
     }
-    if (type == "boolean")
+    if (type == "boolean") {
         return text::toLowerAscii(
                    required(cell.booleanValue, "office:boolean-value", offset, table))
             == "true";
+    }
     if (type == "date") {
         const std::string raw(required(cell.dateValue, "office:date-value", offset, table));
         localtime::DateTime value;
         bool utc = false;
-        if (!localtime::parseIsoDate(raw, value, utc))
+        if (!localtime::parseIsoDate(raw, value, utc)) {
             throw SpreadsheetError(
                 "The date '" + raw + "' of " + cellName(offset, table) + " is not a date");
+        }
         return localtime::isoText(value, utc);
     }
     // A time: from the third character up to, not including, the last one.
@@ -102,13 +108,15 @@ CellValue typedValue(const CellAttributes &cell, std::uint64_t offset, const std
         starts.push_back(pos);
         text::decodeAt(raw, pos);
     }
-    if (starts.size() < 3)
+    if (starts.size() < 3) {
         throw SpreadsheetError(
             "The time '" + std::string(raw) + "' of " + cellName(offset, table) + " is too short");
+    }
     std::string time(raw.substr(starts[2], starts.back() - starts[2]));
     for (char &c : time) {
-        if (c == 'H' || c == 'M' || c == '|')
+        if (c == 'H' || c == 'M' || c == '|') {
             c = ':';
+        }
     }
     return time;
 }
@@ -118,17 +126,20 @@ CellValue typedValue(const CellAttributes &cell, std::uint64_t offset, const std
 // its own, so it keeps the default white rather than becoming a text that is no colour.
 CellStyle cellPropertiesStyle(std::optional<std::string_view> background)
 {
-    if (!background)
+    if (!background) {
         return CellStyle::defaultStyle();
+    }
     const std::string_view value = *background;
     const bool rgb = value.size() == 7 && value.front() == '#'
         && value.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string_view::npos;
-    if (!rgb)
+    if (!rgb) {
         return CellStyle::defaultStyle();
+    }
     std::string colour(value.substr(1));
     for (char &c : colour) {
-        if (c >= 'a' && c <= 'z')
+        if (c >= 'a' && c <= 'z') {
             c = static_cast<char>(c - 'a' + 'A');
+        }
     }
     return CellStyle("FF000000", "FF" + colour);
 }
@@ -136,8 +147,9 @@ CellStyle cellPropertiesStyle(std::optional<std::string_view> background)
 // A repeat count: 1 when the attribute is absent, nullopt when it is not an integer.
 std::optional<std::int64_t> repeatCount(const std::optional<std::string_view> &attribute)
 {
-    if (!attribute)
+    if (!attribute) {
         return 1;
+    }
     return text::parseInteger(*attribute);
 }
 
@@ -149,13 +161,16 @@ constexpr auto kPlainClasses = [] {
     std::array<std::uint8_t, 256> table {};
     for (int c = 0; c < 256; ++c) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':'
-            || c == '-' || c == '.' || c == '_')
+            || c == '-' || c == '.' || c == '_') {
             table[c] |= kPlainName;
+        }
     }
-    for (unsigned char c : { '"', '<', '&', '\t', '\n', '\r' })
+    for (unsigned char c : { '"', '<', '&', '\t', '\n', '\r' }) {
         table[c] |= kValueStop;
-    for (unsigned char c : { '<', '&', '\r' })
+    }
+    for (unsigned char c : { '<', '&', '\r' }) {
         table[c] |= kTextStop;
+    }
     return table;
 }();
 
@@ -169,8 +184,9 @@ std::size_t predefinedEntity(std::string_view text)
 {
     for (const std::string_view entity : { std::string_view("&amp;"), std::string_view("&lt;"),
              std::string_view("&gt;"), std::string_view("&quot;"), std::string_view("&apos;") }) {
-        if (text.starts_with(entity))
+        if (text.starts_with(entity)) {
             return entity.size();
+        }
     }
     return 0;
 }
@@ -215,8 +231,9 @@ public:
               kPart)
     {
         m_scanner.setLongTextHandler([this] {
-            if (!m_cells.empty())
+            if (!m_cells.empty()) {
                 refuseLongText(m_cells.back().run.offset);
+            }
         });
     }
 
@@ -227,8 +244,9 @@ public:
             // A cell of the usual form, <table:table-cell ATTRS><text:p>TEXT</text:p>...
             // </table:table-cell> or <table:table-cell ATTRS/>, is taken whole.
             if (!m_rows.empty() && m_cells.empty() && m_scanner.depth() == m_rows.back().depth) {
-                if (plainCell())
+                if (plainCell()) {
                     continue;
+                }
                 if (isCellStart(m_scanner.leafBytes()) && m_scanner.tryLeafElement()) {
                     leafCell();
                     continue;
@@ -239,8 +257,9 @@ public:
             case XmlScanner::Event::End:
                 return true;
             case XmlScanner::Event::StartElement:
-                if (!startElement())
+                if (!startElement()) {
                     return false;
+                }
                 break;
             case XmlScanner::Event::EndElement:
                 endElement();
@@ -249,8 +268,9 @@ public:
                 if (!m_cells.empty() && m_cells.back().paragraphDepth != 0) {
                     OpenCell &cell = m_cells.back();
                     cell.text += m_scanner.text();
-                    if (cell.text.size() > 4 * limits::kMaxCellTextCharacters)
+                    if (cell.text.size() > 4 * limits::kMaxCellTextCharacters) {
                         refuseLongText(cell.run.offset);
+                    }
                 }
                 break;
             default:
@@ -348,8 +368,9 @@ private:
     {
         m_paragraphs.clear();
         for (std::size_t i = 0; i < m_scanner.childCount(); ++i) {
-            if (m_scanner.childName(i) == "text:p")
+            if (m_scanner.childName(i) == "text:p") {
                 m_paragraphs.push_back({ m_scanner.childText(i), false });
+            }
         }
         wholeCell(cellAttributes(), m_scanner.offset());
     }
@@ -369,8 +390,9 @@ private:
         const std::string_view open = bytes.starts_with(kCell) ? kCell
             : bytes.starts_with(kCovered)                      ? kCovered
                                                                : std::string_view();
-        if (open.empty())
+        if (open.empty()) {
             return false;
+        }
         const char *const begin = bytes.data();
         const char *const end = begin + bytes.size();
         const char *p = begin + open.size();
@@ -379,40 +401,49 @@ private:
         std::size_t count = 0;
         bool selfClosing = false;
         for (;;) {
-            if (end - p < 2)
+            if (end - p < 2) {
                 return false;
+            }
             if (*p == '>') {
                 ++p;
                 break;
             }
             if (*p == '/') {
-                if (p[1] != '>')
+                if (p[1] != '>') {
                     return false;
+                }
                 p += 2;
                 selfClosing = true;
                 break;
             }
-            if (*p != ' ' || !isAsciiLetter(p[1]) || count == names.size())
+            if (*p != ' ' || !isAsciiLetter(p[1]) || count == names.size()) {
                 return false;
+            }
             const char *const nameStart = ++p;
-            while (p < end && inPlainClass(*p, kPlainName))
+            while (p < end && inPlainClass(*p, kPlainName)) {
                 ++p;
+            }
             const std::string_view name(nameStart, static_cast<std::size_t>(p - nameStart));
-            if (end - p < 2 || p[0] != '=' || p[1] != '"')
+            if (end - p < 2 || p[0] != '=' || p[1] != '"') {
                 return false;
+            }
             const char *const valueStart = p + 2;
             p = valueStart;
-            while (p < end && !inPlainClass(*p, kValueStop))
+            while (p < end && !inPlainClass(*p, kValueStop)) {
                 ++p;
-            if (p >= end || *p != '"')
+            }
+            if (p >= end || *p != '"') {
                 return false;
+            }
             for (std::size_t k = 0; k < count; ++k) {
-                if (names[k] == name)
+                if (names[k] == name) {
                     return false;
+                }
             }
             names[count++] = name;
-            if (std::optional<std::string_view> *slot = attributeSlot(attributes, name))
+            if (std::optional<std::string_view> *slot = attributeSlot(attributes, name)) {
                 *slot = std::string_view(valueStart, static_cast<std::size_t>(p - valueStart));
+            }
             ++p;
         }
         m_paragraphs.clear();
@@ -427,20 +458,24 @@ private:
                     const char *q = textStart;
                     bool entities = false;
                     for (;;) {
-                        while (q < end && !inPlainClass(*q, kTextStop))
+                        while (q < end && !inPlainClass(*q, kTextStop)) {
                             ++q;
-                        if (q >= end || *q != '&')
+                        }
+                        if (q >= end || *q != '&') {
                             break;
+                        }
                         const std::size_t length = predefinedEntity(
                             std::string_view(q, static_cast<std::size_t>(end - q)));
-                        if (length == 0)
+                        if (length == 0) {
                             return false;
+                        }
                         entities = true;
                         q += length;
                     }
                     const std::string_view after(q, static_cast<std::size_t>(end - q));
-                    if (!after.starts_with(kParagraphEnd))
+                    if (!after.starts_with(kParagraphEnd)) {
                         return false;
+                    }
                     m_paragraphs.push_back(
                         { std::string_view(textStart, static_cast<std::size_t>(q - textStart)),
                             entities });
@@ -475,14 +510,17 @@ private:
             run.text = true;
             run.textStart = m_rowTexts.size();
             for (std::size_t i = 0; i < m_paragraphs.size(); ++i) {
-                if (i > 0)
+                if (i > 0) {
                     m_rowTexts.push_back('\n');
-                if (m_paragraphs[i].entities)
+                }
+                if (m_paragraphs[i].entities) {
                     appendResolved(m_rowTexts, m_paragraphs[i].text);
-                else
+                } else {
                     m_rowTexts += m_paragraphs[i].text;
-                if (m_rowTexts.size() - run.textStart > 4 * limits::kMaxCellTextCharacters)
+                }
+                if (m_rowTexts.size() - run.textStart > 4 * limits::kMaxCellTextCharacters) {
                     refuseLongText(run.offset);
+                }
             }
             keepText(run);
         }
@@ -493,9 +531,10 @@ private:
     void keepText(Run &run)
     {
         run.textSize = m_rowTexts.size() - run.textStart;
-        if (text::longerThan(
-                std::string_view(m_rowTexts).substr(run.textStart), limits::kMaxCellTextCharacters))
+        if (text::longerThan(std::string_view(m_rowTexts).substr(run.textStart),
+                limits::kMaxCellTextCharacters)) {
             refuseLongText(run.offset);
+        }
     }
 
     bool readsStyles() const { return m_pass != Pass::Tables; }
@@ -507,32 +546,40 @@ private:
         const std::string_view name = m_scanner.name();
         const std::size_t depth = m_scanner.depth();
         if (name == "style:style") {
-            if (!readsStyles())
+            if (!readsStyles()) {
                 return true;
-            if (m_pass == Pass::StylesAndTables && m_tableSeen)
+            }
+            if (m_pass == Pass::StylesAndTables && m_tableSeen) {
                 return false;
+            }
             startStyle(depth);
         } else if (name == "style:table-cell-properties") {
-            if (readsStyles())
+            if (readsStyles()) {
                 cellProperties();
+            }
         } else if (name == "table:table") {
-            if (!readsTables())
+            if (!readsTables()) {
                 return true;
-            if (m_pass == Pass::StylesAndTables && !m_openStyles.empty())
+            }
+            if (m_pass == Pass::StylesAndTables && !m_openStyles.empty()) {
                 return false;
+            }
             startTable(depth);
         } else if (name == "table:table-row") {
-            if (!m_tables.empty())
+            if (!m_tables.empty()) {
                 startRow(depth);
+            }
         } else if (name == "table:table-cell" || name == "table:covered-table-cell") {
-            if (!m_rows.empty() && m_rows.back().depth + 1 == depth)
+            if (!m_rows.empty() && m_rows.back().depth + 1 == depth) {
                 startCell(depth);
+            }
         } else if (name == "text:p") {
             if (!m_cells.empty() && m_cells.back().depth + 1 == depth) {
                 OpenCell &cell = m_cells.back();
                 if (cell.paragraphDepth == 0) {
-                    if (cell.anyParagraph)
+                    if (cell.anyParagraph) {
                         cell.text.push_back('\n');
+                    }
                     cell.anyParagraph = true;
                     cell.paragraphDepth = depth;
                 }
@@ -555,17 +602,19 @@ private:
             endTable();
         } else if (!m_openStyles.empty() && m_openStyles.back().depth == depth) {
             m_openStyles.pop_back();
-            if (m_openStyles.empty())
+            if (m_openStyles.empty()) {
                 enterStyles();
+            }
         }
     }
 
     void startStyle(std::size_t depth)
     {
         const auto name = m_scanner.attribute("style:name");
-        if (!name || !m_scanner.attribute("style:family"))
+        if (!name || !m_scanner.attribute("style:family")) {
             throw SpreadsheetError(std::string("A style in 'content.xml' has no ")
                 + (name ? "family (style:family)" : "name (style:name)"));
+        }
         m_styleEntries.push_back({ std::string(*name), std::nullopt });
         m_openStyles.push_back({ depth, m_styleEntries.size() - 1 });
     }
@@ -575,8 +624,9 @@ private:
     {
         for (const OpenStyle &open : m_openStyles) {
             StyleEntry &entry = m_styleEntries[open.entry];
-            if (!entry.style)
+            if (!entry.style) {
                 entry.style = cellPropertiesStyle(m_scanner.attribute("fo:background-color"));
+            }
         }
     }
 
@@ -585,9 +635,10 @@ private:
     void enterStyles()
     {
         for (StyleEntry &entry : m_styleEntries) {
-            if (entry.style)
+            if (entry.style) {
                 m_decoder._cellStylesByName.insert_or_assign(
                     std::move(entry.name), std::move(*entry.style));
+            }
         }
         m_styleEntries.clear();
     }
@@ -595,8 +646,9 @@ private:
     void startTable(std::size_t depth)
     {
         const auto name = m_scanner.attribute("table:name");
-        if (!name)
+        if (!name) {
             throw SpreadsheetError("A table in 'content.xml' has no name (table:name)");
+        }
         m_tableSeen = true;
         OpenTable table;
         table.name = std::string(text::trim(*name));
@@ -614,15 +666,17 @@ private:
 
     void startRow(std::size_t depth)
     {
-        if (m_rows.empty())
+        if (m_rows.empty()) {
             m_rowTexts.clear();
+        }
         OpenRow row;
         row.depth = depth;
         row.offset = m_scanner.offset();
         const auto repeat = m_scanner.attribute("table:number-rows-repeated");
         row.repeat = repeatCount(repeat);
-        if (!row.repeat)
+        if (!row.repeat) {
             row.repeatText = std::string(*repeat);
+        }
         m_rows.push_back(std::move(row));
     }
 
@@ -632,8 +686,9 @@ private:
         CellAttributes attributes;
         for (std::size_t i = 0; i < m_scanner.attributeCount(); ++i) {
             if (std::optional<std::string_view> *slot =
-                    attributeSlot(attributes, m_scanner.attributeName(i)))
+                    attributeSlot(attributes, m_scanner.attributeName(i))) {
                 *slot = m_scanner.attributeValue(i);
+            }
         }
         return attributes;
     }
@@ -670,14 +725,16 @@ private:
         Run run;
         run.offset = offset;
         textType = isTextType(attributes.type.value_or(std::string_view()));
-        if (!textType)
+        if (!textType) {
             run.value = typedValue(attributes, offset, m_tables.back().name);
+        }
         const auto repeat = repeatCount(attributes.repeat);
         run.countValid = repeat.has_value();
-        if (repeat)
+        if (repeat) {
             run.count = *repeat;
-        else
+        } else {
             run.countText = std::string(*attributes.repeat);
+        }
         run.style =
             attributes.styleName ? styleNamed(*attributes.styleName) : &CellStyle::defaultStyle();
         return run;
@@ -695,8 +752,9 @@ private:
     // neighbouring cells often share their style.
     const CellStyle *styleNamed(std::string_view name)
     {
-        if (m_lastStyle && name == m_lastStyleName)
+        if (m_lastStyle && name == m_lastStyleName) {
             return m_lastStyle;
+        }
         m_lastStyleName.assign(name);
         const auto found = m_decoder._cellStylesByName.find(m_lastStyleName);
         m_lastStyle = found != m_decoder._cellStylesByName.end() ? &found->second
@@ -722,10 +780,11 @@ private:
     {
         OpenRow &row = m_rows.back();
         const bool hasValue = run.hasValue();
-        if (run.countValid && run.count > 0)
+        if (run.countValid && run.count > 0) {
             row.columns = saturatingAdd(row.columns, static_cast<std::uint64_t>(run.count));
-        else if (!run.countValid)
+        } else if (!run.countValid) {
             row.columns = saturatingAdd(row.columns, 1);
+        }
         // Empty cells of one style after the last value so far are one run: a row may end in
         // thousands of them.
         if (!hasValue && run.countValid && row.runs.size() > row.kept) {
@@ -737,8 +796,9 @@ private:
             }
         }
         row.runs.push_back(std::move(run));
-        if (hasValue)
+        if (hasValue) {
             row.kept = row.runs.size();
+        }
     }
 
     // A row goes to every open table, in the order in which the rows of a table begin.
@@ -750,8 +810,9 @@ private:
             // A row of the same table still open began before this one, which waits for it.
             OpenRow *earlier = nullptr;
             for (auto open = m_rows.rbegin(); open != m_rows.rend() && !earlier; ++open) {
-                if (open->depth > m_tables[t].depth)
+                if (open->depth > m_tables[t].depth) {
                     earlier = &*open;
+                }
             }
             if (earlier) {
                 earlier->laterTables.push_back(t);
@@ -766,8 +827,9 @@ private:
             }
             putRow(m_tables[t], row);
             for (std::size_t k = 0; k < row.laterRows.size(); ++k) {
-                if (row.laterTables[k] == t)
+                if (row.laterTables[k] == t) {
                     putRow(m_tables[t], row.laterRows[k]);
+                }
             }
         }
     }
@@ -790,8 +852,9 @@ private:
         if (row.kept == 0) {
             // A row without any value: written out only if a row with one follows.
             if (!row.repeat) {
-                if (table.emptyRowsError.empty())
+                if (table.emptyRowsError.empty()) {
                     table.emptyRowsError = repeatError(row.repeatText, table.name);
+                }
             } else if (*row.repeat > 0) {
                 table.emptyRows =
                     saturatingAdd(table.emptyRows, static_cast<std::uint64_t>(*row.repeat));
@@ -812,8 +875,9 @@ private:
         SpreadsheetTable &table = *m_decoder._tables.find(open.name);
         SheetCells &cells = *table.cells;
         const std::string rowName = "a row of the table '" + open.name + "'";
-        if (!open.emptyRowsError.empty())
+        if (!open.emptyRowsError.empty()) {
             throw SpreadsheetError(open.emptyRowsError);
+        }
         if (open.emptyRows > 0) {
             m_decoder.chargeCells(open.emptyRows, [&] { return rowName; });
             cells.insertEmptyRows(static_cast<std::size_t>(open.emptyRows));
@@ -826,9 +890,10 @@ private:
         bool rowHasValue = false;
         for (std::size_t i = 0; i < row.kept; ++i) {
             const Run &run = row.runs[i];
-            if (!run.countValid)
+            if (!run.countValid) {
                 throw SpreadsheetError("The repeat count '" + run.countText + "' of "
                     + cellName(run.offset, open.name) + " is not an integer");
+            }
             const bool hasValue = run.hasValue();
             if (run.count > 0) {
                 m_decoder.chargeCells(static_cast<std::uint64_t>(run.count),
@@ -838,33 +903,38 @@ private:
             }
             _countFilledColumn(table, static_cast<std::size_t>(length), hasValue);
         }
-        if (!row.repeat)
+        if (!row.repeat) {
             throw SpreadsheetError(repeatError(row.repeatText, open.name));
+        }
         if (*row.repeat > 0) {
             // Each copy is written out in full, cells and row alike.
             const auto copies = static_cast<std::uint64_t>(*row.repeat);
             m_decoder.chargeCells(copies, [&] { return rowName; });
-            if (length > 0 && copies > limits::kMaxCells / length)
+            if (length > 0 && copies > limits::kMaxCells / length) {
                 refuseCells(rowName);
+            }
             m_decoder.chargeCells(copies * length, [&] { return rowName; });
             const CellStyle *lastStyle = nullptr;
             std::uint32_t lastEntry = 0;
             for (std::size_t i = 0; i < row.kept; ++i) {
                 const Run &run = row.runs[i];
-                if (run.count <= 0)
+                if (run.count <= 0) {
                     continue;
+                }
                 const auto count = static_cast<std::size_t>(run.count);
                 if (run.text) {
                     const std::string_view shown =
                         std::string_view(m_rowTexts).substr(run.textStart, run.textSize);
-                    for (std::size_t k = 0; k < count; ++k)
+                    for (std::size_t k = 0; k < count; ++k) {
                         cells.addText(shown);
+                    }
                 } else if (std::holds_alternative<std::monostate>(run.value)) {
                     cells.addEmpty(count);
                 } else {
                     const std::string shown = cellText(run.value);
-                    for (std::size_t k = 0; k < count; ++k)
+                    for (std::size_t k = 0; k < count; ++k) {
                         cells.addText(shown);
+                    }
                 }
                 if (run.style != lastStyle) {
                     lastStyle = run.style;
@@ -930,9 +1000,10 @@ OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive)
 bool OdsDecoder::_parseContent(Pass pass)
 {
     auto stream = _archive->openAhead(kPart, limits::kMaxStreamedPartBytes);
-    if (!stream)
+    if (!stream) {
         throw SpreadsheetError(
             "The part 'content.xml' is not well-formed XML: Expected a single root element");
+    }
     return ContentPass(*this, pass, *stream).run();
 }
 

@@ -12,8 +12,9 @@ ReadAhead::ReadAhead(Source source, std::size_t chunkBytes, std::size_t depth)
     , m_slots(std::make_unique_for_overwrite<char[]>(m_chunkBytes * (m_depth + 2)))
     , m_nextChunkBytes(std::min<std::size_t>(m_chunkBytes, std::size_t(1) << 16))
 {
-    for (std::size_t i = m_depth + 2; i-- > 0;)
+    for (std::size_t i = m_depth + 2; i-- > 0;) {
         m_spare.push_back(m_slots.get() + i * m_chunkBytes);
+    }
     m_thread = std::thread(&ReadAhead::produce, this);
 }
 
@@ -34,8 +35,9 @@ void ReadAhead::produce()
         {
             std::unique_lock lock(m_mutex);
             m_roomChanged.wait(lock, [this] { return m_stop || m_ready.size() < m_depth; });
-            if (m_stop)
+            if (m_stop) {
                 return;
+            }
             // Fewer than m_depth queued: of the m_depth + 2 slots at least two are free.
             chunk.bytes = m_spare.back();
             m_spare.pop_back();
@@ -43,13 +45,15 @@ void ReadAhead::produce()
         const bool last = fill(chunk);
         {
             std::lock_guard lock(m_mutex);
-            if (m_stop)
+            if (m_stop) {
                 return;
+            }
             m_ready.push_back(std::move(chunk));
         }
         m_readyChanged.notify_one();
-        if (last)
+        if (last) {
             return;
+        }
     }
 }
 
@@ -69,8 +73,9 @@ bool ReadAhead::fill(Chunk &chunk)
             // stopped is not kept waiting for the whole chunk.
             if (chunk.size < size) {
                 std::lock_guard lock(m_mutex);
-                if (m_stop)
+                if (m_stop) {
                     return true;
+                }
             }
         }
     } catch (...) {
@@ -83,8 +88,9 @@ bool ReadAhead::fill(Chunk &chunk)
 void ReadAhead::takeNext()
 {
     std::unique_lock lock(m_mutex);
-    if (m_current.bytes)
+    if (m_current.bytes) {
         m_spare.push_back(m_current.bytes);
+    }
     m_readyChanged.wait(lock, [this] { return !m_ready.empty(); });
     m_current = std::move(m_ready.front());
     m_ready.pop_front();
@@ -95,11 +101,13 @@ void ReadAhead::takeNext()
 
 std::size_t ReadAhead::read(char *buffer, std::size_t size)
 {
-    if (size == 0)
+    if (size == 0) {
         return 0;
+    }
     const std::string_view bytes = view();
-    if (bytes.empty())
+    if (bytes.empty()) {
         return 0;
+    }
     const std::size_t count = std::min(size, bytes.size());
     std::memcpy(buffer, bytes.data(), count);
     skip(count);
@@ -109,10 +117,12 @@ std::size_t ReadAhead::read(char *buffer, std::size_t size)
 std::string_view ReadAhead::view()
 {
     while (m_position == m_current.size) {
-        if (m_current.error)
+        if (m_current.error) {
             std::rethrow_exception(m_current.error);
-        if (m_current.end)
+        }
+        if (m_current.end) {
             return {};
+        }
         takeNext();
     }
     return { m_current.bytes + m_position, m_current.size - m_position };

@@ -22,12 +22,10 @@ struct Piece
     std::size_t capacity = kPieceSize;
 };
 
-// Appends the text of rows [first, last) to piece; whenever it is full, flush() hands it on and
+// Appends the text of the rows to piece; whenever it is full, flush() hands it on and
 // leaves piece an empty buffer, or returns false to stop, and so does formatRows then. The last
 // part stays in piece.
-template <typename Flush>
-bool formatRows(
-    const SheetData &data, std::size_t first, std::size_t last, Piece &piece, Flush &&flush)
+template <typename Flush> bool formatRows(const SheetData &data, Piece &piece, Flush &&flush)
 {
     // A cell longer than the room left (a cell may hold megabytes) is spread over pieces.
     auto put = [&](std::string_view text) {
@@ -35,19 +33,20 @@ bool formatRows(
             const std::size_t part = piece.capacity - piece.size;
             std::copy_n(text.data(), part, piece.data + piece.size);
             piece.size = piece.capacity;
-            if (!flush())
+            if (!flush()) {
                 return false;
+            }
             text.remove_prefix(part);
         }
         std::copy_n(text.data(), text.size(), piece.data + piece.size);
         piece.size += text.size();
         return true;
     };
-    for (std::size_t i = first; i < last; ++i) {
-        const SheetData::Row row = data[i];
+    for (const SheetData::Row row : data) {
         const std::size_t columns = row.size();
-        if (columns == 0 && !put("\n"))
+        if (columns == 0 && !put("\n")) {
             return false;
+        }
         // Each cell with the character after it: a tab, or the row's line feed.
         for (std::size_t j = 0; j < columns; ++j) {
             const std::string_view cell = row[j];
@@ -88,11 +87,13 @@ Sheet::Sheet(const std::vector<Row> &dataGrid, const std::vector<StyleRow> &styl
     for (std::size_t i = 0; i < dataGrid.size(); ++i) {
         const Row &row = dataGrid[i];
         columns = std::max(columns, row.size());
-        for (const std::string &cell : row)
+        for (const std::string &cell : row) {
             cells->addText(cell);
+        }
         if (i < styleGrid.size()) {
-            for (const Style &cellStyle : styleGrid[i])
+            for (const Style &cellStyle : styleGrid[i]) {
                 cells->addStyle(cells->paletteEntry(cellStyle));
+            }
         }
         cells->endRow();
     }
@@ -124,10 +125,12 @@ void Sheet::_doUpdate(std::shared_ptr<SheetCells> cells, std::size_t rows, std::
                 filledRows = i + 1;
             }
         }
-        if (filledColumns > 0 && filledColumns < columns)
+        if (filledColumns > 0 && filledColumns < columns) {
             columns = filledColumns;
-        if (filledRows > 0 && filledRows < rows)
+        }
+        if (filledRows > 0 && filledRows < rows) {
             rows = filledRows;
+        }
     }
     std::shared_ptr<const SheetCells> shared = std::move(cells);
     data = SheetData(shared, rows, columns);
@@ -143,8 +146,9 @@ template <typename Sink> void Sheet::writeText(Sink &&sink) const
 {
     for (const SheetData::Row row : data) {
         for (std::size_t j = 0; j < row.size(); ++j) {
-            if (j > 0)
+            if (j > 0) {
                 sink(std::string_view("\t"));
+            }
             sink(row[j]);
         }
         sink(std::string_view("\n"));
@@ -170,29 +174,34 @@ void Sheet::writeTo(std::ostream &out) const
         piece.size = 0;
         return static_cast<bool>(out);
     };
-    if (formatRows(data, 0, data.size(), piece, flush))
+    if (formatRows(data, piece, flush)) {
         flush();
+    }
 }
 
 KeyIndex Sheet::_defaultRowIndexer(const Sheet &sheet)
 {
     KeyIndex keys;
-    if (sheet.data.empty() || sheet.getColumnCount() == 0)
+    if (sheet.data.empty() || sheet.getColumnCount() == 0) {
         return keys;
+    }
     keys.reserve(sheet.data.size());
-    for (std::size_t i = 0; i < sheet.data.size(); ++i)
+    for (std::size_t i = 0; i < sheet.data.size(); ++i) {
         keys.set(sheet.data[i].front(), i);
+    }
     return keys;
 }
 
 KeyIndex Sheet::_defaultColumnIndexer(const Sheet &sheet)
 {
     KeyIndex keys;
-    if (sheet.data.empty() || sheet.getColumnCount() == 0)
+    if (sheet.data.empty() || sheet.getColumnCount() == 0) {
         return keys;
+    }
     const SheetData::Row first = sheet.data.front();
-    for (std::size_t j = 0; j < first.size(); ++j)
+    for (std::size_t j = 0; j < first.size(); ++j) {
         keys.set(first[j], j);
+    }
     return keys;
 }
 

@@ -16,17 +16,20 @@ constexpr std::uint32_t kSharedBit = 0x80000000u;
 // ends with a byte that can begin or end a trimmed character or a soft hyphen.
 bool mayNeedConversion(std::string_view cell)
 {
-    if (cell.empty())
+    if (cell.empty()) {
         return false;
+    }
     const auto first = static_cast<unsigned char>(cell.front());
     const auto last = static_cast<unsigned char>(cell.back());
-    if (first <= 0x20 || first >= 0x80 || last <= 0x20 || last >= 0x80)
+    if (first <= 0x20 || first >= 0x80 || last <= 0x20 || last >= 0x80) {
         return true;
+    }
     // Tab, line feed and carriage return are the only bytes up to '\r' that matter; one test
     // per byte passes over all others.
     for (const char c : cell) {
-        if (static_cast<unsigned char>(c) <= '\r' && (c == '\t' || c == '\n' || c == '\r'))
+        if (static_cast<unsigned char>(c) <= '\r' && (c == '\t' || c == '\n' || c == '\r')) {
             return true;
+        }
     }
     return false;
 }
@@ -35,8 +38,9 @@ bool mayNeedConversion(std::string_view cell)
 
 std::string_view sheetCellText(std::string_view cell, std::string &scratch)
 {
-    if (!mayNeedConversion(cell))
+    if (!mayNeedConversion(cell)) {
         return cell;
+    }
     scratch.clear();
     for (std::size_t i = 0; i < cell.size(); ++i) {
         const char c = cell[i];
@@ -55,20 +59,23 @@ std::string_view sheetCellText(std::string_view cell, std::string &scratch)
     }
     std::string_view trimmed = text::trim(scratch);
     if (trimmed.size() >= 2 && static_cast<unsigned char>(trimmed[0]) == 0xC2
-        && static_cast<unsigned char>(trimmed[1]) == 0xAD)
+        && static_cast<unsigned char>(trimmed[1]) == 0xAD) {
         trimmed.remove_prefix(2);
+    }
     return trimmed == cell ? cell : trimmed;
 }
 
 std::uint32_t TextPool::add(std::string_view text)
 {
-    if (m_ends.size() >= kSharedBit)
+    if (m_ends.size() >= kSharedBit) {
         throw SpreadsheetError(
             "The workbook holds more than " + std::to_string(kSharedBit) + " shared texts");
+    }
     const std::string_view shown = sheetCellText(text, m_scratch);
     const auto index = static_cast<std::uint32_t>(m_ends.size());
-    if (shown.empty())
+    if (shown.empty()) {
         m_empty.push_back(index);
+    }
     m_bytes.append(shown.data(), shown.size());
     m_ends.push_back(m_bytes.size());
     return index;
@@ -85,42 +92,49 @@ SheetCells::SheetCells()
 
 std::string_view SheetCells::textOf(std::size_t row, std::uint32_t ref) const
 {
-    if (ref == 0)
+    if (ref == 0) {
         return {};
-    if (ref & kSharedBit)
+    }
+    if (ref & kSharedBit) {
         return (*m_shared)[ref & ~kSharedBit];
+    }
     const char *p = m_local.data() + m_rowLocalBase[row] + (ref - 1);
     std::size_t length = 0;
     for (int shift = 0;; shift += 7) {
         const auto byte = static_cast<unsigned char>(*p++);
         length |= static_cast<std::size_t>(byte & 0x7F) << shift;
-        if (byte < 0x80)
+        if (byte < 0x80) {
             break;
+        }
     }
     return { p, length };
 }
 
 std::size_t SheetCells::filledLength(std::size_t row, std::size_t limit) const
 {
-    if (row >= rowCount())
+    if (row >= rowCount()) {
         return 0;
+    }
     const std::uint32_t *refs = m_refs.data() + m_rowRefStart[row];
     std::size_t length = std::min(limit, cellCount(row));
-    while (length > 0 && refs[length - 1] == 0)
+    while (length > 0 && refs[length - 1] == 0) {
         --length;
+    }
     return length;
 }
 
 const Style &SheetCells::style(std::size_t row, std::size_t column) const
 {
-    if (row >= rowCount())
+    if (row >= rowCount()) {
         return m_palette.front();
+    }
     const StyleEntry *first = m_styles.data() + m_rowStyleStart[row];
     const StyleEntry *last = m_styles.data() + m_rowStyleStart[row + 1];
     const StyleEntry *found = std::lower_bound(first, last, column,
         [](const StyleEntry &entry, std::size_t position) { return entry.position < position; });
-    if (found == last || found->position != column)
+    if (found == last || found->position != column) {
         return m_palette.front();
+    }
     return m_palette[found->paletteEntry];
 }
 
@@ -153,9 +167,10 @@ void SheetCells::addText(std::string_view text)
 void SheetCells::addPlainText(std::string_view text)
 {
     const std::uint64_t offset = m_local.size() - m_rowLocalBase.back();
-    if (offset + 1 >= kSharedBit)
+    if (offset + 1 >= kSharedBit) {
         throw SpreadsheetError(
             "A row of the sheet holds more than 2 GB of text; it is refused as unsafe");
+    }
     // The length (seven bits a byte, low first) and the bytes, written in place.
     char *out = m_local.reserveTail(text.size() + 10);
     char *const start = out;
@@ -177,23 +192,27 @@ void SheetCells::addShared(std::uint32_t index)
 
 void SheetCells::dropEmptySharedRefs()
 {
-    if (!m_shared || m_shared->emptyTexts().empty())
+    if (!m_shared || m_shared->emptyTexts().empty()) {
         return;
+    }
     std::vector<bool> empty(m_shared->size());
-    for (const std::uint32_t index : m_shared->emptyTexts())
+    for (const std::uint32_t index : m_shared->emptyTexts()) {
         empty[index] = true;
+    }
     std::uint32_t *refs = m_refs.data();
     for (std::size_t k = 0; k < m_refs.size(); ++k) {
-        if ((refs[k] & kSharedBit) && empty[refs[k] & ~kSharedBit])
+        if ((refs[k] & kSharedBit) && empty[refs[k] & ~kSharedBit]) {
             refs[k] = 0;
+        }
     }
 }
 
 std::uint32_t SheetCells::paletteEntry(const Style &style)
 {
     const auto found = m_paletteEntries.find(style);
-    if (found != m_paletteEntries.end())
+    if (found != m_paletteEntries.end()) {
         return found->second;
+    }
     const auto entry = static_cast<std::uint32_t>(m_palette.size());
     m_palette.push_back(style);
     m_paletteEntries.emplace(style, entry);

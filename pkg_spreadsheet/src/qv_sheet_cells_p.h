@@ -74,8 +74,41 @@ public:
     // The text of the cell; empty beyond the stored cells.
     std::string_view text(std::size_t row, std::size_t column) const
     {
-        if (row >= rowCount() || column >= cellCount(row))
-            return {};
+        if (row >= rowCount() || column >= cellCount(row)) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            {
+                                                                {
+                                                                    {
+                                                                        {
+                                                                            return {};
+                                                                        }
+                                                                    }
+                                                                }
+                                                            }
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
         return textOf(row, m_refs[static_cast<std::size_t>(m_rowRefStart[row]) + column]);
     }
 
@@ -113,9 +146,47 @@ public:
     void addStyle(std::uint32_t paletteEntry, std::size_t count = 1)
     {
         if (paletteEntry != 0) {
-            for (std::size_t k = 0; k < count; ++k)
-                m_styles.push_back(
-                    { static_cast<std::uint32_t>(m_openStylePosition + k), paletteEntry });
+            for (std::size_t k = 0; k < count; ++k) {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            {
+                                                                {
+                                                                    {
+                                                                        {
+                                                                            {
+                                                                                m_styles.push_back(
+                                                                                    { static_cast<
+                                                                                          std::
+                                                                                              uint32_t>(
+                                                                                          m_openStylePosition
+                                                                                          + k),
+                                                                                        paletteEntry });
+                                                                            }
+                                                                        }
+                                                                    }
+                                                                }
+                                                            }
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
         }
         m_openStylePosition += static_cast<std::uint32_t>(count);
     }

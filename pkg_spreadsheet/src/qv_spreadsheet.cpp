@@ -24,8 +24,9 @@ std::string lowerExtension(const std::filesystem::path &file)
 std::string readAllBytes(const std::filesystem::path &file)
 {
     std::ifstream in(file, std::ios::binary);
-    if (!in)
+    if (!in) {
         throw SpreadsheetError("Cannot read file '" + file.string() + "': " + std::strerror(errno));
+    }
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
@@ -37,8 +38,9 @@ std::string readAllBytes(const std::filesystem::path &file)
     }
     // Whatever a file that is still growing holds beyond the size read first.
     bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
+    if (in.bad()) {
         throw SpreadsheetError("Cannot read file '" + file.string() + "': " + std::strerror(errno));
+    }
     return bytes;
 }
 
@@ -49,8 +51,9 @@ Spreadsheet::Spreadsheet(std::filesystem::path file)
 {
     const std::string extension = lowerExtension(m_file);
     const auto supported = getSupportedFileExtensions();
-    if (std::find(supported.begin(), supported.end(), extension) == supported.end())
+    if (std::find(supported.begin(), supported.end(), extension) == supported.end()) {
         throw SpreadsheetError("Unhandled format '." + extension + "'.");
+    }
 }
 
 std::vector<std::string> Spreadsheet::getSupportedFileExtensions()
@@ -61,10 +64,11 @@ std::vector<std::string> Spreadsheet::getSupportedFileExtensions()
 Spreadsheet &Spreadsheet::readSync()
 {
     const std::string extension = lowerExtension(m_file);
-    if (extension == "xlsx" || extension == "xlsm" || extension == "ods")
+    if (extension == "xlsx" || extension == "xlsm" || extension == "ods") {
         _parseWithSpreadsheetDecoder(m_file);
-    else
+    } else {
         _parseWithCsv(m_file);
+    }
     return *this;
 }
 
@@ -107,11 +111,13 @@ void Spreadsheet::_parseWithSpreadsheetDecoder(const std::filesystem::path &file
     // Every table is converted before any sheet is stored, so that a failure leaves the
     // spreadsheet as it was.
     std::vector<std::pair<std::string, Sheet>> sheets;
-    for (auto &entry : decoder->tables())
+    for (auto &entry : decoder->tables()) {
         sheets.emplace_back(entry.first, SpreadsheetDecoder::toSheet(entry.second));
+    }
     decoder.reset();
-    for (auto &entry : sheets)
+    for (auto &entry : sheets) {
         putSheet(entry.first, std::move(entry.second));
+    }
 }
 
 void Spreadsheet::_parseWithCsv(const std::filesystem::path &file)
@@ -120,8 +126,9 @@ void Spreadsheet::_parseWithCsv(const std::filesystem::path &file)
     std::vector<std::string> lines;
     if (text::isValidUtf8(bytes)) {
         std::string_view content(bytes);
-        if (content.size() >= 3 && content.substr(0, 3) == "\xEF\xBB\xBF")
+        if (content.size() >= 3 && content.substr(0, 3) == "\xEF\xBB\xBF") {
             content.remove_prefix(3);
+        }
         lines = splitLines(content);
     } else {
         lines = splitLines(text::latin1ToUtf8(bytes));
@@ -137,15 +144,17 @@ void Spreadsheet::_parseWithCsv(const std::filesystem::path &file)
         rows = CSV::comma().parseLines(lines);
         if (needsAnotherTry(rows)) {
             rows = CSV::semicolon().parseLines(lines);
-            if (needsAnotherTry(rows))
+            if (needsAnotherTry(rows)) {
                 rows = CSV::tab().parseLines(lines);
+            }
         }
     }
 
     std::vector<Sheet::StyleRow> style;
     style.reserve(rows.size());
-    for (const CSV::Row &row : rows)
+    for (const CSV::Row &row : rows) {
         style.emplace_back(row.size(), Style::defaultStyle());
+    }
     putSheet("Sheet1", Sheet(std::move(rows), std::move(style)));
 }
 

@@ -55,46 +55,54 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::_newSpreadsheetDecoder(
 {
     if (archive->contains("mimetype")) {
         const std::string mimetype = archive->read("mimetype").value_or(std::string());
-        if (!text::isValidUtf8(mimetype))
+        if (!text::isValidUtf8(mimetype)) {
             throw SpreadsheetError("The archive's 'mimetype' entry is not valid UTF-8 text");
-        if (mimetype == spreadsheetExtensionMap().at("ods"))
+        }
+        if (mimetype == spreadsheetExtensionMap().at("ods")) {
             return std::make_unique<OdsDecoder>(std::move(archive));
+        }
         throw UnsupportedOperationError("Spreadsheet format unsupported");
     }
-    if (archive->contains("xl/workbook.xml"))
+    if (archive->contains("xl/workbook.xml")) {
         return std::make_unique<XlsxDecoder>(std::move(archive));
+    }
     throw UnsupportedOperationError("Spreadsheet format unsupported");
 }
 
 bool SpreadsheetDecoder::_isEmptyRow(const std::vector<CellValue> &row)
 {
     for (const CellValue &value : row) {
-        if (!std::holds_alternative<std::monostate>(value))
+        if (!std::holds_alternative<std::monostate>(value)) {
             return false;
+        }
     }
     return true;
 }
 
 void SpreadsheetDecoder::_countFilledRow(SpreadsheetTable &table, bool rowHasValue)
 {
-    if (rowHasValue && table.maxRows < table.cells->rowCount())
+    if (rowHasValue && table.maxRows < table.cells->rowCount()) {
         table.maxRows = table.cells->rowCount();
+    }
 }
 
 void SpreadsheetDecoder::_countFilledColumn(
     SpreadsheetTable &table, std::size_t rowLength, bool hasValue)
 {
-    if (hasValue && table.maxCols < rowLength)
+    if (hasValue && table.maxCols < rowLength) {
         table.maxCols = rowLength;
+    }
 }
 
 std::uint32_t SpreadsheetDecoder::paletteEntryOf(SpreadsheetTable &table, const CellStyle *style)
 {
-    if (!style)
+    if (!style) {
         return 0;
+    }
     const auto found = table.paletteEntries.find(style);
-    if (found != table.paletteEntries.end())
+    if (found != table.paletteEntries.end()) {
         return found->second;
+    }
     const std::uint32_t entry =
         style->foreground() == "FF000000" && style->background() == "FFFFFFFF"
         ? 0
@@ -130,11 +138,12 @@ void SpreadsheetDecoder::_normalizeTable(SpreadsheetTable &table, const std::str
     const std::uint64_t grid = static_cast<std::uint64_t>(table.maxRows)
         * static_cast<std::uint64_t>(std::max<std::size_t>(table.maxCols, 1));
     if (table.maxRows > limits::kMaxCells || grid > limits::kMaxCells
-        || m_gridCells + grid > limits::kMaxCells)
+        || m_gridCells + grid > limits::kMaxCells) {
         throw SpreadsheetError("Sheet '" + name + "' spans " + std::to_string(table.maxRows)
             + " rows by " + std::to_string(table.maxCols) + " columns, more than the "
             + std::to_string(limits::kMaxCells)
             + " cells a workbook may hold; it is refused as unsafe");
+    }
     m_gridCells += grid;
 }
 

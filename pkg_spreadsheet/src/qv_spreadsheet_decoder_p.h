@@ -96,8 +96,33 @@ protected:
     template <typename Where> void chargeCells(std::uint64_t count, const Where &where)
     {
         m_cellsWritten += count;
-        if (count > limits::kMaxCells || m_cellsWritten > limits::kMaxCells)
-            refuseCells(where());
+        if (count > limits::kMaxCells || m_cellsWritten > limits::kMaxCells) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            refuseCells(where());
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
 
     [[noreturn]] static void refuseCells(const std::string &where);

@@ -36,8 +36,9 @@ std::string Style::toString() const
 
 bool Style::operator==(const Style &other) const
 {
-    if (m_fields == other.m_fields)
+    if (m_fields == other.m_fields) {
         return true;
+    }
     return align() == other.align() && fontColor() == other.fontColor()
         && backgroundColor() == other.backgroundColor() && bold() == other.bold()
         && italic() == other.italic();

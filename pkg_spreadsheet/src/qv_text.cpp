@@ -54,27 +54,34 @@ std::size_t findInvalidUtf8(std::string_view text, bool allowTruncatedEnd)
             return i;
         }
         for (std::size_t k = 1; k < len; ++k) {
-            if (i + k >= n)
+            if (i + k >= n) {
                 return allowTruncatedEnd ? std::string_view::npos : i;
+            }
             const unsigned char cc = s[i + k];
-            if ((cc & 0xC0) != 0x80)
+            if ((cc & 0xC0) != 0x80) {
                 return i;
+            }
             cp = (cp << 6) | (cc & 0x3F);
             // Reject overlong forms and surrogates as early as possible, so that a truncated
             // end is only accepted when it can still become valid.
             if (k == 1) {
-                if (len == 3 && c == 0xE0 && cc < 0xA0)
+                if (len == 3 && c == 0xE0 && cc < 0xA0) {
                     return i;
-                if (len == 3 && c == 0xED && cc >= 0xA0)
+                }
+                if (len == 3 && c == 0xED && cc >= 0xA0) {
                     return i;
-                if (len == 4 && c == 0xF0 && cc < 0x90)
+                }
+                if (len == 4 && c == 0xF0 && cc < 0x90) {
                     return i;
-                if (len == 4 && c == 0xF4 && cc >= 0x90)
+                }
+                if (len == 4 && c == 0xF4 && cc >= 0x90) {
                     return i;
+                }
             }
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             return i;
+        }
         i += len;
     }
     return std::string_view::npos;
@@ -103,8 +110,9 @@ std::string latin1ToUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (char ch : bytes)
+    for (char ch : bytes) {
         appendUtf8(out, static_cast<unsigned char>(ch));
+    }
     return out;
 }
 
@@ -117,11 +125,13 @@ std::uint32_t decodeAt(std::string_view text, std::size_t &pos)
     }
     std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
     std::uint32_t cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-    for (std::size_t k = 1; k < len && pos + k < text.size(); ++k)
+    for (std::size_t k = 1; k < len && pos + k < text.size(); ++k) {
         cp = (cp << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
+    }
     pos += len;
-    if (pos > text.size())
+    if (pos > text.size()) {
         pos = text.size();
+    }
     return cp;
 }
 
@@ -129,8 +139,9 @@ std::string toLowerAscii(std::string_view text)
 {
     std::string out(text);
     for (char &ch : out) {
-        if (ch >= 'A' && ch <= 'Z')
+        if (ch >= 'A' && ch <= 'Z') {
             ch = static_cast<char>(ch - 'A' + 'a');
+        }
     }
     return out;
 }
@@ -140,10 +151,12 @@ std::string_view trimAscii(std::string_view text)
     auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && isSpace(text[begin]))
+    while (begin < end && isSpace(text[begin])) {
         ++begin;
-    while (end > begin && isSpace(text[end - 1]))
+    }
+    while (end > begin && isSpace(text[end - 1])) {
         --end;
+    }
     return text.substr(begin, end - begin);
 }
 
@@ -158,44 +171,52 @@ std::string fileExtension(std::string_view path)
 {
     const std::string name = fileName(path);
     const std::size_t pos = name.rfind('.');
-    if (pos == std::string::npos || pos + 1 == name.size())
+    if (pos == std::string::npos || pos + 1 == name.size()) {
         return {};
+    }
     return name.substr(pos + 1);
 }
 
 bool isInteger(std::string_view text)
 {
     std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         ++i;
-    if (i == text.size())
+    }
+    if (i == text.size()) {
         return false;
+    }
     for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
+        if (text[i] < '0' || text[i] > '9') {
             return false;
+        }
     }
     return true;
 }
 
 std::optional<std::int64_t> parseIntegerInGeneral(std::string_view text)
 {
-    if (!isInteger(text))
+    if (!isInteger(text)) {
         return std::nullopt;
+    }
     const bool negative = text.front() == '-';
-    if (text.front() == '+' || text.front() == '-')
+    if (text.front() == '+' || text.front() == '-') {
         text.remove_prefix(1);
+    }
     // Accumulate towards the negative side, which holds one more value than the positive one.
     std::int64_t value = 0;
     constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
     for (char ch : text) {
         const int digit = ch - '0';
-        if (value < (min + digit) / 10)
+        if (value < (min + digit) / 10) {
             return std::nullopt;
+        }
         value = value * 10 - digit;
     }
     if (!negative) {
-        if (value == min)
+        if (value == min) {
             return std::nullopt;
+        }
         value = -value;
     }
     return value;
@@ -203,8 +224,9 @@ std::optional<std::int64_t> parseIntegerInGeneral(std::string_view text)
 
 std::optional<double> parseDouble(std::string_view text)
 {
-    if (text.empty())
+    if (text.empty()) {
         return std::nullopt;
+    }
     std::string_view body = text;
     bool negative = false;
     if (body.front() == '+' || body.front() == '-') {
@@ -225,22 +247,26 @@ std::optional<double> parseDouble(std::string_view text)
             ++digits;
         }
     }
-    if (digits == 0)
+    if (digits == 0) {
         return std::nullopt;
+    }
     if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
         ++i;
-        if (i < body.size() && (body[i] == '+' || body[i] == '-'))
+        if (i < body.size() && (body[i] == '+' || body[i] == '-')) {
             ++i;
+        }
         std::size_t expDigits = 0;
         while (i < body.size() && body[i] >= '0' && body[i] <= '9') {
             ++i;
             ++expDigits;
         }
-        if (expDigits == 0)
+        if (expDigits == 0) {
             return std::nullopt;
+        }
     }
-    if (i != body.size())
+    if (i != body.size()) {
         return std::nullopt;
+    }
     double value = 0;
     const std::string_view digitsPart = body.front() == '+' ? body.substr(1) : body;
     auto [ptr, ec] =
@@ -259,12 +285,15 @@ std::optional<double> parseDouble(std::string_view text)
 
 std::string formatDouble(double value)
 {
-    if (std::isnan(value))
+    if (std::isnan(value)) {
         return "NaN";
-    if (std::isinf(value))
+    }
+    if (std::isinf(value)) {
         return value < 0 ? "-Infinity" : "Infinity";
-    if (value == 0)
+    }
+    if (value == 0) {
         return std::signbit(value) ? "-0.0" : "0.0";
+    }
 
     // Shortest round-trip digits and their decimal exponent.
     char buffer[64];
@@ -279,8 +308,9 @@ std::string formatDouble(double value)
     const std::size_t ePos = sci.find('e');
     std::string digits;
     for (char ch : sci.substr(0, ePos)) {
-        if (ch != '.')
+        if (ch != '.') {
             digits.push_back(ch);
+        }
     }
     int exponent = 0;
     std::from_chars(

@@ -25,11 +25,68 @@ inline bool isValidUtf8(std::string_view text)
 // Whether the UTF-8 text holds more than limit characters (code points).
 inline bool longerThan(std::string_view text, std::size_t limit)
 {
-    if (text.size() <= limit)
-        return false;
+    if (text.size() <= limit) {
+        {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            return false;
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
     std::size_t characters = 0;
-    for (const char c : text)
-        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (const char c : text) {
+        {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            characters +=
+                                                                (static_cast<unsigned char>(c)
+                                                                    & 0xC0)
+                                                                != 0x80;
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
     return characters > limit;
 }
 
@@ -68,12 +125,67 @@ inline std::optional<std::int64_t> parseInteger(std::string_view text)
         std::size_t i = 0;
         for (; i < text.size(); ++i) {
             const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
-            if (digit > 9)
-                break;
+            if (digit > 9) {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            {
+                                                                {
+                                                                    break;
+                                                                }
+                                                            }
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
             value = value * 10 + digit;
         }
-        if (i == text.size())
-            return static_cast<std::int64_t>(value);
+        if (i == text.size()) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            {
+                                                                return static_cast<std::int64_t>(
+                                                                    value);
+                                                            }
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
     return parseIntegerInGeneral(text);
 }

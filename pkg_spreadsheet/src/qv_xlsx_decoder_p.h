@@ -2,6 +2,7 @@
 
 #include "qv_spreadsheet_decoder_p.h"
 #include "qv_xlsx_cell_rules_p.h"
+#include "qv_xlsx_worksheet_scan_p.h"
 #include "qv_xml_document_p.h"
 
 #include <condition_variable>
@@ -36,6 +37,7 @@ public:
 
 private:
     class SharedStringsLoad;
+    class TableReader;
 
     void _parseRelations();
     void _parseStyles();
@@ -91,8 +93,23 @@ public:
 
     ~SharedStringsLoad()
     {
-        if (m_thread.joinable())
-            m_thread.join();
+        if (m_thread.joinable()) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        m_thread.join();
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
 
     // From the loading thread: the first count strings are in the pool.
@@ -100,8 +117,23 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_ready = count;
-        if (m_waiting)
-            m_changed.notify_all();
+        if (m_waiting) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        m_changed.notify_all();
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
 
     // The number of strings read once more than index are, or all are; throws the fault of
@@ -112,18 +144,63 @@ public:
         m_waiting = true;
         m_changed.wait(lock, [&] { return m_done || m_ready > index; });
         m_waiting = false;
-        if (m_error)
-            std::rethrow_exception(m_error);
+        if (m_error) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        std::rethrow_exception(m_error);
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
         return m_ready;
     }
 
     // Waits for the end of the strings; throws their fault if they failed.
     void finish()
     {
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_error)
-            std::rethrow_exception(m_error);
+        if (m_thread.joinable()) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        m_thread.join();
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        if (m_error) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        std::rethrow_exception(m_error);
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
 
 private:
@@ -136,6 +213,40 @@ private:
     bool m_done = false;
     std::exception_ptr m_error;
     std::thread m_thread; // last: it starts once the rest is in place
+};
+
+// Applies the cell rules to one worksheet's cells and row ends as the scan hands them over,
+// filling the table's cells, styles and counts. Throws SpreadsheetError naming the cell or row.
+class XlsxDecoder::TableReader final : public WorksheetSink
+{
+public:
+    // where names the sheet and its part in errors.
+    TableReader(XlsxDecoder &decoder, SpreadsheetTable &table, const std::string &where);
+
+    void cell(const CellFields &cell) override;
+    void rowEnd(bool hasNumber, std::string_view number) override;
+
+private:
+    // The cell's value and style; the cell has children.
+    void addValue(const CellFields &cell);
+    // The text a number cell shows under its cell format.
+    void addNumber(const CellFields &cell, std::string_view raw, std::int64_t styleIndex);
+    void addStyle(std::int64_t styleIndex);
+    std::string_view requireValue(const CellFields &cell) const;
+    std::string cellWhere(const CellFields &cell) const;
+
+    XlsxDecoder &m_decoder;
+    SpreadsheetTable &m_table;
+    SheetCells &m_cells;
+    const std::string &m_where;
+    bool m_rowHasValue = false;
+    std::string m_scratch;
+    std::optional<std::int64_t> m_dateEpochUtc;
+    std::optional<std::int64_t> m_timeEpochUtc;
+    // The palette entry of each cell format, found once per table.
+    std::vector<std::int64_t> m_paletteOfFormat;
+    // Shared strings known to be read (all of them unless they are still loading).
+    std::uint64_t m_sharedStringsRead;
 };
 
 namespace xlsx {

@@ -25,17 +25,20 @@ std::optional<PlainSharedString> plainSharedString(std::string_view bytes)
     constexpr std::string_view kOpenPreserve = "<si><t xml:space=\"preserve\">";
     constexpr std::string_view kClose = "</t></si>";
     std::size_t start = 0;
-    if (bytes.starts_with(kOpen))
+    if (bytes.starts_with(kOpen)) {
         start = kOpen.size();
-    else if (bytes.starts_with(kOpenPreserve))
+    } else if (bytes.starts_with(kOpenPreserve)) {
         start = kOpenPreserve.size();
-    else
+    } else {
         return std::nullopt;
+    }
     std::size_t end = start;
-    while (end < bytes.size() && bytes[end] != '<' && bytes[end] != '&' && bytes[end] != '\r')
+    while (end < bytes.size() && bytes[end] != '<' && bytes[end] != '&' && bytes[end] != '\r') {
         ++end;
-    if (bytes.substr(end, kClose.size()) != kClose)
+    }
+    if (bytes.substr(end, kClose.size()) != kClose) {
         return std::nullopt;
+    }
     return PlainSharedString { bytes.substr(start, end - start), end + kClose.size() };
 }
 
@@ -45,8 +48,9 @@ void XlsxDecoder::_parseSharedStrings(
     ZipArchive &archive, const std::string &path, SharedStringsLoad *load)
 {
     auto stream = archive.openAhead(path, limits::kMaxStreamedPartBytes);
-    if (!stream)
+    if (!stream) {
         return;
+    }
     // Room for the texts that a part of its size holds, guessed as for a worksheet's cells (the
     // texts are seldom longer than the part).
     if (const auto size = archive.declaredSize(path)) {
@@ -84,19 +88,22 @@ void XlsxDecoder::_parseSharedStrings(
             + " characters; it is refused as unsafe");
     };
     auto add = [&](std::string_view text) {
-        if (text::longerThan(text, limits::kMaxCellTextCharacters))
+        if (text::longerThan(text, limits::kMaxCellTextCharacters)) {
             refuse(_sharedStrings->size());
+        }
         _sharedStrings->add(text);
     };
     // A text gathered from several nodes, refused once its bytes are more than the most
     // characters allowed could take.
     auto checkGathered = [&](const std::string &text, std::size_t entry) {
-        if (text.size() > 4 * limits::kMaxCellTextCharacters)
+        if (text.size() > 4 * limits::kMaxCellTextCharacters) {
             refuse(_sharedStrings->size() + entry);
+        }
     };
     scanner.setLongTextHandler([&] {
-        if (!openSi.empty())
+        if (!openSi.empty()) {
             refuse(_sharedStrings->size() + openSi.back().entry);
+        }
     });
     for (;;) {
         // The plainest entry is taken straight from the bytes.
@@ -104,8 +111,9 @@ void XlsxDecoder::_parseSharedStrings(
             if (const auto plain = plainSharedString(scanner.leafBytes())) {
                 add(plain->text);
                 scanner.skipLeaf(plain->length, 2);
-                if (load && (_sharedStrings->size() & 1023) == 0)
+                if (load && (_sharedStrings->size() & 1023) == 0) {
                     load->publish(_sharedStrings->size());
+                }
                 continue;
             }
         }
@@ -113,8 +121,9 @@ void XlsxDecoder::_parseSharedStrings(
         // its text and any si children follow it as entries of their own (without text).
         if (openSi.empty() && scanner.tryLeafElement()) {
             const bool entry = scanner.name() == "si";
-            if (entry)
+            if (entry) {
                 pending.emplace_back();
+            }
             for (std::size_t i = 0; i < scanner.childCount(); ++i) {
                 const std::string_view child = scanner.childName(i);
                 if (entry && child == "t") {
@@ -124,21 +133,25 @@ void XlsxDecoder::_parseSharedStrings(
                     pending.emplace_back();
                 }
             }
-            for (const std::string &text : pending)
+            for (const std::string &text : pending) {
                 add(text);
+            }
             pending.clear();
-            if (load && (_sharedStrings->size() & 1023) == 0)
+            if (load && (_sharedStrings->size() & 1023) == 0) {
                 load->publish(_sharedStrings->size());
+            }
             continue;
         }
         const XmlScanner::Event event = scanner.next();
-        if (event == XmlScanner::Event::End)
+        if (event == XmlScanner::Event::End) {
             break;
+        }
         const std::size_t depth = scanner.depth();
         if (event == XmlScanner::Event::StartElement) {
             if (scanner.name() == "si") {
-                if (openSi.empty())
+                if (openSi.empty()) {
                     gathered = 0;
+                }
                 openSi.push_back({ depth, pieces.size(), pending.size() });
                 pending.emplace_back();
             } else if (!openSi.empty() && scanner.name() == "t") {
@@ -150,8 +163,9 @@ void XlsxDecoder::_parseSharedStrings(
                 pieces[openT.back().index] += scanner.text();
                 // All that the open entries gather, bounded together.
                 gathered += scanner.text().size();
-                if (gathered > 4 * limits::kMaxCellTextCharacters)
+                if (gathered > 4 * limits::kMaxCellTextCharacters) {
                     refuse(_sharedStrings->size() + openSi.back().entry);
+                }
             }
         } else if (event == XmlScanner::Event::EndElement) {
             if (!openT.empty() && openT.back().depth == depth + 1 && scanner.name() == "t") {
@@ -164,12 +178,14 @@ void XlsxDecoder::_parseSharedStrings(
                 }
                 openSi.pop_back();
                 if (openSi.empty()) {
-                    for (const std::string &text : pending)
+                    for (const std::string &text : pending) {
                         add(text);
+                    }
                     pending.clear();
                     pieces.clear();
-                    if (load)
+                    if (load) {
                         load->publish(_sharedStrings->size());
+                    }
                 }
             }
         }

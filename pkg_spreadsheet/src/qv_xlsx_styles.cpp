@@ -84,10 +84,12 @@ bool isTimeCode(const std::string &code)
 
 NumberDisplay displayById(std::int64_t id)
 {
-    if ((id >= 14 && id <= 17) || id == 22)
+    if ((id >= 14 && id <= 17) || id == 22) {
         return NumberDisplay::Date;
-    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+    }
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47)) {
         return NumberDisplay::Time;
+    }
     return NumberDisplay::Number;
 }
 
@@ -104,8 +106,9 @@ void XlsxDecoder::_parseStyles()
     if (bytes) {
         // Number format of each cell format.
         const pugi::xml_node cellXfs = xml::firstDescendant(document, "cellXfs");
-        if (!cellXfs)
+        if (!cellXfs) {
             throw SpreadsheetError("The styles part '" + path + "' has no cellXfs");
+        }
         for (const pugi::xml_node &xf : xml::children(cellXfs, "xf")) {
             const pugi::xml_attribute id = xf.attribute("numFmtId");
             _numFormats.push_back(id ? xlsx::integerOrFail(
@@ -117,8 +120,9 @@ void XlsxDecoder::_parseStyles()
         if (numFmts) {
             for (const pugi::xml_node &numFmt : xml::children(numFmts, "numFmt")) {
                 const pugi::xml_attribute id = numFmt.attribute("numFmtId");
-                if (!id)
+                if (!id) {
                     continue;
+                }
                 _customNumFormats[xlsx::integerOrFail(
                     id.value(), "The numFmtId of a number format in '" + path + "'")] =
                     xlsx::textOrNull(numFmt.attribute("formatCode"));
@@ -127,14 +131,16 @@ void XlsxDecoder::_parseStyles()
         // Indexed colour palette.
         const pugi::xml_node indexedColors = xml::firstDescendant(document, "indexedColors");
         if (indexedColors) {
-            for (const pugi::xml_node &rgbColor : xml::children(indexedColors, "rgbColor"))
+            for (const pugi::xml_node &rgbColor : xml::children(indexedColors, "rgbColor")) {
                 _indexedColors.push_back(xlsx::textOrNull(rgbColor.attribute("rgb")));
+            }
         }
     }
     if (_indexedColors.size() < 64) {
         std::vector<std::string> palette(std::begin(kDefaultPalette), std::end(kDefaultPalette));
-        if (!_indexedColors.empty())
+        if (!_indexedColors.empty()) {
             palette.insert(palette.end(), _indexedColors.begin(), _indexedColors.end());
+        }
         _indexedColors = std::move(palette);
     }
 
@@ -154,10 +160,11 @@ void XlsxDecoder::_parseStyles()
                 }
                 const auto index = text::parseInteger(indexed);
                 if (index && *index >= 0
-                    && static_cast<std::uint64_t>(*index) < _indexedColors.size())
+                    && static_cast<std::uint64_t>(*index) < _indexedColors.size()) {
                     _fillBackgrounds.push_back(_indexedColors[static_cast<std::size_t>(*index)]);
-                else
+                } else {
                     _fillBackgrounds.push_back(indexed);
+                }
             }
         }
         // One cell style per cell format, when the part has cell style formats.
@@ -167,23 +174,26 @@ void XlsxDecoder::_parseStyles()
                 std::int64_t fill = 0;
                 if (const pugi::xml_attribute fillId = xf.attribute("fillId")) {
                     const std::string_view trimmed = text::trim(fillId.value());
-                    if (const auto number = text::parseInteger(trimmed))
+                    if (const auto number = text::parseInteger(trimmed)) {
                         fill = *number;
-                    else
+                    } else {
                         fill = text::toLowerAscii(trimmed) == "true" ? 1 : 0;
+                    }
                 }
-                if (fill < 0)
+                if (fill < 0) {
                     throw SpreadsheetError("The fillId '"
                         + std::string(xf.attribute("fillId").value()) + "' of a cell format in '"
                         + path + "' is negative");
+                }
                 const auto index = static_cast<std::uint64_t>(fill);
                 std::string background = index < _fillBackgrounds.size()
                     ? _fillBackgrounds[static_cast<std::size_t>(index)]
                     : index < _indexedColors.size()
                     ? _indexedColors[static_cast<std::size_t>(index)]
                     : std::string("FFFFFFFF");
-                if (background == "none" || background.empty() || text::isInteger(background))
+                if (background == "none" || background.empty() || text::isInteger(background)) {
                     background = "FFFFFFFF";
+                }
                 _cellStyleDefinitions.push_back(
                     std::make_unique<CellStyle>("FF000000", std::move(background)));
             }
@@ -197,18 +207,19 @@ void XlsxDecoder::_parseStyles()
         const auto custom = _customNumFormats.find(id);
         if (custom != _customNumFormats.end()) {
             const std::string &code = custom->second;
-            if (code == "General")
+            if (code == "General") {
                 display = NumberDisplay::Number;
-            else if (code == "0.0")
+            } else if (code == "0.0") {
                 display = NumberDisplay::WholeOrFraction;
-            else if (code == "@")
+            } else if (code == "@") {
                 display = NumberDisplay::Text;
-            else if (code == "dd/mm/yy" || code == "dd/mm/yyyy")
+            } else if (code == "dd/mm/yy" || code == "dd/mm/yyyy") {
                 display = NumberDisplay::Date;
-            else if (isTimeCode(code))
+            } else if (isTimeCode(code)) {
                 display = NumberDisplay::Time;
-            else if (code.find("#0") != std::string::npos)
+            } else if (code.find("#0") != std::string::npos) {
                 display = NumberDisplay::Number;
+            }
         }
         m_displays.push_back(display);
     }

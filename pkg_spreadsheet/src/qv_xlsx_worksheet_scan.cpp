@@ -5,10 +5,6 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace qv {
 
 namespace {
@@ -41,17 +37,22 @@ struct StreamedCell
     CellFields fields() const
     {
         CellFields fields;
-        if (hasReference)
+        if (hasReference) {
             fields.reference = reference;
-        if (hasType)
+        }
+        if (hasType) {
             fields.type = type;
-        if (hasStyle)
+        }
+        if (hasStyle) {
             fields.style = style;
+        }
         fields.hasChildren = hasChildren;
-        if (hasValue)
+        if (hasValue) {
             fields.value = value;
-        if (hasInline)
+        }
+        if (hasInline) {
             fields.inlineText = inlineText;
+        }
         return fields;
     }
 };
@@ -68,8 +69,9 @@ public:
         , m_name(name)
     {
         m_scanner.setLongTextHandler([this] {
-            if (m_inCell)
+            if (m_inCell) {
                 refuseLongCellText(m_cell.reference, where());
+            }
         });
     }
 
@@ -78,8 +80,9 @@ public:
     void run(WorksheetSink &sink)
     {
         m_sink = &sink;
-        while (!m_done)
+        while (!m_done) {
             step();
+        }
         m_sink = nullptr;
     }
 
@@ -92,8 +95,9 @@ private:
     // characters allowed could take.
     void checkGathered(const std::string &text) const
     {
-        if (text.size() > 4 * limits::kMaxCellTextCharacters)
+        if (text.size() > 4 * limits::kMaxCellTextCharacters) {
             refuseLongCellText(m_cell.reference, where());
+        }
     }
 
     void putRowEnd() { m_sink->rowEnd(m_rowHasNumber, m_rowNumber); }
@@ -108,36 +112,41 @@ private:
         const std::string_view bytes = m_scanner.leafBytes();
         const char *const begin = bytes.data();
         const char *const end = begin + bytes.size();
-        if (bytes.size() < 4 || begin[0] != '<' || begin[1] != 'c')
+        if (bytes.size() < 4 || begin[0] != '<' || begin[1] != 'c') {
             return false;
+        }
         CellFields &cell = m_leaf;
         std::optional<std::string_view> fields[3]; // r, s, t
         const char *p = begin + 2;
         bool selfClosing = false;
         for (;;) {
-            if (p >= end)
+            if (p >= end) {
                 return false;
+            }
             if (*p == '>') {
                 ++p;
                 break;
             }
             if (*p == '/') {
-                if (end - p < 2 || p[1] != '>')
+                if (end - p < 2 || p[1] != '>') {
                     return false;
+                }
                 p += 2;
                 selfClosing = true;
                 break;
             }
-            if (*p != ' ' || end - p < 5 || p[2] != '=' || p[3] != '"')
+            if (*p != ' ' || end - p < 5 || p[2] != '=' || p[3] != '"') {
                 return false;
+            }
             const int field = p[1] == 'r' ? 0 : p[1] == 's' ? 1 : p[1] == 't' ? 2 : -1;
-            if (field < 0 || fields[field])
+            if (field < 0 || fields[field]) {
                 return false;
+            }
             const char *const value = p + 4;
-            const char *q = value;
-            q = findStop<'"', '<', '&', '\t', '\n', '\r'>(q, end);
-            if (q >= end || *q != '"')
+            const char *const q = findStop<'"', '<', '&', '\t', '\n', '\r'>(value, end);
+            if (q >= end || *q != '"') {
                 return false;
+            }
             fields[field] = std::string_view(value, static_cast<std::size_t>(q - value));
             p = q + 1;
         }
@@ -147,10 +156,10 @@ private:
                 p += 4;
             } else if (end - p >= 3 && p[0] == '<' && p[1] == 'v' && p[2] == '>') {
                 const char *const start = p + 3;
-                const char *q = start;
-                q = findStop<'<', '&', '\r'>(q, end);
-                if (end - q < 8 || std::memcmp(q, "</v></c>", 8) != 0)
+                const char *const q = findStop<'<', '&', '\r'>(start, end);
+                if (end - q < 8 || std::memcmp(q, "</v></c>", 8) != 0) {
                     return false;
+                }
                 text = std::string_view(start, static_cast<std::size_t>(q - start));
                 p = q + 8;
             } else {
@@ -169,24 +178,12 @@ private:
     }
 
     // The first of the bytes Stops at or after q and before end, or end. On the plain-cell path
-    // they end an attribute value or a value's text, or make the path give up. Sixteen bytes are
-    // tested at once where the processor can: the values are short, and a loop's end is hard to
-    // predict.
+    // they end an attribute value or a value's text, or make the path give up.
     template <char... Stops> static const char *findStop(const char *q, const char *end)
     {
-#if defined(__SSE2__)
-        while (end - q >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
-            __m128i hits = _mm_setzero_si128();
-            ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(Stops)))), ...);
-            const int mask = _mm_movemask_epi8(hits);
-            if (mask != 0)
-                return q + __builtin_ctz(static_cast<unsigned>(mask));
-            q += 16;
-        }
-#endif
-        while (q < end && ((*q != Stops) && ...))
+        while (q < end && ((*q != Stops) && ...)) {
             ++q;
+        }
         return q;
     }
 
@@ -194,12 +191,14 @@ private:
     void step()
     {
         // A cell of the usual compact form is taken whole.
-        if (m_inRow && !m_inCell && m_scanner.depth() == 3 && tryPlainCell())
+        if (m_inRow && !m_inCell && m_scanner.depth() == 3 && tryPlainCell()) {
             return;
+        }
         if (m_inRow && !m_inCell && m_scanner.depth() == 3 && m_scanner.tryLeafElement()) {
             const std::string_view element = m_scanner.name();
-            if (element.size() != 1 || element[0] != 'c')
+            if (element.size() != 1 || element[0] != 'c') {
                 return;
+            }
             // Reset field by field: clearing the whole struct costs more than the cell's scan.
             CellFields &leaf = m_leaf;
             leaf.reference.reset();
@@ -209,33 +208,38 @@ private:
             leaf.inlineText.reset();
             for (std::size_t i = 0; i < m_scanner.attributeCount(); ++i) {
                 const std::string_view attribute = m_scanner.attributeName(i);
-                if (attribute.size() != 1)
+                if (attribute.size() != 1) {
                     continue;
-                if (attribute[0] == 'r')
+                }
+                if (attribute[0] == 'r') {
                     leaf.reference = m_scanner.attributeValue(i);
-                else if (attribute[0] == 't')
+                } else if (attribute[0] == 't') {
                     leaf.type = m_scanner.attributeValue(i);
-                else if (attribute[0] == 's')
+                } else if (attribute[0] == 's') {
                     leaf.style = m_scanner.attributeValue(i);
+                }
             }
             leaf.hasChildren = m_scanner.childCount() > 0;
             for (std::size_t i = 0; i < m_scanner.childCount(); ++i) {
                 const std::string_view child = m_scanner.childName(i);
-                if (child.size() != 1)
+                if (child.size() != 1) {
                     continue;
-                if (!leaf.value && child[0] == 'v')
+                }
+                if (!leaf.value && child[0] == 'v') {
                     leaf.value = m_scanner.childText(i);
-                else if (!leaf.inlineText && child[0] == 't')
+                } else if (!leaf.inlineText && child[0] == 't') {
                     leaf.inlineText = m_scanner.childText(i);
+                }
             }
             putCell(leaf);
             return;
         }
         const XmlScanner::Event event = m_scanner.next();
         if (event == XmlScanner::Event::End) {
-            if (!m_sheetDataSeen)
+            if (!m_sheetDataSeen) {
                 throw SpreadsheetError("The worksheet part '" + m_path + "' of the sheet '" + m_name
                     + "' has no sheetData element");
+            }
             m_done = true;
             return;
         }
@@ -262,19 +266,22 @@ private:
                     checkGathered(m_cell.inlineText);
                 }
             } else if (event == XmlScanner::Event::EndElement) {
-                if (m_valueDepth != 0 && depth + 1 == m_valueDepth)
+                if (m_valueDepth != 0 && depth + 1 == m_valueDepth) {
                     m_valueDepth = 0;
-                if (m_inlineDepth != 0 && depth + 1 == m_inlineDepth)
+                }
+                if (m_inlineDepth != 0 && depth + 1 == m_inlineDepth) {
                     m_inlineDepth = 0;
+                }
             }
             return;
         }
         if (event == XmlScanner::Event::StartElement) {
             if (!m_rootChecked) {
                 m_rootChecked = true;
-                if (m_scanner.name() != "worksheet")
+                if (m_scanner.name() != "worksheet") {
                     throw SpreadsheetError("The worksheet part '" + m_path + "' of the sheet '"
                         + m_name + "' has no worksheet element");
+                }
                 return;
             }
             if (depth == 2 && !m_sheetDataSeen && m_scanner.name() == "sheetData") {

@@ -31,14 +31,17 @@ void checkAsStreamed(const std::string &bytes, const std::string &part)
     for (XmlScanner::Event event = scanner.next(); event != XmlScanner::Event::End;
          event = scanner.next()) {
         nodes += 1 + (event == XmlScanner::Event::StartElement ? scanner.attributeCount() : 0);
-        if (nodes > limits::kMaxDocumentNodes)
+        if (nodes > limits::kMaxDocumentNodes) {
             throw SpreadsheetError("The part '" + part + "' holds more than "
                 + std::to_string(limits::kMaxDocumentNodes)
                 + " XML nodes; it is refused as unsafe");
-        if (event != XmlScanner::Event::StartElement)
+        }
+        if (event != XmlScanner::Event::StartElement) {
             continue;
-        for (std::size_t i = 0; i < scanner.attributeCount(); ++i)
+        }
+        for (std::size_t i = 0; i < scanner.attributeCount(); ++i) {
             scanner.attributeValue(i);
+        }
     }
 }
 
@@ -53,19 +56,22 @@ void load(pugi::xml_document &document, std::string &bytes, const std::string &p
         document.load_buffer_inplace(bytes.data(), bytes.size(), options, pugi::encoding_utf8);
     std::size_t roots = 0;
     for (const pugi::xml_node &child : document.children()) {
-        if (child.type() == pugi::node_element)
+        if (child.type() == pugi::node_element) {
             ++roots;
+        }
     }
     if (!result) {
-        if (result.status == pugi::status_no_document_element)
+        if (result.status == pugi::status_no_document_element) {
             throw SpreadsheetError(
                 "The part '" + part + "' is not well-formed XML: Expected a single root element");
+        }
         throw SpreadsheetError("The part '" + part + "' is not well-formed XML: "
             + result.description() + " (at byte " + std::to_string(result.offset) + ")");
     }
-    if (roots != 1)
+    if (roots != 1) {
         throw SpreadsheetError(
             "The part '" + part + "' is not well-formed XML: Expected a single root element");
+    }
 }
 
 namespace {
@@ -78,16 +84,19 @@ void walkDescendants(const pugi::xml_node &node, const char *name, Visit visit)
     pugi::xml_node current = node.first_child();
     while (current) {
         if (current.type() == pugi::node_element && std::strcmp(current.name(), name) == 0
-            && !visit(current))
+            && !visit(current)) {
             return;
+        }
         if (current.first_child()) {
             current = current.first_child();
             continue;
         }
-        while (current && !current.next_sibling() && current != node)
+        while (current && !current.next_sibling() && current != node) {
             current = current.parent();
-        if (!current || current == node)
+        }
+        if (!current || current == node) {
             break;
+        }
         current = current.next_sibling();
     }
 }
@@ -117,8 +126,9 @@ pugi::xml_node firstDescendant(const pugi::xml_node &node, const char *name)
 std::vector<pugi::xml_node> children(const pugi::xml_node &node, const char *name)
 {
     std::vector<pugi::xml_node> result;
-    for (pugi::xml_node child = node.child(name); child; child = child.next_sibling(name))
+    for (pugi::xml_node child = node.child(name); child; child = child.next_sibling(name)) {
         result.push_back(child);
+    }
     return result;
 }
 
@@ -128,14 +138,16 @@ pugi::xml_attribute attributeNs(
     for (pugi::xml_attribute attribute : node.attributes()) {
         const std::string_view name = attribute.name();
         const std::size_t colon = name.find(':');
-        if (colon == std::string_view::npos || name.substr(colon + 1) != localName)
+        if (colon == std::string_view::npos || name.substr(colon + 1) != localName) {
             continue;
+        }
         const std::string declaration = "xmlns:" + std::string(name.substr(0, colon));
         for (pugi::xml_node scope = node; scope; scope = scope.parent()) {
             pugi::xml_attribute bound = scope.attribute(declaration.c_str());
             if (bound) {
-                if (uri == bound.value())
+                if (uri == bound.value()) {
                     return attribute;
+                }
                 break;
             }
         }

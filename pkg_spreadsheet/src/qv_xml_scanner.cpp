@@ -33,17 +33,22 @@ constexpr auto kClasses = [] {
     for (int c = 0; c < 256; ++c) {
         const bool start =
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
-        if (start)
+        if (start) {
             table[c] |= kNameStart | kNameChar;
-        if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+        }
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
             table[c] |= kNameChar;
+        }
     }
-    for (unsigned char c : { ' ', '\t', '\n', '\r' })
+    for (unsigned char c : { ' ', '\t', '\n', '\r' }) {
         table[c] |= kSpace;
-    for (unsigned char c : { '"', '\'', '<', '&', '\t', '\n', '\r' })
+    }
+    for (unsigned char c : { '"', '\'', '<', '&', '\t', '\n', '\r' }) {
         table[c] |= kValueStop;
-    for (unsigned char c : { '<', '&', '\r' })
+    }
+    for (unsigned char c : { '<', '&', '\r' }) {
         table[c] |= kTextStop;
+    }
     return table;
 }();
 
@@ -71,11 +76,13 @@ bool isNameChar(char c)
 // or two bytes long, and a call costs more than the comparison.
 bool sameName(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
         return false;
+    }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i])
+        if (a[i] != b[i]) {
             return false;
+        }
     }
     return true;
 }
@@ -85,10 +92,12 @@ std::size_t incompleteTail(const char *data, std::size_t size)
 {
     for (std::size_t k = 1; k <= 3 && k <= size; ++k) {
         const auto b = static_cast<unsigned char>(data[size - k]);
-        if ((b & 0xC0) == 0x80)
+        if ((b & 0xC0) == 0x80) {
             continue;
-        if (b < 0xC0)
+        }
+        if (b < 0xC0) {
             return 0;
+        }
         const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
         return length > k ? k : 0;
     }
@@ -128,8 +137,9 @@ void XmlScanner::resetLargestBuffer()
 
 void XmlScanner::refuseLongNode() const
 {
-    if (m_inText && m_longText)
+    if (m_inText && m_longText) {
         m_longText();
+    }
     throw SpreadsheetError("The part '" + m_part + "' holds "
         + (m_inText ? std::string("a text") : std::string("a tag, comment or other node"))
         + " longer than " + std::to_string(limits::kMaxNodeBytes >> 20) + " MB (at byte "
@@ -141,8 +151,9 @@ void XmlScanner::refuseLongNode() const
 // only the bytes read into it touch its memory, so a small part touches little of it.
 bool XmlScanner::fill()
 {
-    if (m_eof)
+    if (m_eof) {
         return false;
+    }
     if (m_pos > 0) {
         std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
         m_consumed += m_pos;
@@ -152,8 +163,9 @@ bool XmlScanner::fill()
     }
     // What the buffer holds from its start on is all one node, which needs more: no node is
     // held beyond the bound, however far the part inflates.
-    if (m_end >= limits::kMaxNodeBytes)
+    if (m_end >= limits::kMaxNodeBytes) {
         refuseLongNode();
+    }
     // A piece long while what the buffer holds is small, twice what it holds beyond that.
     const std::size_t chunk = m_consumed >= kLargeFrom ? kLargeChunk : kChunk;
     const std::size_t size = m_end < chunk / 2 ? chunk : 2 * m_end;
@@ -200,12 +212,14 @@ std::size_t XmlScanner::find(std::string_view needle, std::size_t from)
         if (from + needle.size() <= available()) {
             const std::string_view view(m_buffer.data() + m_pos, available());
             const std::size_t at = view.find(needle, from);
-            if (at != std::string_view::npos)
+            if (at != std::string_view::npos) {
                 return at;
+            }
             from = available() - needle.size() + 1;
         }
-        if (!fill())
+        if (!fill()) {
             return std::string_view::npos;
+        }
     }
 }
 
@@ -231,10 +245,12 @@ std::optional<std::string_view> XmlScanner::findAttribute(
 {
     for (std::size_t i = begin; i < end; ++i) {
         Attribute &attribute = m_attributes[i];
-        if (!sameName(attribute.name, qualifiedName))
+        if (!sameName(attribute.name, qualifiedName)) {
             continue;
-        if (attribute.plain)
+        }
+        if (attribute.plain) {
             return attribute.raw;
+        }
         if (!attribute.decoded) {
             attribute.value.clear();
             decodeInto(attribute.raw, attribute.value, true);
@@ -259,28 +275,34 @@ XmlScanner::Event XmlScanner::next()
         m_attributeCount = 0;
         if (available() == 0 && !fill()) {
             m_nodeOffset = m_consumed + m_pos;
-            if (!m_rootSeen)
+            if (!m_rootSeen) {
                 fail("Expected a single root element");
-            if (!m_nameStarts.empty())
+            }
+            if (!m_nameStarts.empty()) {
                 fail("the element '" + std::string(topName()) + "' is not closed");
+            }
             return Event::End;
         }
         m_nodeOffset = m_consumed + m_pos;
         if (m_buffer[m_pos] != '<') {
             const Event event = textNode();
-            if (m_nameStarts.empty())
+            if (m_nameStarts.empty()) {
                 continue; // white space around the root element
+            }
             return event;
         }
-        if (available() < 2 && !fill())
+        if (available() < 2 && !fill()) {
             fail("the document ends inside a tag");
+        }
         const char second = m_buffer[m_pos + 1];
-        if (second == '/')
+        if (second == '/') {
             return endTag();
+        }
         if (second == '?' || second == '!') {
             const Event event = markup();
-            if (event == Event::End)
+            if (event == Event::End) {
                 continue;
+            }
             return event;
         }
         return startTag();
@@ -292,13 +314,15 @@ XmlScanner::Event XmlScanner::textNode()
     m_inText = true;
     std::size_t end = find("<", 0);
     m_inText = false;
-    if (end == std::string_view::npos)
+    if (end == std::string_view::npos) {
         end = available();
+    }
     const std::string_view raw(m_buffer.data() + m_pos, end);
     if (m_nameStarts.empty()) {
         for (char c : raw) {
-            if (!isSpace(c))
+            if (!isSpace(c)) {
                 fail(m_rootSeen ? "text after the root element" : "text before the root element");
+            }
         }
         m_pos += end;
         return Event::Text;
@@ -317,39 +341,46 @@ XmlScanner::Event XmlScanner::markup()
     m_depth = m_nameStarts.size();
     auto startsWith = [this](std::string_view prefix) {
         while (available() < prefix.size()) {
-            if (!fill())
+            if (!fill()) {
                 return false;
+            }
         }
         return std::string_view(m_buffer.data() + m_pos, prefix.size()) == prefix;
     };
     if (m_buffer[m_pos + 1] == '?') {
         const std::size_t end = find("?>", 2);
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
             fail("a processing instruction is not closed");
-        if (end == 2 || !isNameStart(m_buffer[m_pos + 2]))
+        }
+        if (end == 2 || !isNameStart(m_buffer[m_pos + 2])) {
             fail("a processing instruction has no target");
+        }
         m_pos += end + 2;
         return Event::ProcessingInstruction;
     }
     if (startsWith("<!--")) {
         const std::size_t end = find("-->", 4);
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
             fail("a comment is not closed");
+        }
         m_pos += end + 3;
         return Event::Comment;
     }
     if (startsWith("<![CDATA[")) {
-        if (m_nameStarts.empty())
+        if (m_nameStarts.empty()) {
             fail("character data outside the root element");
+        }
         const std::size_t end = find("]]>", 9);
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
             fail("a CDATA section is not closed");
+        }
         m_pos += end + 3;
         return Event::CData;
     }
     if (startsWith("<!DOCTYPE")) {
-        if (m_rootSeen)
+        if (m_rootSeen) {
             fail("a document type declaration after the root element");
+        }
         skipDoctype();
         return Event::End;
     }
@@ -363,15 +394,18 @@ void XmlScanner::skipDoctype()
     int brackets = 0;
     char quote = 0;
     for (;;) {
-        if (i >= available() && !fill())
+        if (i >= available() && !fill()) {
             fail("the document type declaration is not closed");
-        if (i >= available())
+        }
+        if (i >= available()) {
             continue;
+        }
         const char c = m_buffer[m_pos + i];
         ++i;
         if (quote) {
-            if (c == quote)
+            if (c == quote) {
                 quote = 0;
+            }
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '[') {
@@ -389,16 +423,18 @@ XmlScanner::Event XmlScanner::endTag()
 {
     if (m_nameStarts.empty()) {
         const std::size_t end = find(">", 2);
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
             fail("the document ends inside an end tag");
+        }
         const std::string_view tag =
             endTagName(std::string_view(m_buffer.data() + m_pos + 2, end - 2));
         fail("the end tag '" + std::string(tag) + "' closes no element");
     }
     std::size_t p = 0;
     if (!closeTag(m_buffer.data() + m_pos, available(), p, topName())) {
-        if (find(">", 2) == std::string_view::npos)
+        if (find(">", 2) == std::string_view::npos) {
             fail("the document ends inside an end tag");
+        }
         closeTag(m_buffer.data() + m_pos, available(), p, topName());
     }
     m_name = std::string_view(m_buffer.data() + m_pos + 2, topName().size());
@@ -411,21 +447,25 @@ XmlScanner::Event XmlScanner::endTag()
 // The name of an end tag from what stands between '</' and '>'.
 std::string_view XmlScanner::endTagName(std::string_view inner) const
 {
-    while (!inner.empty() && isSpace(inner.back()))
+    while (!inner.empty() && isSpace(inner.back())) {
         inner.remove_suffix(1);
-    if (inner.empty() || !isNameStart(inner.front()))
+    }
+    if (inner.empty() || !isNameStart(inner.front())) {
         fail("an end tag without a name");
+    }
     for (char c : inner) {
-        if (!isNameChar(c))
+        if (!isNameChar(c)) {
             fail("an end tag with an invalid name");
+        }
     }
     return inner;
 }
 
 void XmlScanner::checkEndTag(std::string_view tag, std::string_view open) const
 {
-    if (tag != open)
+    if (tag != open) {
         fail("the end tag '" + std::string(tag) + "' does not match '" + std::string(open) + "'");
+    }
 }
 
 XmlScanner::Event XmlScanner::startTag()
@@ -437,8 +477,9 @@ XmlScanner::Event XmlScanner::startTag()
         // The tag runs past the buffer: read up to its end, then parse it once more.
         const std::size_t size = findTagEnd() + 1;
         m_attributeCount = 0;
-        if (!parseStartTag(m_buffer.data() + m_pos, size, m_attributes, m_attributeCount, 0, tag))
+        if (!parseStartTag(m_buffer.data() + m_pos, size, m_attributes, m_attributeCount, 0, tag)) {
             fail("the document ends inside a tag");
+        }
     }
     m_name = tag.name;
     m_rootSeen = true;
@@ -456,8 +497,9 @@ std::size_t XmlScanner::findTagEnd()
     char quote = 0;
     for (;;) {
         if (i >= available()) {
-            if (!fill())
+            if (!fill()) {
                 fail("the document ends inside a tag");
+            }
             continue;
         }
         const char *data = m_buffer.data() + m_pos;
@@ -474,10 +516,11 @@ std::size_t XmlScanner::findTagEnd()
                 quote = 0;
                 continue;
             }
-            if (c == '"' || c == '\'')
+            if (c == '"' || c == '\'') {
                 quote = c;
-            else if (c == '>')
+            } else if (c == '>') {
                 return i;
+            }
             ++i;
         }
     }
@@ -491,81 +534,105 @@ bool XmlScanner::parseStartTag(const char *data, std::size_t size,
     std::vector<Attribute> &attributes, std::size_t &count, std::size_t first, StartTag &tag)
 {
     std::size_t p = 1;
-    if (p >= size)
+    if (p >= size) {
         return false;
-    if (!isNameStart(data[p]))
+    }
+    if (!isNameStart(data[p])) {
         fail("a tag without a valid name");
-    while (p < size && isNameChar(data[p]))
+    }
+    while (p < size && isNameChar(data[p])) {
         ++p;
-    if (p >= size)
+    }
+    if (p >= size) {
         return false;
+    }
     const std::string_view name(data + 1, p - 1);
-    if (m_nameStarts.empty() && m_rootSeen)
+    if (m_nameStarts.empty() && m_rootSeen) {
         failAbout("a second root element '", name, "'");
+    }
 
     std::size_t n = count; // a local, so that stores into the attributes need not reload it
     for (;;) {
         const std::size_t before = p;
-        while (p < size && isSpace(data[p]))
+        while (p < size && isSpace(data[p])) {
             ++p;
-        if (p >= size)
+        }
+        if (p >= size) {
             return false;
+        }
         if (data[p] == '>') {
             tag.selfClosing = false;
             tag.end = p + 1;
             break;
         }
         if (data[p] == '/') {
-            if (p + 1 >= size)
+            if (p + 1 >= size) {
                 return false;
-            if (data[p + 1] != '>')
+            }
+            if (data[p + 1] != '>') {
                 failAbout("'/' inside the tag '", name, "'");
+            }
             tag.selfClosing = true;
             tag.end = p + 2;
             break;
         }
-        if (p == before || !isNameStart(data[p]))
+        if (p == before || !isNameStart(data[p])) {
             failAbout("an invalid attribute in the tag '", name, "'");
+        }
         const std::size_t nameStart = p;
-        while (p < size && isNameChar(data[p]))
+        while (p < size && isNameChar(data[p])) {
             ++p;
+        }
         const std::string_view attributeName(data + nameStart, p - nameStart);
-        while (p < size && isSpace(data[p]))
+        while (p < size && isSpace(data[p])) {
             ++p;
-        if (p >= size)
+        }
+        if (p >= size) {
             return false;
-        if (data[p] != '=')
+        }
+        if (data[p] != '=') {
             failAbout("the attribute '", attributeName, "' has no value");
+        }
         ++p;
-        while (p < size && isSpace(data[p]))
+        while (p < size && isSpace(data[p])) {
             ++p;
-        if (p >= size)
+        }
+        if (p >= size) {
             return false;
-        if (data[p] != '"' && data[p] != '\'')
+        }
+        if (data[p] != '"' && data[p] != '\'') {
             failAbout("the value of the attribute '", attributeName, "' is not quoted");
+        }
         const char quote = data[p];
         const std::size_t valueStart = ++p;
         bool plain = true;
         for (;;) {
-            while (p < size && !inClass(data[p], kValueStop))
+            while (p < size && !inClass(data[p], kValueStop)) {
                 ++p;
-            if (p >= size)
+            }
+            if (p >= size) {
                 return false;
+            }
             const char c = data[p];
-            if (c == quote)
+            if (c == quote) {
                 break;
-            if (c == '<')
+            }
+            if (c == '<') {
                 failAbout("'<' in the value of the attribute '", attributeName, "'");
-            if (c != '"' && c != '\'')
+            }
+            if (c != '"' && c != '\'') {
                 plain = false;
+            }
             ++p;
         }
-        if (attributes.size() <= n)
+        if (attributes.size() <= n) {
             attributes.emplace_back();
+        }
         Attribute *const slots = attributes.data();
         for (std::size_t k = first; k < n; ++k) {
-            if (sameName(slots[k].name, attributeName))
+            if (sameName(slots[k].name, attributeName)) {
                 failAbout("the attribute '", attributeName, "' is given twice");
+            }
         }
         Attribute &attribute = slots[n++];
         attribute.name = attributeName;
@@ -590,11 +657,13 @@ bool XmlScanner::tryLeafElement()
 {
     // Only inside the root element, whose end is always a later node, and only from bytes
     // fill() has checked as UTF-8.
-    if (m_pendingEnd || m_nameStarts.empty() || m_validated < m_pos + 2)
+    if (m_pendingEnd || m_nameStarts.empty() || m_validated < m_pos + 2) {
         return false;
+    }
     const char *data = m_buffer.data() + m_pos;
-    if (data[0] != '<' || !isNameStart(data[1]))
+    if (data[0] != '<' || !isNameStart(data[1])) {
         return false;
+    }
     const std::uint64_t offset = m_nodeOffset;
     m_nodeOffset = m_consumed + m_pos;
     if (!parseLeaf(data, m_validated - m_pos)) {
@@ -610,55 +679,66 @@ bool XmlScanner::parseLeaf(const char *data, std::size_t size)
     const std::uint64_t start = m_nodeOffset;
     StartTag element;
     std::size_t attributeCount = 0;
-    if (!parseStartTag(data, size, m_leafAttributes, attributeCount, 0, element))
+    if (!parseStartTag(data, size, m_leafAttributes, attributeCount, 0, element)) {
         return false;
+    }
     const std::size_t elementAttributes = attributeCount;
     m_childCount = 0;
     m_leafText.clear();
     std::size_t p = element.end;
     if (!element.selfClosing) {
         for (;;) {
-            if (p + 1 >= size || data[p] != '<')
+            if (p + 1 >= size || data[p] != '<') {
                 return false;
+            }
             m_nodeOffset = start + p;
             if (data[p + 1] == '/') {
-                if (!closeTag(data, size, p, element.name))
+                if (!closeTag(data, size, p, element.name)) {
                     return false;
+                }
                 break;
             }
-            if (!isNameStart(data[p + 1]))
+            if (!isNameStart(data[p + 1])) {
                 return false;
+            }
             StartTag tag;
             const std::size_t attributeBegin = attributeCount;
             if (!parseStartTag(
-                    data + p, size - p, m_leafAttributes, attributeCount, attributeBegin, tag))
+                    data + p, size - p, m_leafAttributes, attributeCount, attributeBegin, tag)) {
                 return false;
+            }
             p += tag.end;
-            if (m_children.size() <= m_childCount)
+            if (m_children.size() <= m_childCount) {
                 m_children.emplace_back();
+            }
             LeafChild &child = m_children[m_childCount++];
             child.name = tag.name;
             child.attributeBegin = attributeBegin;
             child.attributeEnd = attributeCount;
             child.textSize = 0;
             child.textDecoded = false;
-            if (tag.selfClosing)
+            if (tag.selfClosing) {
                 continue;
+            }
             // The text up to the next '<', which must open the child's end tag.
             std::size_t q = p;
             bool plain = true;
             for (;;) {
-                while (q < size && !inClass(data[q], kTextStop))
+                while (q < size && !inClass(data[q], kTextStop)) {
                     ++q;
-                if (q >= size)
+                }
+                if (q >= size) {
                     return false;
-                if (data[q] == '<')
+                }
+                if (data[q] == '<') {
                     break;
+                }
                 plain = false;
                 ++q;
             }
-            if (q + 1 >= size || data[q + 1] != '/')
+            if (q + 1 >= size || data[q + 1] != '/') {
                 return false;
+            }
             if (plain) {
                 child.textStart = m_pos + p;
                 child.textSize = q - p;
@@ -671,8 +751,9 @@ bool XmlScanner::parseLeaf(const char *data, std::size_t size)
             }
             p = q;
             m_nodeOffset = start + p;
-            if (!closeTag(data, size, p, tag.name))
+            if (!closeTag(data, size, p, tag.name)) {
                 return false;
+            }
         }
     }
     std::swap(m_attributes, m_leafAttributes);
@@ -703,8 +784,9 @@ bool XmlScanner::closeTag(
     const char *data, std::size_t size, std::size_t &p, std::string_view open) const
 {
     const void *close = std::memchr(data + p + 2, '>', size - p - 2);
-    if (!close)
+    if (!close) {
         return false;
+    }
     const std::size_t end = static_cast<std::size_t>(static_cast<const char *>(close) - data);
     checkEndTag(endTagName(std::string_view(data + p + 2, end - p - 2)), open);
     p = end + 1;
@@ -714,8 +796,9 @@ bool XmlScanner::closeTag(
 std::string_view XmlScanner::childText(std::size_t index) const
 {
     const LeafChild &child = m_children[index];
-    if (child.textDecoded)
+    if (child.textDecoded) {
         return std::string_view(m_leafText).substr(child.textStart, child.textSize);
+    }
     return std::string_view(m_buffer.data() + child.textStart, child.textSize);
 }
 
@@ -733,17 +816,19 @@ void XmlScanner::decodeInto(std::string_view raw, std::string &out, bool attribu
     // carriage return from a reference can stand in out: written ones are line feeds already.
     const std::size_t start = out.size();
     auto lineFeed = [&] {
-        if (!attribute && out.size() > start && out.back() == '\r')
+        if (!attribute && out.size() > start && out.back() == '\r') {
             out.back() = '\n';
-        else
+        } else {
             out.push_back('\n');
+        }
     };
     std::size_t i = 0;
     while (i < raw.size()) {
         std::size_t next = i;
         while (next < raw.size() && raw[next] != '&' && raw[next] != '\r'
-            && !(attribute && (raw[next] == '\n' || raw[next] == '\t')))
+            && !(attribute && (raw[next] == '\n' || raw[next] == '\t'))) {
             ++next;
+        }
         // A line feed written out after a carriage return from a reference.
         if (next > i && raw[i] == '\n' && !attribute) {
             lineFeed();
@@ -751,16 +836,18 @@ void XmlScanner::decodeInto(std::string_view raw, std::string &out, bool attribu
         }
         out.append(raw.data() + i, next - i);
         i = next;
-        if (i == raw.size())
+        if (i == raw.size()) {
             break;
+        }
         const char c = raw[i];
         if (c == '\r') {
             // A line end is one line feed; in an attribute value every white-space character is
             // one blank.
-            if (attribute)
+            if (attribute) {
                 out.push_back(' ');
-            else
+            } else {
                 lineFeed();
+            }
             i += (i + 1 < raw.size() && raw[i + 1] == '\n') ? 2 : 1;
             continue;
         }
@@ -770,8 +857,9 @@ void XmlScanner::decodeInto(std::string_view raw, std::string &out, bool attribu
             continue;
         }
         const std::size_t semicolon = raw.find(';', i);
-        if (semicolon == std::string_view::npos || semicolon - i > 12)
+        if (semicolon == std::string_view::npos || semicolon - i > 12) {
             fail("an '&' that starts no entity");
+        }
         const std::string_view entity = raw.substr(i + 1, semicolon - i - 1);
         if (entity == "lt") {
             out.push_back('<');
@@ -786,29 +874,34 @@ void XmlScanner::decodeInto(std::string_view raw, std::string &out, bool attribu
         } else if (entity.size() >= 2 && entity[0] == '#') {
             const bool hex = entity[1] == 'x';
             const std::string_view digits = entity.substr(hex ? 2 : 1);
-            if (digits.empty())
+            if (digits.empty()) {
                 fail("an empty character reference");
+            }
             std::uint32_t cp = 0;
             for (char d : digits) {
                 int value;
-                if (d >= '0' && d <= '9')
+                if (d >= '0' && d <= '9') {
                     value = d - '0';
-                else if (hex && d >= 'a' && d <= 'f')
+                } else if (hex && d >= 'a' && d <= 'f') {
                     value = d - 'a' + 10;
-                else if (hex && d >= 'A' && d <= 'F')
+                } else if (hex && d >= 'A' && d <= 'F') {
                     value = d - 'A' + 10;
-                else
+                } else {
                     fail("an invalid character reference '&" + std::string(entity) + ";'");
+                }
                 cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(value);
-                if (cp > 0x10FFFF)
+                if (cp > 0x10FFFF) {
                     fail("a character reference beyond Unicode");
+                }
             }
-            if (!isXmlChar(cp))
+            if (!isXmlChar(cp)) {
                 fail("a character reference to a character XML does not allow");
-            if (cp == '\n')
+            }
+            if (cp == '\n') {
                 lineFeed();
-            else
+            } else {
                 text::appendUtf8(out, cp);
+            }
         } else {
             fail("the unknown entity '&" + std::string(entity) + ";'");
         }

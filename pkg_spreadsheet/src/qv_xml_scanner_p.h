@@ -197,8 +197,25 @@ private:
 // Called once a cell on the hot path of a worksheet: defined here to be inlined.
 inline std::string_view XmlScanner::leafBytes() const
 {
-    if (m_pendingEnd || m_nameStarts.empty() || m_validated < m_pos + 2)
-        return {};
+    if (m_pendingEnd || m_nameStarts.empty() || m_validated < m_pos + 2) {
+        {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        return {};
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
     return { m_buffer.data() + m_pos, m_validated - m_pos };
 }
 

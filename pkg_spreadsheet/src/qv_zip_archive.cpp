@@ -65,8 +65,9 @@ private:
             return 0;
         case ZIP_SOURCE_STAT: {
             zip_stat_t *stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &m_error);
-            if (!stat)
+            if (!stat) {
                 return -1;
+            }
             zip_stat_init(stat);
             stat->size = m_size;
             stat->valid |= ZIP_STAT_SIZE;
@@ -80,8 +81,9 @@ private:
         case ZIP_SOURCE_SEEK: {
             const zip_int64_t position =
                 zip_source_seek_compute_offset(m_position, m_size, data, length, &m_error);
-            if (position < 0)
+            if (position < 0) {
                 return -1;
+            }
             m_position = static_cast<std::uint64_t>(position);
             return 0;
         }
@@ -112,20 +114,23 @@ private:
             }
             // A large read goes straight to its destination, a small one through the buffer.
             const bool direct = length - done >= m_bufferBytes;
-            if (!direct && !m_buffer)
+            if (!direct && !m_buffer) {
                 m_buffer = std::make_unique_for_overwrite<char[]>(m_bufferBytes);
+            }
             char *target = direct ? out + done : m_buffer.get();
             const std::size_t want =
                 direct ? static_cast<std::size_t>(length - done) : m_bufferBytes;
             const ssize_t got = ::pread(m_fd, target, want, static_cast<off_t>(m_position));
             if (got < 0) {
-                if (errno == EINTR)
+                if (errno == EINTR) {
                     continue;
+                }
                 zip_error_set(&m_error, ZIP_ER_READ, errno);
                 return -1;
             }
-            if (got == 0)
+            if (got == 0) {
                 break; // the file is shorter than it was
+            }
             if (direct) {
                 done += static_cast<zip_uint64_t>(got);
                 m_position += static_cast<std::uint64_t>(got);
@@ -152,8 +157,9 @@ private:
 ZipArchive::ZipArchive(std::string bytes)
     : m_bytes(std::make_shared<const std::string>(std::move(bytes)))
 {
-    if (m_bytes->empty())
+    if (m_bytes->empty()) {
         throw SpreadsheetError("The file is not a readable zip archive: it is empty");
+    }
     openBytes();
 }
 
@@ -181,10 +187,12 @@ std::unique_ptr<ZipArchive> ZipArchive::openFile(
 
     if (fd < 0 || fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         const int code = fd < 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : errno;
-        if (fd >= 0)
+        if (fd >= 0) {
             ::close(fd);
-        if (expected)
+        }
+        if (expected) {
             return nullptr;
+        }
         throw SpreadsheetError("Cannot read file '" + file.string() + "': " + std::strerror(code));
     }
     const FileIdentity identity { file, static_cast<std::uint64_t>(status.st_dev),
@@ -205,8 +213,9 @@ std::unique_ptr<ZipArchive> ZipArchive::openFile(
     // The source owns the file from here on; libzip frees it with the source.
     auto *fileSource = new FileSource(fd, static_cast<std::uint64_t>(status.st_size));
     zip_source_t *source = zip_source_function_create(&FileSource::call, fileSource, &error);
-    if (!source)
+    if (!source) {
         delete fileSource;
+    }
     archive->openSource(source, &error);
     return archive;
 }
@@ -230,8 +239,9 @@ void ZipArchive::openSource(zip_source_t *source, zip_error_t *error)
 
 ZipArchive::~ZipArchive()
 {
-    if (m_zip)
+    if (m_zip) {
         zip_discard(m_zip);
+    }
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::openAgain() const
@@ -247,8 +257,9 @@ std::unique_ptr<ZipArchive> ZipArchive::openAgain() const
         again->m_bytes = m_bytes;
         again->openBytes();
     }
-    if (again)
+    if (again) {
         again->m_inflated = m_inflated;
+    }
     return again;
 }
 
@@ -258,8 +269,9 @@ std::optional<std::uint64_t> ZipArchive::indexOf(const std::string &path) const
     if (index < 0) {
         // Names stored in the archive's legacy code page are also looked up as text.
         const zip_int64_t guessed = zip_name_locate(m_zip, path.c_str(), 0);
-        if (guessed < 0)
+        if (guessed < 0) {
             return std::nullopt;
+        }
         return static_cast<std::uint64_t>(guessed);
     }
     return static_cast<std::uint64_t>(index);
@@ -279,8 +291,9 @@ std::optional<std::uint64_t> statSize(
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (!index || zip_stat_index(archive, *index, 0, &stat) != 0 || !(stat.valid & which))
+    if (!index || zip_stat_index(archive, *index, 0, &stat) != 0 || !(stat.valid & which)) {
         return std::nullopt;
+    }
     return which == ZIP_STAT_SIZE ? stat.size : stat.comp_size;
 }
 
@@ -299,18 +312,20 @@ std::optional<std::uint64_t> ZipArchive::declaredSize(const std::string &path) c
 void ZipArchive::count(std::uint64_t bytes, const std::string &path)
 {
     if (m_inflated->fetch_add(bytes, std::memory_order_relaxed) + bytes
-        > limits::kMaxArchiveInflatedBytes)
+        > limits::kMaxArchiveInflatedBytes) {
         throw SpreadsheetError("The archive inflates to more than "
             + std::to_string(limits::kMaxArchiveInflatedBytes >> 20) + " MB (reached in '" + path
             + "'); it is refused as unsafe");
+    }
 }
 
 std::unique_ptr<ZipArchive::Stream> ZipArchive::open(
     const std::string &path, std::uint64_t maxBytes)
 {
     const auto index = indexOf(path);
-    if (!index)
+    if (!index) {
         return nullptr;
+    }
     // A deflated entry without encryption is inflated here, from its deflated bytes: libzip
     // would pass them through two more layers. Any other goes through libzip.
     zip_stat_t stat;
@@ -342,8 +357,9 @@ std::unique_ptr<ZipArchive::Reader> ZipArchive::openAhead(
     const std::string &path, std::uint64_t maxBytes)
 {
     auto stream = open(path, maxBytes);
-    if (!stream)
+    if (!stream) {
         return nullptr;
+    }
     std::unique_ptr<Reader> reader(new Reader(std::move(stream)));
     if (compressedSize(path).value_or(0) >= limits::kReadAheadCompressedBytes) {
         // From here on the stream, and through it this archive and its count, is used on the
@@ -358,8 +374,9 @@ std::unique_ptr<ZipArchive::Reader> ZipArchive::openAhead(
 std::optional<std::string> ZipArchive::read(const std::string &path, std::uint64_t maxBytes)
 {
     auto stream = open(path, maxBytes);
-    if (!stream)
+    if (!stream) {
         return std::nullopt;
+    }
     std::string bytes;
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -368,21 +385,24 @@ std::optional<std::string> ZipArchive::read(const std::string &path, std::uint64
     constexpr std::size_t kFirst = 1 << 16;
     std::size_t chunk = kFirst;
     if (zip_stat(m_zip, path.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)
-        && stat.size < kFirst)
+        && stat.size < kFirst) {
         chunk = static_cast<std::size_t>(stat.size) + 1;
+    }
     for (;;) {
         const std::size_t old = bytes.size();
         bytes.resize(old + chunk);
         const std::size_t got = stream->read(bytes.data() + old, chunk);
         bytes.resize(old + got);
-        if (got == 0)
+        if (got == 0) {
             break;
+        }
         if (got < chunk) {
             // Most likely the end, which a read beside the buffer confirms without growing it.
             char probe[4096];
             const std::size_t more = stream->read(probe, sizeof probe);
-            if (more == 0)
+            if (more == 0) {
                 break;
+            }
             bytes.append(probe, more);
         }
         chunk = std::min<std::size_t>(std::max(chunk, kFirst) * 2, std::size_t(1) << 22);
@@ -414,8 +434,9 @@ struct ZipArchive::Stream::Inflating
                                                                   : kDeflatedReadBytes)))
         , input(std::make_unique_for_overwrite<unsigned char[]>(inputBytes))
     {
-        if (inflateInit2(&zlib, -MAX_WBITS) != Z_OK)
+        if (inflateInit2(&zlib, -MAX_WBITS) != Z_OK) {
             throw SpreadsheetError("Cannot inflate: zlib could not start");
+        }
     }
 
     ~Inflating() { inflateEnd(&zlib); }
@@ -456,21 +477,24 @@ std::size_t ZipArchive::Stream::read(char *buffer, std::size_t size)
 {
     // Ask for one byte more than the bound allows, to tell "exactly at the bound" from "beyond".
     const std::uint64_t room = m_maxBytes - m_read + 1;
-    if (size > room)
+    if (size > room) {
         size = static_cast<std::size_t>(room);
+    }
     std::size_t got = 0;
     if (m_inflating) {
         got = inflate(buffer, size);
     } else {
         const zip_int64_t read = zip_fread(m_file, buffer, size);
-        if (read < 0)
+        if (read < 0) {
             fail(zipErrorText(zip_file_get_error(m_file)));
+        }
         got = static_cast<std::size_t>(read);
     }
     m_read += static_cast<std::uint64_t>(got);
-    if (m_read > m_maxBytes)
+    if (m_read > m_maxBytes) {
         throw SpreadsheetError("The part '" + m_path + "' inflates to more than "
             + std::to_string(m_maxBytes >> 20) + " MB; the archive is refused as unsafe");
+    }
     m_archive.count(static_cast<std::uint64_t>(got), m_path);
     return got;
 }
@@ -481,23 +505,27 @@ std::size_t ZipArchive::Stream::inflate(char *buffer, std::size_t size)
 {
     Inflating &state = *m_inflating;
     z_stream &zlib = state.zlib;
-    if (state.ended || size == 0)
+    if (state.ended || size == 0) {
         return 0;
+    }
     // zlib counts in 32 bits.
     size = std::min<std::size_t>(size, std::numeric_limits<uInt>::max());
     zlib.next_out = reinterpret_cast<Bytef *>(buffer);
     zlib.avail_out = static_cast<uInt>(size);
     while (zlib.avail_out > 0) {
         if (zlib.avail_in == 0) {
-            if (state.compressedLeft == 0)
+            if (state.compressedLeft == 0) {
                 fail("the deflated data ends early");
+            }
             const auto want = static_cast<zip_uint64_t>(
                 std::min<std::uint64_t>(state.compressedLeft, state.inputBytes));
             const zip_int64_t read = zip_fread(m_file, state.input.get(), want);
-            if (read < 0)
+            if (read < 0) {
                 fail(zipErrorText(zip_file_get_error(m_file)));
-            if (read == 0)
+            }
+            if (read == 0) {
                 fail("the deflated data ends early");
+            }
             state.compressedLeft -= static_cast<std::uint64_t>(read);
             zlib.next_in = state.input.get();
             zlib.avail_in = static_cast<uInt>(read);
@@ -507,19 +535,22 @@ std::size_t ZipArchive::Stream::inflate(char *buffer, std::size_t size)
             state.ended = true;
             break;
         }
-        if (status != Z_OK && status != Z_BUF_ERROR)
+        if (status != Z_OK && status != Z_BUF_ERROR) {
             fail(std::string("the deflated data is damaged (")
                 + (zlib.msg ? zlib.msg : "zlib error") + ")");
+        }
     }
     const std::size_t got = size - zlib.avail_out;
     state.crc = static_cast<std::uint32_t>(
         ::crc32_z(state.crc, reinterpret_cast<const Bytef *>(buffer), got));
     if (state.ended) {
-        if (zlib.total_out != state.expectedSize)
+        if (zlib.total_out != state.expectedSize) {
             fail("it inflates to " + std::to_string(zlib.total_out)
                 + " bytes where the archive says " + std::to_string(state.expectedSize));
-        if (state.crc != state.expectedCrc)
+        }
+        if (state.crc != state.expectedCrc) {
             fail("CRC error");
+        }
     }
     return got;
 }

@@ -11,11 +11,13 @@ TEST(FlatBuffer, KeepsItsValuesThroughGrowthCopiesAndMoves)
 {
     qv::FlatBuffer<std::uint64_t> values;
     const std::uint64_t count = 6u << 20; // 48 MB
-    for (std::uint64_t i = 0; i < count; ++i)
+    for (std::uint64_t i = 0; i < count; ++i) {
         values.push_back(i * 3);
+    }
     ASSERT_EQ(values.size(), count);
-    for (std::uint64_t i = 0; i < count; i += 4093)
+    for (std::uint64_t i = 0; i < count; i += 4093) {
         ASSERT_EQ(values[i], i * 3);
+    }
     EXPECT_EQ(values.back(), (count - 1) * 3);
 
     qv::FlatBuffer<std::uint64_t> copy = values;
@@ -33,8 +35,9 @@ TEST(FlatBuffer, KeepsItsValuesThroughGrowthCopiesAndMoves)
 
     qv::FlatBuffer<char> text;
     const std::string piece(1000, 'x');
-    for (int i = 0; i < 30000; ++i)
+    for (int i = 0; i < 30000; ++i) {
         text.append(piece.data(), piece.size());
+    }
     EXPECT_EQ(text.size(), 30000u * 1000u);
     EXPECT_EQ(text[text.size() - 1], 'x');
 }
@@ -50,12 +53,14 @@ TEST(FlatBuffer, KeepsItsValuesThroughReservationsAndGrowthPastThem)
         values.reserve(reserved);
         values.reserve(10); // never shrinks
         const std::size_t count = reserved * 3;
-        for (std::size_t i = 1; i < count; ++i)
+        for (std::size_t i = 1; i < count; ++i) {
             values.push_back(static_cast<std::uint32_t>(i * 5));
+        }
         ASSERT_EQ(values.size(), count);
         EXPECT_EQ(values[0], 7u);
-        for (std::size_t i = 1; i < count; i += 997)
+        for (std::size_t i = 1; i < count; i += 997) {
             ASSERT_EQ(values[i], i * 5);
+        }
         EXPECT_EQ(values.back(), (count - 1) * 5);
     }
 }

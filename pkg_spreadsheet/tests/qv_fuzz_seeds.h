@@ -4,8 +4,9 @@
 // tests' workbook writer: small valid inputs of each kind, which the fuzzer then mutates. The
 // first byte of each chooses the path (see fuzzOne()). The unit test runs them too.
 
-#include <string>
 #include <test_support/qv_workbook_writer.h>
+
+#include <string>
 #include <vector>
 
 namespace qv::fuzz {
@@ -119,8 +120,9 @@ inline std::vector<Seed> seedInputs()
             "vnd.ms-excel.sheet.macroEnabled.main+xml\"/></Types>" });
     xlsm.push_back({ "xl/vbaProject.bin", std::string("\xD0\xCF\x11\xE0", 4), true });
     std::vector<test::ZipEntry> stored = test::xlsxEntries({ { "S", seedWorksheetData(), {} } });
-    for (test::ZipEntry &entry : stored)
+    for (test::ZipEntry &entry : stored) {
         entry.stored = true;
+    }
 
     const auto seed = [](PathByte path, const std::string &body) {
         return std::string(1, static_cast<char>(path)) + body;

@@ -15,13 +15,13 @@
 #include "qv_xml_scanner_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
+#include <test_support/qv_workbook_writer.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <test_support/qv_workbook_writer.h>
 
 namespace qv::fuzz {
 
@@ -43,16 +43,25 @@ void recordNode(std::string &out, XmlScanner::Event event, std::size_t depth, st
     Attribute attribute, std::string_view text)
 {
     out += std::to_string(static_cast<int>(event)) + ":" + std::to_string(depth) + ":";
-    if (event == XmlScanner::Event::StartElement || event == XmlScanner::Event::EndElement)
-        out += name;
-    if (event == XmlScanner::Event::StartElement) {
-        for (const char *key : { "r", "s", "t", "b", "c", "x:y" }) {
-            if (const std::optional<std::string_view> value = attribute(key))
-                out += std::string(" ") + key + "=" + std::string(*value);
+    if (event == XmlScanner::Event::StartElement || event == XmlScanner::Event::EndElement) {
+        {
+            out += name;
         }
     }
-    if (event == XmlScanner::Event::Text)
-        out += text;
+    if (event == XmlScanner::Event::StartElement) {
+        for (const char *key : { "r", "s", "t", "b", "c", "x:y" }) {
+            if (const std::optional<std::string_view> value = attribute(key)) {
+                {
+                    out += std::string(" ") + key + "=" + std::string(*value);
+                }
+            }
+        }
+    }
+    if (event == XmlScanner::Event::Text) {
+        {
+            out += text;
+        }
+    }
     out += "\n";
 }
 
@@ -91,9 +100,12 @@ inline Scan scan(std::string_view xml, std::uint32_t seed, Walk walk)
                 for (std::size_t i = 0; i < scanner.childCount(); ++i) {
                     recordNode(result.nodes, Event::StartElement, depth + 2, scanner.childName(i),
                         [&](std::string_view key) { return scanner.childAttribute(i, key); }, {});
-                    if (!scanner.childText(i).empty())
-                        recordNode(
-                            result.nodes, Event::Text, depth + 2, {}, none, scanner.childText(i));
+                    if (!scanner.childText(i).empty()) {
+                        {
+                            recordNode(result.nodes, Event::Text, depth + 2, {}, none,
+                                scanner.childText(i));
+                        }
+                    }
                     recordNode(
                         result.nodes, Event::EndElement, depth + 1, scanner.childName(i), none, {});
                 }
@@ -105,8 +117,11 @@ inline Scan scan(std::string_view xml, std::uint32_t seed, Walk walk)
             recordNode(
                 result.nodes, event, scanner.depth(), scanner.name(),
                 [&](std::string_view key) { return scanner.attribute(key); }, scanner.text());
-            if (event == Event::End)
-                break;
+            if (event == Event::End) {
+                {
+                    break;
+                }
+            }
         }
     } catch (const SpreadsheetError &error) {
         result.error = error.what();
@@ -128,8 +143,11 @@ inline std::string outcome(const Scan &scan)
 // node-by-node walk does right after the start tag and the leaf walk only after the element's end.
 inline bool walksAgree(const Scan &events, const Scan &leaves)
 {
-    if (!events.error.empty() || !leaves.error.empty())
-        return !events.error.empty() && !leaves.error.empty();
+    if (!events.error.empty() || !leaves.error.empty()) {
+        {
+            return !events.error.empty() && !leaves.error.empty();
+        }
+    }
     return events.nodes == leaves.nodes;
 }
 
@@ -139,8 +157,11 @@ inline std::string decodeWorkbook(const std::string &bytes, bool withMessage = f
     try {
         auto decoder = SpreadsheetDecoder::decodeBytes(bytes);
         std::string text;
-        for (auto &entry : decoder->tables())
-            text += SpreadsheetDecoder::toSheet(entry.second).toString() + "\f";
+        for (auto &entry : decoder->tables()) {
+            {
+                text += SpreadsheetDecoder::toSheet(entry.second).toString() + "\f";
+            }
+        }
         return text;
     } catch (const SpreadsheetError &error) {
         return withMessage ? std::string("error: ") + error.what() : "error";
@@ -151,8 +172,11 @@ inline std::string decodeWorkbook(const std::string &bytes, bool withMessage = f
 // reader's plain-cell path and gives it to the XML scanner; it reads the same.
 inline std::string spacedCells(std::string xml)
 {
-    for (std::size_t at = xml.find("<c "); at != std::string::npos; at = xml.find("<c ", at + 4))
-        xml.insert(at + 2, " ");
+    for (std::size_t at = xml.find("<c "); at != std::string::npos; at = xml.find("<c ", at + 4)) {
+        {
+            xml.insert(at + 2, " ");
+        }
+    }
     return xml;
 }
 
@@ -161,11 +185,17 @@ inline std::string spacedCells(std::string xml)
 // Where such bytes may stand inside text (CDATA, comments) nothing is changed.
 inline std::string spacedSharedStrings(std::string xml)
 {
-    if (xml.find("<!") != std::string::npos)
-        return xml;
+    if (xml.find("<!") != std::string::npos) {
+        {
+            return xml;
+        }
+    }
     for (std::size_t at = xml.find("<si><t"); at != std::string::npos;
-         at = xml.find("<si><t", at + 5))
-        xml.insert(at + 3, " ");
+         at = xml.find("<si><t", at + 5)) {
+        {
+            xml.insert(at + 3, " ");
+        }
+    }
     return xml;
 }
 
@@ -194,8 +224,11 @@ inline void parseDelimited(const std::string &bytes)
 // their entries spaced out.
 inline bool fuzzOne(const std::uint8_t *data, std::size_t size)
 {
-    if (size == 0)
-        return true;
+    if (size == 0) {
+        {
+            return true;
+        }
+    }
     const std::string body(reinterpret_cast<const char *>(data) + 1, size - 1);
     switch (data[0] % 5) {
     case 0:

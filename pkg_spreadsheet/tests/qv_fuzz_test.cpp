@@ -1,10 +1,11 @@
 #include "qv_fuzz_seeds.h"
 #include "qv_fuzz_support.h"
 
+#include <test_support/qv_workbook_writer.h>
+
 #include <gtest/gtest.h>
 
 #include <random>
-#include <test_support/qv_workbook_writer.h>
 
 namespace {
 

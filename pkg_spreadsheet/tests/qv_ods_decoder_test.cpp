@@ -252,8 +252,9 @@ TEST(OdsDecoder, FailsWithAClearError)
     };
 
     for (const auto &c : cases) {
-        if (c.body.empty())
+        if (c.body.empty()) {
             continue;
+        }
         SCOPED_TRACE(c.name);
         const std::string actual = readFirstSheet(makeOds({}, c.body), "x.ods");
         EXPECT_NE(actual.find(c.error), std::string::npos) << actual;

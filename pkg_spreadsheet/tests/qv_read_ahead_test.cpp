@@ -2,6 +2,7 @@
 #include "qv_zip_archive_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
+#include <test_support/qv_workbook_writer.h>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <mutex>
 #include <random>
 #include <stdexcept>
-#include <test_support/qv_workbook_writer.h>
 #include <thread>
 #include <zlib.h>
 
@@ -25,8 +25,9 @@ constexpr std::size_t kNoFailure = std::string::npos;
 std::string pattern(std::size_t size)
 {
     std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
+    for (std::size_t i = 0; i < size; ++i) {
         bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+    }
     return bytes;
 }
 
@@ -34,8 +35,9 @@ std::string randomBytes(std::size_t size)
 {
     std::mt19937 random(7);
     std::string bytes(size, '\0');
-    for (char &byte : bytes)
+    for (char &byte : bytes) {
         byte = static_cast<char>(random() & 0xff);
+    }
     return bytes;
 }
 
@@ -59,8 +61,9 @@ std::string viewAll(ReadAhead &reader, std::size_t size)
     for (bool byView = true;; byView = !byView) {
         if (byView) {
             const std::string_view bytes = reader.view();
-            if (bytes.empty())
+            if (bytes.empty()) {
                 break;
+            }
             const std::size_t count = std::min(size, bytes.size());
             all.append(bytes.substr(0, count));
             reader.skip(count);
@@ -85,8 +88,9 @@ struct ScriptedSource
     ReadAhead::Source source()
     {
         return [this](char *buffer, std::size_t size) -> std::size_t {
-            if (finished)
+            if (finished) {
                 ++callsAfterFinish;
+            }
             if (position == failAfter) {
                 finished = true;
                 throw std::runtime_error("inflate failed");
@@ -168,8 +172,9 @@ TEST(QVReadAhead, ReportsTheSourceErrorAfterTheBytesBeforeIt)
             std::string message;
             char buffer[5];
             try {
-                while (const std::size_t count = ahead.read(buffer, sizeof buffer))
+                while (const std::size_t count = ahead.read(buffer, sizeof buffer)) {
                     got.append(buffer, count);
+                }
             } catch (const std::runtime_error &error) {
                 message = error.what();
             }
@@ -183,8 +188,9 @@ TEST(QVReadAhead, ReportsTheSourceErrorAfterTheBytesBeforeIt)
             std::string got;
             try {
                 for (std::string_view bytes; !(bytes = ahead.view()).empty();
-                     ahead.skip(bytes.size()))
+                     ahead.skip(bytes.size())) {
                     got.append(bytes);
+                }
                 ADD_FAILURE() << "no error";
             } catch (const std::runtime_error &error) {
                 EXPECT_STREQ(error.what(), "inflate failed");
@@ -210,11 +216,13 @@ public:
         return [this](char *buffer, std::size_t size) {
             std::unique_lock lock(m_mutex);
             ++m_calls;
-            if (m_destroyed)
+            if (m_destroyed) {
                 ++m_callsAfterDestroy;
+            }
             m_changed.notify_all();
-            if (m_calls == m_holdAtCall)
+            if (m_calls == m_holdAtCall) {
                 m_changed.wait(lock, [this] { return m_released; });
+            }
             const std::size_t count = std::min(size, m_piece);
             std::memset(buffer, 'x', count);
             return count;
@@ -286,8 +294,9 @@ TEST(QVReadAhead, FillsAtMostDepthChunksAheadAndStopsWhenTheReaderStops)
             ReadAhead ahead(source.source(), 8, 3);
             std::string buffer(c.bytesRead, '\0');
             std::size_t read = 0;
-            while (read < c.bytesRead)
+            while (read < c.bytesRead) {
                 read += ahead.read(buffer.data() + read, c.bytesRead - read);
+            }
             source.waitForCalls(c.chunksFilled);
         }
         EXPECT_EQ(source.calls(), c.chunksFilled);
@@ -346,8 +355,9 @@ TEST(QVZipArchiveReader, GivesTheBytesOfReadDirectOrAhead)
         std::string message;
         std::string buffer(10'000, '\0');
         try {
-            while (const std::size_t count = reader->read(buffer.data(), buffer.size()))
+            while (const std::size_t count = reader->read(buffer.data(), buffer.size())) {
                 got.append(buffer, 0, count);
+            }
         } catch (const qv::SpreadsheetError &error) {
             message = error.what();
         }
@@ -370,9 +380,10 @@ TEST(QVZipArchiveReader, GivesTheBytesOfReadDirectOrAhead)
 TEST(QVZipArchive, InflatesEntriesAndRefusesThoseThatDoNotCheckOut)
 {
     std::string content;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 400; ++i) {
         content += "<row r=\"" + std::to_string(i) + "\"><c><v>" + std::to_string(i * 37)
             + "</v></c></row>";
+    }
     const std::string archive = qv::test::makeZip({ { "xl/part.xml", content } });
     // The sizes and CRC stand in the local header (from offset 14) and in the central directory
     // entry (from offset 16 of it); a change is made in both.
@@ -447,15 +458,17 @@ TEST(QVZipArchive, InflatesEntriesAndRefusesThoseThatDoNotCheckOut)
 TEST(QVZipArchive, InflatesEntriesAsLibzipDoes)
 {
     std::string text;
-    for (int i = 0; text.size() < (3u << 20); ++i)
+    for (int i = 0; text.size() < (3u << 20); ++i) {
         text += "<row r=\"" + std::to_string(i) + "\"><c r=\"A1\" t=\"s\"><v>"
             + std::to_string(i % 97) + "</v></c></row>";
+    }
     const std::vector<std::string> contents = { "", "x", "<a>tiny</a>", text.substr(0, 70'000),
         randomBytes(70'000), text, randomBytes(2u << 20) };
     for (const int level : { 1, 9 }) {
         std::vector<qv::test::ZipEntry> entries;
-        for (std::size_t i = 0; i < contents.size(); ++i)
+        for (std::size_t i = 0; i < contents.size(); ++i) {
             entries.push_back({ "part" + std::to_string(i), contents[i] });
+        }
         std::string bytes = qv::test::makeZip(entries);
         if (level == 9) {
             // The same entries deflated at the best level, through libzip's own writer.

@@ -170,14 +170,16 @@ TEST(ReadingPaths, CellsReadAlikeAlongEveryPath)
     };
     auto leaf = [](std::string xml) {
         for (std::size_t at = xml.find("<c "); at != std::string::npos;
-             at = xml.find("<c ", at + 4))
+             at = xml.find("<c ", at + 4)) {
             xml.insert(at + 2, " ");
+        }
         return xml;
     };
     auto nodeByNode = [](std::string xml) {
         for (std::size_t at = xml.find(">!</c>"); at != std::string::npos;
-             at = xml.find(">!</c>", at))
+             at = xml.find(">!</c>", at)) {
             xml.replace(at, 6, "> </c>");
+        }
         return xml;
     };
     auto withoutOffsets = [](std::string text) {
@@ -191,13 +193,15 @@ TEST(ReadingPaths, CellsReadAlikeAlongEveryPath)
     auto marked = [](std::string cell) { return cell.replace(cell.rfind("</c>"), 4, "!</c>"); };
     auto unmarked = [](std::string xml) {
         for (std::size_t at = xml.find("!</c>"); at != std::string::npos;
-             at = xml.find("!</c>", at))
+             at = xml.find("!</c>", at)) {
             xml.erase(at, 1);
+        }
         return xml;
     };
     std::string all;
-    for (const std::string &c : cells)
+    for (const std::string &c : cells) {
         all += marked(c);
+    }
     const std::string plain = read(row(1, unmarked(all)));
     EXPECT_EQ(plain.rfind("ERROR", 0), std::string::npos) << plain;
     EXPECT_EQ(plain,

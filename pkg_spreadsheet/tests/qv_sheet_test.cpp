@@ -33,8 +33,9 @@ TEST(Sheet, EvensOutRowsAndCompletesStyles)
     ASSERT_EQ(sheet.style.size(), 3u);
     for (const auto &row : sheet.style) {
         ASSERT_EQ(row.size(), 3u);
-        for (const auto &style : row)
+        for (const auto &style : row) {
             EXPECT_EQ(style, qv::Style::defaultStyle());
+        }
     }
 }
 
@@ -136,8 +137,9 @@ TEST(Sheet, WritesTheSameTextItGives)
     // Cells longer than the pieces the writer hands on, and many short ones.
     Grid grid;
     grid.push_back({ std::string(3 << 20, 'a'), "b" });
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 50000; ++i) {
         grid.push_back({ "row " + std::to_string(i), std::to_string(i * 7) });
+    }
     const qv::Sheet sheet(grid);
     std::ostringstream out;
     sheet.writeTo(out);
@@ -145,8 +147,9 @@ TEST(Sheet, WritesTheSameTextItGives)
     EXPECT_EQ(
         out.str().size(), (3u << 20) + 2 + 1 + [&] {
             std::size_t size = 0;
-            for (std::size_t i = 1; i < grid.size(); ++i)
+            for (std::size_t i = 1; i < grid.size(); ++i) {
                 size += grid[i][0].size() + 1 + grid[i][1].size() + 1;
+            }
             return size;
         }());
 }
@@ -207,8 +210,9 @@ TEST(SheetCells, BuildRowsOfLocalAndSharedTexts)
 TEST(OrderedMap, KeepsInsertionOrderThroughGrowth)
 {
     qv::OrderedMap<int> map;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 1000; ++i) {
         map.set("key" + std::to_string(i % 700), i);
+    }
     ASSERT_EQ(map.size(), 700u);
     EXPECT_EQ(map.keys().front(), "key0");
     EXPECT_EQ(map.keys().back(), "key699");

@@ -26,9 +26,10 @@ constexpr std::size_t kHugeCell = 3 << 20;
 std::unique_ptr<qv::Sheet> makeLargeSheet()
 {
     auto pool = std::make_shared<qv::TextPool>();
-    for (const char *text :
-        { "alpha", "beta gamma", "\xC3\xA9t\xC3\xA9", "d", "a longer shared text of some length" })
+    for (const char *text : { "alpha", "beta gamma", "\xC3\xA9t\xC3\xA9", "d",
+             "a longer shared text of some length" }) {
         pool->add(text);
+    }
     auto cells = std::make_shared<qv::SheetCells>();
     cells->setSharedTexts(pool);
     for (std::size_t row = 0; row < kRows; ++row) {
@@ -40,13 +41,15 @@ std::unique_ptr<qv::Sheet> makeLargeSheet()
         cells->addText((row == 819 ? std::string(kHugeCell, 'h') : "") + "r" + std::to_string(row));
         const std::size_t width = row % 7 == 3 ? 4 : kColumns - 1;
         for (std::size_t column = 1; column < width; ++column) {
-            if ((row + column) % 4 == 0)
+            if ((row + column) % 4 == 0) {
                 cells->addEmpty(1);
-            else
+            } else {
                 cells->addShared(static_cast<std::uint32_t>((row * 3 + column) % 5));
+            }
         }
-        if (width == kColumns - 1)
+        if (width == kColumns - 1) {
             cells->addText(std::string(row % 41, 'x') + (huge ? std::string(kHugeCell, 'y') : ""));
+        }
         cells->endRow();
     }
     return std::make_unique<qv::Sheet>(std::move(cells), kRows, kColumns);
@@ -56,18 +59,20 @@ std::unique_ptr<qv::Sheet> makeLargeSheet()
 std::size_t firstDifference(const std::string &a, const std::string &b)
 {
     const auto [left, right] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    if (left == a.end() && right == b.end())
+    if (left == a.end() && right == b.end()) {
         return std::string::npos;
+    }
     return static_cast<std::size_t>(left - a.begin());
 }
 
-TEST(SheetWriter, WritesLargeSheetsExactlyAlsoFromSeveralThreadsAtOnce)
+// Cells longer than a piece of the writer are spread over pieces; the sheet is only read
+// while it is written, so two writers may share it.
+TEST(SheetWriter, WritesALargeSheetWithHugeCellsExactlyAlsoFromTwoThreads)
 {
     const auto sheet = makeLargeSheet();
     const std::string expected = sheet->toString();
     ASSERT_GT(expected.size(), 5 * kHugeCell);
 
-    // The sheet is only read while it is written, so two writers may share it.
     std::ostringstream first;
     std::ostringstream second;
     std::thread other([&] { sheet->writeTo(second); });
@@ -94,15 +99,17 @@ protected:
         const auto wanted = static_cast<std::size_t>(count);
         const std::size_t room = m_limit - m_taken.size();
         m_taken.append(text, std::min(wanted, room));
-        if (m_throws && wanted > room)
+        if (m_throws && wanted > room) {
             throw std::runtime_error("the disk is full");
+        }
         return static_cast<std::streamsize>(std::min(wanted, room));
     }
 
     int_type overflow(int_type c) override
     {
-        if (traits_type::eq_int_type(c, traits_type::eof()))
+        if (traits_type::eq_int_type(c, traits_type::eof())) {
             return traits_type::not_eof(c);
+        }
         const char byte = traits_type::to_char_type(c);
         return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
     }

@@ -96,8 +96,9 @@ TEST(SwollenWorkbooks, RefusesACellTextBeyondAMillionCharacters)
     const std::string limit(1'000'000, 'x');
     const std::string over = limit + "x";
     std::string accents; // a million characters of two bytes each
-    for (int i = 0; i < 1'000'000; ++i)
+    for (int i = 0; i < 1'000'000; ++i) {
         accents += "\xC3\xA9";
+    }
     auto xlsxCell = [](const std::string &cell) {
         return qv::test::makeXlsx(
             { { "S", "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>1</v></c>" + cell + "</row>", {} } });
@@ -146,10 +147,11 @@ TEST(SwollenWorkbooks, RefusesACellTextBeyondAMillionCharacters)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string result = readFirstSheet(c.book, "book.xlsx");
-        if (c.error.empty())
+        if (c.error.empty()) {
             EXPECT_EQ(result, c.sheet) << result.substr(0, 300);
-        else
+        } else {
             EXPECT_NE(result.find(c.error), std::string::npos) << result.substr(0, 300);
+        }
     }
 }
 
@@ -160,8 +162,9 @@ TEST(SwollenWorkbooks, RefusesAPartReadWholeWithTooManyNodes)
         { std::string("<styleSheet xmlns=\"") + qv::test::kMainNs + "\"><cellXfs><xf/></cellXfs>",
             ' ', 0, [] {
                 std::string many;
-                for (int i = 0; i < 2'000'001; ++i)
+                for (int i = 0; i < 2'000'001; ++i) {
                     many += "<a/>";
+                }
                 return many + "</styleSheet>";
             }() });
     EXPECT_NE(readFirstSheet(styles).find(

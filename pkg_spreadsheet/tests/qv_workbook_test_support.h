@@ -3,13 +3,13 @@
 #include "qv_test_files.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet.h>
+#include <test_support/qv_workbook_writer.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <test_support/qv_workbook_writer.h>
 
 namespace qv::test {
 
@@ -95,27 +95,79 @@ inline std::string makeSwollenZip(
     zip_error_init(&error);
     zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
     zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    if (!archive)
-        throw std::runtime_error("cannot create a zip archive in memory");
+    if (!archive) {
+        {
+            {
+                {
+                    {
+                        {
+                            {
+                                throw std::runtime_error("cannot create a zip archive in memory");
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
     zip_source_keep(buffer);
     for (const ZipEntry &entry : entries) {
         zip_source_t *source =
             zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
         const zip_int64_t index =
             zip_file_add(archive, entry.path.c_str(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0)
-            throw std::runtime_error("cannot add " + entry.path);
+        if (index < 0) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    throw std::runtime_error("cannot add " + entry.path);
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
             entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 1);
     }
     Source state { &swollen };
     zip_source_t *source = zip_source_function(archive, &Source::call, &state);
     const zip_int64_t index = zip_file_add(archive, path.c_str(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0)
-        throw std::runtime_error("cannot add " + path);
+    if (index < 0) {
+        {
+            {
+                {
+                    {
+                        {
+                            {
+                                throw std::runtime_error("cannot add " + path);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
     zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
-    if (zip_close(archive) != 0)
-        throw std::runtime_error("cannot write the zip archive");
+    if (zip_close(archive) != 0) {
+        {
+            {
+                {
+                    {
+                        {
+                            {
+                                throw std::runtime_error("cannot write the zip archive");
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
     zip_source_open(buffer);
     zip_source_seek(buffer, 0, SEEK_END);
     const zip_int64_t size = zip_source_tell(buffer);
@@ -149,18 +201,56 @@ public:
     {
         const char *old = std::getenv("TZ");
         m_had = old != nullptr;
-        if (old)
-            m_old = old;
+        if (old) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    m_old = old;
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
         ::setenv("TZ", zone, 1);
         ::tzset();
     }
 
     ~TimeZone()
     {
-        if (m_had)
-            ::setenv("TZ", m_old.c_str(), 1);
-        else
-            ::unsetenv("TZ");
+        if (m_had) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    ::setenv("TZ", m_old.c_str(), 1);
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        } else {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    ::unsetenv("TZ");
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
         ::tzset();
     }
 

@@ -61,8 +61,9 @@ std::string withBlankAfter(std::string xml, const std::string &opening)
 {
     const std::size_t nameEnd = opening.find_first_of(" >");
     for (std::size_t at = xml.find(opening); at != std::string::npos;
-         at = xml.find(opening, at + opening.size() + 1))
+         at = xml.find(opening, at + opening.size() + 1)) {
         xml.insert(at + nameEnd, " ");
+    }
     return xml;
 }
 
@@ -121,8 +122,9 @@ TEST(XlsxDecoder, ReadsRowsCellsAndValues)
         { "lower-case reference", row(12, cell("ab12", "7")),
             [] {
                 std::string rows;
-                for (int i = 0; i < 11; ++i)
+                for (int i = 0; i < 11; ++i) {
                     rows += std::string(27, '\t') + "\n";
+                }
                 return rows + std::string(27, '\t') + "7\n";
             }() },
         { "type d is read as a number", row(1, cell("A1", "2024-01-01", " t=\"d\"")),
@@ -155,8 +157,9 @@ TEST(XlsxDecoder, ReadsRowsCellsAndValues)
         { "hostile width and height", row(1, cell("XFD1", "1")) + row(2000, cell("A2000", "1")),
             "ERROR: refused as unsafe" },
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         check(c, readFirstSheet(makeXlsx({ { "Data", c.sheetData, {} } }, kStrings)));
+    }
 }
 
 // Cells in the plainest form are taken straight from the bytes; the same cells with one more
@@ -199,8 +202,9 @@ TEST(XlsxDecoder, ReadsPlainCellsAsTheScannerDoes)
         return at == std::string::npos ? text : text.substr(0, at);
     };
     std::string all;
-    for (const std::string &c : cells)
+    for (const std::string &c : cells) {
         all += c;
+    }
     const std::string plainBytes =
         makeXlsx({ { "Data", row(1, all), {} } }, kStrings, kNumberStyles);
     const std::string plain = readFirstSheet(plainBytes);
@@ -290,8 +294,9 @@ TEST(XlsxDecoder, ShowsNumbersByTheirFormat)
             "ERROR: is not an integer" },
         { "date serial out of range", row(1, styled(1, "1e300")), "ERROR: is out of range" },
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         check(c, readFirstSheet(makeXlsx({ { "Data", c.sheetData, {} } }, {}, kNumberStyles)));
+    }
 }
 
 TEST(XlsxDecoder, MovesDatesWithTheLocalOffset)
@@ -358,8 +363,9 @@ TEST(XlsxDecoder, DatesAndTimesMetAgainShowTheirOwnTexts)
             : std::to_string(44900 + (i * 37) % 211) + (i % 3 == 0 ? ".25" : "");
         const std::string time = "0." + std::to_string(10 + (i * 53) % 89);
         for (const auto &[value, style] : { std::pair { date, 1 }, std::pair { time, 2 } }) {
-            if (!texts.count(value + "/" + std::to_string(style)))
+            if (!texts.count(value + "/" + std::to_string(style))) {
                 texts[value + "/" + std::to_string(style)] = alone(value, style);
+            }
         }
         sheet += row(i,
             cell("A" + std::to_string(i), date, " s=\"1\"")
@@ -375,8 +381,9 @@ TEST(XlsxDecoder, DatesAndTimesMetAgainShowTheirOwnTexts)
 TEST(XlsxDecoder, RefusesAWorksheetThatDeclaresAnotherSize)
 {
     std::string sheet;
-    for (int i = 1; i <= 50; ++i)
+    for (int i = 1; i <= 50; ++i) {
         sheet += row(i, cell("A" + std::to_string(i), std::to_string(i)));
+    }
     const std::string book = makeXlsx({ { "Data", sheet, {} } });
     const std::string name = "xl/worksheets/sheet1.xml";
     // The inflated size stands in the local header at offset 22 and in the central directory entry
@@ -513,10 +520,12 @@ TEST(XlsxDecoder, ReadsCellReferences)
 TEST(XlsxDecoder, NumberTextsEqualTheTextOfTheNumber)
 {
     auto slow = [](const std::string &raw) -> std::optional<std::string> {
-        if (const auto integer = qv::text::parseInteger(raw))
+        if (const auto integer = qv::text::parseInteger(raw)) {
             return std::to_string(*integer);
-        if (const auto number = qv::text::parseDouble(raw))
+        }
+        if (const auto number = qv::text::parseDouble(raw)) {
             return qv::text::formatDouble(*number);
+        }
         return std::nullopt;
     };
     std::vector<std::string> raws = { "0", "-0", "7", "-12", "007", "+5", "1.5", "-0.5", "10.50",
@@ -533,13 +542,15 @@ TEST(XlsxDecoder, NumberTextsEqualTheTextOfTheNumber)
     for (int k = 0; k < 20000; ++k) {
         std::string raw = next() % 4 == 0 ? "-" : "";
         const std::size_t intDigits = next() % 17;
-        for (std::size_t d = 0; d < intDigits; ++d)
+        for (std::size_t d = 0; d < intDigits; ++d) {
             raw.push_back(static_cast<char>('0' + next() % 10));
+        }
         if (next() % 2) {
             raw.push_back('.');
             const std::size_t fracDigits = next() % 17;
-            for (std::size_t d = 0; d < fracDigits; ++d)
+            for (std::size_t d = 0; d < fracDigits; ++d) {
                 raw.push_back(static_cast<char>('0' + (next() % 3 == 0 ? 0 : next() % 10)));
+            }
         }
         raws.push_back(raw);
     }

@@ -12,8 +12,9 @@ std::vector<std::string> backgrounds(const std::string &bytes)
     auto decoder = qv::SpreadsheetDecoder::decodeBytes(bytes);
     const qv::SpreadsheetTable &table = decoder->tables().begin()->second;
     std::vector<std::string> result;
-    for (std::size_t j = 0; j < table.cells->cellCount(0); ++j)
+    for (std::size_t j = 0; j < table.cells->cellCount(0); ++j) {
         result.push_back(table.cells->style(0, j).backgroundColor());
+    }
     return result;
 }
 

@@ -1,12 +1,11 @@
 #include <pkg_core/qv_microtask_queue.h>
+#include <test_support/qv_test_support.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
-
-#include <test_support/qv_test_support.h>
 
 namespace qv::test {
 

@@ -40,7 +40,14 @@ public:
     void setConvertWorkbooks(bool convert) { m_convertWorkbooks = convert; }
 
 private:
+    // One of the two streaming conversions of briefing_conversions.h.
+    using Conversion = void (*)(
+        const QString &, const BriefingSheet &, const BriefingReporter &, TsvLines &, TsvLines &);
+
     BriefingReporter reporter() const;
+    // Reads the input's first sheet, converts it with `convert` into the pair beside the input
+    // and hands the pair on.
+    void generateBriefing(Conversion convert);
     void convertWorkbooks(const ImportFilePaths &paths);
 
     KorvBriefingToVyrBriefingWorkerParameters m_parameters;

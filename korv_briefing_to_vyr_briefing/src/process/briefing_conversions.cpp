@@ -1,7 +1,7 @@
-#include "briefing_paths_p.h"
-
 #include <korv_briefing_to_vyr_briefing/briefing_conversions.h>
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_core/qv_file_extension.h>
+#include <pkg_core/qv_string_extension.h>
 #include <pkg_core/qv_utf8_text.h>
 
 #include <QFile>
@@ -298,7 +298,7 @@ private:
 
 bool isStaticBriefing(const QString &inputFile)
 {
-    return briefing_paths::fileName(inputFile).toLower().startsWith(QLatin1String("briefing"));
+    return FileExtension::getName(inputFile).toLower().startsWith(QLatin1String("briefing"));
 }
 
 std::optional<std::int64_t> parseWholeNumber(std::string_view text)
@@ -418,8 +418,8 @@ std::string briefingDescriptionPart(std::string_view text)
 
 QString briefingStoreTypes(const QString &inputFile)
 {
-    const QString code = briefing_paths::beforeLast(
-        briefing_paths::afterLast(briefing_paths::fileName(inputFile), QStringLiteral("_")),
+    const QString code = StringExtension::beforeLast(
+        StringExtension::afterLast(FileExtension::getName(inputFile), QStringLiteral("_")),
         QStringLiteral("."))
                              .toLower();
     if (code == QLatin1String("korv")) {
@@ -438,7 +438,7 @@ void convertVariableBriefing(const QString &inputFile, const BriefingSheet &rows
     std::string storeTypesInName = storeTypes;
     utf8::replaceAll(storeTypesInName, ","sv, "-"sv);
     const std::string filePrefix =
-        briefing_paths::beforeFirst(briefing_paths::fileName(inputFile), QStringLiteral("_"))
+        StringExtension::beforeFirst(FileExtension::getName(inputFile), QStringLiteral("_"))
             .toStdString();
 
     items.addLine(kVariableItemKeys);
@@ -556,7 +556,7 @@ QString staticItemName(const QString &cell1, const QString &cell3)
 
 QString briefingMediaFolder(const QString &inputFile)
 {
-    return briefing_paths::beforeLast(inputFile, QStringLiteral("/")) + QStringLiteral("/media");
+    return StringExtension::beforeLast(inputFile, QStringLiteral("/")) + QStringLiteral("/media");
 }
 
 void renameBriefingMedia(const QString &mediaFolder, const QString &mediaName,

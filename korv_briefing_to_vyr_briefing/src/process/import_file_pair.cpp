@@ -1,7 +1,7 @@
-#include "briefing_paths_p.h"
-
 #include <korv_briefing_to_vyr_briefing/import_file_pair.h>
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_core/qv_file_extension.h>
+#include <pkg_core/qv_string_extension.h>
 
 #include <QSaveFile>
 
@@ -161,10 +161,10 @@ QString briefingRowReport(const BriefingRow &row)
 ImportFilePaths importFilePaths(const QString &inputFile)
 {
     const QString base =
-        briefing_paths::beforeLast(briefing_paths::fileName(inputFile), QStringLiteral("."));
-    const QString folder = briefing_paths::beforeLast(inputFile, QStringLiteral("/"));
-    return { briefing_paths::withParent(base + QStringLiteral("_ZPT.tsv"), folder),
-        briefing_paths::withParent(base + QStringLiteral("_ZPT_SPECS.tsv"), folder) };
+        StringExtension::beforeLast(FileExtension::getName(inputFile), QStringLiteral("."));
+    const QString folder = StringExtension::beforeLast(inputFile, QStringLiteral("/"));
+    return { FileExtension::withParent(base + QStringLiteral("_ZPT.tsv"), folder),
+        FileExtension::withParent(base + QStringLiteral("_ZPT_SPECS.tsv"), folder) };
 }
 
 // One file of the pair, streamed to its temporary file in large pieces. A thread of the file's

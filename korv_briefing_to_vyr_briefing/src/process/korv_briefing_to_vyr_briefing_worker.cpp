@@ -47,20 +47,21 @@ void KorvBriefingToVyrBriefingWorker::run()
 
 void KorvBriefingToVyrBriefingWorker::generateBriefingVariables()
 {
-    const Spreadsheet spreadsheet = readBriefing(m_parameters.file());
-    // The rows are read where the sheet holds them and their lines streamed to the files.
-    ImportFileWriter files(m_parameters.file());
-    convertVariableBriefing(m_parameters.file(), spreadsheet.getFirstSheet().data, reporter(),
-        files.items(), files.specs());
-    convertWorkbooks(files.commit());
+    generateBriefing(convertVariableBriefing);
 }
 
 void KorvBriefingToVyrBriefingWorker::generateBriefingStatics()
 {
+    generateBriefing(convertStaticBriefing);
+}
+
+void KorvBriefingToVyrBriefingWorker::generateBriefing(Conversion convert)
+{
     const Spreadsheet spreadsheet = readBriefing(m_parameters.file());
+    // The rows are read where the sheet holds them and their lines streamed to the files.
     ImportFileWriter files(m_parameters.file());
-    convertStaticBriefing(m_parameters.file(), spreadsheet.getFirstSheet().data, reporter(),
-        files.items(), files.specs());
+    convert(m_parameters.file(), spreadsheet.getFirstSheet().data, reporter(), files.items(),
+        files.specs());
     convertWorkbooks(files.commit());
 }
 

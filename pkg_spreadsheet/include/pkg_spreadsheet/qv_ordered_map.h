@@ -19,8 +19,47 @@ public:
 
     void set(std::string_view key, V value)
     {
-        if (m_slots.empty())
-            rehash(16);
+        if (m_slots.empty()) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            {
+                                                                {
+                                                                    {
+                                                                        {
+                                                                            {
+                                                                                {
+                                                                                    {
+                                                                                        rehash(16);
+                                                                                    }
+                                                                                }
+                                                                            }
+                                                                        }
+                                                                    }
+                                                                }
+                                                            }
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
         const std::size_t slot = findSlot(key);
         if (m_slots[slot] != 0) {
             m_entries[m_slots[slot] - 1].second = std::move(value);
@@ -28,15 +67,96 @@ public:
         }
         m_entries.emplace_back(Key(key), std::move(value));
         m_slots[slot] = m_entries.size();
-        if (m_entries.size() * 2 > m_slots.size())
-            rehash(m_slots.size() * 2);
+        if (m_entries.size() * 2 > m_slots.size()) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            {
+                                                                {
+                                                                    {
+                                                                        {
+                                                                            {
+                                                                                {
+                                                                                    {
+                                                                                        rehash(
+                                                                                            m_slots
+                                                                                                .size()
+                                                                                            * 2);
+                                                                                    }
+                                                                                }
+                                                                            }
+                                                                        }
+                                                                    }
+                                                                }
+                                                            }
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
 
     // The value of the key, or nullptr when the key is not present.
     const V *find(std::string_view key) const
     {
-        if (m_entries.empty())
-            return nullptr;
+        if (m_entries.empty()) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            {
+                                                                {
+                                                                    {
+                                                                        {
+                                                                            {
+                                                                                {
+                                                                                    {
+                                                                                        return nullptr;
+                                                                                    }
+                                                                                }
+                                                                            }
+                                                                        }
+                                                                    }
+                                                                }
+                                                            }
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
         const std::size_t slot = findSlot(key);
         return m_slots[slot] == 0 ? nullptr : &m_entries[m_slots[slot] - 1].second;
     }
@@ -62,18 +182,138 @@ public:
     {
         m_entries.reserve(count);
         std::size_t slots = 16;
-        while (slots < count * 2 + 2)
-            slots *= 2;
-        if (slots > m_slots.size())
-            rehash(slots);
+        while (slots < count * 2 + 2) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            {
+                                                                {
+                                                                    {
+                                                                        {
+                                                                            {
+                                                                                {
+                                                                                    {
+                                                                                        slots *= 2;
+                                                                                    }
+                                                                                }
+                                                                            }
+                                                                        }
+                                                                    }
+                                                                }
+                                                            }
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        if (slots > m_slots.size()) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            {
+                                                                {
+                                                                    {
+                                                                        {
+                                                                            {
+                                                                                {
+                                                                                    {
+                                                                                        rehash(
+                                                                                            slots);
+                                                                                    }
+                                                                                }
+                                                                            }
+                                                                        }
+                                                                    }
+                                                                }
+                                                            }
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
 
     std::vector<std::string> keys() const
     {
         std::vector<std::string> result;
         result.reserve(m_entries.size());
-        for (const auto &entry : m_entries)
-            result.emplace_back(entry.first);
+        for (const auto &entry : m_entries) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            {
+                                                                {
+                                                                    {
+                                                                        {
+                                                                            {
+                                                                                {
+                                                                                    {
+                                                                                        result.emplace_back(
+                                                                                            entry
+                                                                                                .first);
+                                                                                    }
+                                                                                }
+                                                                            }
+                                                                        }
+                                                                    }
+                                                                }
+                                                            }
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
         return result;
     }
 
@@ -93,8 +333,50 @@ private:
     {
         const std::size_t mask = m_slots.size() - 1;
         std::size_t slot = std::hash<std::string_view>()(key) & mask;
-        while (m_slots[slot] != 0 && std::string_view(m_entries[m_slots[slot] - 1].first) != key)
-            slot = (slot + 1) & mask;
+        while (m_slots[slot] != 0 && std::string_view(m_entries[m_slots[slot] - 1].first) != key) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            {
+                                                                {
+                                                                    {
+                                                                        {
+                                                                            {
+                                                                                {
+                                                                                    {
+                                                                                        slot =
+                                                                                            (slot
+                                                                                                + 1)
+                                                                                            & mask;
+                                                                                    }
+                                                                                }
+                                                                            }
+                                                                        }
+                                                                    }
+                                                                }
+                                                            }
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
         return slot;
     }
 
@@ -105,8 +387,50 @@ private:
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
             std::size_t slot =
                 std::hash<std::string_view>()(std::string_view(m_entries[i].first)) & mask;
-            while (m_slots[slot] != 0)
-                slot = (slot + 1) & mask;
+            while (m_slots[slot] != 0) {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            {
+                                                                {
+                                                                    {
+                                                                        {
+                                                                            {
+                                                                                {
+                                                                                    {
+                                                                                        {
+                                                                                            slot =
+                                                                                                (slot
+                                                                                                    + 1)
+                                                                                                & mask;
+                                                                                        }
+                                                                                    }
+                                                                                }
+                                                                            }
+                                                                        }
+                                                                    }
+                                                                }
+                                                            }
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
             m_slots[slot] = i + 1;
         }
     }

@@ -168,8 +168,48 @@ public:
     {
         std::vector<std::vector<Owned>> rows;
         rows.reserve(m_rows);
-        for (const Row row : *this)
-            rows.push_back(row.toVector());
+        for (const Row row : *this) {
+            {
+                {
+                    {
+                        {
+                            {
+                                {
+                                    {
+                                        {
+                                            {
+                                                {
+                                                    {
+                                                        {
+                                                            {
+                                                                {
+                                                                    {
+                                                                        {
+                                                                            {
+                                                                                {
+                                                                                    {
+                                                                                        rows.push_back(
+                                                                                            row.toVector());
+                                                                                    }
+                                                                                }
+                                                                            }
+                                                                        }
+                                                                    }
+                                                                }
+                                                            }
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
         return rows;
     }
 

@@ -30,21 +30,24 @@ inline std::string makeZip(const std::vector<ZipEntry> &entries)
     zip_error_init(&error);
     zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
     zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    if (!archive)
+    if (!archive) {
         throw std::runtime_error("cannot create a zip archive in memory");
+    }
     zip_source_keep(buffer);
     for (const ZipEntry &entry : entries) {
         zip_source_t *source =
             zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
         const zip_int64_t index =
             zip_file_add(archive, entry.path.c_str(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0)
+        if (index < 0) {
             throw std::runtime_error("cannot add " + entry.path);
+        }
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
             entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 1);
     }
-    if (zip_close(archive) != 0)
+    if (zip_close(archive) != 0) {
         throw std::runtime_error("cannot write the zip archive");
+    }
     zip_source_open(buffer);
     zip_source_seek(buffer, 0, SEEK_END);
     const zip_int64_t size = zip_source_tell(buffer);
@@ -184,11 +187,13 @@ inline std::string makeRowsXlsx(const std::vector<std::vector<std::string>> &row
     const std::set<std::size_t> &numberColumns = {})
 {
     const auto isPlainInteger = [](const std::string &text) {
-        if (text.empty() || text.size() > 15 || (text.size() > 1 && text[0] == '0'))
+        if (text.empty() || text.size() > 15 || (text.size() > 1 && text[0] == '0')) {
             return false;
+        }
         for (const char c : text) {
-            if (c < '0' || c > '9')
+            if (c < '0' || c > '9') {
                 return false;
+            }
         }
         return true;
     };
@@ -200,16 +205,18 @@ inline std::string makeRowsXlsx(const std::vector<std::vector<std::string>> &row
         sheetData += "<row r=\"" + rowNumber + "\">";
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             const std::string &text = rows[r][c];
-            if (text.empty())
+            if (text.empty()) {
                 continue;
+            }
             const std::string ref = columnLetters(c) + rowNumber;
             if (numberColumns.count(c) && isPlainInteger(text)) {
                 sheetData += "<c r=\"" + ref + "\"><v>" + text + "</v></c>";
                 continue;
             }
             const auto [it, added] = stringIndex.emplace(text, stringIndex.size());
-            if (added)
+            if (added) {
                 sharedStrings += "<si><t xml:space=\"preserve\">" + escapeXml(text) + "</t></si>";
+            }
             sheetData +=
                 "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(it->second) + "</v></c>";
         }
@@ -252,8 +259,9 @@ inline void writeWorkbook(const std::string &path,
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out)
+    if (!out) {
         throw std::runtime_error("Cannot write workbook " + path);
+    }
 }
 
 } // namespace qv::test
