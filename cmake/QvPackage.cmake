@@ -5,6 +5,12 @@ file(MAKE_DIRECTORY ${QV_TEST_HOME}/Documents ${QV_TEST_HOME}/Downloads ${QV_TES
 
 function(qv_apply_compile_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  # GCC 12 at -O3 takes libstdc++'s own string concatenation ("x" + std::string) for an
+  # overlapping copy (-Wrestrict); the compiler's fault, mended in GCC 13. Only the -O3 build
+  # meets it, so the other build types keep the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-restrict>)
+  endif()
   if(QV_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, checks that every C++ file is formatted, builds everything and runs every
-# test: the whole suite, then the tests labelled "sanitize" under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the tests labelled "tsan" under ThreadSanitizer, and a minute of
-# each fuzz target from its seed corpus. Tests run with a private HOME and private settings.
+# test: the whole suite, then a Release build (its -O3 warnings differ from the default's), the
+# tests labelled "sanitize" under AddressSanitizer and UndefinedBehaviorSanitizer, the tests
+# labelled "tsan" under ThreadSanitizer, and a minute of each fuzz target from its seed corpus.
+# Tests run with a private HOME and private settings.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
@@ -16,6 +17,9 @@ export CTEST_OUTPUT_ON_FAILURE=1
 echo "== build and test"
 bash "$root/scripts/build.sh" "$root/build"
 ctest --test-dir "$root/build" -j "$jobs" --timeout 600 --no-tests=error
+
+echo "== optimised build (Release, -O3), warnings as errors"
+bash "$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release
 
 echo "== address and undefined-behaviour sanitizers"
 bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug \

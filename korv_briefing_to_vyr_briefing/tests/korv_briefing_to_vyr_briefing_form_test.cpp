@@ -43,13 +43,15 @@ TEST(BriefingTexts, EachLanguageOfAnyCountryHasItsHintOthersAreRefused)
                 lookupKorvBriefingToVyrBriefingText(locale);
                 ADD_FAILURE() << "no error";
             } catch (const Exception &e) {
-                EXPECT_TRUE(e.message().startsWith(
+                EXPECT_EQ(e.message(),
                     QStringLiteral("KorvBriefingToVyrBriefingText.delegate failed to load "
                                    "unsupported locale \"")
-                    + locale.name()
-                    + QStringLiteral("\". This is likely an issue with the "
-                                     "localizations generation tool.")))
-                    << e.message().toStdString();
+                        + locale.name()
+                        + QStringLiteral(
+                            "\". This is likely an issue with the localizations "
+                            "generation tool. Please report it with a small sample that "
+                            "reproduces it and the configuration of the text generator "
+                            "that was used."));
             }
         }
     }

@@ -26,6 +26,7 @@
 #include <pkg_simple_runner/footer_provider.h>
 #include <pkg_simple_runner/header_provider.h>
 #include <pkg_simple_runner/my_form_is_valid_provider.h>
+#include <pkg_simple_runner/qt_translations.h>
 #include <pkg_simple_runner/queue_provider.h>
 #include <pkg_simple_runner/shell_mail.h>
 #include <pkg_simple_runner/shell_overlays.h>
@@ -182,6 +183,8 @@ void SimpleRunnerApp::applyThemes()
             widget->setLocale(locale);
         }
     }
+    // Qt's own dialogs (the file dialog) speak the same language.
+    useQtTranslations(locale);
     const auto themes = QVProvider<QVThemeModel>::of(this);
     const auto darkMode = QVProvider<QVDarkModeModel>::of(this);
     auto *scope = static_cast<QVThemeScope *>(m_themeScope);

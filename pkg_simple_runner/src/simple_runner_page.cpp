@@ -198,8 +198,8 @@ SimpleRunnerPage::SimpleRunnerPage(const QString &title, QWidget *form,
     if (form) {
         columnLayout->addWidget(form);
     }
-    m_runPanel = new WorkerRunnerView(
-        *m_controller, WorkerRunnerView::Models { formParameters, queue, m_busy, valid }, column);
+    m_runPanel = new WorkerRunnerView(*m_controller,
+        WorkerRunnerView::Models { formParameters, queue, m_busy, valid, localeModel }, column);
     columnLayout->addWidget(m_runPanel, 1);
     grid->addWidget(column, 0, 0);
     m_progress = new WorkerProgress(m_pageModel, body, [this] { return m_controller->text(); });

@@ -587,6 +587,9 @@ WorkerRunnerView::WorkerRunnerView(
     listen(*m_models.busy);
     listen(*m_models.valid);
     listen(m_controller.model());
+    if (m_models.language) {
+        listen(*m_models.language);
+    }
     refresh();
 }
 

@@ -27,6 +27,7 @@
 #include <QAccessibleActionInterface>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
@@ -587,6 +588,42 @@ TEST_F(ShellDutch, TheButtonsAndTheRunFollowTheChosenLanguage)
     ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
     drainAll();
     EXPECT_EQ(m_window->notices()->currentText(), QStringLiteral("Klaar..."));
+}
+
+TEST_F(ShellDutch, SwitchingTheLanguageRetellsTheTaskBarAtOnce)
+{
+    // Nothing else changes: no file is chosen, no task added.
+    EXPECT_EQ(m_panel->addButton()->text(), "Taak toevoegen");
+    EXPECT_EQ(m_panel->crumbRow()->accessibleName(), "Voortgangsstappen");
+    QVProvider<QVLocaleModel>::of(m_panel)->setLocale(QStringLiteral("en_US"));
+    drainAll();
+    EXPECT_EQ(m_panel->addButton()->text(), "Add to queue");
+    EXPECT_EQ(m_panel->crumbRow()->accessibleName(), "Progress steps");
+}
+
+TEST_F(ShellDutch, QtsOwnDialogsSpeakTheChosenLanguage)
+{
+    // The file dialog's texts: Dutch in the Dutch window, English after the switch.
+    const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    EXPECT_EQ(lookIn(), "Zoeken in:");
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const auto labels = [&dialog] {
+        QStringList texts;
+        for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+            texts << label->text();
+        }
+        return texts;
+    };
+    EXPECT_TRUE(labels().contains(QStringLiteral("Zoeken in:")))
+        << labels().join(',').toStdString();
+    QVProvider<QVLocaleModel>::of(m_panel)->setLocale(QStringLiteral("en_US"));
+    drainAll();
+    EXPECT_EQ(lookIn(), "Look in:");
+    EXPECT_TRUE(labels().contains(QStringLiteral("Look in:"))) << labels().join(',').toStdString();
+    QVProvider<QVLocaleModel>::of(m_panel)->setLocale(QStringLiteral("nl_NL"));
+    drainAll();
+    EXPECT_EQ(lookIn(), "Zoeken in:");
 }
 
 TEST(WorkerProgress, TheBarsAndCountersFollowThePageModel)

@@ -1,3 +1,4 @@
+#include <pkg_state_management/qv_screen_position.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_tooltip.h>
 
@@ -138,15 +139,18 @@ private:
         }
         hideTip();
         auto *tip = new TipWindow(text, *QVThemeScope::of(m_target));
-        // Centred below the target, as far as the screen allows.
-        QPoint at = m_target->mapToGlobal(
-            QPoint((m_target->width() - tip->width()) / 2, m_target->height() + 4));
-        if (const QScreen *screen = m_target->screen()) {
+        // Centred below the target, as far as the screen allows; where the user sees the
+        // target, also inside a graphics scene (the shrunken application of the feedback overlay).
+        const QRect target = mapToScreen(m_target, m_target->rect());
+        QPoint at(target.left() + (target.width() - tip->width()) / 2,
+            target.top() + target.height() + 4);
+        const QWidget *shownIn = shownInWindow(m_target);
+        if (const QScreen *screen = shownIn ? shownIn->screen() : m_target->screen()) {
             const QRect area = screen->availableGeometry();
             at.setX(std::clamp(
                 at.x(), area.left(), std::max(area.left(), area.right() - tip->width())));
             if (at.y() + tip->height() > area.bottom()) {
-                at.setY(m_target->mapToGlobal(QPoint(0, 0)).y() - tip->height() - 4);
+                at.setY(target.top() - tip->height() - 4);
             }
         }
         tip->move(at);

@@ -8,6 +8,9 @@
 #include <pkg_widgets/qv_tooltip.h>
 
 #include <QGraphicsOpacityEffect>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTest>
@@ -383,6 +386,43 @@ TEST(QVTooltip, ShowsTheMessageAfterThePointerRestsAndHidesItWhenItLeaves)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(wrapped, &leave);
     EXPECT_EQ(QVTooltip::shownTip(), nullptr);
+}
+
+TEST(QVTooltip, InsideAShrunkenEmbeddedTreeTheTipStandsBelowTheTargetAsSeen)
+{
+    // As in the feedback overlay's draw mode: the application is shown at half size by a view at
+    // an offset in the window; the scene has a second view that is not shown.
+    QWidget window;
+    window.setGeometry(40, 30, 700, 500);
+    auto *view = new QGraphicsView(&window);
+    view->setGeometry(50, 40, 600, 420);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *scene = new QGraphicsScene(0, 0, 600, 420, view);
+    view->setScene(scene);
+    QGraphicsView other(scene);
+    auto *app = new QWidget;
+    app->resize(800, 600);
+    auto *target = new QWidget(app);
+    target->setGeometry(300, 200, 100, 40);
+    QVTooltip::attach(target, [] { return QStringLiteral("Feedback"); });
+    QGraphicsProxyWidget *proxy = scene->addWidget(app);
+    proxy->setPos(60, 20);
+    proxy->setScale(0.5);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(target, &enter);
+    ASSERT_TRUE(test::waitUntil([] { return QVTooltip::shownTip() != nullptr; }, 5000));
+    const QWidget *tip = QVTooltip::shownTip();
+    // The target as seen: at (60 + 150, 20 + 100) in the view, 50 by 20.
+    const QPoint seen = view->viewport()->mapToGlobal(QPoint(210, 120));
+    EXPECT_EQ(tip->geometry().top(), seen.y() + 20 + 4);
+    EXPECT_LE(std::abs(tip->geometry().center().x() - (seen.x() + 25)), 1);
+    EXPECT_TRUE(window.geometry().contains(tip->geometry()));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(target, &leave);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_state_management/qv_screen_position.h>
 #include <tp_countries/countries.h>
 #include <tp_countries/country_dropdown.h>
 
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -73,6 +75,12 @@ protected:
         }
     }
 
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        // Taken, so that the release comes here also where the list stands in a graphics scene.
+        event->setAccepted(event->button() == Qt::LeftButton);
+    }
+
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
@@ -110,10 +118,14 @@ class CountryDropdownPopup : public QFrame
 public:
     // A pop-up window of the dropdown, or, with a parent, the same list as a plain child.
     explicit CountryDropdownPopup(CountryDropdown *dropdown, QWidget *parent = nullptr)
-        : QFrame(parent ? parent : dropdown, parent ? Qt::Widget : Qt::Popup)
+        : QFrame(parent ? parent : dropdown,
+            parent ? Qt::Widget
+                   : Qt::Popup | Qt::FramelessWindowHint | Qt::BypassGraphicsProxyWidget)
     {
         if (!parent) {
             setAttribute(Qt::WA_DeleteOnClose);
+            // A window of its own, it still takes the dropdown's palette and font (its theme).
+            setAttribute(Qt::WA_WindowPropagation);
         }
         setFrameShape(QFrame::Box);
         setAutoFillBackground(true);
@@ -295,10 +307,21 @@ void CountryDropdown::showPopup()
     m_popup = new CountryDropdownPopup(this);
     m_popup->setMinimumWidth(width() + 32);
     m_popup->adjustSize();
-    // The chosen entry opens over the closed control, as a menu that continues it.
-    QPoint origin = mapToGlobal(QPoint(-17, 0));
+    // The chosen entry opens over the closed control, as a menu that continues it. A window of
+    // its own also where the dropdown stands in a graphics scene, placed where the view shows
+    // the dropdown.
+    QPoint origin = mapToScreen(this, QPoint(-17, 0));
     if (CountryDropdownRow *row = m_popup->selectedRow()) {
         origin.ry() -= row->y() - (height() - row->height()) / 2;
+    }
+    // Whole on the screen, as a combo box's list: near the top edge it opens lower.
+    const QWidget *shownIn = shownInWindow(this);
+    if (const QScreen *screen = shownIn ? shownIn->screen() : this->screen()) {
+        const QRect area = screen->availableGeometry();
+        origin.setX(std::clamp(
+            origin.x(), area.left(), std::max(area.left(), area.right() + 1 - m_popup->width())));
+        origin.setY(std::clamp(
+            origin.y(), area.top(), std::max(area.top(), area.bottom() + 1 - m_popup->height())));
     }
     m_popup->move(origin);
     m_popup->show();
@@ -321,6 +344,13 @@ void CountryDropdown::paintEvent(QPaintEvent *)
     arrow.lineTo(centre.x(), centre.y() + half / 2.0);
     arrow.closeSubpath();
     painter.fillPath(arrow, isEnabled() ? m_options.enabledIconColor : m_options.disabledIconColor);
+}
+
+void CountryDropdown::mousePressEvent(QMouseEvent *event)
+{
+    // Taken, so that the release comes here too: inside a graphics scene only the item that
+    // took the press hears of the release.
+    event->setAccepted(event->button() == Qt::LeftButton && isEnabled());
 }
 
 void CountryDropdown::mouseReleaseEvent(QMouseEvent *event)

@@ -3,6 +3,10 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QTest>
 
@@ -77,6 +81,55 @@ TEST(CountryDropdown, PickingFromTheOpenListReportsTheCountryAndShowsIt)
     auto *shown = dropdown->findChild<QLabel *>("selectedItem");
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text(), "English");
+}
+
+TEST(CountryDropdown, InsideAGraphicsProxyItsListOpensAtTheDropdownOnTheScreen)
+{
+    // As the application inside the feedback overlay: a tree embedded in a scene, shown by a
+    // view that stands at an offset in the window; the tree's windows are windows of their own.
+    std::vector<QString> picked;
+    QWidget window;
+    window.setGeometry(120, 80, 900, 600);
+    auto *view = new QGraphicsView(&window);
+    view->setGeometry(70, 50, 800, 500);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *scene = new QGraphicsScene(view);
+    view->setScene(scene);
+    auto *embedded = new QWidget;
+    embedded->setWindowFlag(Qt::BypassGraphicsProxyWidget, true);
+    embedded->resize(600, 400);
+    auto *dropdown = new CountryDropdown(options("NL", &picked), embedded);
+    dropdown->move(230, 140);
+    dropdown->resize(dropdown->sizeHint());
+    QGraphicsProxyWidget *proxy = scene->addWidget(embedded);
+    proxy->setPos(40, 30);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // A click where the user sees the dropdown.
+    const QPointF inScene = proxy->mapToScene(QPointF(dropdown->mapTo(embedded, QPoint(20, 20))));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(inScene));
+    QWidget *popup = dropdown->popup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    EXPECT_EQ(popup->graphicsProxyWidget(), nullptr);
+
+    // The list starts just left of the dropdown, with the chosen entry over it, in the window.
+    const QPoint dropdownOnScreen = view->viewport()->mapToGlobal(
+        view->mapFromScene(proxy->mapToScene(QPointF(dropdown->mapTo(embedded, QPoint(0, 0))))));
+    EXPECT_EQ(popup->geometry().left(), dropdownOnScreen.x() - 17);
+    EXPECT_LE(std::abs(popup->geometry().top() - (dropdownOnScreen.y() - 8)), 1)
+        << popup->geometry().top() << " " << dropdownOnScreen.y();
+    EXPECT_TRUE(window.geometry().contains(popup->geometry()))
+        << "window " << window.geometry().x() << "," << window.geometry().y() << " popup "
+        << popup->geometry().x() << "," << popup->geometry().y();
+
+    // Keys go to the open list, as they come to the window: Down and Return pick the next entry.
+    QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(picked, std::vector<QString> { "US" });
+    EXPECT_EQ(dropdown->selectedCountry().isoCode, "US");
 }
 
 TEST(CountryDropdown, IsAComboBoxToAccessibilityThatOpensThroughItsAction)

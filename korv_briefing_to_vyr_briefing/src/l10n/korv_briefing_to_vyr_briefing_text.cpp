@@ -32,8 +32,8 @@ std::unique_ptr<KorvBriefingToVyrBriefingText> lookupKorvBriefingToVyrBriefingTe
             "KorvBriefingToVyrBriefingText.delegate failed to load unsupported locale \"")
         + locale.name()
         + QStringLiteral("\". This is likely an issue with the localizations generation tool. "
-                         "Please file an issue on GitHub with a reproducible sample app and the "
-                         "gen-l10n configuration that was used."));
+                         "Please report it with a small sample that reproduces it and the "
+                         "configuration of the text generator that was used."));
 }
 
 bool KorvBriefingToVyrBriefingTextDelegate::isSupported(const QLocale &locale) const

@@ -98,14 +98,15 @@ until("the window titled " + frame_title, lambda: find("filler", frame_title))
 choose = until("the briefing selector", lambda: find("push button", "Selecteer een briefing"))
 press(choose)
 
-# The file-open dialog: type the path into its file-name field and open it.
+# The file-open dialog, in Dutch as the interface ("Bestandsnaam:", "Openen"): type the path
+# into its file-name field and open it.
 dialog = until("the file dialog", lambda: next(
     (n for n in nodes(application()) if n.getRoleName() == "dialog"), None))
 field = until("the dialog's file-name field", lambda: next(
-    (n for n in nodes(dialog) if n.getRoleName() == "text" and "name" in (n.name or "").lower()),
+    (n for n in nodes(dialog) if n.getRoleName() == "text" and "naam" in (n.name or "").lower()),
     None))
 field.queryEditableText().setTextContents(BRIEFING)
-press(until("the dialog's Open button", lambda: find("push button", "Open", dialog, True)))
+press(until("the dialog's Openen button", lambda: find("push button", "Openen", dialog, True)))
 
 # The chosen file shows in the form; "Add to queue" becomes available.
 until("the chosen file in the form", lambda: find("label", os.path.basename(BRIEFING)))

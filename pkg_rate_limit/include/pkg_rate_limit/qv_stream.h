@@ -4,8 +4,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
-#include <variant>
 
 namespace qv {
 
@@ -99,11 +99,11 @@ public:
             });
     }
 
-    void add(const T &value) { m_state->push(Event { std::in_place_index<0>, value }); }
+    void add(const T &value) { m_state->push(Event { EventKind::Data, value, {} }); }
 
     void addError(std::exception_ptr error)
     {
-        m_state->push(Event { std::in_place_index<1>, error });
+        m_state->push(Event { EventKind::Error, std::nullopt, error });
     }
 
     // Ends the stream: the listener's onDone follows the events before it.
@@ -113,7 +113,7 @@ public:
             return;
         }
         m_state->closed = true;
-        m_state->push(Event { std::in_place_index<2>, std::monostate {} });
+        m_state->push(Event { EventKind::Done, std::nullopt, {} });
     }
 
     bool isClosed() const { return m_state->closed; }
@@ -123,7 +123,16 @@ public:
     bool isPaused() const { return m_state->pauseCount > 0; }
 
 private:
-    using Event = std::variant<T, std::exception_ptr, std::monostate>;
+    // A plain record rather than a variant: GCC 12 at -O3 reports the variant's moves as
+    // maybe-uninitialized, which fails an optimised build.
+    enum class EventKind { Data, Error, Done };
+
+    struct Event
+    {
+        EventKind kind;
+        std::optional<T> value;
+        std::exception_ptr error;
+    };
 
     struct State
     {
@@ -163,20 +172,20 @@ private:
 
         void deliver(Event &event)
         {
-            if (event.index() == 0) {
+            if (event.kind == EventKind::Data) {
                 // A copy: the handler may cancel, which drops the handlers while it runs.
                 auto onData = handlers.onData;
                 if (onData) {
-                    onData(std::get<0>(event));
+                    onData(*event.value);
                 }
-            } else if (event.index() == 1) {
+            } else if (event.kind == EventKind::Error) {
                 const bool cancelAfter = handlers.cancelOnError;
                 auto onError = handlers.onError;
                 if (cancelAfter) {
                     end(true);
                 }
                 if (onError) {
-                    onError(std::get<1>(event));
+                    onError(event.error);
                 }
             } else {
                 auto onDone = handlers.onDone;

@@ -122,6 +122,8 @@ public:
         std::shared_ptr<QueueProvider> queue;
         std::shared_ptr<BusyProvider> busy;
         std::shared_ptr<MyFormIsValidProvider> valid;
+        // The language: the bar's labels and names are told again when it changes.
+        std::shared_ptr<QVChangeNotifier> language;
     };
 
     WorkerRunnerView(WorkerRunnerController &controller, Models models, QWidget *parent = nullptr);
