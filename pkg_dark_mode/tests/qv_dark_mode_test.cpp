@@ -143,7 +143,10 @@ TEST_F(DarkMode, ToggleButtonShowsTheOtherModesIconAndToggles)
     EXPECT_EQ(toggle->sizeHint(), QSize(36, 24));
     QAbstractButton *tap = tapArea(toggle);
     ASSERT_TRUE(tap);
-    EXPECT_EQ(tap->accessibleName(), QStringLiteral("darkMode"));
+    // Announced by what it does, with the mode as its state, in the widget's language.
+    EXPECT_EQ(tap->accessibleName(), QStringLiteral("Dark mode"));
+    EXPECT_TRUE(tap->isCheckable());
+    EXPECT_FALSE(tap->isChecked());
 
     provider.show();
     QTest::mouseClick(tap, Qt::LeftButton);
@@ -152,7 +155,10 @@ TEST_F(DarkMode, ToggleButtonShowsTheOtherModesIconAndToggles)
     EXPECT_EQ(stored(), QStringLiteral("dark"));
     tap = tapArea(toggle);
     ASSERT_TRUE(tap);
-    EXPECT_EQ(tap->accessibleName(), QStringLiteral("lightMode"));
+    EXPECT_EQ(tap->accessibleName(), QStringLiteral("Dark mode"));
+    EXPECT_TRUE(tap->isChecked());
+    provider.setLocale(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    EXPECT_EQ(tap->accessibleName(), QStringLiteral("Donkere modus"));
 
     QTest::keyClick(tap, Qt::Key_Space);
     test::drainAll();
@@ -196,7 +202,7 @@ TEST_F(DarkMode, ToggleButtonMadeBeforeItIsPlacedFindsTheModelLater)
     provider.setChild(toggle);
     test::drainAll();
     ASSERT_TRUE(tapArea(toggle));
-    EXPECT_EQ(tapArea(toggle)->accessibleName(), QStringLiteral("lightMode"));
+    EXPECT_TRUE(tapArea(toggle)->isChecked());
 }
 
 } // namespace

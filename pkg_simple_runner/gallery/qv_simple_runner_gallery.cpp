@@ -14,6 +14,9 @@
 #include <pkg_simple_runner/worker.h>
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_state_management/qv_multi_provider.h>
+#include <pkg_themes/qv_keyboard_access.h>
+#include <pkg_widgets/qv_filled_button.h>
+#include <pkg_widgets/qv_log_viewer.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -209,6 +212,26 @@ void registerRunnerPages()
     gallery::addPage({ QStringLiteral("runner_page-busy"), size,
         [](QWidget *parent, const gallery::Context &context) {
             return runnerPage(parent, context, State::busy);
+        } });
+    // The focus ring as the keyboard leaves it: on the first button of the task bar and on
+    // the log.
+    gallery::addPage({ QStringLiteral("runner_page-focus_button"), size,
+        [](QWidget *parent, const gallery::Context &context) {
+            QWidget *root = runnerPage(parent, context, State::idle);
+            auto *page = root->findChild<SimpleRunnerPage *>();
+            for (auto *button : page->runPanel()->findChildren<QVFilledButton *>()) {
+                if (button->isVisibleTo(page) && button->isEnabled()) {
+                    qvShowFocusRing(button);
+                    break;
+                }
+            }
+            return root;
+        } });
+    gallery::addPage({ QStringLiteral("runner_page-focus_log"), size,
+        [](QWidget *parent, const gallery::Context &context) {
+            QWidget *root = runnerPage(parent, context, State::failed);
+            qvShowFocusRing(root->findChild<QVLogViewer *>());
+            return root;
         } });
     gallery::addPage({ QStringLiteral("runner_page-failed"), size,
         [](QWidget *parent, const gallery::Context &context) {

@@ -1,5 +1,6 @@
 #include <pkg_state_management/qv_logical_parent.h>
 #include <pkg_state_management/qv_provider.h>
+#include <pkg_themes/qv_keyboard_access.h>
 #include <pkg_themes/qv_theme_model.h>
 #include <pkg_themes/qv_theme_palette.h>
 #include <pkg_themes/qv_theme_scope.h>
@@ -19,6 +20,7 @@ QVThemeScope::QVThemeScope(QWidget *parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     setChild(nullptr);
+    qvInstallKeyboardFocus();
 }
 
 QVThemeScope::QVThemeScope(std::shared_ptr<const QVThemeData> theme, QWidget *parent)

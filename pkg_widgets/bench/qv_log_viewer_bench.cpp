@@ -11,6 +11,7 @@
 #include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_scroll_container.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -65,7 +66,19 @@ struct Figures
     }
 };
 
-Figures fill(qv::QVLogViewerStore &store, qv::QVLogViewer &viewer, int entries, int burst)
+int g_announced = 0;
+
+// A screen reader's share of a burst: it hears the new rows and reads the rows offered.
+void readAloud(qv::QVLogViewer &viewer)
+{
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&viewer);
+    for (int i = 0; i < list->childCount(); ++i) {
+        (void)list->child(i)->text(QAccessible::Name);
+    }
+}
+
+Figures fill(qv::QVLogViewerStore &store, qv::QVLogViewer &viewer, int entries, int burst,
+    bool reader = false)
 {
     Figures figures;
     QElapsedTimer timer;
@@ -75,6 +88,9 @@ Figures fill(qv::QVLogViewerStore &store, qv::QVLogViewer &viewer, int entries, 
             store.actions().add(entry(j));
         }
         flush(viewer);
+        if (reader) {
+            readAloud(viewer);
+        }
         figures.bursts.push_back(timer.nsecsElapsed());
         if (i % (burst * 20) == 0) {
             // Follow the end as a run does (the debounce's jump, here at once).
@@ -109,6 +125,19 @@ int main(int argc, char **argv)
         viewer.setLimit(all);
         flush(viewer);
         std::printf("%-34s %.3f ms\n", "lifting the limit after the run", ms(timer.nsecsElapsed()));
+    }
+    {
+        // The same run with a screen reader: each burst's new rows are announced (to a counter
+        // here, as Qt drops events while no reader listens) and the rows offered are read.
+        qv::QVLogViewerStore store;
+        qv::QVLogViewer viewer(store, { .limit = 100 });
+        viewer.resize(1280, 480);
+        viewer.show();
+        qv::QVLogViewer::setAccessibleAnnouncer([](QAccessibleEvent *) { ++g_announced; });
+        readAloud(viewer);
+        fill(store, viewer, entries, burst, true).print("with a screen reader (limit 100)");
+        qv::QVLogViewer::setAccessibleAnnouncer(nullptr);
+        std::printf("%-34s %d\n", "rows announced", g_announced);
     }
     {
         qv::QVLogViewerStore store;

@@ -5,6 +5,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 namespace qv {
 
@@ -24,6 +26,27 @@ public:
             return widget()->accessibleName();
         }
         return QAccessibleWidget::text(t);
+    }
+
+    // A control that takes the focus from Tab (the file field) is pressed as Space presses it.
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if ((widget()->focusPolicy() & Qt::TabFocus) && widget()->isEnabled()) {
+            names.prepend(pressAction());
+        }
+        return names;
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && (widget()->focusPolicy() & Qt::TabFocus)
+            && widget()->isEnabled()) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QCoreApplication::sendEvent(widget(), &press);
+            return;
+        }
+        QAccessibleWidget::doAction(name);
     }
 };
 

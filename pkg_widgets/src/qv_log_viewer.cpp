@@ -3,6 +3,7 @@
 #include <pkg_core/qv_tracer_mixin.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_rate_limit/qv_debounce.h>
+#include <pkg_themes/qv_keyboard_access.h>
 #include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_roboto_mono.h>
 #include <pkg_widgets/qv_scroll_container.h>
@@ -11,7 +12,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSet>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -139,14 +144,108 @@ template <class F> int wrapColumns(const QString &text, int columns, F line)
     }
 }
 
+// One row of the log as accessibility sees it: a list item named by its time and message.
+class LogRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    LogRowAccessible(QVLogViewer *viewer, QVLogInfo entry)
+        : m_viewer(viewer)
+        , m_entry(std::move(entry))
+    { }
+
+    const QVLogInfo &entry() const { return m_entry; }
+
+    bool isValid() const override { return m_viewer; }
+
+    QObject *object() const override { return nullptr; }
+
+    QWindow *window() const override
+    {
+        return m_viewer ? m_viewer->window()->windowHandle() : nullptr;
+    }
+
+    QAccessibleInterface *parent() const override
+    {
+        return m_viewer ? QAccessible::queryAccessibleInterface(m_viewer.data()) : nullptr;
+    }
+
+    QAccessibleInterface *child(int) const override { return nullptr; }
+
+    int childCount() const override { return 0; }
+
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? m_entry.toString() : QString();
+    }
+
+    void setText(QAccessible::Text, const QString &) override { }
+
+    QRect rect() const override
+    {
+        if (!m_viewer) {
+            return {};
+        }
+        return QRect(m_viewer->mapToGlobal(QPoint(0, 0)), m_viewer->size());
+    }
+
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface
+            ? static_cast<QAccessibleActionInterface *>(this)
+            : nullptr;
+    }
+
+    // Pressing a row brings it into view.
+    QStringList actionNames() const override { return { pressAction() }; }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && m_viewer) {
+            m_viewer->scrollToEntry(m_entry.id());
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.readOnly = true;
+        state.selectable = false;
+        state.invalid = !m_viewer;
+        return state;
+    }
+
+private:
+    QPointer<QVLogViewer> m_viewer;
+    QVLogInfo m_entry;
+};
+
 // The painted list as accessibility sees it: a list named after the log, described by the
-// number of its entries, with the newest entry as its value.
+// number of its entries, with the newest entry as its value and the rows in view and the last
+// row as its children. A row's interface is kept by its entry while it is offered and released
+// when it is not.
 class LogViewerAccessible : public QAccessibleWidget
 {
 public:
     explicit LogViewerAccessible(QWidget *widget)
         : QAccessibleWidget(widget, QAccessible::List)
-    { }
+    {
+        static_cast<QVLogViewer *>(widget)->noteAccessibleAsked();
+    }
+
+    ~LogViewerAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_rowIds)) {
+            QAccessible::deleteAccessibleInterface(id);
+        }
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -163,6 +262,75 @@ public:
             return QAccessibleWidget::text(t);
         }
     }
+
+    int childCount() const override { return int(viewer()->accessibleRows().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<int> offered = viewer()->accessibleRows();
+        if (index < 0 || index >= offered.size()) {
+            return nullptr;
+        }
+        return rowInterface(viewer()->rows().rows().at(offered.at(index)));
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const auto *row = dynamic_cast<const LogRowAccessible *>(child);
+        if (!row) {
+            return -1;
+        }
+        const QList<int> offered = viewer()->accessibleRows();
+        const QList<QVLogInfo> &rows = viewer()->rows().rows();
+        for (int i = 0; i < offered.size(); ++i) {
+            if (rows.at(offered.at(i)).id() == row->entry().id()) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    // The interface of `entry`'s row, registered on first use.
+    QAccessibleInterface *rowInterface(const QVLogInfo &entry) const
+    {
+        const auto found = m_rowIds.constFind(entry.id());
+        if (found != m_rowIds.constEnd()) {
+            if (QAccessibleInterface *iface = QAccessible::accessibleInterface(*found)) {
+                return iface;
+            }
+        }
+        auto *row = new LogRowAccessible(viewer(), entry);
+        m_rowIds.insert(entry.id(), QAccessible::registerAccessibleInterface(row));
+        return row;
+    }
+
+    // Releases the rows no longer offered.
+    void prune()
+    {
+        if (m_rowIds.isEmpty()) {
+            return;
+        }
+        QSet<QString> offered;
+        const QList<QVLogInfo> &rows = viewer()->rows().rows();
+        for (const int index : viewer()->accessibleRows()) {
+            offered.insert(rows.at(index).id());
+        }
+        for (auto it = m_rowIds.begin(); it != m_rowIds.end();) {
+            if (offered.contains(it.key())) {
+                ++it;
+            } else {
+                QAccessible::deleteAccessibleInterface(it.value());
+                it = m_rowIds.erase(it);
+            }
+        }
+    }
+
+    int registeredRows() const { return int(m_rowIds.size()); }
+
+private:
+    QVLogViewer *viewer() const { return static_cast<QVLogViewer *>(widget()); }
+
+    mutable QHash<QString, QAccessible::Id> m_rowIds;
 };
 
 QAccessibleInterface *logViewerFactory(const QString &className, QObject *object)
@@ -360,6 +528,9 @@ QVLogViewer::QVLogViewer(QVLogViewerStore &store, QVLogViewerOptions options, QW
     layout->setContentsMargins(0, 0, 0, 0);
     m_container = new QVScrollContainer(m_content.get(), m_options.timerSource, this);
     layout->addWidget(m_container);
+    setFocusPolicy(Qt::StrongFocus);
+    m_container->setFocusPolicy(Qt::NoFocus);
+    m_container->viewport()->setFocusPolicy(Qt::NoFocus);
     static const bool accessible = [] {
         QAccessible::installFactory(logViewerFactory);
         return true;
@@ -395,6 +566,8 @@ void QVLogViewer::updateAccessibleTexts()
     const auto texts = QVWidgetsText::of(this);
     setAccessibleName(texts->logViewer());
     m_container->prompt()->setAccessibleName(texts->scrollToTop());
+    m_container->verticalScrollBar()->setAccessibleName(
+        qvAccessibleText(QVAccessibleText::verticalScrollBar, locale()));
 }
 
 void QVLogViewer::changeEvent(QEvent *event)
@@ -403,6 +576,35 @@ void QVLogViewer::changeEvent(QEvent *event)
         updateAccessibleTexts();
     }
     QWidget::changeEvent(event);
+}
+
+void QVLogViewer::keyPressEvent(QKeyEvent *event)
+{
+    QScrollBar *bar = m_container->verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Up:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case Qt::Key_Down:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    case Qt::Key_PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+    case Qt::Key_PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+    case Qt::Key_Home:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+    case Qt::Key_End:
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void QVLogViewer::setLimit(double limit)
@@ -456,8 +658,89 @@ void QVLogViewer::requestRebuild()
 
 void QVLogViewer::rebuild()
 {
+    const QList<QVLogInfo> &before = m_rows->rows();
+    const QString lastIdBefore = before.isEmpty() ? QString() : before.last().id();
     m_rows->setRows(m_store.fetchAll(m_options.limit));
     m_container->contentChanged();
+    // Only once something has asked for the log's accessible: the rows cost nothing otherwise.
+    if (QAccessible::isActive() || m_accessibleAsked) {
+        announceNewRows(lastIdBefore);
+    }
+}
+
+void QVLogViewer::scrollToEntry(const QString &id)
+{
+    const QList<QVLogInfo> &rows = m_rows->rows();
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        if (rows.at(i).id() == id) {
+            m_rows->contentHeight(m_container->viewport()->width());
+            m_container->verticalScrollBar()->setValue(
+                m_rows->rowTop(int(i)) - QVLogRows::kPadding);
+            return;
+        }
+    }
+}
+
+QList<int> QVLogViewer::accessibleRows()
+{
+    QList<int> out;
+    const int count = int(m_rows->rows().size());
+    if (count == 0) {
+        return out;
+    }
+    QWidget *viewport = m_container->viewport();
+    if (isVisible() && viewport->width() > 0) {
+        m_rows->contentHeight(viewport->width());
+        const int top = m_container->offset();
+        const int first = std::min(m_rows->rowAt(top), count - 1);
+        for (int i = first; i < count && m_rows->rowTop(i) < top + viewport->height(); ++i) {
+            out.append(i);
+        }
+    }
+    if (out.isEmpty() || out.last() != count - 1) {
+        out.append(count - 1);
+    }
+    return out;
+}
+
+namespace {
+
+QVLogViewer::AccessibleAnnouncer &announcer()
+{
+    static QVLogViewer::AccessibleAnnouncer current = nullptr;
+    return current;
+}
+
+} // namespace
+
+void QVLogViewer::setAccessibleAnnouncer(AccessibleAnnouncer recorder)
+{
+    announcer() = recorder;
+}
+
+void QVLogViewer::announceNewRows(const QString &lastIdBefore)
+{
+    auto *iface = dynamic_cast<LogViewerAccessible *>(QAccessible::queryAccessibleInterface(this));
+    if (!iface) {
+        return;
+    }
+    iface->prune();
+    // The rows after the last one announced, newest last; a burst is told by its last rows.
+    constexpr int kMostAnnounced = 20;
+    const QList<QVLogInfo> &rows = m_rows->rows();
+    int from = int(rows.size());
+    while (from > 0 && rows.at(from - 1).id() != lastIdBefore
+        && int(rows.size()) - from < kMostAnnounced) {
+        --from;
+    }
+    for (int i = from; i < rows.size(); ++i) {
+        QAccessibleEvent event(iface->rowInterface(rows.at(i)), QAccessible::ObjectCreated);
+        if (announcer()) {
+            announcer()(&event);
+        } else {
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 void QVLogViewer::scrollToBottom()

@@ -1,7 +1,9 @@
+#include <pkg_themes/qv_keyboard_access.h>
 #include <pkg_widgets/qv_modal.h>
 #include <pkg_widgets/qv_toolkit_error.h>
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
@@ -141,6 +143,8 @@ ModalEntryState::ModalEntryState(ModalEntry entry, QWidget *overlay)
     found->followers.append(m_entry.tag);
 
     setObjectName(QStringLiteral("modalBarrier"));
+    m_returnFocus = overlay->window()->focusWidget();
+    qvSetFocusTrap(this, true);
     setGeometry(overlay->rect());
     if (m_entry.child) {
         m_entry.child->setParent(this);
@@ -152,6 +156,15 @@ ModalEntryState::ModalEntryState(ModalEntry entry, QWidget *overlay)
 
 ModalEntryState::~ModalEntryState()
 {
+    // The focus goes back to the control that opened the entry, once this one is gone.
+    if (QWidget *back = m_returnFocus.data()) {
+        QPointer<QWidget> target = back;
+        QTimer::singleShot(0, back, [target] {
+            if (target && target->isVisible() && target->isEnabled()) {
+                target->setFocus(Qt::OtherFocusReason);
+            }
+        });
+    }
     // Going while still shown (its window closed): unregister, and tell the owner.
     if (isShown()) {
         modalsMap().remove(m_entry.tag);
@@ -260,6 +273,24 @@ void ModalEntryState::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), m_entry.barrierColor);
 }
 
+void ModalEntryState::takeFocus()
+{
+    const QList<QWidget *> stops = qvTabStops(this);
+    if (!stops.isEmpty()) {
+        stops.first()->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void ModalEntryState::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_entry.barrierDismissible) {
+        event->accept();
+        remove();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void ModalEntryState::mousePressEvent(QMouseEvent *event)
 {
     // The barrier takes every click outside the panel, also where it paints nothing.
@@ -303,6 +334,7 @@ void showModal(ModalEntry entry)
         state->show();
         state->raise();
         modalsMap().insert(tag, state);
+        state->takeFocus();
     });
 }
 

@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -147,8 +148,30 @@ void QVSingleFileSelector::setBusy(bool busy)
     }
 }
 
+bool QVSingleFileSelector::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_content
+        && m_content->isAncestorOf(static_cast<QWidget *>(watched))) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!m_options.disabled && !m_busy) {
+                select();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void QVSingleFileSelector::rebuild()
 {
+    // The field or the button that has the focus keeps it in the rebuilt row (after a file was
+    // chosen, the keyboard goes on from where it was).
+    QWidget *focused = window()->focusWidget();
+    const bool fieldHadFocus = m_content && focused && m_content->isAncestorOf(focused)
+        && qobject_cast<QVBorderContainer *>(focused);
+    const bool buttonHadFocus = m_content && focused && m_content->isAncestorOf(focused)
+        && qobject_cast<QVFilledButton *>(focused);
     if (m_content) {
         m_row->removeWidget(m_content);
         m_content->hide();
@@ -171,6 +194,8 @@ void QVSingleFileSelector::rebuild()
         empty ? m_options.title : m_options.label, shown, m_options.disabled || m_busy);
     field->setAccessibleName(empty ? m_options.title : m_options.label);
     field->setAccessibleDescription(m_filePath);
+    field->setFocusPolicy(m_options.disabled || m_busy ? Qt::NoFocus : Qt::StrongFocus);
+    field->installEventFilter(this);
     layout->addWidget(field, 1);
 
     QPointer<QVSingleFileSelector> self(this);
@@ -190,6 +215,11 @@ void QVSingleFileSelector::rebuild()
 
     m_content = new QVDisabled(m_options.disabled, row, this);
     m_row->addWidget(m_content);
+    if (fieldHadFocus && field->focusPolicy() != Qt::NoFocus) {
+        field->setFocus(Qt::OtherFocusReason);
+    } else if (buttonHadFocus || fieldHadFocus) {
+        button->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace qv

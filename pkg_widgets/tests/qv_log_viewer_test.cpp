@@ -295,6 +295,65 @@ TEST_F(LogViewerTest, TellsAccessibilityWhatItHolds)
     EXPECT_EQ(list->text(QAccessible::Name), "Logboek");
 }
 
+// Rows in view and the last row are list items named by time and message; new rows are
+// announced; a row's interface stays the same while it is offered and goes once it is not.
+TEST_F(LogViewerTest, OffersTheRowsInViewAndTheLastRowToAccessibility)
+{
+    static QList<QString> created;
+    created.clear();
+    // Without a screen reader Qt drops accessibility events; the log's go to a recorder.
+    QVLogViewer::setAccessibleAnnouncer([](QAccessibleEvent *event) {
+        if (event->type() == QAccessible::ObjectCreated && event->accessibleInterface()) {
+            created.append(event->accessibleInterface()->text(QAccessible::Name));
+        }
+    });
+    makeViewer(kAll, { 700, 120 });
+    add(40);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(viewer.get());
+    ASSERT_NE(list, nullptr);
+    // The top rows are in view; the last row is offered too, after them.
+    const int count = list->childCount();
+    ASSERT_GE(count, 3);
+    EXPECT_LT(count, 40);
+    QAccessibleInterface *first = list->child(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), QAccessible::ListItem);
+    const QVLogInfo &entry1 = store.items().first();
+    EXPECT_EQ(first->text(QAccessible::Name), entry1.time() + QStringLiteral("  entry 1"));
+    QAccessibleInterface *last = list->child(count - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->text(QAccessible::Name).endsWith(QStringLiteral("  entry 40")));
+    EXPECT_EQ(list->indexOfChild(last), count - 1);
+    EXPECT_EQ(last->parent(), list);
+    EXPECT_EQ(list->child(count - 1), last); // kept by entry
+    const QAccessible::Id lastId = QAccessible::uniqueId(last);
+    // Pressing a row brings it into view.
+    ASSERT_NE(first->actionInterface(), nullptr);
+    bar()->setValue(bar()->maximum());
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(bar()->value(), 0);
+
+    // A new row is announced and becomes the last child; the old last row is no longer
+    // offered and is released.
+    created.clear();
+    add(1, QStringLiteral("renamed "));
+    ASSERT_FALSE(created.isEmpty());
+    EXPECT_TRUE(created.last().endsWith(QStringLiteral("  renamed 1")));
+    const int after = list->childCount();
+    EXPECT_TRUE(
+        list->child(after - 1)->text(QAccessible::Name).endsWith(QStringLiteral("  renamed 1")));
+    EXPECT_EQ(QAccessible::accessibleInterface(lastId), nullptr);
+
+    // Cleared, the list has no rows and holds no interfaces.
+    const QAccessible::Id firstId = QAccessible::uniqueId(list->child(0));
+    store.actions().clear();
+    test::drainAll();
+    EXPECT_EQ(list->childCount(), 0);
+    EXPECT_EQ(QAccessible::accessibleInterface(firstId), nullptr);
+
+    QVLogViewer::setAccessibleAnnouncer(nullptr);
+}
+
 TEST(QVScrollToTopRule, ShowsAfterComingBackTowardsTheTopBeyond500Pixels)
 {
     // (offset fed, prompt shown afterwards)

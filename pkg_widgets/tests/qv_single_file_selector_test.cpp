@@ -4,10 +4,13 @@
 #include <pkg_core_ui/qv_application.h>
 #include <pkg_core_ui/qv_file_picker.h>
 #include <pkg_state_management/qv_provider.h>
+#include <pkg_widgets/qv_border_decoration.h>
 #include <pkg_widgets/qv_single_file_selector.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -177,6 +180,47 @@ TEST_F(SingleFileSelectorTest, DisabledOpensNoDialog)
     auto *selector = make({ .disabled = true });
     selector->select();
     EXPECT_EQ(dialog->opened, 0);
+}
+
+// The field is a control of its own for the keyboard and for screen readers: Space, Enter and
+// its press action open the dialog; disabled, it takes no focus and opens nothing.
+TEST_F(SingleFileSelectorTest, TheFieldOpensTheDialogFromTheKeyboardAndItsPressAction)
+{
+    auto *selector = make();
+    // The row is rebuilt around the dialog; the field shown is the one that counts.
+    const auto currentField = [selector]() -> QWidget * {
+        for (auto *field : selector->findChildren<QVBorderContainer *>()) {
+            if (field->isVisibleTo(selector)) {
+                return field;
+            }
+        }
+        return nullptr;
+    };
+    QWidget *field = currentField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->focusPolicy() & Qt::TabFocus);
+    for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter }) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(currentField(), &press);
+    }
+    EXPECT_EQ(dialog->opened, 3);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(currentField());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->actionInterface(), nullptr);
+    EXPECT_TRUE(
+        a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(dialog->opened, 4);
+
+    selector->setOptions({ .disabled = true,
+        .label = QStringLiteral("korv briefing"),
+        .title = QStringLiteral("Select korv briefing file") });
+    field = currentField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->focusPolicy(), Qt::NoFocus);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &press);
+    EXPECT_EQ(dialog->opened, 4);
 }
 
 TEST_F(SingleFileSelectorTest, HandsTheFileOnWhenItCannotBeRemembered)

@@ -128,6 +128,7 @@ public:
             setAttribute(Qt::WA_WindowPropagation);
         }
         setFrameShape(QFrame::Box);
+        setAccessibleName(dropdown->accessibleName());
         setAutoFillBackground(true);
         setBackgroundRole(QPalette::Base);
         auto *layout = new QVBoxLayout(this);
@@ -154,6 +155,12 @@ namespace {
 
 class CountryDropdownAccessible : public QAccessibleWidget
 {
+    QWidget *popup() const
+    {
+        QWidget *open = static_cast<CountryDropdown *>(widget())->popup();
+        return open && open->isVisible() ? open : nullptr;
+    }
+
 public:
     explicit CountryDropdownAccessible(CountryDropdown *dropdown)
         : QAccessibleWidget(dropdown, QAccessible::ComboBox)
@@ -176,6 +183,33 @@ public:
         return QAccessibleWidget::text(t);
     }
 
+    int childCount() const override { return QAccessibleWidget::childCount() + (popup() ? 1 : 0); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const int own = QAccessibleWidget::childCount();
+        if (index == own && popup()) {
+            return QAccessible::queryAccessibleInterface(popup());
+        }
+        return QAccessibleWidget::child(index);
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (child && popup() && child->object() == popup()) {
+            return QAccessibleWidget::childCount();
+        }
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = popup() != nullptr;
+        return s;
+    }
+
     QStringList actionNames() const override
     {
         return widget()->isEnabled() ? QStringList { showMenuAction(), pressAction() }
@@ -190,10 +224,60 @@ public:
     }
 };
 
+// The open list: a list of the entries. A pop-up window is no child of the application to
+// accessibility, so the dropdown lists it as its own child while it is open.
+class CountryDropdownPopupAccessible : public QAccessibleWidget
+{
+public:
+    explicit CountryDropdownPopupAccessible(QWidget *popup)
+        : QAccessibleWidget(popup, QAccessible::List)
+    { }
+
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(widget()->parentWidget());
+    }
+};
+
+// One entry: a list item that a screen reader can press to pick it.
+class CountryDropdownRowAccessible : public QAccessibleWidget
+{
+public:
+    explicit CountryDropdownRowAccessible(CountryDropdownRow *row)
+        : QAccessibleWidget(row, QAccessible::ListItem)
+    { }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = widget()->hasFocus();
+        return s;
+    }
+
+    QStringList actionNames() const override { return { pressAction() }; }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction()) {
+            static_cast<CountryDropdownRow *>(widget())->activate();
+        }
+    }
+};
+
 QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("qv::CountryDropdown") && object && object->isWidgetType()) {
+    if (!object || !object->isWidgetType()) {
+        return nullptr;
+    }
+    if (className == QLatin1String("qv::CountryDropdown")) {
         return new CountryDropdownAccessible(static_cast<CountryDropdown *>(object));
+    }
+    if (auto *row = dynamic_cast<CountryDropdownRow *>(object)) {
+        return new CountryDropdownRowAccessible(row);
+    }
+    if (auto *popup = dynamic_cast<CountryDropdownPopup *>(object)) {
+        return new CountryDropdownPopupAccessible(popup);
     }
     return nullptr;
 }

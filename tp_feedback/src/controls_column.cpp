@@ -1,4 +1,5 @@
 #include <pkg_icons/qv_icon.h>
+#include <pkg_themes/qv_keyboard_access.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <tp_feedback/controls_column.h>
 #include <tp_feedback/feedback_localizations.h>
@@ -201,7 +202,6 @@ ControlsColumn::ControlsColumn(ControlsColumnHandlers handlers, QWidget *parent)
         m_layout->addWidget(w, 0, Qt::AlignHCenter);
     };
     auto *close = new IconButton(QVIcons::close, this);
-    close->setAccessibleName(QStringLiteral("close"));
     connect(close, &QAbstractButton::clicked, this, [this] { m_handlers.onClose(); });
     add(close, QStringLiteral("close_controls_column"));
     add(new ColumnDivider(this), {});
@@ -215,11 +215,9 @@ ControlsColumn::ControlsColumn(ControlsColumnHandlers handlers, QWidget *parent)
         [this] { m_handlers.onModeChange(FeedbackMode::draw); });
     add(draw, QStringLiteral("draw_button"));
     auto *undo = new IconButton(QVIcons::undo, this);
-    undo->setAccessibleName(QStringLiteral("undo"));
     connect(undo, &QAbstractButton::clicked, this, [this] { m_handlers.onUndoStroke(); });
     add(undo, QStringLiteral("undo_button"));
     auto *clear = new IconButton(QVIcons::trash, this);
-    clear->setAccessibleName(QStringLiteral("delete"));
     connect(clear, &QAbstractButton::clicked, this, [this] { m_handlers.onClearAll(); });
     add(clear, QStringLiteral("clear_button"));
 }
@@ -241,12 +239,22 @@ void ControlsColumn::setState(FeedbackMode mode, const QColor &currentPenColor,
         for (const QColor &color : penColors) {
             auto *b = new ColorSelectionIconButton(color, this);
             b->setObjectName(color.name());
-            b->setAccessibleName(color.name());
             connect(b, &QAbstractButton::clicked, this,
                 [this, color] { m_handlers.onPenColor(color); });
             m_layout->addWidget(b, 0, Qt::AlignHCenter);
             m_colorButtons.append(b);
         }
+    }
+    // The names a screen reader announces, in the overlay's language.
+    const QLocale language(texts.languageCode());
+    button(QStringLiteral("close_controls_column"))
+        ->setAccessibleName(qvAccessibleText(QVAccessibleText::closeFeedback, language));
+    button(QStringLiteral("undo_button"))
+        ->setAccessibleName(qvAccessibleText(QVAccessibleText::undoStroke, language));
+    button(QStringLiteral("clear_button"))
+        ->setAccessibleName(qvAccessibleText(QVAccessibleText::clearDrawing, language));
+    for (QAbstractButton *b : std::as_const(m_colorButtons)) {
+        b->setAccessibleName(qvPenColorName(QColor(b->objectName()), language));
     }
     const bool navigating = mode == FeedbackMode::navigate;
     button(QStringLiteral("navigate_button"))->setText(texts.navigate());

@@ -1,12 +1,17 @@
 #include "embedded_accessibility_p.h"
 
+#include <pkg_themes/qv_keyboard_access.h>
+
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace qv {
 
@@ -28,7 +33,7 @@ QList<QWidget *> liveEmbedded(const QObject *host)
 {
     QList<QWidget *> out;
     for (const QPointer<QWidget> &w : registry().embeddedIn.value(host)) {
-        if (w) {
+        if (w && !w->isHidden()) {
             out.append(w);
         }
     }
@@ -50,43 +55,87 @@ public:
     }
 };
 
-// The host: its own children, then the embedded widgets.
+// The host (the graphics view): the embedded widgets are its only children; its viewport and
+// the frames of its scroll bars, which it never shows, are left out. It takes the focus for
+// the page it shows, so it carries the page's name.
 class HostAccessible : public QAccessibleWidget
 {
 public:
-    using QAccessibleWidget::QAccessibleWidget;
+    explicit HostAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::Client)
+    { }
 
-    int childCount() const override
+    QString text(QAccessible::Text t) const override
     {
-        return QAccessibleWidget::childCount() + int(liveEmbedded(object()).size());
+        if (t == QAccessible::Name) {
+            const QList<QWidget *> embedded = liveEmbedded(object());
+            const QLocale locale =
+                embedded.isEmpty() ? widget()->locale() : embedded.first()->locale();
+            return qvAccessibleText(QVAccessibleText::applicationPage, locale);
+        }
+        return QAccessibleWidget::text(t);
     }
+
+    int childCount() const override { return int(liveEmbedded(object()).size()); }
 
     QAccessibleInterface *child(int index) const override
     {
-        const int own = QAccessibleWidget::childCount();
-        if (index < own) {
-            return QAccessibleWidget::child(index);
-        }
         const QList<QWidget *> embedded = liveEmbedded(object());
-        const int at = index - own;
-        return at < embedded.size() ? QAccessible::queryAccessibleInterface(embedded.at(at))
-                                    : nullptr;
+        return index >= 0 && index < embedded.size()
+            ? QAccessible::queryAccessibleInterface(embedded.at(index))
+            : nullptr;
     }
 
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        const QList<QWidget *> embedded = liveEmbedded(object());
-        for (int i = 0; i < embedded.size(); ++i) {
-            if (child && child->object() == embedded.at(i)) {
-                return QAccessibleWidget::childCount() + i;
-            }
-        }
-        return QAccessibleWidget::indexOfChild(child);
+        return child ? int(liveEmbedded(object()).indexOf(child->object())) : -1;
     }
 };
 
-QAccessibleInterface *factory(const QString &, QObject *object)
+// The application: its windows, less the widgets embedded in a graphics view. Those are windows
+// only to Qt (a widget in a scene has no parent widget); they are reached below the view that
+// shows them, and listing them here too would show the whole page twice.
+class ApplicationAccessible : public QAccessibleApplication
 {
+public:
+    int childCount() const override { return int(windows().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QObjectList list = windows();
+        return index >= 0 && index < list.size()
+            ? QAccessible::queryAccessibleInterface(list.at(index))
+            : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(windows().indexOf(child->object())) : -1;
+    }
+
+private:
+    static QObjectList windows()
+    {
+        QObjectList list;
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->type() == Qt::Popup || window->type() == Qt::Desktop) {
+                continue;
+            }
+            QAccessibleInterface *root = window->accessibleRoot();
+            QObject *object = root ? root->object() : nullptr;
+            if (object && !registry().hostOf.contains(object) && !list.contains(object)) {
+                list.append(object);
+            }
+        }
+        return list;
+    }
+};
+
+QAccessibleInterface *factory(const QString &className, QObject *object)
+{
+    if (object && object == qApp && className == QLatin1String("QApplication")) {
+        return new ApplicationAccessible;
+    }
     if (!object || !object->isWidgetType()) {
         return nullptr;
     }
@@ -106,6 +155,12 @@ void registerEmbeddedAccessible(QWidget *embedded, QWidget *host)
 {
     static const bool installed = [] {
         QAccessible::installFactory(&factory);
+        // An interface of the application made before the factory came would go on listing
+        // the embedded widgets: the next question makes the factory's.
+        QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
+        if (app && !dynamic_cast<ApplicationAccessible *>(app)) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(app));
+        }
         return true;
     }();
     Q_UNUSED(installed);

@@ -4,6 +4,7 @@
 #include <pkg_rate_limit/qv_timer_source.h>
 #include <pkg_state_management/qv_logical_parent.h>
 #include <pkg_state_management/qv_provider.h>
+#include <pkg_themes/qv_keyboard_access.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <tp_feedback/back_action_interceptor.h>
 #include <tp_feedback/controls_column.h>
@@ -18,10 +19,12 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -283,10 +286,16 @@ FeedbackWidget::FeedbackWidget(FeedbackOverlay *overlay, QWidget *child, QWidget
     applyTheme();
     updateFromOverlay();
     m_appProxy->setFocus();
+    m_controlsScope->setAccessibleName(qvAccessibleText(
+        QVAccessibleText::feedbackControls, QLocale(overlay->texts().languageCode())));
+    // Tab, Shift+Tab and Escape are taken before the graphics view, whose scene would keep the
+    // focus going round its own items.
+    qApp->installEventFilter(this);
 }
 
 FeedbackWidget::~FeedbackWidget()
 {
+    qApp->removeEventFilter(this);
     if (m_child) {
         setLogicalParent(m_child, nullptr);
     }
@@ -319,6 +328,12 @@ void FeedbackWidget::updateFromOverlay()
     const bool visible = m_overlay->controller().visible();
     if (visible != m_visible) {
         m_visible = visible;
+        if (visible) {
+            m_openedFrom = qvEffectiveFocusWidget();
+        } else if (m_openedFrom && ownsStop(m_openedFrom) && m_openedFrom->isVisible()) {
+            // Closed: the focus goes back to the control that opened the overlay.
+            focusStop(m_openedFrom, Qt::OtherFocusReason);
+        }
         if (!visible) {
             m_snap->stop();
             m_sheetExpansion = 0;
@@ -551,6 +566,168 @@ void FeedbackWidget::showEvent(QShowEvent *event)
             inner->setTransientParent(host->windowHandle());
         }
     }
+}
+
+QList<QWidget *> FeedbackWidget::tabStops() const
+{
+    QList<QWidget *> stops;
+    if (showParts() && m_visible) {
+        stops += qvTabStops(m_controlsScope);
+        if (m_sheetScope) {
+            stops += qvTabStops(m_sheetScope);
+        }
+        if (m_mode == FeedbackMode::navigate && m_child) {
+            stops += qvTabStops(m_child);
+        }
+    } else if (m_child) {
+        stops += qvTabStops(m_child);
+    }
+    return stops;
+}
+
+bool FeedbackWidget::ownsStop(const QWidget *widget) const
+{
+    if (!widget) {
+        return false;
+    }
+    return (m_child && (widget == m_child || m_child->isAncestorOf(widget)))
+        || m_controlsScope->isAncestorOf(widget)
+        || (m_sheetScope && m_sheetScope->isAncestorOf(widget));
+}
+
+void FeedbackWidget::focusStop(QWidget *stop, Qt::FocusReason reason)
+{
+    // A widget in the scene has the focus only while the view has it.
+    if (stop->window()->graphicsProxyWidget() && !m_view->hasFocus()) {
+        m_view->setFocus(reason);
+    }
+    stop->setFocus(reason);
+    noteFocus(stop, reason);
+}
+
+namespace {
+
+QString focusKey(const QWidget *widget)
+{
+    return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('/')
+        + widget->accessibleName();
+}
+
+} // namespace
+
+void FeedbackWidget::noteFocus(QWidget *stop, Qt::FocusReason reason)
+{
+    if (reason != Qt::ActiveWindowFocusReason) {
+        m_lastFocusByKeyboard = reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason;
+    }
+    if (m_lastFocus == stop) {
+        return;
+    }
+    QObject::disconnect(m_lastFocusGone);
+    m_lastFocus = stop;
+    m_lastFocusKey = focusKey(stop);
+    m_lastFocusGone = connect(stop, &QObject::destroyed, this,
+        [this] { QTimer::singleShot(0, this, [this] { refocusReplaced(); }); });
+}
+
+void FeedbackWidget::refocusReplaced()
+{
+    if (m_lastFocus || !m_view->hasFocus()) {
+        return;
+    }
+    QWidget *now = qvEffectiveFocusWidget();
+    if (now && ownsStop(now) && now->isVisible()) {
+        // The successor took the focus while the window was away: it carries on the ring.
+        if (m_lastFocusByKeyboard && focusKey(now) == m_lastFocusKey) {
+            qvMarkKeyboardFocus(now);
+            noteFocus(now, Qt::OtherFocusReason);
+        }
+        return;
+    }
+    for (QWidget *stop : tabStops()) {
+        if (focusKey(stop) == m_lastFocusKey) {
+            focusStop(stop, Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+bool FeedbackWidget::moveFocus(bool next)
+{
+    const QList<QWidget *> stops = tabStops();
+    if (stops.isEmpty()) {
+        return false;
+    }
+    qsizetype at = stops.indexOf(qvEffectiveFocusWidget());
+    if (at < 0 && m_lastFocus) {
+        at = stops.indexOf(m_lastFocus.data());
+    }
+    qsizetype to = 0;
+    if (at < 0) {
+        to = next ? 0 : stops.size() - 1;
+    } else {
+        to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    }
+    focusStop(stops.at(to), next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool FeedbackWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::FocusIn) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (!watched->isWidgetType()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto *widget = static_cast<QWidget *>(watched);
+    if (type == QEvent::FocusIn) {
+        if (widget == m_view) {
+            // The view passes the focus on to the application: to the control that had it, or
+            // to the one a rebuild put in its place while the window was away (a dialog).
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason
+                && reason != Qt::MouseFocusReason) {
+                QTimer::singleShot(0, this, [this] {
+                    if (!m_view->hasFocus()) {
+                        return;
+                    }
+                    QWidget *last = m_lastFocus;
+                    if (last && last->isVisible() && last->isEnabled() && ownsStop(last)) {
+                        if (qvEffectiveFocusWidget() != last) {
+                            focusStop(last, Qt::OtherFocusReason);
+                        } else if (m_lastFocusByKeyboard) {
+                            qvMarkKeyboardFocus(last);
+                        }
+                        return;
+                    }
+                    refocusReplaced();
+                });
+            }
+        } else if (ownsStop(widget) && (widget->focusPolicy() & Qt::TabFocus)) {
+            noteFocus(widget, static_cast<QFocusEvent *>(event)->reason());
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (widget != m_view && !isAncestorOf(widget)) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto *key = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        const bool next = key->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
+        return moveFocus(next) || QWidget::eventFilter(watched, event);
+    }
+    if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier && m_visible
+        && m_mode == FeedbackMode::navigate && event->spontaneous()) {
+        // In draw mode Escape is the back action (undo a line, or close); in navigate mode it
+        // closes the overlay.
+        onClose();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FeedbackWidget::hideKeyboard()

@@ -3,6 +3,7 @@
 #include <pkg_icons/qv_icon.h>
 #include <pkg_state_management/qv_consumer.h>
 #include <pkg_state_management/qv_provider.h>
+#include <pkg_themes/qv_keyboard_access.h>
 #include <pkg_themes/qv_theme_scope.h>
 
 #include <QAbstractButton>
@@ -16,7 +17,8 @@ namespace qv {
 namespace {
 
 // The tap area: the icon with a rectangular highlight while hovered or pressed and no focus
-// colour of its own. A button to accessibility, so a screen reader can press it.
+// colour of its own. To accessibility a toggle named "Dark mode", checked while the mode is
+// dark, so a screen reader can tell the state and press it.
 class ToggleTapArea : public QAbstractButton
 {
 public:
@@ -28,7 +30,9 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAttribute(Qt::WA_Hover);
-        setAccessibleName(iconName(icon));
+        setCheckable(true);
+        setChecked(icon == QVIcons::lightMode);
+        setAccessibleName(qvAccessibleText(QVAccessibleText::darkMode, locale()));
         const int side = static_cast<int>(std::ceil(size));
         setFixedSize(side, side);
     }
@@ -36,6 +40,14 @@ public:
     QVIcons icon() const { return m_icon; }
 
 protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LocaleChange) {
+            setAccessibleName(qvAccessibleText(QVAccessibleText::darkMode, locale()));
+        }
+        QAbstractButton::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class QAccessibleEvent;
+
 namespace qv {
 
 class QVLogViewerStore;
@@ -132,6 +134,21 @@ public:
     // Changes the limit (the runner passes 100 while a job runs); the list is rebuilt.
     void setLimit(double limit);
 
+    // The rows a screen reader is offered: those in view and the last one, in order, as
+    // indices into rows().rows().
+    QList<int> accessibleRows();
+
+    // Scrolls the row of the entry with `id` to the top of the view, as far as it goes.
+    void scrollToEntry(const QString &id);
+
+    // Where the log's accessibility events go: QAccessible::updateAccessibility, or, while set,
+    // a test's recorder (Qt drops events while no screen reader listens). nullptr restores.
+    using AccessibleAnnouncer = void (*)(QAccessibleEvent *);
+    static void setAccessibleAnnouncer(AccessibleAnnouncer announcer);
+
+    // Called by the log's accessible when it is made: from then on new rows are announced.
+    void noteAccessibleAsked() { m_accessibleAsked = true; }
+
     QVScrollContainer *scrollContainer() const { return m_container; }
 
     const QVLogRows &rows() const { return *m_rows; }
@@ -141,6 +158,9 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // The log takes the focus itself (a screen reader announces the list, not its frame) and
+    // scrolls on the arrow and page keys.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void onAddItem();
@@ -149,6 +169,8 @@ private:
     void requestRebuild();
     void rebuild();
     void scrollToBottom();
+    void announceNewRows(const QString &lastIdBefore);
+    bool m_accessibleAsked = false;
 
     class Content;
 

@@ -98,7 +98,13 @@ public:
     // Places the panel against the anchor again; hides it while the anchor is gone or hidden.
     void follow();
 
+    // Moves the keyboard focus to the panel's first control. While the entry is shown, Tab
+    // stays inside it; when it goes, the focus returns to the control that had it before.
+    void takeFocus();
+
 protected:
+    // Escape removes a dismissible entry, as a click on the barrier does.
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -109,6 +115,7 @@ private:
 
     ModalEntry m_entry;
     QPointer<QWidget> m_anchor;
+    QPointer<QWidget> m_returnFocus;
     QList<QPointer<QWidget>> m_watched;
 };
 

@@ -67,6 +67,10 @@ public:
     // path stands for the working folder.
     static QString startFolder(const QString &startPath);
 
+protected:
+    // Space and Enter on the focused field open the dialog, as the folder button does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void updateText();
     void rebuild();

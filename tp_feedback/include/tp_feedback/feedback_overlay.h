@@ -161,7 +161,17 @@ public:
 
     const ScreenshotController &screenshotController() const { return *m_capture; }
 
+    // The tab stops of the window part this overlay covers, in the order Tab visits them:
+    // while open, the controls column and the sheet, then the application (in navigate mode);
+    // while closed, the application alone.
+    QList<QWidget *> tabStops() const;
+
+    // Moves the keyboard focus to the next (or previous) tab stop, round the end; answers
+    // whether there was one.
+    bool moveFocus(bool next);
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -179,6 +189,8 @@ private:
     void snapSheet();
     void hideKeyboard();
     void forwardPaletteAndFont();
+    void focusStop(QWidget *stop, Qt::FocusReason reason);
+    bool ownsStop(const QWidget *widget) const;
 
     FeedbackOverlay *m_overlay;
     QPointer<QWidget> m_child;
@@ -205,6 +217,17 @@ private:
     QGraphicsProxyWidget *m_controlsProxy = nullptr;
     QVThemeScope *m_sheetScope = nullptr;
     FeedbackBottomSheet *m_sheet = nullptr;
+    // The tab stop that had the focus last, and the one that had it when the overlay opened:
+    // the focus goes back there when the window or the application comes back.
+    QPointer<QWidget> m_lastFocus;
+    QPointer<QWidget> m_openedFrom;
+    // What the last focused stop was, so that the focus finds its successor when a rebuild
+    // replaces it (the file selector after a pick, a button bar after a change of state).
+    QString m_lastFocusKey;
+    QMetaObject::Connection m_lastFocusGone;
+    bool m_lastFocusByKeyboard = false;
+    void noteFocus(QWidget *stop, Qt::FocusReason reason);
+    void refocusReplaced();
 };
 
 } // namespace qv
