@@ -573,6 +573,13 @@ class Robot:
             self.check_running()
             return None
 
+    def press_dark_mode(self):
+        switch = self.dark_mode_switch()
+        action = next((a for a in self.actions(switch) if a in ("Press", "Toggle")), None)
+        if action is None:
+            raise Failure("the dark-mode switch offers no press: %r" % self.actions(switch))
+        self.do_action(switch, action)
+
     def dark_mode_switch(self):
         switch = next((n for r, nm, n in self.listing() if r in SWITCH_ROLES
                        and DARK_MODE.search(nm)), None)
@@ -584,8 +591,7 @@ class Robot:
         """Dark mode on by a click and off by its action; the language there and back."""
         self.step("click the dark-mode switch",
                   lambda: self.click(self.extents(self.dark_mode_switch())))
-        self.step("press the dark-mode switch",
-                  lambda: self.do_action(self.dark_mode_switch(), "Press"))
+        self.step("press the dark-mode switch", self.press_dark_mode)
         overlay = self.find_any("push button", OVERLAY_MODES) is not None
         self.step("choose the other language", lambda: self.toggle_language(overlay))
         self.step("choose the first language again", lambda: self.toggle_language(overlay))
