@@ -532,17 +532,38 @@ class Robot:
     def toggle_language(self, overlay=False):
         """Opens the picker with a click and chooses the other language in its pop-up. Inside
         the open feedback overlay the page is scaled and the tree's places are not the
-        screen's, so there the picker's own action opens the pop-up when a click does not."""
+        screen's, so there the picker's own action opens the pop-up when a click does not.
+        Behind an open dialog the window takes no clicks: there the picker and its entry are
+        pressed through their accessible actions, as a screen reader would."""
+        blocked = self.top_dialog() is not None
         before = self.language()
         if before is None:
             raise Failure("no language picker")
+        combo = self.find_any("combo box", LANGUAGES)
+        if not combo.getState().contains(pyatspi.STATE_ENABLED):
+            # While a pass is under way the picker is disabled: a click and its actions must
+            # open nothing and leave the language as it is.
+            self.click(self.extents(combo))
+            for action in self.actions(combo):
+                self.do_action(combo, action)
+            self.settle()
+            if self.opened():
+                raise Failure("the disabled language picker opened %r"
+                              % list(self.opened().values()))
+            if self.language() != before:
+                raise Failure("the disabled language picker changed the language")
+            print("  (the language picker is disabled here; nothing opened or changed)")
+            return
         other = LANGUAGES[1 - LANGUAGES.index(before)]
         rows = [self.language_rows[other]] if other in self.language_rows else [0, 1]
         for row in rows:
             combo = self.find_any("combo box", LANGUAGES)
-            self.click(self.extents(combo))
+            if blocked:
+                self.do_action(combo, "ShowMenu")
+            else:
+                self.click(self.extents(combo))
             opened = self.until_or_none(lambda: self.settle() and self.opened(), 5)
-            if not opened and overlay:
+            if not opened and overlay and not blocked:
                 self.do_action(self.find_any("combo box", LANGUAGES), "ShowMenu")
                 opened = self.until_or_none(lambda: self.settle() and self.opened(), 5)
             if not opened:
@@ -553,7 +574,11 @@ class Robot:
                           and r in ("list item", "menu item", "push button")
                           and self.extents(n) and inside(self.extents(n), box)), None)
             if entry is not None:
-                self.click(self.extents(entry))
+                press = next((a for a in self.actions(entry) if a != "SetFocus"), None)
+                if blocked and press is not None:
+                    self.do_action(entry, press)
+                else:
+                    self.click(self.extents(entry))
             else:
                 # The entries are not in the tree: one of the pop-up's two rows, top first
                 # until the robot has learnt which row holds which language.
@@ -650,14 +675,21 @@ class Robot:
 
     # --- the screens
 
-    def visit(self, name, enter, holds, skip=(), presses=True):
+    def visit(self, name, enter, holds, skip=(), presses=True, during=None):
+        """Reaches the screen, toggles there and presses everything. `during` tells whether
+        the screen's condition (a run) still holds: it must at the start of the toggles."""
         self.screen = name
         self.enter = enter
         self.holds = holds
         self.reach()
         if not holds():
             raise Failure("step %d [%s]: the screen is not there" % (self.step_number, name))
+        if during is not None and not during():
+            raise Failure("step %d [%s]: it ended before the toggles" % (self.step_number, name))
         self.toggles()
+        if during is not None:
+            print("  (after the toggles the %s screen %s)" % (
+                name, "still holds" if during() else "has ended"), flush=True)
         if self.mode == "full" and presses:
             self.everything(skip)
         self.screens_done.append(name)
@@ -733,9 +765,10 @@ def dump(robot, out=sys.stdout):
     """Prints the visible tree, for finding one's way: role, name, actions, extents."""
     def walk(node, depth):
         try:
-            print("  " * depth + "%s '%s' %s %s" % (node.getRoleName(), node.name,
-                                                    robot.actions(node), robot.extents(node)),
-                  file=out)
+            enabled = node.getState().contains(pyatspi.STATE_ENABLED)
+            print("  " * depth + "%s '%s' %s %s%s" % (node.getRoleName(), node.name,
+                                                      robot.actions(node), robot.extents(node),
+                                                      "" if enabled else " disabled"), file=out)
             for i in range(node.childCount):
                 child = node.getChildAtIndex(i)
                 if child is not None and child.getState().contains(pyatspi.STATE_SHOWING):
@@ -950,7 +983,8 @@ def walk(robot):
         s.press(START, "an enabled start button")
         r.until("the pass under way", s.busy, 60)
         r.busy_seen = True
-    r.visit("busy", start, lambda: s.busy() or r.busy_seen and not r.popups(), skip=STOP)
+    r.visit("busy", start, lambda: s.busy() or r.busy_seen and not r.popups(), skip=STOP,
+            during=s.busy)
     s.wait_for_pass_end(lines_before)
     base = r.good[: -len(".xlsx")]
     for suffix in ("_ZPT.tsv", "_ZPT_SPECS.tsv", "_ZPT.xlsx", "_ZPT_SPECS.xlsx"):
