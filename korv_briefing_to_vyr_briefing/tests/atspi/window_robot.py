@@ -526,8 +526,8 @@ class Robot:
             raise Failure("cannot close the pop-up windows at %r" % list(self.opened().values()))
 
     def language(self):
-        combo = self.find_any("combo box", LANGUAGES)
-        return combo.name if combo is not None else None
+        return next((nm for r, nm, n in self.listing() if r == "combo box" and nm in LANGUAGES),
+                    None)
 
     def toggle_language(self, overlay=False):
         """Opens the picker with a click and chooses the other language in its pop-up. Inside
@@ -540,6 +540,8 @@ class Robot:
         if before is None:
             raise Failure("no language picker")
         combo = self.find_any("combo box", LANGUAGES)
+        if combo is None or not self.usable(combo):
+            raise Failure("the language picker went while the robot looked at it")
         if not combo.getState().contains(pyatspi.STATE_ENABLED):
             # While a pass is under way the picker is disabled: a click and its actions must
             # open nothing and leave the language as it is.
@@ -562,7 +564,8 @@ class Robot:
                 self.do_action(combo, "ShowMenu")
             else:
                 self.click(self.extents(combo))
-            opened = self.until_or_none(lambda: self.settle() and self.opened(), 5)
+            opened = self.until_or_none(lambda: self.settle() and self.opened(),
+                                        2 if overlay else 5)
             if not opened and overlay and not blocked:
                 self.do_action(self.find_any("combo box", LANGUAGES), "ShowMenu")
                 opened = self.until_or_none(lambda: self.settle() and self.opened(), 5)
