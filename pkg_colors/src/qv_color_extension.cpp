@@ -1,6 +1,7 @@
 #include <pkg_colors/qv_color_extension.h>
 #include <pkg_colors/qv_colors.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -76,6 +77,83 @@ QColor fromText(const QString &text)
     const int green = static_cast<int>(c & 0xFF);
     const int blue = static_cast<int>((c >> 8) & 0xFF);
     return QColor(red, green, blue, 255);
+}
+
+QColor withAlpha(const QColor &color, int alpha)
+{
+    QColor result = color;
+    result.setAlpha(alpha);
+    return result;
+}
+
+QColor withOpacity(const QColor &color, double opacity)
+{
+    QColor result = color;
+    result.setAlphaF(static_cast<float>(opacity));
+    return result;
+}
+
+QColor over(const QColor &color, const QColor &background)
+{
+    const double a = color.alphaF();
+    const auto mix = [a](double top, double bottom) { return top * a + bottom * (1 - a); };
+    return QColor::fromRgbF(static_cast<float>(mix(color.redF(), background.redF())),
+        static_cast<float>(mix(color.greenF(), background.greenF())),
+        static_cast<float>(mix(color.blueF(), background.blueF())));
+}
+
+double relativeLuminance(const QColor &color)
+{
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF())
+        + 0.0722 * linear(color.blueF());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor nearestWithContrast(const QColor &color, const QColor &background, double ratio)
+{
+    if (contrastRatio(color, background) >= ratio) {
+        return color;
+    }
+    const double hue = std::max(0.0, double(color.hslHueF()));
+    const double saturation = color.hslSaturationF();
+    const double lightness = color.lightnessF();
+    const auto at = [&](double l) {
+        QColor c = QColor::fromHslF(static_cast<float>(hue), static_cast<float>(saturation),
+            static_cast<float>(std::clamp(l, 0.0, 1.0)));
+        // Byte channels, as the colour is painted.
+        c = QColor(c.red(), c.green(), c.blue(), color.alpha());
+        return c;
+    };
+    QColor best = color;
+    double bestRatio = contrastRatio(color, background);
+    constexpr int kSteps = 1000;
+    for (int step = 1; step <= kSteps; ++step) {
+        for (const double l :
+            { lightness - double(step) / kSteps, lightness + double(step) / kSteps }) {
+            if (l < 0 || l > 1) {
+                continue;
+            }
+            const QColor candidate = at(l);
+            const double r = contrastRatio(candidate, background);
+            if (r >= ratio) {
+                return candidate;
+            }
+            if (r > bestRatio) {
+                best = candidate;
+                bestRatio = r;
+            }
+        }
+    }
+    return best;
 }
 
 } // namespace ColorExtension

@@ -1,10 +1,16 @@
 #include "qv_fake_programs.h"
 
+#include <pkg_core/qv_process_runner.h>
 #include <pkg_local_services/qv_brew_service.h>
 #include <pkg_local_services/qv_cpu_architecture_service.h>
 #include <pkg_local_services/qv_local_service_not_present_exception.h>
 
+#include <QObject>
+
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <signal.h>
 
 namespace {
 
@@ -79,6 +85,133 @@ TEST_F(BrewServiceTest, ListsOutdatedPackagesOnePerLine)
         } + c.traces;
         EXPECT_EQ(log(), expected);
     }
+}
+
+// The question at start-up, asked without waiting: the same answer, handed back later.
+TEST_F(BrewServiceTest, AsksWithoutWaitingAndAnswersOnThisThread)
+{
+    captureLog();
+
+    const struct
+    {
+        const char *name;
+        QString output;
+        bool outdated;
+    } cases[] = {
+        { "nothing", QString(), false },
+        { "two packages", QStringLiteral("printf 'node\\n\\npython@3.12\\n'"), true },
+        { "a failing program", QStringLiteral("echo node; kill -9 $$"), false },
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::LocalServices::resetThreadInstances();
+        const QString brewPath =
+            writeProgram(brew(), QStringLiteral("brew"), recordingBody(c.output));
+        auto &service = BrewService::instance();
+        ASSERT_TRUE(service.isPresent());
+        m_log->clear();
+        QObject context;
+        std::optional<bool> answer;
+        service.checkOutdatedFormulae(&context, [&](bool outdated) { answer = outdated; });
+        ASSERT_TRUE(qv::test::waitUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.outdated);
+        EXPECT_EQ(readLines(brewPath + QStringLiteral(".args")),
+            QStringList { QStringLiteral("outdated") });
+        EXPECT_EQ(log().filter(QStringLiteral("BrewService.checkOutdatedFormulae(Outdated: ")),
+            c.outdated ? QStringList { QStringLiteral("INFO BrewService: "
+                                                      "BrewService.checkOutdatedFormulae(Outdated: "
+                                                      "node, python@3.12)") }
+                       : QStringList());
+    }
+}
+
+// A package manager that never answers: past the time limit the answer is "nothing outdated",
+// a warning says why, and the program is stopped. A context gone first hears nothing.
+TEST_F(BrewServiceTest, AProgramThatNeverAnswersIsStoppedAtTheTimeLimit)
+{
+    captureLog();
+    const QString brewPath = writeProgram(
+        brew(), QStringLiteral("brew"), QStringLiteral("echo $$ > \"$0.pid\"\nexec sleep 600"));
+    auto &service = BrewService::instance();
+    ASSERT_TRUE(service.isPresent());
+    const auto running = [&] {
+        const QString pidFile = brewPath + QStringLiteral(".pid");
+        // Empty until the program has written it.
+        const QStringList lines = QFile::exists(pidFile) ? readLines(pidFile) : QStringList();
+        const int pid = lines.isEmpty() ? 0 : lines.first().toInt();
+        return pid > 0 && ::kill(pid, 0) == 0;
+    };
+    for (const bool contextGoes : { false, true }) {
+        SCOPED_TRACE(contextGoes ? "the context goes first" : "the time runs out");
+        QFile::remove(brewPath + QStringLiteral(".pid"));
+        m_log->clear();
+        auto context = std::make_unique<QObject>();
+        std::optional<bool> answer;
+        std::function<void()> giveUp;
+        int limit = 0;
+        service.checkOutdatedFormulae(
+            context.get(), [&](bool outdated) { answer = outdated; },
+            [&](int milliseconds, std::function<void()> then) {
+                limit = milliseconds;
+                giveUp = std::move(then);
+            });
+        EXPECT_EQ(limit, BrewService::kOutdatedTimeoutMs);
+        ASSERT_TRUE(qv::test::waitUntil(running));
+        EXPECT_FALSE(answer.has_value());
+        if (contextGoes) {
+            context.reset();
+        } else {
+            giveUp();
+            ASSERT_TRUE(answer.has_value());
+            EXPECT_FALSE(*answer);
+            EXPECT_EQ(log().filter(QStringLiteral("WARNING")),
+                QStringList { QStringLiteral("WARNING BrewService: ") + brewPath
+                    + QStringLiteral(" outdated gave no answer within 10 s and was stopped") });
+        }
+        EXPECT_TRUE(qv::test::waitUntil([&] { return !running(); }));
+        qv::test::drainAll();
+        if (contextGoes) {
+            giveUp(); // late: the program has ended, and no one is told
+            EXPECT_FALSE(answer.has_value());
+            EXPECT_TRUE(log().filter(QStringLiteral("WARNING")).isEmpty());
+        }
+    }
+}
+
+// The blocking form of the question gives the program the same time: a runner that reports
+// the time as run out gives "nothing outdated" and the warning.
+TEST_F(BrewServiceTest, TheBlockingQuestionHasTheSameTimeLimit)
+{
+    struct TimedOut : qv::QVProcessRunner
+    {
+        qv::QVProcessResult run(
+            const QString &, const QStringList &, const QString &, int timeoutMs) override
+        {
+            limits << timeoutMs;
+            qv::QVProcessResult result;
+            result.started = true;
+            result.timedOut = true;
+            result.stdOut = QStringLiteral("node\n"); // what came before the time ran out
+            return result;
+        }
+
+        QList<int> limits;
+    };
+
+    captureLog();
+    const QString brewPath = writeProgram(brew(), QStringLiteral("brew"), QString());
+    auto &service = BrewService::instance();
+    ASSERT_TRUE(service.isPresent());
+    auto runner = std::make_shared<TimedOut>();
+    qv::QVProcessRunner::setDefault(runner);
+    const bool outdated = service.hasOutdatedFormulae();
+    qv::QVProcessRunner::setDefault(nullptr);
+    EXPECT_FALSE(outdated);
+    EXPECT_EQ(runner->limits, QList<int> { BrewService::kOutdatedTimeoutMs });
+    EXPECT_EQ(log().filter(QStringLiteral("WARNING")),
+        QStringList { QStringLiteral("WARNING BrewService: ") + brewPath
+            + QStringLiteral(" outdated gave no answer within 10 s and was stopped") });
 }
 
 class CpuArchitectureServiceTest : public qv::test::FakeProgramsTest

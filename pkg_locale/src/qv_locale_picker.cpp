@@ -7,6 +7,7 @@
 #include <pkg_locale/qv_locale_picker.h>
 #include <pkg_state_management/qv_consumer.h>
 #include <pkg_state_management/qv_provider.h>
+#include <pkg_themes/qv_readable_colors.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_text.h>
 #include <tp_countries/country_dropdown.h>
@@ -23,12 +24,12 @@ const QVLogger &logger()
     return QVLogger::get(QStringLiteral("QVLocalePicker"));
 }
 
-const QColor kDisabledGrey(0xDC, 0xDC, 0xDC);
-
 // The flag on a white box with one pixel of padding.
 QWidget *flagBox(const Country &country)
 {
     auto *box = new QWidget;
+    // Its own role: the open list's rows would otherwise fill it with the list's background.
+    box->setBackgroundRole(QPalette::Window);
     box->setAutoFillBackground(true);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -74,10 +75,19 @@ QString QVLocalePicker::translateCountry(const Country &country)
     throw Exception(QStringLiteral("Unhandled ") + country.isoCode + QStringLiteral(" isoCode"));
 }
 
+QColor QVLocalePicker::disabledColor(const QVThemeData &theme)
+{
+    // Light grey could hardly be told from the white of an enabled entry: the entry's colour
+    // faded towards the bar, as far as it can still be read.
+    const QColor enabled = theme.iconTheme.color.value_or(theme.colorScheme.onSurface);
+    return QVReadableColors::disabledEntry(enabled, theme.appBarBackgroundColor());
+}
+
 QWidget *QVLocalePicker::buildItem(const Country &country, bool selected) const
 {
     const auto theme = QVThemeScope::of(this);
     const QColor iconColor = theme->iconTheme.color.value_or(theme->colorScheme.onSurface);
+    const QColor disabled = disabledColor(*theme);
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -85,7 +95,7 @@ QWidget *QVLocalePicker::buildItem(const Country &country, bool selected) const
     layout->addWidget(flagBox(country));
     QVText::Options options;
     if (selected) {
-        options.style.color = m_disabled ? kDisabledGrey : iconColor;
+        options.style.color = m_disabled ? disabled : iconColor;
     }
     const QString name = translateCountry(country);
     layout->addWidget(new QVText(name, options));
@@ -100,6 +110,7 @@ QWidget *QVLocalePicker::buildDropdown(
     Q_UNUSED(context);
     const auto theme = QVThemeScope::of(this);
     const QColor iconColor = theme->iconTheme.color.value_or(theme->colorScheme.onSurface);
+    const QColor disabled = disabledColor(*theme);
     // A change of country replaces the dropdown and its state: the consumer builds it anew.
     auto *dropdown = new CountryDropdown({
         .countryFilter =
@@ -119,8 +130,8 @@ QWidget *QVLocalePicker::buildDropdown(
         .itemHeight = 48,
         .dense = false,
         .buildSelectedItem = [this](const Country &country) { return buildItem(country, true); },
-        .disabledIconColor = kDisabledGrey,
-        .enabledIconColor = m_disabled ? kDisabledGrey : iconColor,
+        .disabledIconColor = disabled,
+        .enabledIconColor = m_disabled ? disabled : iconColor,
         .iconSize = 24,
     });
     dropdown->setEnabled(!m_disabled);

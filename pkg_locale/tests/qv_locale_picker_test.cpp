@@ -1,3 +1,4 @@
+#include <pkg_colors/qv_color_extension.h>
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core_ui/qv_application.h>
 #include <pkg_core_ui/qv_navigator_key.h>
@@ -9,6 +10,7 @@
 #include <pkg_widgets/qv_text.h>
 #include <tp_countries/country_dropdown.h>
 
+#include <QImage>
 #include <QMap>
 #include <QTest>
 #include <QVBoxLayout>
@@ -101,6 +103,31 @@ TEST_F(LocalePickerTest, OffersDutchThenEnglishWithTheCurrentLanguageChosen)
     EXPECT_EQ(dropdown->options().iconSize, 24);
 }
 
+// In the open list, as on the chosen entry, each flag has its one-pixel white frame (the list's
+// own background colour must not fill it) in light and dark.
+TEST_F(LocalePickerTest, TheOpenListsFlagsKeepTheirWhiteFrame)
+{
+    auto dark = std::make_shared<QVThemeData>(QVThemeData::standard(QVBrightness::dark));
+    scope->setTheme(dark);
+    QVLocalePicker *p = picker(false);
+    CountryDropdown *dropdown = dropdownOf(p);
+    QWidget *list = dropdown->listView(scope);
+    list->resize(200, 100);
+    list->show();
+    test::drainAll();
+    int frames = 0;
+    for (QWidget *box : list->findChildren<QWidget *>()) {
+        if (box->size() != QSize(32, 22)) {
+            continue;
+        }
+        ++frames;
+        const QImage image = box->grab().toImage();
+        EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(Qt::white));
+        EXPECT_EQ(QColor(image.pixel(image.width() - 1, image.height() / 2)), QColor(Qt::white));
+    }
+    EXPECT_EQ(frames, 2);
+}
+
 TEST_F(LocalePickerTest, PickingEnglishSetsTheLocaleStoresItAndShowsTheEnglishFlag)
 {
     QVLocalePicker *p = picker(false);
@@ -121,12 +148,19 @@ TEST_F(LocalePickerTest, PickingEnglishSetsTheLocaleStoresItAndShowsTheEnglishFl
     EXPECT_EQ(shownName(after), "English");
 }
 
-TEST_F(LocalePickerTest, WhileAJobRunsItTakesNoInputAndIsGrey)
+// Dimmed, it is told apart from the enabled entry at a glance (light grey could hardly be) and
+// can still be read on the bar.
+TEST_F(LocalePickerTest, WhileAJobRunsItTakesNoInputAndIsDimmed)
 {
     QVLocalePicker *p = picker(true);
     CountryDropdown *dropdown = dropdownOf(p);
     ASSERT_NE(dropdown, nullptr);
-    const QColor grey(0xDC, 0xDC, 0xDC);
+    const auto theme = QVThemeScope::of(p);
+    const QColor enabled = *theme->iconTheme.color;
+    const QColor bar = theme->appBarBackgroundColor();
+    const QColor grey = QVLocalePicker::disabledColor(*theme);
+    EXPECT_GE(ColorExtension::contrastRatio(grey, enabled), 2.0);
+    EXPECT_GE(ColorExtension::contrastRatio(grey, bar), 3.0);
     EXPECT_EQ(dropdown->options().enabledIconColor, grey);
     EXPECT_EQ(dropdown->options().disabledIconColor, grey);
     auto *name = dropdown->findChild<QWidget *>("selectedItem")->findChild<QVText *>();

@@ -191,12 +191,9 @@ QWidget *queueList(QWidget *parent, const gallery::Context &)
             QStringLiteral("briefing week 14.xlsx"), QStringLiteral("briefing week 15.xlsx") },
         0);
     queue->select(queue->items()[1]);
-    auto *box = new QWidget(parent);
-    box->setFixedSize(QueueListView::kWidth, 4 * QueueListView::kRowHeight);
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *list = new QueueListView(queue, {}, box);
-    layout->addWidget(list);
+    auto *list = new QueueListView(queue, {});
+    QWidget *box = QueueListView::inBox(list, 4);
+    box->setParent(parent);
     box->setFocusProxy(list);
     return box;
 }

@@ -29,6 +29,23 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+// The screenshot kept beside a kept note.
+QString screenshotFile(const QString &noteFile)
+{
+    QString png = noteFile;
+    png.replace(png.size() - 4, 4, QStringLiteral(".png"));
+    return png;
+}
+
+// Removes a kept note and its screenshot once the relay has accepted them.
+void forgetFeedback(const QString &noteFile)
+{
+    if (!noteFile.isEmpty()) {
+        QFile::remove(screenshotFile(noteFile));
+        QFile::remove(noteFile);
+    }
+}
+
 } // namespace
 
 ShellMail::ShellMail(std::shared_ptr<MailSender> sender, QVBuildVersion buildVersion)
@@ -48,7 +65,8 @@ QString ShellMail::keptFeedbackFolder()
         + QStringLiteral("/feedback");
 }
 
-QString ShellMail::keepFeedback(const QString &note, const QByteArray &png) const
+QString ShellMail::keepFeedback(
+    const QString &headerLine, const QString &note, const QByteArray &png) const
 {
     const QString folder = keptFeedbackFolder();
     if (!QDir().mkpath(folder)) {
@@ -57,13 +75,14 @@ QString ShellMail::keepFeedback(const QString &note, const QByteArray &png) cons
     const QString base = folder + QStringLiteral("/feedback-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))
         + QLatin1Char('-') + runner::newId().left(8);
-    const QString text =
-        mailHeaderLine(m_buildVersion) + QStringLiteral("\n\n") + note + QLatin1Char('\n');
-    if (!writeWhole(base + QStringLiteral(".txt"), text.toUtf8())) {
-        return QString();
-    }
+    // The screenshot first, so that a note on disk finds it beside it.
     if (!png.isEmpty()) {
         writeWhole(base + QStringLiteral(".png"), png);
+    }
+    const QString text = headerLine + QStringLiteral("\n\n") + note + QLatin1Char('\n');
+    if (!writeWhole(base + QStringLiteral(".txt"), text.toUtf8())) {
+        QFile::remove(base + QStringLiteral(".png"));
+        return QString();
     }
     return base + QStringLiteral(".txt");
 }
@@ -71,11 +90,15 @@ QString ShellMail::keepFeedback(const QString &note, const QByteArray &png) cons
 void ShellMail::sendFeedback(
     const FeedbackData &data, const QString &note, const QByteArray &png, Notice notice)
 {
-    MailMessage mail =
-        feedbackMail(data, m_buildVersion, mailHeaderLine(m_buildVersion), note, png);
-    m_sender->send(std::move(mail), [this, note, png, notice](const MailResult &result) {
+    const QString headerLine = mailHeaderLine(m_buildVersion);
+    // Kept before it goes, and until the relay has accepted it: a window closed (or a process
+    // ended) while the mail is on its way loses nothing.
+    const QString kept = keepFeedback(headerLine, note, png);
+    MailMessage mail = feedbackMail(data, m_buildVersion, headerLine, note, png);
+    m_sender->send(std::move(mail), [kept, notice](const MailResult &result) {
         if (result.sent) {
             debugPrint(result.report);
+            forgetFeedback(kept);
             if (notice) {
                 notice(QStringLiteral("Thank you for your feedback!"), 15);
             }
@@ -83,7 +106,6 @@ void ShellMail::sendFeedback(
         }
         debugPrint(QStringLiteral("Message not sent: ") + result.error);
         QString text = result.error;
-        const QString kept = keepFeedback(note, png);
         if (!kept.isEmpty()) {
             text += QStringLiteral("\nYour feedback was kept in ") + kept;
         }
@@ -91,6 +113,45 @@ void ShellMail::sendFeedback(
             notice(text, 15);
         }
     });
+}
+
+int ShellMail::sendKeptFeedback(const FeedbackData &data)
+{
+    const QDir folder(keptFeedbackFolder());
+    const QStringList names =
+        folder.entryList({ QStringLiteral("feedback-*.txt") }, QDir::Files, QDir::Name);
+    int count = 0;
+    for (const QString &name : names) {
+        const QString noteFile = folder.filePath(name);
+        QFile file(noteFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // The header line of the run that wrote it, an empty line, the note and a line end.
+        QString text = QString::fromUtf8(file.readAll());
+        const qsizetype split = text.indexOf(QStringLiteral("\n\n"));
+        if (split < 0 || !text.endsWith(QLatin1Char('\n'))) {
+            continue;
+        }
+        text.chop(1);
+        QByteArray png;
+        QFile screenshot(screenshotFile(noteFile));
+        if (screenshot.open(QIODevice::ReadOnly)) {
+            png = screenshot.readAll();
+        }
+        MailMessage mail =
+            feedbackMail(data, m_buildVersion, text.left(split), text.mid(split + 2), png);
+        m_sender->send(std::move(mail), [noteFile](const MailResult &result) {
+            if (result.sent) {
+                debugPrint(result.report);
+                forgetFeedback(noteFile);
+            } else {
+                debugPrint(QStringLiteral("Kept feedback not sent: ") + result.error);
+            }
+        });
+        ++count;
+    }
+    return count;
 }
 
 bool ShellMail::sendCrash(

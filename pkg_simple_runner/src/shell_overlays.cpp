@@ -140,10 +140,8 @@ ToastArea::ToastArea(QWidget *window)
     layout->addWidget(m_label);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        m_label->clear();
-        hide();
-    });
+    // Its time is up: it fades out as it faded in, then goes.
+    connect(m_timer, &QTimer::timeout, this, [this] { animate(1.0, 0.0, true); });
     window->installEventFilter(this);
     hide();
 }
@@ -183,24 +181,63 @@ void ToastArea::showToast(const QString &text, QColor background, double radius,
     m_radius = radius;
     layout()->setContentsMargins(padding, padding, padding, padding);
     m_label->setText(text);
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    m_label->setPalette(palette);
+    m_progress = 0;
     place();
     QWidget::show();
     raise();
     // Rises 20 pixels into place while it fades in from 20 % opacity.
+    animate(0.0, 1.0, false);
+    m_timer->start(kDisplayMs + 250);
+}
+
+void ToastArea::animate(double from, double to, bool leaving)
+{
+    if (m_animation) {
+        // A toast that replaces one on its way out must not be hidden by that one's end.
+        m_animation->disconnect(this);
+        m_animation->stop();
+        delete m_animation;
+    }
+    m_leaving = leaving;
+    m_progress = from;
+    applyOpacity();
     auto *animation = new QVariantAnimation(this);
+    m_animation = animation;
     animation->setDuration(250);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
     connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_progress = value.toDouble();
-        place();
-        update();
+        if (!m_leaving) {
+            place();
+        }
+        applyOpacity();
     });
+    if (leaving) {
+        connect(animation, &QVariantAnimation::finished, this, [this] {
+            m_leaving = false;
+            m_progress = 1;
+            m_label->clear();
+            hide();
+        });
+    }
     animation->start(QAbstractAnimation::DeleteWhenStopped);
-    m_timer->start(kDisplayMs + 250);
+}
+
+double ToastArea::opacity() const
+{
+    return m_leaving ? m_progress : std::min(1.0, 0.2 + m_progress);
+}
+
+void ToastArea::applyOpacity()
+{
+    // The text fades with its box.
+    QPalette palette = m_label->palette();
+    QColor text(Qt::white);
+    text.setAlphaF(float(opacity()));
+    palette.setColor(QPalette::WindowText, text);
+    m_label->setPalette(palette);
+    update();
 }
 
 void ToastArea::place()
@@ -229,7 +266,7 @@ void ToastArea::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(std::min(1.0, 0.2 + m_progress));
+    painter.setOpacity(opacity());
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
     painter.fillPath(path, m_background);

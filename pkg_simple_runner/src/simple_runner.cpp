@@ -110,6 +110,15 @@ void writeLine(const QString &line)
     std::fflush(stderr);
 }
 
+// The feedback overlay's light look: the brand's light colour scheme (its dark look is the
+// overlay's own dark preset).
+FeedbackThemeData lightFeedbackTheme(const QVThemeModel &themes)
+{
+    return FeedbackThemeData(
+        { .colorScheme = FeedbackColorScheme::fromKit(
+              themes.themes().at(QVTheme::QuarnVelmstad).light->colorScheme) });
+}
+
 std::shared_ptr<ShellMail> &processMail()
 {
     static std::shared_ptr<ShellMail> mail;
@@ -136,6 +145,7 @@ SimpleRunnerApp::SimpleRunnerApp(const SimpleRunnerOptions &options,
     scope->setChild(m_navigator);
     FeedbackOverlayOptions feedback;
     feedback.child = scope;
+    feedback.lightFeedbackTheme = lightFeedbackTheme(*themes);
     feedback.feedbackThemeMode = darkMode->themeMode() == QVThemeMode::dark
         ? FeedbackThemeMode::dark
         : FeedbackThemeMode::light;
@@ -189,26 +199,43 @@ void SimpleRunnerApp::applyThemes()
     const auto darkMode = QVProvider<QVDarkModeModel>::of(this);
     auto *scope = static_cast<QVThemeScope *>(m_themeScope);
     scope->setThemes(themes->light(), themes->dark(), darkMode->themeMode());
-    static_cast<FeedbackOverlay *>(m_feedback)
-        ->setFeedbackThemeMode(darkMode->themeMode() == QVThemeMode::dark
-                ? FeedbackThemeMode::dark
-                : FeedbackThemeMode::light);
+    auto *overlay = static_cast<FeedbackOverlay *>(m_feedback);
+    if (overlay->options().lightFeedbackTheme != lightFeedbackTheme(*themes)) {
+        overlay->setFeedbackThemes(lightFeedbackTheme(*themes), FeedbackThemeData::dark());
+    }
+    overlay->setFeedbackThemeMode(darkMode->themeMode() == QVThemeMode::dark
+            ? FeedbackThemeMode::dark
+            : FeedbackThemeMode::light);
 }
 
 void SimpleRunnerApp::scheduleBrewHint()
 {
     // The package manager is absent on most machines but the maker's: its check may raise, and
-    // then there is simply no hint.
-    bool outdated = false;
+    // then there is simply no hint. Its answer may take long, or never come: the window does
+    // not wait for it, and past the service's time limit there is no hint.
+    QPointer<SimpleRunnerApp> self = this;
     try {
         auto &brew = BrewService::instance();
-        outdated = brew.isPresent() && brew.hasOutdatedFormulae();
-    } catch (...) {
-        outdated = false;
-    }
-    if (!outdated) {
-        return;
-    }
+        if (!brew.isPresent()) {
+            return;
+        }
+        brew.checkOutdatedFormulae(
+            this,
+            [self](bool outdated) {
+                if (self && outdated) {
+                    self->showBrewHintLater();
+                }
+            },
+            [self](int milliseconds, std::function<void()> then) {
+                if (self) {
+                    self->timers().start(milliseconds, std::move(then));
+                }
+            });
+    } catch (...) { }
+}
+
+void SimpleRunnerApp::showBrewHintLater()
+{
     QPointer<SimpleRunnerApp> self = this;
     timers().start(1000, [self] {
         if (!self) {
@@ -406,6 +433,8 @@ ShellWindow *startShell(
         throw;
     }
     setArchitectureProbe(std::make_shared<ServiceArchitectureProbe>());
+    // Feedback that an earlier run could not deliver goes out now.
+    mail->sendKeptFeedback(options.feedbackData);
 
     const SimpleRunnerOptions shared = options;
     auto routes = std::make_shared<Routes>();

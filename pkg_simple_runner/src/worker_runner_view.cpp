@@ -3,6 +3,7 @@
 #include <pkg_core/qv_microtask_queue.h>
 #include <pkg_icons/qv_icon.h>
 #include <pkg_simple_runner/worker_runner_view.h>
+#include <pkg_themes/qv_readable_colors.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_border_decoration.h>
 #include <pkg_widgets/qv_filled_button.h>
@@ -40,26 +41,7 @@ constexpr int kBarPadding = 10;
 constexpr int kBarSpacing = 20;
 constexpr int kPanelMargin = 20;
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
-// The WCAG contrast ratio of two colours.
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
-            + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using ColorExtension::withOpacity;
 
 QString taskName(const QueueProvider::Item &item)
 {
@@ -83,20 +65,11 @@ public:
     {
         const auto theme = QVThemeScope::of(option.widget);
         const bool selected = index.data(Qt::UserRole).toBool();
-        QColor background;
-        QColor text = ColorExtension::mostContrastingBlackOrWhite(theme->canvasColor);
-        if (selected) {
-            background = withAlpha(
-                theme->tabBarTheme.indicatorColor.value_or(theme->colorScheme.primary), 0.25);
-            // The primary colour, unless it cannot be read on the list (a dark theme's primary).
-            if (contrast(theme->colorScheme.primary, theme->canvasColor) >= 3.0) {
-                text = theme->colorScheme.primary;
-            }
-        } else if (index.row() % 2 == 1) {
-            background = withAlpha(theme->colorScheme.secondary, 0.05);
-        } else {
-            background = withAlpha(theme->colorScheme.primary, 0.15);
-        }
+        // The rows stand on the list's white box in light and dark alike.
+        const QColor background =
+            QVReadableColors::queueRowBackground(*theme, index.row(), selected);
+        const QColor text = selected ? QVReadableColors::queueSelectedText(*theme)
+                                     : QVReadableColors::queueTitle(*theme);
         painter->save();
         painter->fillRect(option.rect, background);
         painter->setPen(text);
@@ -444,6 +417,55 @@ void QueueListView::rebuildRowButtons()
     }
 }
 
+namespace {
+
+// The queue list's box: white, corners rounded by 10/3 and a grey shadow, in both modes.
+class QueueListBox : public QWidget
+{
+public:
+    QueueListBox(QueueListView *list, int rows)
+    {
+        const int m = QueueListView::kShadowMargin;
+        setFixedSize(QueueListView::kWidth + 2 * m, rows * QueueListView::kRowHeight + 2 * m);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(m, m, m, m);
+        list->setParent(this);
+        // The rows paint their own backgrounds over the box.
+        list->viewport()->setAutoFillBackground(false);
+        list->setAutoFillBackground(false);
+        list->setAttribute(Qt::WA_TranslucentBackground);
+        list->viewport()->setAttribute(Qt::WA_TranslucentBackground);
+        layout->addWidget(list);
+        // The rows keep to the box's rounded corners.
+        QPainterPath corners;
+        corners.addRoundedRect(
+            QRectF(0, 0, QueueListView::kWidth, rows * QueueListView::kRowHeight), kRadius,
+            kRadius);
+        list->setMask(QRegion(corners.toFillPolygon().toPolygon()));
+    }
+
+    static constexpr double kRadius = 10.0 / 3;
+
+    // Its own size, not the list's wish: the overlay places the box by this size.
+    QSize sizeHint() const override { return minimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const int m = QueueListView::kShadowMargin;
+        QVBorderDecoration::shadowRound(kRadius).paint(
+            &painter, QRectF(rect()).adjusted(m, m, -m, -m));
+    }
+};
+
+} // namespace
+
+QWidget *QueueListView::inBox(QueueListView *list, int rows)
+{
+    return new QueueListBox(list, rows);
+}
+
 QAbstractButton *QueueListView::trashButton(int row) const
 {
     if (row < 0 || row >= m_model->rowCount()) {
@@ -656,7 +678,7 @@ void WorkerRunnerView::refresh()
     // Hidden, it still holds the free width.
     m_crumbs->setText(crumbs.join(QStringLiteral("  \u203A  ")));
     QPalette crumbPalette = m_crumbs->palette();
-    crumbPalette.setColor(QPalette::WindowText, theme->colorScheme.onSecondary);
+    crumbPalette.setColor(QPalette::WindowText, QVReadableColors::crumbText(*theme));
     m_crumbs->setPalette(crumbPalette);
 
     m_counter->setVisible(queue.isNotEmpty() && busy);
@@ -664,7 +686,7 @@ void WorkerRunnerView::refresh()
         + QLatin1Char('/') + QString::number(queue.items().size()));
     QPalette counterPalette = m_counter->palette();
     counterPalette.setColor(
-        QPalette::WindowText, dark ? withAlpha(Qt::white, 0.70) : withAlpha(Qt::black, 0.87));
+        QPalette::WindowText, dark ? withOpacity(Qt::white, 0.70) : withOpacity(Qt::black, 0.87));
     m_counter->setPalette(counterPalette);
 
     const auto text = [this] { return m_controller.text(); };
@@ -702,10 +724,6 @@ void WorkerRunnerView::openQueueList()
     auto queue = m_models.queue;
     auto form = m_models.form;
     const int rows = std::min(int(queue->items().size()), QueueListView::kMaxRows);
-    auto *box = new QWidget;
-    box->setFixedSize(QueueListView::kWidth, rows * QueueListView::kRowHeight);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
     m_queueList = new QueueListView(queue,
         { [form](FormParametersProvider &parameters) {
              QJsonObject json = parameters.toJson();
@@ -719,15 +737,14 @@ void WorkerRunnerView::openQueueList()
             },
             [view = QPointer<WorkerRunnerView>(this)]() -> std::shared_ptr<const SimpleRunnerText> {
                 return view ? view->m_controller.text() : nullptr;
-            } },
-        box);
-    layout->addWidget(m_queueList);
-    box->setAutoFillBackground(true);
+            } });
+    QWidget *box = QueueListView::inBox(m_queueList, rows);
     ModalEntry entry;
     entry.context = this;
     entry.tag = kQueueListTag;
     entry.child = box;
-    entry.offset = QPointF(0, -20);
+    // The list's own corner, inside the shadow's margin, lies 20 pixels above the button's.
+    entry.offset = QPointF(QueueListView::kShadowMargin, -20 + QueueListView::kShadowMargin);
     entry.anchorTag = kQueueButtonTag;
     entry.targetAnchor = Qt::AlignTop | Qt::AlignRight;
     entry.followerAnchor = Qt::AlignBottom | Qt::AlignRight;
@@ -747,11 +764,10 @@ bool WorkerRunnerView::event(QEvent *event)
             QRectF(rect()).adjusted(0.5, kPanelMargin + 0.5, -0.5, -kPanelMargin - 0.5);
         QPainterPath outline;
         outline.addRoundedRect(frame, 5, 5);
-        painter.fillPath(
-            outline, theme->dialogTheme.backgroundColor.value_or(theme->colorScheme.surface));
+        painter.fillPath(outline, QVReadableColors::logBackground(*theme));
         painter.save();
         painter.setClipPath(outline);
-        painter.fillRect(QRectF(m_bar->geometry()), withAlpha(primary, 0.28));
+        painter.fillRect(QRectF(m_bar->geometry()), QVReadableColors::taskBarBackground(*theme));
         painter.fillRect(
             QRectF(frame.left(), m_bar->geometry().top() - 1, frame.width(), 1), primary);
         painter.restore();
@@ -759,7 +775,8 @@ bool WorkerRunnerView::event(QEvent *event)
         painter.drawPath(outline);
         return true;
     }
-    if (event->type() == QVThemeScope::themeChangeEventType()) {
+    // Also once placed: colours taken before it stood in its theme scope were the fallback's.
+    if (event->type() == QVThemeScope::themeChangeEventType() || event->type() == QEvent::Polish) {
         scheduleRefresh();
     }
     return QWidget::event(event);

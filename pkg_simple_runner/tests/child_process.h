@@ -39,6 +39,7 @@ public:
         closeFd(m_err);
     }
 
+    // `program` is a path: nothing is looked up on the search path.
     bool start(const QString &program, const QStringList &arguments,
         const QString &workingFolder = QString())
     {
@@ -69,7 +70,7 @@ public:
             argv.push_back(word.data());
         }
         argv.push_back(nullptr);
-        const int failed = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+        const int failed = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         ::close(err[1]);

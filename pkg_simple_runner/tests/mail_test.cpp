@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -58,7 +60,7 @@ struct Certificates
 
     Certificates()
     {
-        const QString openssl = QStringLiteral("openssl");
+        const QString openssl = QStringLiteral("/usr/bin/openssl");
         const QStringList ec { "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
             "-nodes" };
         QFile ext(dir.file(QStringLiteral("server.ext")));
@@ -101,7 +103,7 @@ public:
             arguments << cert << key;
         }
         if (m_process.start(QStringLiteral("/usr/bin/python3"), arguments)) {
-            m_port = m_process.readLine(30000).value_or(QByteArray()).trimmed().toInt();
+            m_port = m_process.readLine(60000).value_or(QByteArray()).trimmed().toInt();
         }
         if (m_port <= 0) {
             ADD_FAILURE() << "the relay did not start: " << m_process.errorOutput().toStdString();
@@ -246,6 +248,77 @@ TEST_F(Mail, AFeedbackMailArrivesWithItsHeadersBodiesAndScreenshot)
     EXPECT_EQ(image[QStringLiteral("filename")].toString(), QStringLiteral("screenshot.png"));
     EXPECT_EQ(image[QStringLiteral("contentId")].toString(), QStringLiteral("<screenshot@1.0>"));
     EXPECT_EQ(QByteArray::fromBase64(image[QStringLiteral("base64")].toString().toLatin1()), png);
+}
+
+// What the user wrote is on disk before the mail goes and stays there until the relay has
+// taken it: a window closed while the relay keeps silent loses nothing, and the next start
+// sends it.
+TEST_F(Mail, FeedbackIsKeptUntilTheRelayHasTakenItAndTheNextStartSendsIt)
+{
+    // A data folder of this test's own: other tests keep feedback too.
+    TempDir data;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+    const QDir kept(ShellMail::keptFeedbackFolder());
+    ASSERT_TRUE(kept.absolutePath().startsWith(data.path())) << kept.absolutePath().toStdString();
+    const auto keptFiles = [&] {
+        return kept.entryList({ QStringLiteral("feedback-*") }, QDir::Files, QDir::Name);
+    };
+    const QString note = QStringLiteral("the <b>Start</b> button hides\nsecond line");
+    const QByteArray png = pngBytes();
+    QStringList notices;
+    const auto notice = [&](const QString &text, int) { notices << text; };
+
+    // A relay that takes the connection and never says a word; the window closes meanwhile,
+    // and the mail's outcome never comes.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    {
+        MailSettings settings;
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.port = silent.serverPort();
+        settings.caFile = certFile("ca.pem");
+        settings.timeoutMs = 3000; // how long the closing waits for the relay
+        ShellMail mail(std::make_shared<MailSender>(settings), buildVersion());
+        mail.sendFeedback(feedbackData(), note, png, notice);
+        ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
+    }
+    test::drainAll();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
+    const QStringList files = keptFiles();
+    ASSERT_EQ(files.size(), 2) << files.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(files[0].endsWith(QStringLiteral(".png")) && files[1].endsWith(".txt"));
+    QFile keptNote(kept.filePath(files[1]));
+    ASSERT_TRUE(keptNote.open(QIODevice::ReadOnly));
+    const QString header = mailHeaderLine(buildVersion());
+    EXPECT_EQ(QString::fromUtf8(keptNote.readAll()), header + "\n\n" + note + "\n");
+    QFile keptPng(kept.filePath(files[0]));
+    ASSERT_TRUE(keptPng.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptPng.readAll(), png);
+
+    // The next start, with a relay that takes it: the same mail goes out, and only then are
+    // the files removed.
+    Relay relay(certFile("server.pem"), certFile("server.key"));
+    auto next = mailTo(relay);
+    EXPECT_EQ(next->sendKeptFeedback(feedbackData()), 1);
+    ASSERT_TRUE(waitUntil([&] { return keptFiles().isEmpty(); }));
+    ASSERT_EQ(relay.received().size(), 1);
+    const QJsonArray parts = relay.received()[0][QStringLiteral("parts")].toArray();
+    ASSERT_EQ(parts.size(), 5);
+    EXPECT_EQ(parts[2].toObject()[QStringLiteral("text")].toString(),
+        header + QStringLiteral("\r\n\r\n") + note + QStringLiteral("\r\n"));
+    EXPECT_EQ(
+        QByteArray::fromBase64(parts[4].toObject()[QStringLiteral("base64")].toString().toLatin1()),
+        png);
+    EXPECT_EQ(next->sendKeptFeedback(feedbackData()), 0);
+
+    // New feedback that the relay takes leaves nothing behind.
+    next->sendFeedback(feedbackData(), note, png, notice);
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices, QStringList { QStringLiteral("Thank you for your feedback!") });
+    EXPECT_EQ(relay.received().size(), 2);
+    EXPECT_TRUE(keptFiles().isEmpty());
 }
 
 struct RefusedCase

@@ -5,6 +5,7 @@
 #include <pkg_core_ui/qv_application.h>
 #include <pkg_core_ui/qv_navigator_key.h>
 #include <pkg_core_ui/qv_preferences.h>
+#include <pkg_local_services/qv_brew_service.h>
 #include <pkg_local_services/qv_executable_lookup.h>
 #include <pkg_local_services/qv_local_services.h>
 #include <pkg_local_services/qv_sql_query_service.h>
@@ -14,9 +15,11 @@
 #include <pkg_simple_runner/busy_provider.h>
 #include <pkg_simple_runner/my_form_is_valid_provider.h>
 #include <pkg_simple_runner/queue_provider.h>
+#include <pkg_simple_runner/shell_mail.h>
 #include <pkg_simple_runner/shell_overlays.h>
 #include <pkg_simple_runner/simple_runner.h>
 #include <pkg_simple_runner/simple_runner_page.h>
+#include <pkg_simple_runner/simple_runner_text.h>
 #include <pkg_simple_runner/worker_progress.h>
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_widgets/qv_failed_application.h>
@@ -31,9 +34,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <test_support/qv_test_support.h>
 
 namespace qv {
@@ -212,7 +218,13 @@ TEST_F(Shell, TheQueueListSelectsRemovesAndReordersByDrag)
         return result;
     };
     EXPECT_EQ(names(), (QStringList { "a.xlsx", "b.xlsx", "c.xlsx" }));
-    EXPECT_EQ(list->parentWidget()->height(), 3 * QueueListView::kRowHeight);
+    EXPECT_EQ(list->height(), 3 * QueueListView::kRowHeight);
+    // The list opens upwards, flush with the queue button's right edge, 20 pixels above it.
+    const QPoint listCorner = list->mapTo(list->window(), list->rect().bottomRight());
+    const QPoint buttonCorner =
+        m_panel->queueButton()->mapTo(list->window(), m_panel->queueButton()->rect().topRight());
+    EXPECT_EQ(listCorner.x(), buttonCorner.x());
+    EXPECT_EQ(listCorner.y(), buttonCorner.y() - 20 - 1);
 
     list->selectRow(1);
     drainAll();
@@ -359,6 +371,17 @@ TEST_F(Shell, ClosingTheWindowDuringARunAbortsAndDoesNotWaitForTheJob)
     EXPECT_FALSE(QFile::exists(m_dir.file(QStringLiteral("quiet.log"))));
 }
 
+// In light mode the feedback overlay wears the brand: its note field's focus line and its
+// selection take the brand's primary colour, not the overlay's default purple.
+TEST_F(Shell, TheFeedbackOverlaysLightLookComesFromTheBrand)
+{
+    FeedbackOverlay &overlay = *m_window->findChild<FeedbackOverlay *>();
+    const FeedbackThemeData &theme = overlay.themeData();
+    EXPECT_EQ(theme.brightness, FeedbackBrightness::light);
+    EXPECT_EQ(theme.colorScheme.primary, QColor(0x00, 0x5C, 0xB2));
+    EXPECT_EQ(theme.palette().color(QPalette::Highlight), QColor(0x00, 0x5C, 0xB2));
+}
+
 TEST_F(Shell, FeedbackThatCannotBeSentIsKeptAndTheNoticeSaysWhere)
 {
     FeedbackButton *button = nullptr;
@@ -411,6 +434,41 @@ TEST(ShellStart, AMissingToolGivesTheFailedScreenWithEachHintOnce)
     EXPECT_TRUE(message.contains(QStringLiteral("brew install poppler"))) << message.toStdString();
     EXPECT_EQ(window->windowTitle(), options.title);
     EXPECT_GE(window->minimumSize().width(), 1280);
+    setUncaughtExceptionHook({});
+}
+
+// Feedback that an earlier run kept goes out at start-up; it stays until a relay takes it.
+TEST(ShellStart, FeedbackKeptByAnEarlierRunIsSentAtStart)
+{
+    TempDir data;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+    ASSERT_TRUE(QDir().mkpath(ShellMail::keptFeedbackFolder()));
+    const QString note = ShellMail::keptFeedbackFolder() + QStringLiteral("/feedback-1.txt");
+    QFile file(note);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("pkg_test/1.2.3/anna@mac-1 (linux)\n\nmy note\n");
+    file.close();
+    // A relay that takes the connection and says nothing.
+    QTcpServer relay;
+    ASSERT_TRUE(relay.listen(QHostAddress::LocalHost));
+    SimpleRunnerOptions options;
+    options.title = QStringLiteral("TEST - kept feedback");
+    options.feedbackData = { QStringLiteral("no-reply@maker.test"),
+        QStringLiteral("desk@maker.test"), {} };
+    MailSettings mail;
+    mail.host = QStringLiteral("127.0.0.1");
+    mail.port = relay.serverPort();
+    options.mailSettings = mail;
+    QVManualTimerSource timers;
+    options.timerSource = &timers;
+    std::unique_ptr<ShellWindow> window(
+        simpleRunner<TestForm>(std::make_shared<TestForm>(), options));
+    EXPECT_TRUE(waitUntil([&] { return relay.hasPendingConnections(); }));
+    EXPECT_TRUE(QFile::exists(note));
+    window.reset();
+    drainAll();
     setUncaughtExceptionHook({});
 }
 
@@ -478,6 +536,38 @@ protected:
     bool waiting() const { return !m_window->app()->isReady() && !m_window->app()->runnerPage(); }
 
     bool stopped() const { return QFile::exists(m_tools.file(QStringLiteral("stopped"))); }
+
+    // A stand-in for the package manager on the tool search path: it notes its process id, waits
+    // until the test writes "release" or some 20 seconds have passed, and then lists one
+    // outdated package.
+    void writeBrew(bool released)
+    {
+        if (released) {
+            QFile(m_tools.file(QStringLiteral("release"))).open(QIODevice::WriteOnly);
+        }
+        QFile brew(m_tools.file(QStringLiteral("brew")));
+        ASSERT_TRUE(brew.open(QIODevice::WriteOnly));
+        brew.write("#!/bin/sh\n"
+                   "dir=$(dirname \"$0\")\n"
+                   "echo $$ > \"$dir/brew.pid\"\n"
+                   "i=0\n"
+                   "while [ ! -e \"$dir/release\" ] && [ $i -lt 400 ]; do\n"
+                   "  sleep 0.05; i=$((i + 1))\n"
+                   "done\n"
+                   "echo node\n");
+        brew.close();
+        brew.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The process id the package manager's stand-in wrote; 0 until it has.
+    int brewPid() const
+    {
+        QFile file(m_tools.file(QStringLiteral("brew.pid")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+    }
+
+    // Whether the package manager's stand-in has started and not yet ended.
+    bool brewRunning() const { return brewPid() > 0 && ::kill(brewPid(), 0) == 0; }
 
     QVManualTimerSource m_timers;
     TempDir m_tools;
@@ -547,6 +637,39 @@ TEST_F(ShellSwitch, AProgramWhosePortIsTakenLeavesTheWaitingPageWithARedNotice)
     // No retry: the waiting page stays until the window closes.
     m_timers.advance(60 * 1000);
     EXPECT_TRUE(waiting());
+}
+
+TEST_F(ShellSwitch, APackageManagerWithOutdatedPackagesGivesTheHintASecondAfterItsAnswer)
+{
+    writeBrew(true);
+    startShell({});
+    ASSERT_TRUE(waitUntil([&] { return brewPid() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return !brewRunning(); }));
+    drainAll();
+    m_timers.advance(999);
+    EXPECT_EQ(m_window->notices()->currentText(), QString());
+    m_timers.advance(1);
+    EXPECT_EQ(m_window->notices()->currentText(), SimpleRunnerTextEn().brewOutdated());
+}
+
+// The window is not held by a package manager that does not answer: the window is made and
+// the runner page comes while it runs, and past the time limit it is stopped, with no hint.
+TEST_F(ShellSwitch, APackageManagerThatNeverAnswersHoldsNeitherTheWindowNorTheHint)
+{
+    writeBrew(false);
+    startShell({});
+    ASSERT_TRUE(waitUntil([&] { return brewPid() > 0; }));
+    // A start-up that waited for the answer would have seen the stand-in end.
+    EXPECT_TRUE(brewRunning());
+    m_timers.advance(1000);
+    EXPECT_TRUE(m_window->app()->runnerPage());
+    EXPECT_TRUE(brewRunning());
+    m_timers.advance(BrewService::kOutdatedTimeoutMs - 1000);
+    EXPECT_TRUE(waitUntil([&] { return !brewRunning(); }));
+    drainAll();
+    // Where an answer's hint would show.
+    m_timers.advance(1000);
+    EXPECT_EQ(m_window->notices()->currentText(), QString());
 }
 
 TEST(QueueListModel, QtsDropRowBecomesTheFinalIndex)
@@ -687,6 +810,24 @@ TEST(HeaderIcon, TheColourComesFromTheTitlesFirstPart)
     EXPECT_EQ(HeaderIcon::firstPart(QStringLiteral("Alone")), QStringLiteral("Alone"));
     EXPECT_EQ(HeaderIcon::colorOf(QStringLiteral("KORV - x y")),
         HeaderIcon::colorOf(QStringLiteral("KORV")));
+}
+
+// A toast fades in, stays, and fades out again before it goes, its text with it.
+TEST(ToastArea, FadesOutBeforeItGoes)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto *toasts = new ToastArea(&window);
+    window.show();
+    toasts->showText(QStringLiteral("Saved"));
+    ASSERT_TRUE(waitUntil([&] { return toasts->opacity() >= 1.0; }));
+    EXPECT_EQ(toasts->currentText(), QStringLiteral("Saved"));
+    // On its way out it is still shown, fainter.
+    ASSERT_TRUE(waitUntil([&] { return toasts->opacity() < 0.9; }));
+    EXPECT_TRUE(toasts->isVisible());
+    EXPECT_LT(toasts->findChild<QLabel *>()->palette().color(QPalette::WindowText).alphaF(), 1.0);
+    ASSERT_TRUE(waitUntil([&] { return !toasts->isVisible(); }));
+    EXPECT_TRUE(toasts->currentText().isEmpty());
 }
 
 } // namespace

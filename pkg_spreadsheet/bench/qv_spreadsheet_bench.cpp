@@ -3,7 +3,15 @@
 //   qv_spreadsheet_bench                 generates workbooks of 1,000, 50,000 and 500,000 rows of
 //                                        20 columns and measures each (figures on stdout)
 //   qv_spreadsheet_bench ROWS...         the same for the given row counts
-//   qv_spreadsheet_bench generate N OUT  writes a generated workbook of N rows
+//   qv_spreadsheet_bench --ods ROWS...   the same rows written as an ods workbook (content.xml)
+//   ... --compare OTHER ROWS...          each figure also for the reader of the bench binary
+//                                        OTHER (an earlier build), taking turns with this one
+//   qv_spreadsheet_bench swollen [--compare OTHER]  time and peak memory to refuse workbooks
+//                                        that inflate to gigabytes or hold a huge cell text
+//   qv_spreadsheet_bench generate N OUT  writes a generated workbook of N rows (ods when OUT
+//                                        ends in .ods)
+//   qv_spreadsheet_bench dump FILE       every sheet of FILE: its name, its cells, and each cell's
+//                                        background where it is not white (for comparing readers)
 //   qv_spreadsheet_bench FILE            reads FILE and writes its first sheet to stdout exactly as
 //                                        Sheet::toString() gives it; timing on stderr
 //   qv_spreadsheet_bench --read-quiet FILE FD  the same, its time written to descriptor FD
@@ -20,9 +28,12 @@
 // the process held before the reading began: its libraries and start-up). Each figure is the
 // median of five runs (peak memory the largest): this machine's timings wander by half from run to
 // run. CPU times are given too: the reader spreads a large sheet over several threads, so its CPU
-// time exceeds its wall-clock time.
+// time exceeds its wall-clock time. Every line ends with the machine's load average (1, 5 and 15
+// minutes, from /proc/loadavg) as it was after the line's runs: the machine is shared.
 
 #include <pkg_spreadsheet/qv_spreadsheet.h>
+
+#include <qv_workbook_test_support.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,7 +44,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <iterator>
 #include <malloc.h>
 #include <sstream>
 #include <string>
@@ -142,6 +155,99 @@ std::string generate(long rows)
     return qv::test::makeZip(entries);
 }
 
+// The same rows as generate() as an ods workbook, in the form a spreadsheet program writes:
+// typed cells with their text in a paragraph, automatic cell styles, and the rest of the sheet
+// as one repeated empty row.
+std::string generateOds(long rows)
+{
+    const int columns = 20;
+    std::string xml;
+    xml.reserve(static_cast<std::size_t>(rows) * 950 + 4000);
+    xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+           "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" "
+           "office:version=\"1.3\"><office:automatic-styles>"
+           "<style:style style:name=\"co1\" style:family=\"table-column\"/>"
+           "<style:style style:name=\"ro1\" style:family=\"table-row\"/>"
+           "<style:style style:name=\"ce1\" style:family=\"table-cell\" "
+           "style:parent-style-name=\"Default\"><style:table-cell-properties "
+           "fo:background-color=\"#ffff00\"/></style:style>"
+           "<style:style style:name=\"ce2\" style:family=\"table-cell\" "
+           "style:parent-style-name=\"Default\" style:data-style-name=\"N36\"/>"
+           "</office:automatic-styles><office:body><office:spreadsheet>"
+           "<table:table table:name=\"Briefing\" table:style-name=\"ta1\">"
+           "<table:table-column table:style-name=\"co1\" table:number-columns-repeated=\"20\" "
+           "table:default-cell-style-name=\"Default\"/>";
+    auto text = [&](const std::string &value, const char *style = nullptr) {
+        xml += "<table:table-cell";
+        if (style) {
+            xml += " table:style-name=\"";
+            xml += style;
+            xml += '"';
+        }
+        xml += " office:value-type=\"string\" calcext:value-type=\"string\"><text:p>";
+        xml += value;
+        xml += "</text:p></table:table-cell>";
+    };
+    auto number = [&](const std::string &value) {
+        xml += "<table:table-cell office:value-type=\"float\" office:value=\"" + value
+            + "\" calcext:value-type=\"float\"><text:p>" + value + "</text:p></table:table-cell>";
+    };
+    char buffer[64];
+    for (long r = 1; r <= rows; ++r) {
+        xml += "<table:table-row table:style-name=\"ro1\">";
+        for (int c = 0; c < columns; ++c) {
+            if (r == 1) {
+                text("Column " + std::to_string(c + 1));
+            } else if (c < 6) {
+                text("Kind of item " + std::to_string((r * 7 + c * 13) % 200) + " &amp; finishing");
+            } else if (c == 6) {
+                text("Item " + std::to_string(r) + " description, 2 st.", "ce1");
+            } else if (c < 12) {
+                number(std::to_string((r * 31 + c) % 1000));
+            } else if (c < 16) {
+                std::snprintf(
+                    buffer, sizeof buffer, "%ld.%02ld", (r * 17 + c) % 5000, (r + c) % 100);
+                number(buffer);
+            } else if (c == 16) {
+                std::snprintf(buffer, sizeof buffer, "2023-%02ld-%02ld", 1 + r % 12, 1 + r % 28);
+                xml += "<table:table-cell table:style-name=\"ce2\" office:value-type=\"date\" "
+                       "office:date-value=\"";
+                xml += buffer;
+                xml += "\" calcext:value-type=\"date\"><text:p>";
+                xml += buffer;
+                xml += "</text:p></table:table-cell>";
+            } else if (c == 17 && r % 10 == 0) {
+                text("Column 1", "ce1");
+            } else if (c == 17) {
+                xml += "<table:table-cell/>";
+            } else {
+                text("code " + std::to_string(r % 977) + "-" + std::to_string(c));
+            }
+        }
+        xml += "</table:table-row>";
+    }
+    xml += "<table:table-row table:style-name=\"ro1\" table:number-rows-repeated=\"1048000\">"
+           "<table:table-cell table:number-columns-repeated=\"1024\"/></table:table-row>"
+           "</table:table></office:spreadsheet></office:body></office:document-content>";
+    return qv::test::makeZip(
+        { { "mimetype", "application/vnd.oasis.opendocument.spreadsheet", true },
+            { "content.xml", xml } });
+}
+
+// The machine's load average over 1, 5 and 15 minutes, as /proc/loadavg gives it.
+std::string loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + "/" + five + "/" + fifteen;
+}
+
 // Bare zlib inflate of the entry's raw deflate data; returns the inflated size.
 std::uint64_t inflateOnly(
     const std::string &file, const std::string &entry, double &elapsed, double &cpu)
@@ -232,6 +338,33 @@ int quietReadCommand(const std::string &file, const std::string &timingFd)
     }
 }
 
+// Every sheet: its name, then each row's cells, a cell's background after it where it is not
+// white.
+int dumpCommand(const std::string &file)
+{
+    try {
+        qv::Spreadsheet spreadsheet(file);
+        spreadsheet.readSync();
+        for (const std::string &name : spreadsheet.getSheets()) {
+            const qv::Sheet &sheet = spreadsheet.getSheet(name);
+            std::cout << "== " << name << "\n";
+            for (std::size_t r = 0; r < sheet.data.size(); ++r) {
+                for (std::size_t c = 0; c < sheet.data[r].size(); ++c) {
+                    std::cout << (c ? "\t" : "") << sheet.data[r][c];
+                    const std::string background(sheet.style[r][c].backgroundColor());
+                    if (background != "FFFFFFFF")
+                        std::cout << " [" << background << "]";
+                }
+                std::cout << "\n";
+            }
+        }
+        return 0;
+    } catch (const std::exception &error) {
+        std::cout << "Error: " << error.what() << "\n";
+        return 1;
+    }
+}
+
 int readCommand(const std::string &file)
 {
     try {
@@ -254,9 +387,12 @@ struct ReaderRun
     long startKb = 0; // its resident memory before the reading began (libraries and all)
 };
 
-// Runs the reader in a child process writing to /dev/null.
-bool measureReader(const std::string &file, ReaderRun &run)
+// Runs the reader of the bench binary executable (this one when empty) in a child process
+// writing to /dev/null; error receives what it wrote on standard error.
+bool measureReader(const std::string &file, ReaderRun &run, const std::string &executable = {},
+    std::string *error = nullptr)
 {
+    const std::string errorFile = file + ".stderr";
     int timing[2];
     if (pipe(timing) != 0)
         throw std::runtime_error("cannot make a pipe");
@@ -270,8 +406,13 @@ bool measureReader(const std::string &file, ReaderRun &run)
         if (null < 0 || dup2(null, STDOUT_FILENO) < 0)
             _exit(1);
         close(null);
+        const int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (errors < 0 || dup2(errors, STDERR_FILENO) < 0)
+            _exit(1);
+        close(errors);
         const std::string fd = std::to_string(timing[1]);
-        execl("/proc/self/exe", "qv_spreadsheet_bench", kQuietRead, file.c_str(), fd.c_str(),
+        const std::string program = executable.empty() ? "/proc/self/exe" : executable;
+        execl(program.c_str(), "qv_spreadsheet_bench", kQuietRead, file.c_str(), fd.c_str(),
             static_cast<char *>(nullptr));
         std::fprintf(stderr, "Error: cannot run the reader: %s\n", std::strerror(errno));
         _exit(1);
@@ -289,6 +430,11 @@ bool measureReader(const std::string &file, ReaderRun &run)
     run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.peakKb = usage.ru_maxrss;
+    if (error) {
+        std::ifstream in(errorFile);
+        error->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(errorFile);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || reported.empty())
         return false;
     std::istringstream fields(reported);
@@ -310,76 +456,202 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-int benchmark(const std::vector<long> &sizes)
+// One reader measured: the bench binary whose reader it is (empty: this one) and its label.
+struct Reader
+{
+    std::string executable;
+    std::string label;
+};
+
+int benchmark(const std::vector<long> &sizes, bool ods, const std::vector<Reader> &readers)
 {
     const auto folder = std::filesystem::temp_directory_path()
         / ("qv_spreadsheet_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    std::printf("%8s %8s %8s | %9s %9s %7s | %9s | %9s %9s %7s | %9s %9s | %8s %8s | %9s %10s\n",
-        "rows", "file MB", "XML MB", "inflate s", "read s", "ratio", "process s", "inflate",
-        "proc cpu", "ratio", "rows/s", "XML MB/s", "peak MB", "peak/XML", "reader MB",
-        "reader/XML");
+    const std::string part = ods ? "content.xml" : "xl/worksheets/sheet1.xml";
+    std::printf("%-7s %8s %8s %8s | %9s %9s %7s | %9s | %9s %9s %7s | %9s %9s | %8s %8s | %9s "
+                "%10s | %s\n",
+        "reader", "rows", "file MB", "XML MB", "inflate s", "read s", "ratio", "process s",
+        "inflate", "proc cpu", "ratio", "rows/s", "XML MB/s", "peak MB", "peak/XML", "reader MB",
+        "reader/XML", "load 1/5/15 min");
     int result = 0;
     for (long rows : sizes) {
-        const std::string file = (folder / ("bench_" + std::to_string(rows) + ".xlsx")).string();
+        const std::string file =
+            (folder / ("bench_" + std::to_string(rows) + (ods ? ".ods" : ".xlsx"))).string();
         {
-            const std::string bytes = generate(rows);
+            const std::string bytes = ods ? generateOds(rows) : generate(rows);
             std::ofstream(file, std::ios::binary) << bytes;
         }
         // The memory the generating took goes back to the system, so that forking the reader's
         // process does not copy the page tables of a heap it never uses.
         malloc_trim(0);
-        // Each measured runsFor(rows) times, taking turns; the median of each is shown, since a
-        // shared machine's timings wander from run to run. The ratios are the medians of each
-        // run's own: a read and the inflating just before it meet the machine in the same state,
-        // where the medians of the two may come from its fast and its slow spells.
-        std::vector<double> inflateRuns, inflateCpuRuns, readRuns, processRuns, readCpuRuns,
-            ratioRuns, cpuRatioRuns;
+
+        // Each measured runsFor(rows) times, taking turns (the readers one after the other); the
+        // median of each is shown, since a shared machine's timings wander from run to run. The
+        // ratios are the medians of each run's own: a read and the inflating just before it meet
+        // the machine in the same state, where the medians of the two may come from its fast and
+        // its slow spells.
+        struct Figures
+        {
+            std::vector<double> inflateRuns, inflateCpuRuns, readRuns, processRuns, readCpuRuns,
+                ratioRuns, cpuRatioRuns;
+            long peakKb = 0;
+            long readerKb = 0;
+        };
+
+        std::vector<Figures> figures(readers.size());
         std::uint64_t xmlBytes = 0;
-        long peakKb = 0;
-        long readerKb = 0;
         bool failed = false;
         for (int run = 0; run < runsFor(rows) && !failed; ++run) {
-            double wall = 0;
-            double cpuTime = 0;
-            xmlBytes = inflateOnly(file, "xl/worksheets/sheet1.xml", wall, cpuTime);
-            inflateRuns.push_back(wall);
-            inflateCpuRuns.push_back(cpuTime);
-            ReaderRun reader;
-            failed = !measureReader(file, reader);
-            readRuns.push_back(reader.reading);
-            processRuns.push_back(reader.process);
-            readCpuRuns.push_back(reader.cpu);
-            ratioRuns.push_back(reader.reading / wall);
-            cpuRatioRuns.push_back(reader.cpu / cpuTime);
-            peakKb = std::max(peakKb, reader.peakKb);
-            readerKb = std::max(readerKb, reader.peakKb - reader.startKb);
+            for (std::size_t k = 0; k < readers.size() && !failed; ++k) {
+                Figures &f = figures[k];
+                double wall = 0;
+                double cpuTime = 0;
+                xmlBytes = inflateOnly(file, part, wall, cpuTime);
+                f.inflateRuns.push_back(wall);
+                f.inflateCpuRuns.push_back(cpuTime);
+                ReaderRun reader;
+                std::string error;
+                failed = !measureReader(file, reader, readers[k].executable, &error);
+                if (failed)
+                    std::fprintf(stderr, "%s: %s\n", readers[k].label.c_str(), error.c_str());
+                f.readRuns.push_back(reader.reading);
+                f.processRuns.push_back(reader.process);
+                f.readCpuRuns.push_back(reader.cpu);
+                f.ratioRuns.push_back(reader.reading / wall);
+                f.cpuRatioRuns.push_back(reader.cpu / cpuTime);
+                f.peakKb = std::max(f.peakKb, reader.peakKb);
+                f.readerKb = std::max(f.readerKb, reader.peakKb - reader.startKb);
+            }
         }
         if (failed) {
             result = 1;
             continue;
         }
-        const double inflateSeconds = median(inflateRuns);
-        const double inflateCpu = median(inflateCpuRuns);
-        const double readSeconds = median(readRuns);
-        const double processSeconds = median(processRuns);
-        const double readCpu = median(readCpuRuns);
-        const double xmlMb = static_cast<double>(xmlBytes) / 1e6;
-        std::printf("%8ld %8.1f %8.1f | %9.3f %9.3f %7.1f | %9.3f | %9.3f %9.3f %7.1f | %9.0f "
-                    "%9.1f | %8.1f %8.2f | "
-                    "%9.1f %10.2f\n",
-            rows, static_cast<double>(std::filesystem::file_size(file)) / 1e6, xmlMb,
-            inflateSeconds, readSeconds, median(ratioRuns), processSeconds, inflateCpu, readCpu,
-            median(cpuRatioRuns), static_cast<double>(rows) / readSeconds, xmlMb / readSeconds,
-            static_cast<double>(peakKb) / 1024.0,
-            static_cast<double>(peakKb) * 1024.0 / static_cast<double>(xmlBytes),
-            static_cast<double>(readerKb) / 1024.0,
-            static_cast<double>(readerKb) * 1024.0 / static_cast<double>(xmlBytes));
+        const std::string load = loadAverage();
+        for (std::size_t k = 0; k < readers.size(); ++k) {
+            const Figures &f = figures[k];
+            const double inflateSeconds = median(f.inflateRuns);
+            const double inflateCpu = median(f.inflateCpuRuns);
+            const double readSeconds = median(f.readRuns);
+            const double processSeconds = median(f.processRuns);
+            const double readCpu = median(f.readCpuRuns);
+            const double xmlMb = static_cast<double>(xmlBytes) / 1e6;
+            std::printf("%-7s %8ld %8.1f %8.1f | %9.3f %9.3f %7.1f | %9.3f | %9.3f %9.3f %7.1f | "
+                        "%9.0f %9.1f | %8.1f %8.2f | %9.1f %10.2f | %s\n",
+                readers[k].label.c_str(), rows,
+                static_cast<double>(std::filesystem::file_size(file)) / 1e6, xmlMb, inflateSeconds,
+                readSeconds, median(f.ratioRuns), processSeconds, inflateCpu, readCpu,
+                median(f.cpuRatioRuns), static_cast<double>(rows) / readSeconds,
+                xmlMb / readSeconds, static_cast<double>(f.peakKb) / 1024.0,
+                static_cast<double>(f.peakKb) * 1024.0 / static_cast<double>(xmlBytes),
+                static_cast<double>(f.readerKb) / 1024.0,
+                static_cast<double>(f.readerKb) * 1024.0 / static_cast<double>(xmlBytes),
+                load.c_str());
+        }
         std::fflush(stdout);
         std::filesystem::remove(file);
     }
     std::filesystem::remove_all(folder);
     return result;
+}
+
+// Workbooks that inflate to gigabytes or hold one huge text, each read once by each reader in a
+// child process: the time to the end (a refusal, or the sheet written), the peak memory and the
+// first words of the error.
+int swollenBenchmark(const std::vector<Reader> &readers)
+{
+    const auto folder = std::filesystem::temp_directory_path()
+        / ("qv_spreadsheet_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string worksheetStart = std::string("<?xml version=\"1.0\"?>\n<worksheet xmlns=\"")
+        + qv::test::kMainNs + "\"><sheetData>";
+    const std::string worksheetEnd = "</sheetData></worksheet>";
+    auto xlsx = [&](const std::string &path, const qv::test::SwollenText &text) {
+        auto entries = qv::test::xlsxEntries(
+            { { "S", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", {} } },
+            "<si><t>a</t></si>", "<cellXfs><xf/></cellXfs>");
+        std::erase_if(entries, [&](const qv::test::ZipEntry &entry) { return entry.path == path; });
+        return qv::test::makeSwollenZip(entries, path, text);
+    };
+    const std::uint64_t gigabytes3 = 3ULL << 30;
+
+    const struct
+    {
+        const char *name;
+        std::function<std::string()> make;
+    } cases[] = {
+        { "xlsx sheet of 3 GB of blanks between rows",
+            [&] {
+                return xlsx("xl/worksheets/sheet1.xml",
+                    { worksheetStart + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a</v></c></row>", ' ',
+                        gigabytes3, worksheetEnd });
+            } },
+        { "xlsx sheet of 3 GB of blanks in one cell",
+            [&] {
+                return xlsx("xl/worksheets/sheet1.xml",
+                    { worksheetStart + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>", ' ', gigabytes3,
+                        "</v></c></row>" + worksheetEnd });
+            } },
+        { "xlsx cell of 300 MB of text",
+            [&] {
+                return xlsx("xl/worksheets/sheet1.xml",
+                    { worksheetStart + "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>", 'x', 300ULL << 20,
+                        "</v></c></row>" + worksheetEnd });
+            } },
+        { "xlsx shared strings of 3 GB of blanks",
+            [&] {
+                return xlsx("xl/sharedStrings.xml",
+                    { std::string("<sst xmlns=\"") + qv::test::kMainNs + "\"><si><t>", ' ',
+                        gigabytes3, "</t></si></sst>" });
+            } },
+        { "xlsx styles of 60 MB of blanks",
+            [&] {
+                return xlsx("xl/styles.xml",
+                    { std::string("<styleSheet xmlns=\"") + qv::test::kMainNs + "\"><cellXfs><xf/>",
+                        ' ', 60ULL << 20, "</cellXfs></styleSheet>" });
+            } },
+        { "ods content of 3 GB of blanks in one cell",
+            [&] {
+                return qv::test::makeSwollenZip(
+                    { { "mimetype", "application/vnd.oasis.opendocument.spreadsheet", true } },
+                    "content.xml",
+                    { "<office:document-content><office:body><office:spreadsheet><table:table "
+                      "table:name=\"T\"><table:table-row><table:table-cell><text:p>",
+                        ' ', gigabytes3,
+                        "</text:p></table:table-cell></table:table-row></table:table>"
+                        "</office:spreadsheet></office:body></office:document-content>" });
+            } },
+    };
+
+    std::printf("%-44s %-7s %8s | %8s %8s | %-60s | %s\n", "workbook", "reader", "file MB",
+        "time s", "peak MB", "outcome", "load 1/5/15 min");
+    for (const auto &c : cases) {
+        const std::string file = (folder / "swollen.xlsx").string();
+        {
+            const std::string bytes = c.make();
+            std::ofstream(file, std::ios::binary) << bytes;
+        }
+        malloc_trim(0);
+        for (const Reader &reader : readers) {
+            ReaderRun run;
+            std::string error;
+            const bool read = measureReader(file, run, reader.executable, &error);
+            std::string outcome = read ? "read" : error;
+            while (!outcome.empty() && (outcome.back() == '\n' || outcome.back() == ' '))
+                outcome.pop_back();
+            if (outcome.size() > 60)
+                outcome = outcome.substr(0, 57) + "...";
+            std::printf("%-44s %-7s %8.1f | %8.2f %8.1f | %-60s | %s\n", c.name,
+                reader.label.c_str(), static_cast<double>(std::filesystem::file_size(file)) / 1e6,
+                run.process, static_cast<double>(run.peakKb) / 1024.0, outcome.c_str(),
+                loadAverage().c_str());
+            std::fflush(stdout);
+        }
+        std::filesystem::remove(file);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
 }
 
 } // namespace
@@ -388,21 +660,39 @@ int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "generate") {
-        const std::string bytes = generate(std::stol(args[1]));
+        const long rows = std::stol(args[1]);
+        const std::string bytes = args[2].ends_with(".ods") ? generateOds(rows) : generate(rows);
         std::ofstream(args[2], std::ios::binary) << bytes;
         return 0;
     }
     if (args.size() == 3 && args[0] == kQuietRead)
         return quietReadCommand(args[1], args[2]);
-    if (args.empty())
-        return benchmark({ 1000, 50000, 500000 });
+    if (args.size() == 2 && args[0] == "dump")
+        return dumpCommand(args[1]);
+    bool ods = false;
+    bool swollen = false;
+    std::vector<Reader> readers = { { {}, "after" } };
     std::vector<long> sizes;
-    for (const std::string &arg : args) {
-        char *end = nullptr;
-        const long value = std::strtol(arg.c_str(), &end, 10);
-        if (!end || *end != '\0' || value <= 0)
-            return readCommand(args[0]);
-        sizes.push_back(value);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--ods") {
+            ods = true;
+        } else if (args[i] == "swollen") {
+            swollen = true;
+        } else if (args[i] == "--compare" && i + 1 < args.size()) {
+            readers.insert(readers.begin(), { args[++i], "before" });
+        } else {
+            char *end = nullptr;
+            const long value = std::strtol(args[i].c_str(), &end, 10);
+            if (!end || *end != '\0' || value <= 0)
+                return readCommand(args[0]);
+            sizes.push_back(value);
+        }
     }
-    return benchmark(sizes);
+    if (readers.size() == 1)
+        readers.front().label = "this";
+    if (swollen)
+        return swollenBenchmark(readers);
+    if (sizes.empty())
+        sizes = { 1000, 50000, 500000 };
+    return benchmark(sizes, ods, readers);
 }

@@ -110,6 +110,13 @@ SpreadsheetTable &SpreadsheetDecoder::newTable(const std::string &name)
     return *_tables.find(name);
 }
 
+void SpreadsheetDecoder::resetTables()
+{
+    _tables = OrderedMap<SpreadsheetTable>();
+    m_cellsWritten = 0;
+    m_gridCells = 0;
+}
+
 void SpreadsheetDecoder::refuseCells(const std::string &where)
 {
     throw SpreadsheetError("The workbook writes out more than " + std::to_string(limits::kMaxCells)

@@ -88,6 +88,8 @@ protected:
     void _normalizeTable(SpreadsheetTable &table, const std::string &name);
     // Enters a new empty table under the name (a table of that name keeps its place).
     SpreadsheetTable &newTable(const std::string &name);
+    // Drops every table and the cells counted for them, to decode the workbook again.
+    void resetTables();
 
     // Counts cells or rows about to be written out against the workbook's bound; where() names
     // the place for the error and is only called beyond the bound.

@@ -22,6 +22,17 @@ inline bool isValidUtf8(std::string_view text)
     return findInvalidUtf8(text) == std::string_view::npos;
 }
 
+// Whether the UTF-8 text holds more than limit characters (code points).
+inline bool longerThan(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return false;
+    std::size_t characters = 0;
+    for (const char c : text)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return characters > limit;
+}
+
 // Each byte taken as the code point of the same number (ISO 8859-1), encoded as UTF-8.
 std::string latin1ToUtf8(std::string_view bytes);
 

@@ -189,6 +189,10 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
         }
         if (!cell.hasChildren)
             return;
+        if ((cell.value && text::longerThan(*cell.value, limits::kMaxCellTextCharacters))
+            || (cell.inlineText
+                && text::longerThan(*cell.inlineText, limits::kMaxCellTextCharacters)))
+            refuseLongCellText(*cell.reference, where);
 
         auto requireValue = [&]() -> std::string_view {
             if (!cell.value)

@@ -1,5 +1,8 @@
+#include "qv_text_p.h"
 #include "qv_xlsx_decoder_p.h"
 #include "qv_xml_scanner_p.h"
+
+#include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
 #include <algorithm>
 
@@ -71,11 +74,35 @@ void XlsxDecoder::_parseSharedStrings(
     // Entries of the outermost open si and of those nested in it, numbered from the pool's size
     // when it started; they enter the pool, in order, once it ends.
     std::vector<std::string> pending;
+    std::uint64_t gathered = 0;
+
+    // A text longer than a cell may hold is refused where it is read: the cells that use it are
+    // not known yet.
+    auto refuse = [&](std::size_t number) {
+        throw SpreadsheetError("The shared string " + std::to_string(number) + " of '" + path
+            + "' is longer than " + std::to_string(limits::kMaxCellTextCharacters)
+            + " characters; it is refused as unsafe");
+    };
+    auto add = [&](std::string_view text) {
+        if (text::longerThan(text, limits::kMaxCellTextCharacters))
+            refuse(_sharedStrings->size());
+        _sharedStrings->add(text);
+    };
+    // A text gathered from several nodes, refused once its bytes are more than the most
+    // characters allowed could take.
+    auto checkGathered = [&](const std::string &text, std::size_t entry) {
+        if (text.size() > 4 * limits::kMaxCellTextCharacters)
+            refuse(_sharedStrings->size() + entry);
+    };
+    scanner.setLongTextHandler([&] {
+        if (!openSi.empty())
+            refuse(_sharedStrings->size() + openSi.back().entry);
+    });
     for (;;) {
         // The plainest entry is taken straight from the bytes.
         if (openSi.empty()) {
             if (const auto plain = plainSharedString(scanner.leafBytes())) {
-                _sharedStrings->add(plain->text);
+                add(plain->text);
                 scanner.skipLeaf(plain->length, 2);
                 if (load && (_sharedStrings->size() & 1023) == 0)
                     load->publish(_sharedStrings->size());
@@ -90,13 +117,15 @@ void XlsxDecoder::_parseSharedStrings(
                 pending.emplace_back();
             for (std::size_t i = 0; i < scanner.childCount(); ++i) {
                 const std::string_view child = scanner.childName(i);
-                if (entry && child == "t")
+                if (entry && child == "t") {
                     pending.front() += scanner.childText(i);
-                else if (child == "si")
+                    checkGathered(pending.front(), 0);
+                } else if (child == "si") {
                     pending.emplace_back();
+                }
             }
             for (const std::string &text : pending)
-                _sharedStrings->add(text);
+                add(text);
             pending.clear();
             if (load && (_sharedStrings->size() & 1023) == 0)
                 load->publish(_sharedStrings->size());
@@ -108,6 +137,8 @@ void XlsxDecoder::_parseSharedStrings(
         const std::size_t depth = scanner.depth();
         if (event == XmlScanner::Event::StartElement) {
             if (scanner.name() == "si") {
+                if (openSi.empty())
+                    gathered = 0;
                 openSi.push_back({ depth, pieces.size(), pending.size() });
                 pending.emplace_back();
             } else if (!openSi.empty() && scanner.name() == "t") {
@@ -115,19 +146,26 @@ void XlsxDecoder::_parseSharedStrings(
                 pieces.emplace_back();
             }
         } else if (event == XmlScanner::Event::Text) {
-            if (!openT.empty() && openT.back().depth == depth)
+            if (!openT.empty() && openT.back().depth == depth) {
                 pieces[openT.back().index] += scanner.text();
+                // All that the open entries gather, bounded together.
+                gathered += scanner.text().size();
+                if (gathered > 4 * limits::kMaxCellTextCharacters)
+                    refuse(_sharedStrings->size() + openSi.back().entry);
+            }
         } else if (event == XmlScanner::Event::EndElement) {
             if (!openT.empty() && openT.back().depth == depth + 1 && scanner.name() == "t") {
                 openT.pop_back();
             } else if (!openSi.empty() && openSi.back().depth == depth + 1) {
                 std::string &entry = pending[openSi.back().entry];
-                for (std::size_t k = openSi.back().index; k < pieces.size(); ++k)
+                for (std::size_t k = openSi.back().index; k < pieces.size(); ++k) {
                     entry += pieces[k];
+                    checkGathered(entry, openSi.back().entry);
+                }
                 openSi.pop_back();
                 if (openSi.empty()) {
                     for (const std::string &text : pending)
-                        _sharedStrings->add(text);
+                        add(text);
                     pending.clear();
                     pieces.clear();
                     if (load)

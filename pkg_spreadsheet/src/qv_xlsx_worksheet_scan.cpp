@@ -66,7 +66,12 @@ public:
             [&stream](char *buffer, std::size_t size) { return stream.read(buffer, size); }, path)
         , m_path(path)
         , m_name(name)
-    { }
+    {
+        m_scanner.setLongTextHandler([this] {
+            if (m_inCell)
+                refuseLongCellText(m_cell.reference, where());
+        });
+    }
 
     // Scans the whole part, handing its cells and row ends to sink as it goes; what the sink
     // throws ends the scan.
@@ -80,6 +85,16 @@ public:
 
 private:
     void putCell(const CellFields &cell) { m_sink->cell(cell); }
+
+    std::string where() const { return "the sheet '" + m_name + "' ('" + m_path + "')"; }
+
+    // A text gathered from several nodes is refused once it holds more bytes than the most
+    // characters allowed could take.
+    void checkGathered(const std::string &text) const
+    {
+        if (text.size() > 4 * limits::kMaxCellTextCharacters)
+            refuseLongCellText(m_cell.reference, where());
+    }
 
     void putRowEnd() { m_sink->rowEnd(m_rowHasNumber, m_rowNumber); }
 
@@ -238,10 +253,14 @@ private:
                     m_inlineDepth = depth;
                 }
             } else if (event == XmlScanner::Event::Text) {
-                if (m_valueDepth != 0 && depth == m_valueDepth)
+                if (m_valueDepth != 0 && depth == m_valueDepth) {
                     m_cell.value += m_scanner.text();
-                if (m_inlineDepth != 0 && depth == m_inlineDepth)
+                    checkGathered(m_cell.value);
+                }
+                if (m_inlineDepth != 0 && depth == m_inlineDepth) {
                     m_cell.inlineText += m_scanner.text();
+                    checkGathered(m_cell.inlineText);
+                }
             } else if (event == XmlScanner::Event::EndElement) {
                 if (m_valueDepth != 0 && depth + 1 == m_valueDepth)
                     m_valueDepth = 0;
@@ -317,6 +336,13 @@ private:
 };
 
 } // namespace
+
+void refuseLongCellText(std::string_view reference, const std::string &where)
+{
+    throw SpreadsheetError("The text of the cell '" + std::string(reference) + "' of " + where
+        + " is longer than " + std::to_string(limits::kMaxCellTextCharacters)
+        + " characters; it is refused as unsafe");
+}
 
 void scanWorksheet(ZipArchive::Reader &stream, const std::string &path, const std::string &name,
     WorksheetSink &sink)

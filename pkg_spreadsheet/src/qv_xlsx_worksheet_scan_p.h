@@ -35,6 +35,9 @@ protected:
 // Scans the worksheet part that stream gives and hands its cells and row ends to sink as it meets
 // them; what the sink throws ends the scan. Throws SpreadsheetError, naming the part and the sheet,
 // for a part that is not a well-formed worksheet.
+// Refuses a cell whose text is beyond limits::kMaxCellTextCharacters; where names the sheet.
+[[noreturn]] void refuseLongCellText(std::string_view reference, const std::string &where);
+
 void scanWorksheet(ZipArchive::Reader &stream, const std::string &path, const std::string &name,
     WorksheetSink &sink);
 

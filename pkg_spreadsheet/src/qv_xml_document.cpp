@@ -1,6 +1,7 @@
 #include "qv_text_p.h"
 #include "qv_xml_document_p.h"
 #include "qv_xml_scanner_p.h"
+#include "qv_zip_archive_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
@@ -13,9 +14,11 @@ namespace {
 
 // Walks the whole part with the scanner that streams the large parts, resolving every
 // attribute, so that a part read whole is refused for what a streamed one is: the document
-// parser takes a reference to an undeclared entity, or a bare '&', as text.
+// parser takes a reference to an undeclared entity, or a bare '&', as text. Counts the nodes the
+// parser would make a tree of and refuses a part with more than the bound.
 void checkAsStreamed(const std::string &bytes, const std::string &part)
 {
+    std::uint64_t nodes = 0;
     std::size_t taken = 0;
     XmlScanner scanner(
         [&](char *buffer, std::size_t size) {
@@ -27,6 +30,11 @@ void checkAsStreamed(const std::string &bytes, const std::string &part)
         part);
     for (XmlScanner::Event event = scanner.next(); event != XmlScanner::Event::End;
          event = scanner.next()) {
+        nodes += 1 + (event == XmlScanner::Event::StartElement ? scanner.attributeCount() : 0);
+        if (nodes > limits::kMaxDocumentNodes)
+            throw SpreadsheetError("The part '" + part + "' holds more than "
+                + std::to_string(limits::kMaxDocumentNodes)
+                + " XML nodes; it is refused as unsafe");
         if (event != XmlScanner::Event::StartElement)
             continue;
         for (std::size_t i = 0; i < scanner.attributeCount(); ++i)

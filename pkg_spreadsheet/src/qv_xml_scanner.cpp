@@ -1,9 +1,11 @@
 #include "qv_text_p.h"
 #include "qv_xml_scanner_p.h"
+#include "qv_zip_archive_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 
 namespace qv {
@@ -93,6 +95,8 @@ std::size_t incompleteTail(const char *data, std::size_t size)
     return 0;
 }
 
+std::atomic<std::size_t> g_largestBuffer { 0 };
+
 bool isXmlChar(std::uint32_t cp)
 {
     return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF)
@@ -112,6 +116,26 @@ void XmlScanner::fail(const std::string &what) const
         + " (at byte " + std::to_string(m_nodeOffset) + ")");
 }
 
+std::size_t XmlScanner::largestBuffer()
+{
+    return g_largestBuffer.load(std::memory_order_relaxed);
+}
+
+void XmlScanner::resetLargestBuffer()
+{
+    g_largestBuffer.store(0, std::memory_order_relaxed);
+}
+
+void XmlScanner::refuseLongNode() const
+{
+    if (m_inText && m_longText)
+        m_longText();
+    throw SpreadsheetError("The part '" + m_part + "' holds "
+        + (m_inText ? std::string("a text") : std::string("a tag, comment or other node"))
+        + " longer than " + std::to_string(limits::kMaxNodeBytes >> 20) + " MB (at byte "
+        + std::to_string(m_nodeOffset) + "); it is refused as unsafe");
+}
+
 // Reads more bytes; false at the end of the source. Grows the buffer so that a node of any
 // length is found in a number of reads logarithmic in its length. The buffer is never cleared:
 // only the bytes read into it touch its memory, so a small part touches little of it.
@@ -126,6 +150,10 @@ bool XmlScanner::fill()
         m_validated -= m_pos;
         m_pos = 0;
     }
+    // What the buffer holds from its start on is all one node, which needs more: no node is
+    // held beyond the bound, however far the part inflates.
+    if (m_end >= limits::kMaxNodeBytes)
+        refuseLongNode();
     // A piece long while what the buffer holds is small, twice what it holds beyond that.
     const std::size_t chunk = m_consumed >= kLargeFrom ? kLargeChunk : kChunk;
     const std::size_t size = m_end < chunk / 2 ? chunk : 2 * m_end;
@@ -134,6 +162,9 @@ bool XmlScanner::fill()
         m_buffer.truncate(m_end);
         m_buffer.reserveTail(size - m_end);
         m_buffer.commit(size - m_end);
+        std::size_t largest = g_largestBuffer.load(std::memory_order_relaxed);
+        while (size > largest
+            && !g_largestBuffer.compare_exchange_weak(largest, size, std::memory_order_relaxed)) { }
     }
     std::size_t got = 0;
     while (got == 0) {
@@ -258,7 +289,9 @@ XmlScanner::Event XmlScanner::next()
 
 XmlScanner::Event XmlScanner::textNode()
 {
+    m_inText = true;
     std::size_t end = find("<", 0);
+    m_inText = false;
     if (end == std::string_view::npos)
         end = available();
     const std::string_view raw(m_buffer.data() + m_pos, end);

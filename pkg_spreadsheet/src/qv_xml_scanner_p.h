@@ -98,6 +98,15 @@ public:
 
     [[noreturn]] void fail(const std::string &what) const;
 
+    // Called when a text node grows past limits::kMaxNodeBytes, before the scanner refuses it as
+    // a node too long: a reader that knows whose text it is throws its own error from there.
+    void setLongTextHandler(std::function<void()> handler) { m_longText = std::move(handler); }
+
+    // The largest buffer any scanner of the process has held, in bytes, since the last reset:
+    // what one node can make the reader hold (for the tests).
+    static std::size_t largestBuffer();
+    static void resetLargestBuffer();
+
 private:
     struct Attribute
     {
@@ -126,6 +135,7 @@ private:
     };
 
     bool fill();
+    [[noreturn]] void refuseLongNode() const;
 
     std::size_t available() const { return m_end - m_pos; }
 
@@ -161,6 +171,8 @@ private:
     bool m_eof = false;
     std::uint64_t m_consumed = 0; // bytes dropped from the front of the buffer
     std::uint64_t m_nodeOffset = 0;
+    bool m_inText = false; // reading a text node
+    std::function<void()> m_longText;
 
     std::string m_names; // open element names, back to back
     std::vector<std::size_t> m_nameStarts;

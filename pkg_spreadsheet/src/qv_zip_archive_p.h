@@ -19,8 +19,17 @@ class ReadAhead;
 
 // Bounds that keep a hostile archive from exhausting memory; far above any real briefing.
 namespace limits {
-// Inflated size of one part that is parsed as a whole document (workbook, styles, ...).
-inline constexpr std::uint64_t kMaxDocumentPartBytes = 256ULL << 20;
+// Inflated size of one part that is parsed as a whole document (workbook, styles, ...): such a
+// part is held whole with its tree, so it is bounded well below a streamed one.
+inline constexpr std::uint64_t kMaxDocumentPartBytes = 64ULL << 20;
+// Nodes (elements, attributes, texts) of one part parsed as a whole document: a tree node takes
+// some 40 to 64 bytes, far more than the few bytes of an empty element.
+inline constexpr std::uint64_t kMaxDocumentNodes = 2'000'000;
+// Bytes of one XML node (a text, a tag, a comment) that the scanner holds at once. A text of
+// kMaxCellTextCharacters takes at most 13 bytes a character (a character reference).
+inline constexpr std::uint64_t kMaxNodeBytes = 16ULL << 20;
+// Characters of one cell's text; a spreadsheet program writes at most 32,767.
+inline constexpr std::uint64_t kMaxCellTextCharacters = 1'000'000;
 // Inflated size of one part that is read in pieces (worksheets).
 inline constexpr std::uint64_t kMaxStreamedPartBytes = 2ULL << 30;
 // Inflated bytes of all parts of one archive together.

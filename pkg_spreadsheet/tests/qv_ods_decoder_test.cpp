@@ -98,6 +98,17 @@ TEST(OdsDecoder, ReadsValuesOfEveryKind)
             "<table:table-cell office:value-type=\"date\" "
             "office:date-value=\"2024-03-15T00:20:30.1234567+01:00\"/>",
             "2024-03-14T23:20:30.123456Z" },
+        { "entities taken straight from the bytes",
+            "<table:table-cell office:value-type=\"string\"><text:p>a &amp; b &lt;c&gt; "
+            "&quot;d&quot; &apos;e&apos;</text:p><text:p/></table:table-cell>",
+            "a & b <c> \"d\" 'e'&hrt;" },
+        { "character references and attributes in another order",
+            "<table:table-cell   office:value-type='string'><text:p>&#65;&#x42;&#13;&#10;"
+            "c</text:p></table:table-cell>",
+            "AB&hrt;c" },
+        { "covered cell with a paragraph",
+            "<table:covered-table-cell><text:p>under</text:p></table:covered-table-cell>",
+            "under" },
         { "text stored in an attribute is not read",
             "<table:table-cell office:value-type=\"string\" office:string-value=\"x\"/>", "" },
     };
@@ -149,6 +160,44 @@ TEST(OdsDecoder, TakesColoursFromAutomaticCellStylesOnly)
     EXPECT_EQ(cells.style(0, 4).backgroundColor(), "FFFFFFFF"); // transparent: no fill of its own
 }
 
+TEST(OdsDecoder, TakesStylesWrittenAfterTheTables)
+{
+    // Styles count wherever they stand: a style after a table still colours its cells, and of
+    // two styles of one name the later one wins.
+    const std::string body =
+        table(row(text("a", " table:style-name=\"late\"") + text("b", " table:style-name=\"ce1\"")))
+        + "<style:style style:name=\"late\" style:family=\"table-cell\">"
+          "<style:table-cell-properties fo:background-color=\"#00ff00\"/></style:style>"
+          "<style:style style:name=\"ce1\" style:family=\"table-cell\">"
+          "<style:table-cell-properties fo:background-color=\"#0000ff\"/></style:style>"
+        + table(row(text("c", " table:style-name=\"late\"")), "U");
+    auto decoder = qv::SpreadsheetDecoder::decodeBytes(makeOds(kStyles, body));
+    ASSERT_EQ(decoder->tables().keys(), (std::vector<std::string> { "T", "U" }));
+    const qv::SheetCells &first = *decoder->tables().begin()->second.cells;
+    EXPECT_EQ(first.style(0, 0).backgroundColor(), "FF00FF00");
+    EXPECT_EQ(first.style(0, 1).backgroundColor(), "FF0000FF");
+    EXPECT_EQ(decoder->tables().find("U")->cells->style(0, 0).backgroundColor(), "FF00FF00");
+}
+
+TEST(OdsDecoder, GivesTheRowsOfANestedTableToEveryTableAroundThem)
+{
+    // Rows below a table are its rows, in the order in which they begin, also those of a table
+    // nested in one of its cells (its last, empty row is no longer the last here); the nested
+    // table is a table of its own too.
+    const std::string inner = table(
+        row(text("b1")) + row("", " table:number-rows-repeated=\"2\"") + row(text("b2")) + row(""),
+        "B");
+    const std::string body =
+        table(row(text("a1") + "<table:table-cell>" + inner + "</table:table-cell>" + text("a1c"))
+            + row(text("a2")));
+    auto decoder = qv::SpreadsheetDecoder::decodeBytes(makeOds({}, body));
+    ASSERT_EQ(decoder->tables().keys(), (std::vector<std::string> { "T", "B" }));
+    EXPECT_EQ(qv::SpreadsheetDecoder::toSheet(*decoder->tables().find("T")).toString(),
+        "a1\t\ta1c\nb1\t\t\n\t\t\n\t\t\nb2\t\t\n\t\t\na2\t\t\n");
+    EXPECT_EQ(
+        qv::SpreadsheetDecoder::toSheet(*decoder->tables().find("B")).toString(), "b1\n\n\nb2\n");
+}
+
 TEST(OdsDecoder, CountsAnEmptyParagraphAsFilled)
 {
     const std::string body = table(
@@ -185,6 +234,11 @@ TEST(OdsDecoder, FailsWithAClearError)
             "is not an integer" },
         { "table without name", "<table:table>" + row(text("a")) + "</table:table>",
             "has no name" },
+        { "unknown entity in a paragraph", table(row(text("a &nbsp; b"))),
+            "the unknown entity '&nbsp;'" },
+        { "attribute given twice",
+            table(row("<table:table-cell table:style-name=\"a\" table:style-name=\"a\"/>")),
+            "is given twice" },
         { "style without family", "", "" },
         { "hostile column repeat",
             table(row(text("a", " table:number-columns-repeated=\"100000000\""))),

@@ -4,12 +4,128 @@
 
 #include <pkg_spreadsheet/qv_spreadsheet.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <test_support/qv_workbook_writer.h>
 
 namespace qv::test {
+
+// The text of a part that inflates far beyond its deflated size: a prefix, count copies of one
+// character and a suffix, made as it is compressed so that a huge part never sits in memory.
+struct SwollenText
+{
+    std::string prefix;
+    char fill = ' ';
+    std::uint64_t count = 0;
+    std::string suffix;
+};
+
+// A zip archive of the entries and one entry at path whose text is swollen.
+inline std::string makeSwollenZip(
+    std::vector<ZipEntry> entries, const std::string &path, const SwollenText &swollen)
+{
+    struct Source
+    {
+        const SwollenText *text;
+        std::uint64_t position = 0;
+
+        std::uint64_t size() const
+        {
+            return text->prefix.size() + text->count + text->suffix.size();
+        }
+
+        zip_int64_t read(char *out, std::uint64_t length)
+        {
+            std::uint64_t done = 0;
+            const std::uint64_t prefix = text->prefix.size();
+            while (done < length && position < size()) {
+                std::uint64_t count;
+                if (position < prefix) {
+                    count = std::min(length - done, prefix - position);
+                    std::memcpy(out + done, text->prefix.data() + position, count);
+                } else if (position < prefix + text->count) {
+                    count = std::min(length - done, prefix + text->count - position);
+                    std::memset(out + done, text->fill, count);
+                } else {
+                    const std::uint64_t at = position - prefix - text->count;
+                    count = std::min(length - done, text->suffix.size() - at);
+                    std::memcpy(out + done, text->suffix.data() + at, count);
+                }
+                done += count;
+                position += count;
+            }
+            return static_cast<zip_int64_t>(done);
+        }
+
+        static zip_int64_t call(void *self, void *data, zip_uint64_t length, zip_source_cmd_t cmd)
+        {
+            auto *source = static_cast<Source *>(self);
+            switch (cmd) {
+            case ZIP_SOURCE_OPEN:
+                source->position = 0;
+                return 0;
+            case ZIP_SOURCE_READ:
+                return source->read(static_cast<char *>(data), length);
+            case ZIP_SOURCE_CLOSE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto *stat = static_cast<zip_stat_t *>(data);
+                zip_stat_init(stat);
+                stat->size = source->size();
+                stat->valid |= ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return 2 * sizeof(int);
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                    ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                return -1;
+            }
+        }
+    };
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!archive)
+        throw std::runtime_error("cannot create a zip archive in memory");
+    zip_source_keep(buffer);
+    for (const ZipEntry &entry : entries) {
+        zip_source_t *source =
+            zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
+        const zip_int64_t index =
+            zip_file_add(archive, entry.path.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0)
+            throw std::runtime_error("cannot add " + entry.path);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+            entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 1);
+    }
+    Source state { &swollen };
+    zip_source_t *source = zip_source_function(archive, &Source::call, &state);
+    const zip_int64_t index = zip_file_add(archive, path.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0)
+        throw std::runtime_error("cannot add " + path);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+    if (zip_close(archive) != 0)
+        throw std::runtime_error("cannot write the zip archive");
+    zip_source_open(buffer);
+    zip_source_seek(buffer, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(buffer);
+    zip_source_seek(buffer, 0, SEEK_SET);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    zip_source_read(buffer, bytes.data(), static_cast<zip_uint64_t>(size));
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    return bytes;
+}
 
 // The first sheet of the workbook as text, or "ERROR: " and the message.
 inline std::string readFirstSheet(

@@ -2,6 +2,7 @@
 #include <pkg_themes/base_theme.h>
 #include <pkg_themes/extensions/qv_button_theme_extension.h>
 #include <pkg_themes/extensions/qv_dialog_theme_extension.h>
+#include <pkg_themes/qv_readable_colors.h>
 #include <pkg_themes/qv_theme_data_extension.h>
 
 namespace qv {
@@ -20,18 +21,11 @@ QColor contrast(const QColor &color)
     return ColorExtension::mostContrastingBlackOrWhite(color);
 }
 
-QColor withAlpha(const QColor &color, int alpha)
-{
-    QColor result = color;
-    result.setAlpha(alpha);
-    return result;
-}
-
 QVStateColor overlay(const QColor &color)
 {
     QVStateColor result;
-    result.normal = withAlpha(color, 15);
-    result.pressed = withAlpha(color, 25);
+    result.normal = ColorExtension::withAlpha(color, 15);
+    result.pressed = ColorExtension::withAlpha(color, 25);
     return result;
 }
 
@@ -200,7 +194,10 @@ QVThemeData BaseTheme::from(const QVThemeData &base) const
     }
     d.outlinedButtonTheme = outlined;
 
-    d.iconTheme.color = P;
+    // The brand's grey is too dark to see on a black page: a dark theme's icons take the
+    // nearest grey that stands out from it (3:1).
+    d.iconTheme.color =
+        dark ? ColorExtension::nearestWithContrast(P, B, QVReadableColors::kGraphic) : P;
 
     d.snackBarTheme.backgroundColor = P;
     QVTextStyle snack;

@@ -211,10 +211,17 @@ private:
         if (parentWidget() != host) {
             setParent(host);
         }
-        unwatch();
+        // The chain is watched anew only when it changed: this runs inside its own filter.
+        QList<QPointer<QWidget>> chain;
         for (QWidget *w = target; w && w != host; w = w->parentWidget()) {
-            w->installEventFilter(this);
-            m_watched.append(w);
+            chain.append(w);
+        }
+        if (chain != m_watched) {
+            unwatch();
+            for (const QPointer<QWidget> &w : std::as_const(chain)) {
+                w->installEventFilter(this);
+            }
+            m_watched = chain;
         }
         setGeometry(ring);
         show();
@@ -303,8 +310,15 @@ public:
             break;
         }
         case QEvent::Hide:
-            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
-                giveBackActivation(static_cast<QWidget *>(watched));
+            // Only a dialog gives the activation back (a tooltip or a menu takes nothing from
+            // anyone), and only when no other window of ours has it.
+            if (watched->isWidgetType()) {
+                auto *window = static_cast<QWidget *>(watched);
+                if (window->isWindow()
+                    && (window->windowType() == Qt::Dialog || window->windowType() == Qt::Sheet)
+                    && (!QApplication::activeWindow() || window->isActiveWindow())) {
+                    giveBackActivation(window);
+                }
             }
             break;
         case QEvent::Polish:

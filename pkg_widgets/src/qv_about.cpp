@@ -39,6 +39,7 @@ namespace {
 const QColor kGrey(0x9E, 0x9E, 0x9E);
 constexpr int kFooterLogoWidth = 22;
 constexpr int kDialogLogoWidth = 95;
+constexpr int kButtonPadding = 16;
 
 const QVLogger &aboutLogger()
 {
@@ -116,9 +117,10 @@ std::shared_ptr<const QVWidgetsText> QVWidgetsText::of(const QWidget *context)
     return nl;
 }
 
-QVLogoMark::QVLogoMark(int width, QWidget *parent)
+QVLogoMark::QVLogoMark(int width, QWidget *parent, bool asIcon)
     : QWidget(parent)
     , m_width(width)
+    , m_asIcon(asIcon)
 {
     setFixedSize(width, width);
 }
@@ -130,7 +132,8 @@ void QVLogoMark::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal w = m_width;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(theme->colorScheme.primary);
+    painter.setBrush(m_asIcon ? theme->iconTheme.color.value_or(theme->colorScheme.primary)
+                              : theme->colorScheme.primary);
     painter.drawRoundedRect(QRectF(0, 0, w, w), w * 0.22, w * 0.22);
     QPen pen(theme->colorScheme.onPrimary, w * 0.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
@@ -173,7 +176,10 @@ QVLicensePage::QVLicensePage(const QString &title, QWidget *parent)
     packages->setAccessibleName(text->licensesTitle());
     auto *licence = new QPlainTextEdit(splitter);
     licence->setReadOnly(true);
-    licence->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Wrapped at the page's width: a licence is read from top to bottom, not sideways.
+    licence->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    licence->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    licence->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     licence->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     const QList<QVLicenseRegistry::Entry> entries = QVLicenseRegistry::entries();
     for (const auto &entry : entries) {
@@ -228,6 +234,9 @@ QVAboutDialog::QVAboutDialog(
     layout->addLayout(head);
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *licences = buttons->addButton(text->viewLicenses(), QDialogButtonBox::ActionRole);
+    // Room around the label as around the other buttons' (the style leaves a long one hardly any).
+    licences->setMinimumWidth(
+        licences->fontMetrics().horizontalAdvance(text->viewLicenses()) + 2 * kButtonPadding);
     buttons->addButton(text->close(), QDialogButtonBox::RejectRole);
     connect(licences, &QPushButton::clicked, this, &QVAboutDialog::openLicenses);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -262,7 +271,7 @@ void QVAbout::rebuild()
         m_content->deleteLater();
     }
     const QString tooltip = kitTexts(this)->aboutTitle(m_title);
-    auto *well = new QVInkWell(new QVLogoMark(kFooterLogoWidth));
+    auto *well = new QVInkWell(new QVLogoMark(kFooterLogoWidth, nullptr, true));
     well->setAccessibleName(tooltip);
     connect(well, &QAbstractButton::clicked, this, [this] { open(); });
     m_content = QVTooltip::wrap([tooltip] { return tooltip; }, well);
@@ -350,6 +359,19 @@ QColor QVPackageServerPage::iconColor() const
 
 bool QVPackageServerPage::event(QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::Polish:
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        // The page may have been built before it stood in its theme scope (the shell builds it
+        // without a parent): its icon takes the colour of the scope it is placed in.
+        if (m_icon) {
+            m_icon->setColor(iconColor());
+        }
+        break;
+    default:
+        break;
+    }
     if (event->type() == QVThemeScope::themeChangeEventType() && m_icon) {
         m_icon->setColor(iconColor());
     } else if (event->type() == QEvent::LocaleChange) {

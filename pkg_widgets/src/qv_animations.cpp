@@ -1,6 +1,7 @@
 #include "qv_kit_accessible_p.h"
 
 #include <pkg_icons/qv_icon.h>
+#include <pkg_themes/qv_readable_colors.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_animations.h>
 
@@ -167,7 +168,9 @@ void QVTetrisAnimation::paintEvent(QPaintEvent *)
     // The drawing is centred and its edges are cut off.
     painter.translate(
         (width() - drawingSize.width()) / 2.0, (height() - drawingSize.height()) / 2.0);
-    paintFrame(&painter, m_controller->currentValue().toInt(), QColor(0, 0, 0, 31));
+    // Black at 12 % on a light page; a dark page takes a grey that can be seen on it.
+    paintFrame(&painter, m_controller->currentValue().toInt(),
+        QVReadableColors::waitingAnimation(*QVThemeScope::of(this)));
 }
 
 void QVTetrisAnimation::showEvent(QShowEvent *event)

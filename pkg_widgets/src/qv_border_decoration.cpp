@@ -90,6 +90,15 @@ QVInputDecoration QVRoundedBorderInputDecoration(
 
 namespace {
 
+// The floating label's font: three quarters of the label's size.
+QFont floatingLabelFont(const QVInputDecoration &decoration, const QFont &base)
+{
+    QFont labelFont = decoration.labelStyle.font(base);
+    labelFont.setPixelSize(std::max(
+        1, static_cast<int>(std::lround(decoration.labelStyle.fontSize.value_or(14) * 0.75))));
+    return labelFont;
+}
+
 // The outline with its notch and the floating label; the child sits inside the padding.
 class OutlinedFrame : public QWidget
 {
@@ -109,10 +118,7 @@ protected:
     {
         const QVInputDecoration decoration = m_owner->decoration();
         const QVOutlineInputBorder &border = decoration.enabledBorder;
-        // The floating label is three quarters of the label's size.
-        QFont labelFont = decoration.labelStyle.font(font());
-        labelFont.setPixelSize(std::max(
-            1, static_cast<int>(std::lround(decoration.labelStyle.fontSize.value_or(14) * 0.75))));
+        const QFont labelFont = floatingLabelFont(decoration, font());
         const QFontMetricsF metrics(labelFont);
         const double labelHeight = metrics.height();
         const double top = labelHeight / 2.0;
@@ -168,6 +174,12 @@ QVBorderContainer::QVBorderContainer(
     m_wrapper = new QVDisabled(disabled, new OutlinedFrame(this, child));
     layout->addWidget(m_wrapper);
     setAccessibleName(label);
+}
+
+int QVBorderContainer::outlineTop() const
+{
+    return static_cast<int>(
+        std::lround(QFontMetricsF(floatingLabelFont(decoration(), font())).height() / 2.0));
 }
 
 QVInputDecoration QVBorderContainer::decoration() const

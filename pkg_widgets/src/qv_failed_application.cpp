@@ -1,3 +1,4 @@
+#include <pkg_themes/qv_readable_colors.h>
 #include <pkg_themes/qv_theme_model.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_failed_application.h>
@@ -16,7 +17,6 @@ namespace qv {
 
 namespace {
 
-const QColor kBoxRed(0xF4, 0x43, 0x36);
 constexpr int kBoxWidth = 720;
 
 // Web addresses, then e-mail addresses. An address ends before a blank, a quote or an angle
@@ -53,7 +53,9 @@ public:
 protected:
     bool event(QEvent *event) override
     {
-        if (event->type() == QVThemeScope::themeChangeEventType()) {
+        // Also once placed: it may have been built before it stood in its theme scope.
+        if (event->type() == QVThemeScope::themeChangeEventType()
+            || event->type() == QEvent::Polish) {
             refresh();
         }
         return QWidget::event(event);
@@ -144,17 +146,18 @@ QVFailedApplication::QVFailedApplication(
     auto *box = new QWidget(page);
     box->setAutoFillBackground(true);
     QPalette boxPalette = box->palette();
-    boxPalette.setColor(QPalette::Window, kBoxRed);
-    boxPalette.setColor(QPalette::WindowText, Qt::white);
-    boxPalette.setColor(QPalette::Text, Qt::white);
-    boxPalette.setColor(QPalette::Link, QColor(0xFF, 0xEB, 0x3B));
+    boxPalette.setColor(QPalette::Window, QVReadableColors::failedBox());
+    boxPalette.setColor(QPalette::WindowText, QVReadableColors::failedText());
+    boxPalette.setColor(QPalette::Text, QVReadableColors::failedText());
+    // Yellow links cannot be read on the red box: a dark yellow that can.
+    boxPalette.setColor(QPalette::Link, QVReadableColors::failedLink());
     box->setPalette(boxPalette);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(16, 16, 16, 16);
     m_message = new QLabel(box);
     // Rich text on purpose: the message was escaped and only its addresses are markup.
     m_message->setTextFormat(Qt::RichText);
-    m_message->setText(linkifiedHtml(message));
+    m_message->setText(linkifiedHtml(message, QVReadableColors::failedLink().name()));
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
         | Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);

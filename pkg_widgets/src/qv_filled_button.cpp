@@ -277,8 +277,9 @@ bool QVFilledButton::event(QEvent *event)
     if (event->type() == QVDisabled::StateChange || event->type() == QEvent::ParentChange) {
         updateAction();
     }
+    // Built before it stood in its theme scope, it builds again once placed.
     if (event->type() == QVThemeScope::themeChangeEventType()
-        || event->type() == QEvent::ParentChange) {
+        || event->type() == QEvent::ParentChange || event->type() == QEvent::Polish) {
         const bool result = QAbstractButton::event(event);
         build();
         updateAction();

@@ -4,6 +4,8 @@
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_rate_limit/qv_debounce.h>
 #include <pkg_themes/qv_keyboard_access.h>
+#include <pkg_themes/qv_readable_colors.h>
+#include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_roboto_mono.h>
 #include <pkg_widgets/qv_scroll_container.h>
@@ -362,6 +364,23 @@ QColor logSeverityColor(ErrorSeverity severity)
     return QColor(0, 0, 0, 0xDD);
 }
 
+QColor logSeverityColor(ErrorSeverity severity, const QVThemeData &theme)
+{
+    switch (severity) {
+    case ErrorSeverity::warning:
+        return QVReadableColors::logWarning(theme);
+    case ErrorSeverity::info:
+        return QVReadableColors::logInfo(theme);
+    default:
+        return logSeverityColor(severity);
+    }
+}
+
+QColor logTimeColor(const QVThemeData &theme)
+{
+    return QVReadableColors::logTime(theme);
+}
+
 QVLogRows::QVLogRows()
     : m_font(QVRobotoMono::font(kFontPixelSize))
     , m_boldFont(QVRobotoMono::font(kFontPixelSize, true))
@@ -461,19 +480,19 @@ int QVLogRows::rowAt(int y) const
     return int(it - (m_tops.begin() + 1));
 }
 
-int QVLogRows::paint(QPainter &painter, const QPalette &palette, int width, int top, int bottom)
+int QVLogRows::paint(QPainter &painter, const QVThemeData &theme, int width, int top, int bottom)
 {
-    Q_UNUSED(palette);
     contentHeight(width);
+    const QColor timeColor = logTimeColor(theme);
     int painted = 0;
     for (int i = rowAt(top); i < m_rows.size() && rowTop(i) < bottom; ++i) {
         const QVLogInfo &entry = m_rows.at(i);
         const int y = rowTop(i);
         painter.setFont(m_font);
-        painter.setPen(kTimeColor);
+        painter.setPen(timeColor);
         painter.drawText(QRect(kPadding, y, kTimeWidth, m_heights[i]),
             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.time());
-        painter.setPen(logSeverityColor(entry.severity()));
+        painter.setPen(logSeverityColor(entry.severity(), theme));
         const Monospace &mono = monospaceFor(entry);
         const QString &message = entry.message();
         if (isMonospaceText(message, mono)) {
@@ -507,7 +526,7 @@ public:
 
     void paintContent(QPainter &painter, int width, int top, int bottom) override
     {
-        lastPainted = m_rows.paint(painter, m_owner.palette(), width, top, bottom);
+        lastPainted = m_rows.paint(painter, *QVThemeScope::of(&m_owner), width, top, bottom);
     }
 
     int lastPainted = 0;

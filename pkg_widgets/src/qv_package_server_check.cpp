@@ -6,6 +6,7 @@
 #include <pkg_manifest/qv_manifest.h>
 #include <pkg_widgets/qv_package_server_check.h>
 
+#include <QFuture>
 #include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +14,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
+
+#include <mutex>
 
 namespace qv {
 
@@ -58,6 +64,18 @@ std::optional<QString> textField(const QJsonObject &object, const QString &key)
         throw FormatException(QStringLiteral("The release manifest's %1 is not a text.").arg(key));
     }
     return value.toVariant().toString();
+}
+
+// A release's version or name as the server gave it, refused when no real one is that long: it
+// would become the link's text and the installer's file name.
+const QString &checkedLength(const QString &text, const QString &what)
+{
+    if (text.size() > QVPackageServerCheck::kMaxTextLength) {
+        throw FormatException(
+            QStringLiteral("The release manifest's %1 is too long: %2 characters.")
+                .arg(what, QString::number(text.size())));
+    }
+    return text;
 }
 
 } // namespace
@@ -134,7 +152,13 @@ void QVPackageServerCheck::start()
                     QStringLiteral("The package record could not be fetched: ") + answer.errorText);
                 finish();
             } else if (*answer.status == 200) {
-                checkResponse(answer.body);
+                decode(
+                    answer.body, QStringLiteral("package record"),
+                    [this](const QJsonValue &record) { checkResponse(record); },
+                    [this](std::exception_ptr error) {
+                        fail(exceptionText(error));
+                        finish();
+                    });
             } else {
                 sendUsageRecord();
             }
@@ -149,35 +173,121 @@ void QVPackageServerCheck::send(
     QNetworkReply *reply =
         verb == "PUT" ? m_network->put(request, QByteArray()) : m_network->get(request);
     m_replies.append(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, verb, next = std::move(next)] {
-        m_replies.removeAll(reply);
-        reply->deleteLater();
-        Answer answer;
-        // An answer outside 200 to 299 arrives as an error reply that still carries its status.
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid()) {
-            answer.status = status.toInt();
-            answer.body = reply->readAll();
-            answer.errorText = QStringLiteral("%1 %2 answered %3")
-                                   .arg(QString::fromLatin1(verb), reply->url().toString(),
-                                       QString::number(*answer.status));
-        } else {
-            answer.errorText =
-                QStringLiteral("%1 %2 got no answer: %3")
-                    .arg(QString::fromLatin1(verb), reply->url().toString(), reply->errorString());
+    // Why the reply was given up before its end; empty while it runs its course.
+    auto refused = std::make_shared<QString>();
+    const auto refuse = [reply, refused](const QString &why) {
+        if (refused->isEmpty() && !reply->isFinished()) {
+            *refused = why;
+            reply->abort();
+        }
+    };
+    const QString tooLarge =
+        QStringLiteral("the answer is larger than %1 bytes").arg(kMaxAnswerBytes);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, refuse, tooLarge] {
+        bool ok = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && length > kMaxAnswerBytes) {
+            refuse(tooLarge);
+        }
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [reply, refuse, tooLarge] {
+        if (reply->bytesAvailable() > kMaxAnswerBytes) {
+            refuse(tooLarge);
+        }
+    });
+    // The silence limit never ends a reply that trickles in; this ends every one.
+    QTimer::singleShot(
+        m_options.requestDeadlineMs, reply, [refuse, deadline = m_options.requestDeadlineMs] {
+            refuse(QStringLiteral("the answer took longer than %1 ms").arg(deadline));
+        });
+    connect(reply, &QNetworkReply::finished, this,
+        [this, reply, verb, refused, next = std::move(next)] {
+            m_replies.removeAll(reply);
+            reply->deleteLater();
+            Answer answer;
+            // An answer outside 200 to 299 arrives as an error reply that still carries its
+            // status.
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (status.isValid() && refused->isEmpty()) {
+                answer.status = status.toInt();
+                answer.body = reply->readAll();
+                answer.errorText = QStringLiteral("%1 %2 answered %3")
+                                       .arg(QString::fromLatin1(verb), reply->url().toString(),
+                                           QString::number(*answer.status));
+            } else {
+                answer.errorText = QStringLiteral("%1 %2 got no answer: %3")
+                                       .arg(QString::fromLatin1(verb), reply->url().toString(),
+                                           refused->isEmpty() ? reply->errorString() : *refused);
+            }
+            try {
+                next(answer);
+            } catch (...) {
+                fail(exceptionText(std::current_exception()));
+                finish();
+            }
+        });
+}
+
+void QVPackageServerCheck::decode(const QByteArray &body, const QString &what,
+    std::function<void(const QJsonValue &)> next, std::function<void(std::exception_ptr)> failed)
+{
+    // The pool thread's work: the text in, the value or the failure out, each passed under the
+    // mutex; the future only says when, and carries nothing.
+    struct Decoding
+    {
+        std::mutex mutex;
+        QByteArray body;
+        QString what;
+        QJsonValue value;
+        std::exception_ptr error;
+    };
+
+    auto decoding = std::make_shared<Decoding>();
+    {
+        std::lock_guard lock(decoding->mutex);
+        decoding->body = body;
+        decoding->what = what;
+    }
+    // Even within the size limit, a megabyte of deeply nested JSON takes several frames to
+    // decode: it is decoded on a pool thread, and the check goes on here once it is done.
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, decoding] {
+        {
+            std::lock_guard lock(decoding->mutex);
+            try {
+                decoding->value = decodeJson(decoding->body, decoding->what);
+            } catch (...) {
+                decoding->error = std::current_exception();
+            }
+            decoding->body.clear();
+        }
+        promise->finish();
+    });
+    // Not run once the check has gone.
+    future.then(this, [decoding, next = std::move(next), failed = std::move(failed)] {
+        QJsonValue value;
+        std::exception_ptr error;
+        {
+            std::lock_guard lock(decoding->mutex);
+            value = std::move(decoding->value);
+            error = decoding->error;
+        }
+        if (error) {
+            failed(error);
+            return;
         }
         try {
-            next(answer);
+            next(value);
         } catch (...) {
-            fail(exceptionText(std::current_exception()));
-            finish();
+            failed(std::current_exception());
         }
     });
 }
 
-void QVPackageServerCheck::checkResponse(const QByteArray &body)
+void QVPackageServerCheck::checkResponse(const QJsonValue &record)
 {
-    const QJsonValue record = decodeJson(body, QStringLiteral("package record"));
     if (!record.isObject()) {
         sendUsageRecord();
         return;
@@ -200,8 +310,9 @@ void QVPackageServerCheck::checkResponse(const QByteArray &body)
             release = manifest.toObject();
             const QJsonValue version = release.value(QStringLiteral("version"));
             if (!isMissing(version)) {
-                candidateText =
-                    version.isString() ? version.toString() : version.toVariant().toString();
+                candidateText = checkedLength(
+                    version.isString() ? version.toString() : version.toVariant().toString(),
+                    QStringLiteral("version"));
             }
         }
     }
@@ -214,7 +325,11 @@ void QVPackageServerCheck::checkResponse(const QByteArray &body)
     // The three fields go into the manifest as they are: a text holding a line break or ": "
     // stays one field's value.
     QVManifest manifest(QStringLiteral("."));
-    manifest.name.setValue(textField(release, QStringLiteral("name")));
+    const std::optional<QString> name = textField(release, QStringLiteral("name"));
+    if (name) {
+        checkedLength(*name, QStringLiteral("name"));
+    }
+    manifest.name.setValue(name);
     manifest.version.setValue(candidate);
     manifest.description.setValue(textField(release, QStringLiteral("description")));
     const QString installerFile = manifest.getInstallerFile(m_options.installerType).fileName();
@@ -228,18 +343,25 @@ void QVPackageServerCheck::lookUpInstaller(const QString &installerFile, const Q
         pathSegment(candidate), pathSegment(installerFile) });
     send("GET", url, [this, candidate](const Answer &answer) {
         // Whatever the look-up gives, the usage record still goes out.
-        try {
-            if (answer.status == 200) {
-                if (decodeJson(answer.body, QStringLiteral("installer answer")).isObject()) {
-                    showLink(candidate);
-                }
-            } else if (answer.succeeded()) {
-                showLink(candidate);
-            } else if (answer.status != 404) {
-                debugPrint(answer.errorText);
-            }
-        } catch (...) {
-            debugPrint(exceptionText(std::current_exception()));
+        if (answer.status == 200) {
+            decode(
+                answer.body, QStringLiteral("installer answer"),
+                [this, candidate](const QJsonValue &value) {
+                    if (value.isObject()) {
+                        showLink(candidate);
+                    }
+                    sendUsageRecord();
+                },
+                [this](std::exception_ptr error) {
+                    debugPrint(exceptionText(error));
+                    sendUsageRecord();
+                });
+            return;
+        }
+        if (answer.succeeded()) {
+            showLink(candidate);
+        } else if (answer.status != 404) {
+            debugPrint(answer.errorText);
         }
         sendUsageRecord();
     });

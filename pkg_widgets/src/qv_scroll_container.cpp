@@ -1,4 +1,6 @@
 #include <pkg_rate_limit/qv_timer_source.h>
+#include <pkg_themes/qv_readable_colors.h>
+#include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_scroll_container.h>
 
 #include <QEasingCurve>
@@ -6,7 +8,10 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -23,7 +28,101 @@ QEasingCurve legacyCurve()
     return curve;
 }
 
+constexpr int kThumbInset = 2;
+constexpr int kMinimumThumb = 24;
+
 } // namespace
+
+QVScrollbarStyle::QVScrollbarStyle()
+    : QProxyStyle()
+{ }
+
+int QVScrollbarStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+    QStyleHintReturn *returnData) const
+{
+    if (hint == SH_ScrollBar_Transient) {
+        return 0; // always shown
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+QRect QVScrollbarStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+    SubControl subControl, const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_ScrollBar || !bar) {
+        return QProxyStyle::subControlRect(control, option, subControl, widget);
+    }
+    // No arrow buttons: the groove is the whole bar, the thumb's length follows the page.
+    const QRect all = bar->rect;
+    const bool vertical = bar->orientation == Qt::Vertical;
+    const int length = vertical ? all.height() : all.width();
+    const int range = bar->maximum - bar->minimum;
+    int thumb = length;
+    if (range > 0) {
+        thumb = std::clamp(int(qint64(length) * bar->pageStep / (range + bar->pageStep)),
+            std::min(kMinimumThumb, length), length);
+    }
+    const int start = sliderPositionFromValue(
+        bar->minimum, bar->maximum, bar->sliderPosition, length - thumb, bar->upsideDown);
+    const auto span = [&](int from, int size) {
+        return vertical ? QRect(all.left(), all.top() + from, all.width(), size)
+                        : QRect(all.left() + from, all.top(), size, all.height());
+    };
+    switch (subControl) {
+    case SC_ScrollBarGroove:
+        return all;
+    case SC_ScrollBarSlider:
+        return span(start, thumb);
+    case SC_ScrollBarSubPage:
+        return span(0, start);
+    case SC_ScrollBarAddPage:
+        return span(start + thumb, length - start - thumb);
+    default:
+        return {};
+    }
+}
+
+QStyle::SubControl QVScrollbarStyle::hitTestComplexControl(ComplexControl control,
+    const QStyleOptionComplex *option, const QPoint &position, const QWidget *widget) const
+{
+    if (control != CC_ScrollBar) {
+        return QProxyStyle::hitTestComplexControl(control, option, position, widget);
+    }
+    for (const SubControl part : { SC_ScrollBarSlider, SC_ScrollBarSubPage, SC_ScrollBarAddPage }) {
+        if (subControlRect(control, option, part, widget).contains(position)) {
+            return part;
+        }
+    }
+    return SC_None;
+}
+
+void QVScrollbarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+    QPainter *painter, const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_ScrollBar || !bar) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    const auto theme = QVThemeScope::of(widget);
+    const QColor page = QVReadableColors::logBackground(*theme);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    const QRectF groove = QRectF(bar->rect);
+    const double radius = std::min(groove.width(), groove.height()) / 2;
+    painter->setBrush(QVReadableColors::scrollTrack(*theme, page));
+    painter->drawRoundedRect(groove, radius, radius);
+    if (bar->maximum > bar->minimum) {
+        const QRectF thumb = QRectF(subControlRect(control, option, SC_ScrollBarSlider, widget))
+                                 .adjusted(kThumbInset, kThumbInset, -kThumbInset, -kThumbInset);
+        const double r = std::min(thumb.width(), thumb.height()) / 2;
+        painter->setBrush(QVReadableColors::scrollThumb(*theme, page));
+        painter->drawRoundedRect(thumb, r, r);
+    }
+    painter->restore();
+}
 
 bool QVScrollToTopRule::update(int offset)
 {
@@ -119,6 +218,9 @@ QVScrollContainer::QVScrollContainer(
 {
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *barStyle = new QVScrollbarStyle;
+    barStyle->setParent(verticalScrollBar());
+    verticalScrollBar()->setStyle(barStyle);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(20);
     viewport()->setAutoFillBackground(false);

@@ -6,6 +6,7 @@
 #include <pkg_core_ui/qv_file_picker.h>
 #include <pkg_icons/qv_icons.h>
 #include <pkg_state_management/qv_provider.h>
+#include <pkg_themes/qv_readable_colors.h>
 #include <pkg_widgets/qv_border_decoration.h>
 #include <pkg_widgets/qv_disabled.h>
 #include <pkg_widgets/qv_filled_button.h>
@@ -16,19 +17,60 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace qv {
 
 namespace {
 
+// Holds the folder button beside the field, centred on the field's outline (not on the whole
+// field, whose top strip carries the floating label).
+class OutlineAligned : public QWidget
+{
+public:
+    OutlineAligned(QVBorderContainer *field, QWidget *child)
+        : m_field(field)
+        , m_child(child)
+    {
+        child->setParent(this);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+
+    QSize sizeHint() const override { return m_child->sizeHint() + QSize(0, top()); }
+
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish || event->type() == QEvent::LayoutRequest) {
+            place();
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    int top() const { return m_field ? m_field->outlineTop() : 0; }
+
+    void place()
+    {
+        const QSize size = m_child->sizeHint();
+        const int t = top();
+        const int y = t + (height() - t - size.height()) / 2;
+        m_child->setGeometry((width() - size.width()) / 2, y, size.width(), size.height());
+    }
+
+    QPointer<QVBorderContainer> m_field;
+    QWidget *m_child;
+};
+
 const QVLogger &logger()
 {
     return QVLogger::get(QStringLiteral("QVSingleFileSelector"));
 }
-
-// The placeholder's colour while no file is chosen.
-const QColor kPlaceholderColor(0xDC, 0xDC, 0xDC);
 
 } // namespace
 
@@ -185,7 +227,8 @@ void QVSingleFileSelector::rebuild()
     const bool empty = m_fileName.isEmpty();
     QVText::Options textOptions;
     if (empty) {
-        textOptions.style.color = kPlaceholderColor;
+        // A hint, not a file name: the theme's hint colour, in light and dark.
+        textOptions.themeColor = &QVReadableColors::selectorHint;
     }
     auto *text = new QVText(empty ? m_options.label : m_fileName, textOptions);
     const QString tooltip = m_filePath;
@@ -211,7 +254,7 @@ void QVSingleFileSelector::rebuild()
         .tooltip = [title] { return title; },
     });
     button->setAccessibleName(title);
-    layout->addWidget(button, 0, Qt::AlignVCenter);
+    layout->addWidget(new OutlineAligned(field, button));
 
     m_content = new QVDisabled(m_options.disabled, row, this);
     m_row->addWidget(m_content);

@@ -95,7 +95,11 @@ QVTextStyle QVText::effectiveStyle() const
     if (!base.color) {
         base.color = theme->colorScheme.onSurface;
     }
-    return base.merge(m_options.style);
+    QVTextStyle style = base.merge(m_options.style);
+    if (m_options.themeColor) {
+        style.color = m_options.themeColor(*theme);
+    }
+    return style;
 }
 
 QFont QVText::effectiveFont() const

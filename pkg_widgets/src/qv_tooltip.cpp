@@ -1,4 +1,5 @@
 #include <pkg_state_management/qv_screen_position.h>
+#include <pkg_themes/qv_readable_colors.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_tooltip.h>
 
@@ -28,17 +29,14 @@ public:
             setAttribute(Qt::WA_DeleteOnClose);
         }
         setObjectName(QStringLiteral("qvTooltip"));
-        m_box = theme.colorScheme.onSurfaceVariant.isValid() ? theme.colorScheme.onSurfaceVariant
-                                                             : theme.colorScheme.onSurface;
+        m_box = QVReadableColors::tooltipBox(theme);
         QVTextStyle style;
         style.fontSize = 12;
-        style.color =
-            theme.brightness() == QVBrightness::light ? QColor(Qt::white) : QColor(Qt::black);
         if (theme.tooltipTheme.textStyle) {
             style = style.merge(*theme.tooltipTheme.textStyle);
         }
         m_font = style.font(font());
-        m_color = *style.color;
+        m_color = QVReadableColors::tooltipText(theme);
         const QFontMetrics metrics(m_font);
         resize(metrics.horizontalAdvance(m_text) + 24, metrics.height() + 16);
         setAccessibleName(m_text);

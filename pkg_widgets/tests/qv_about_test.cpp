@@ -1,5 +1,6 @@
 #include "qv_string_printers.h"
 
+#include <pkg_colors/qv_color_extension.h>
 #include <pkg_icons/qv_icon.h>
 #include <pkg_state_management/qv_provider.h>
 #include <pkg_themes/qv_theme_model.h>
@@ -11,6 +12,7 @@
 #include <pkg_widgets/qv_url_opener.h>
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpression>
@@ -147,6 +149,27 @@ TEST(QVPackageServerPage, OpensThePackagesPageAndFollowsTheThemesBrightness)
     const QColor dark = page->icon()->color().value();
     EXPECT_NE(dark, light);
     QVUrlOpener::setOpener(nullptr);
+}
+
+// The shell builds the page without a parent and puts it into a footer that stands in a window
+// which is dark from the start: once placed and shown it takes the dark theme's icon colour,
+// which can be seen on the black page.
+TEST(QVPackageServerPage, BuiltWithoutParentTakesTheThemeOfWhereItIsPlaced)
+{
+    QVThemeModel themes;
+    QVThemeScope window(themes.light(), themes.dark(), QVThemeMode::dark);
+    auto *footer = new QWidget;
+    auto *row = new QHBoxLayout(footer);
+    row->addWidget(new QVPackageServerPage);
+    window.setChild(footer);
+    window.show();
+    test::drainAll();
+    auto *page = footer->findChild<QVPackageServerPage *>();
+    ASSERT_NE(page, nullptr);
+    const QColor shown = page->icon()->color().value();
+    EXPECT_EQ(shown, *themes.dark()->iconTheme.color);
+    EXPECT_NE(shown, themes.light()->colorScheme.primary);
+    EXPECT_GE(ColorExtension::contrastRatio(shown, themes.dark()->scaffoldBackgroundColor), 3.0);
 }
 
 TEST(QVFailedApplication, ShowsTheMessageAsTextWithItsAddressesAsLinks)

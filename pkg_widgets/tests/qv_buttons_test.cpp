@@ -185,6 +185,27 @@ TEST(QVFilledButton, PaintsItsColourWithTheMostContrastingForeground)
     }
 }
 
+// Built without a parent (as a screen builds its rows before placing them), it works its label's
+// colour out with the fallback theme; once placed and shown it takes that of its scope.
+TEST(QVFilledButton, BuiltBeforeItIsPlacedTakesTheColoursOfItsScope)
+{
+    auto theme = std::make_shared<QVThemeData>(QVThemeData::standard(QVBrightness::light));
+    theme->primaryColor = QColor(Qt::yellow);
+    ThemedWindow themed(theme);
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    auto *button = new QVFilledButton({ .onPressed = [] {}, .label = textOf("Go") });
+    layout->addWidget(button);
+    row->setParent(themed.scope);
+    themed.show();
+    row->show();
+    test::drainAll();
+    EXPECT_EQ(button->foregroundColor(), QColor(Qt::black));
+    auto *text = button->labelWidget()->findChild<QVText *>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->effectiveStyle().color, QColor(Qt::black));
+}
+
 TEST(QVFilledButton, LaysTheThemeOverlayOfItsStateOverItsColour)
 {
     // The brand style: the page colour at 15 of 255 over the button, 25 while pressed.

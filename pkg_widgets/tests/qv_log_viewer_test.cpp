@@ -1,8 +1,12 @@
 #include "qv_string_printers.h"
 
+#include <pkg_colors/qv_color_extension.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_rate_limit/qv_debounce.h>
 #include <pkg_rate_limit/qv_timer_source.h>
+#include <pkg_themes/qv_theme_model.h>
+#include <pkg_themes/qv_theme_scope.h>
+#include <pkg_themes/themes/qv_brand_themes.h>
 #include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_scroll_container.h>
 
@@ -10,6 +14,8 @@
 #include <QImage>
 #include <QLocale>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +82,44 @@ TEST(QVLogViewerColours, FollowTheSeveritysPlaceInItsOrder)
         SCOPED_TRACE(errorSeverityText(c.severity).toStdString());
         EXPECT_EQ(logSeverityColor(c.severity).rgba(), c.colour);
     }
+}
+
+// The viewer paints with the theme of its panel: the designed colours, except where they cannot
+// be read there (a bold warning's #FFC107 on a light panel, the red time and blue info on the
+// dark panel's grey), which take the nearest readable colour of their hue.
+TEST(QVLogViewerColours, TakeTheReadableColourOfTheirHueWhereTheDesignedOneFails)
+{
+    const QVThemeData &light = *ThemeQuarnVelmstad::instance().light();
+    const QVThemeData &dark = *ThemeQuarnVelmstad::instance().dark();
+
+    const struct
+    {
+        ErrorSeverity severity;
+        const QVThemeData *theme;
+        bool mended;
+    } cases[] = {
+        { ErrorSeverity::warning, &light, true },
+        { ErrorSeverity::warning, &dark, false },
+        { ErrorSeverity::info, &dark, true },
+        { ErrorSeverity::info, &light, false },
+        { ErrorSeverity::error, &dark, false },
+        { ErrorSeverity::ok, &light, false },
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(errorSeverityText(c.severity).toStdString());
+        const QColor painted = logSeverityColor(c.severity, *c.theme);
+        if (c.mended) {
+            EXPECT_GE(
+                ColorExtension::contrastRatio(painted, *c.theme->dialogTheme.backgroundColor), 4.5);
+            EXPECT_NEAR(painted.hslHueF(), logSeverityColor(c.severity).hslHueF(), 0.02);
+        } else {
+            EXPECT_EQ(painted, logSeverityColor(c.severity));
+        }
+    }
+    EXPECT_EQ(logTimeColor(light), QVLogRows::kTimeColor);
+    EXPECT_GE(
+        ColorExtension::contrastRatio(logTimeColor(dark), *dark.dialogTheme.backgroundColor), 4.5);
 }
 
 TEST_F(LogViewerTest, ShowsTheNewestEntriesUpToTheLimit)
@@ -224,6 +268,46 @@ TEST_F(LogViewerTest, WrapsALongMessageOverSeveralLinesAndPaintsOnlyTheVisibleRo
     EXPECT_LE(viewer->lastPaintedRows(), 300 / single + 2);
 }
 
+// The scroll bar's track and thumb are always shown, and on the dark panel the thumb stands out
+// from its track (3:1), whatever the application's style draws scroll bars like.
+TEST_F(LogViewerTest, TheScrollBarsThumbStandsOutFromItsTrackInDarkMode)
+{
+    QVThemeModel themes;
+    QVThemeScope scope(themes.light(), themes.dark(), QVThemeMode::dark);
+    auto *viewerWidget =
+        new QVLogViewer(store, QVLogViewerOptions { .limit = kAll, .timerSource = &timers });
+    scope.setChild(viewerWidget);
+    scope.resize(700, 200);
+    scope.show();
+    add(300);
+    QScrollBar *scrollBar = viewerWidget->scrollContainer()->verticalScrollBar();
+    scrollBar->setValue(scrollBar->maximum() / 2);
+    ASSERT_GT(scrollBar->maximum(), 0);
+    EXPECT_FALSE(scrollBar->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, scrollBar));
+    const QImage image = scrollBar->grab().toImage();
+    QStyleOptionSlider option;
+    option.initFrom(scrollBar);
+    option.orientation = Qt::Vertical;
+    option.minimum = scrollBar->minimum();
+    option.maximum = scrollBar->maximum();
+    option.sliderPosition = scrollBar->sliderPosition();
+    option.sliderValue = scrollBar->value();
+    option.pageStep = scrollBar->pageStep();
+    const QRect thumb = scrollBar->style()->subControlRect(
+        QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, scrollBar);
+    ASSERT_TRUE(thumb.isValid());
+    const double ratio = image.devicePixelRatio();
+    const QColor thumbColour = image.pixelColor(thumb.center() * ratio);
+    const int trackY = thumb.top() > scrollBar->height() / 2
+        ? thumb.top() / 2
+        : (thumb.bottom() + scrollBar->height()) / 2;
+    const QColor trackColour = image.pixelColor(QPoint(scrollBar->width() / 2, trackY) * ratio);
+    const QColor panel = *themes.dark()->dialogTheme.backgroundColor;
+    EXPECT_GE(ColorExtension::contrastRatio(thumbColour, trackColour), 3.0)
+        << thumbColour.name().toStdString() << " on " << trackColour.name().toStdString();
+    EXPECT_NE(trackColour, panel);
+}
+
 TEST_F(LogViewerTest, PaintsTimeAndMessageInTheirColoursWithBoldHeavier)
 {
     const auto inkOf = [this](bool bold, QRgb colour, int fromX, int toX) {
@@ -246,8 +330,14 @@ TEST_F(LogViewerTest, PaintsTimeAndMessageInTheirColoursWithBoldHeavier)
     };
     makeViewer(kAll, { 700, 200 });
     const int messageX = QVLogRows::kPadding + QVLogRows::kTimeWidth;
-    const int normal = inkOf(false, 0xFFFFC107, messageX, 690);
-    const int bold = inkOf(true, 0xFFFFC107, messageX, 690);
+    // A warning is designed #FFC107, bold or not; on the light panel (1.6:1 on white) it is
+    // painted in the nearest amber that can be read there.
+    const QRgb warning =
+        logSeverityColor(ErrorSeverity::warning, *QVThemeScope::of(viewer.get())).rgba();
+    ASSERT_EQ(QVThemeScope::of(viewer.get())->brightness(), QVBrightness::light);
+    EXPECT_NE(warning, 0xFFFFC107);
+    const int normal = inkOf(false, warning, messageX, 690);
+    const int bold = inkOf(true, warning, messageX, 690);
     EXPECT_GT(normal, 10);
     EXPECT_GT(bold, normal);
     EXPECT_GT(inkOf(true, 0xFFDC3545, 0, messageX), 10);

@@ -28,6 +28,11 @@ QString record(const QString &manifest)
         .arg(manifest);
 }
 
+// Blanks enough to take a valid answer past the size limit.
+constexpr qint64 kTooLarge = QVPackageServerCheck::kMaxAnswerBytes + 1;
+// A stream far past the limit: it is refused long before its end.
+constexpr qint64 kLarge = qint64(64) << 20;
+
 const QString kNewer = record(QStringLiteral(
     R"({"name":"korv_briefing_to_vyr_briefing","version":"0.0.16","description":"KORV tool"})"));
 
@@ -88,6 +93,9 @@ TEST(QVPackageServerCheck, FollowsTheServersAnswersAndSendsTheUsageRecordLast)
             { kPackagePath, kInstallerPath, kUsagePath }, false, "" },
         { "installer look-up fails", { newer, { "GET", "/api/installers/", 500, "oops" }, usage },
             { kPackagePath, kInstallerPath, kUsagePath }, false, "" },
+        { "installer answer larger than any real one",
+            { newer, { "GET", "/api/installers/", 200, "{}", false, kTooLarge }, usage },
+            { kPackagePath, kInstallerPath, kUsagePath }, false, "" },
         { "same version",
             { { "GET", "/api/packages/", 200, record(R"({"version":"0.0.15"})") }, usage },
             { kPackagePath, kUsagePath }, false, "" },
@@ -95,6 +103,17 @@ TEST(QVPackageServerCheck, FollowsTheServersAnswersAndSendsTheUsageRecordLast)
             { { "GET", "/api/packages/", 200, record(R"({"version":"0.0.9"})") }, usage },
             { kPackagePath, kUsagePath }, false, "" },
         { "no latest", { { "GET", "/api/packages/", 200, R"({"name":"korv"})" }, usage },
+            { kPackagePath, kUsagePath }, false, "" },
+        { "latest without a release manifest",
+            { { "GET", "/api/packages/", 200, R"({"latest":{"version":"0.0.16"}})" }, usage },
+            { kPackagePath, kUsagePath }, false, "" },
+        { "release manifest without a version",
+            { { "GET", "/api/packages/", 200,
+                  record(R"({"name":"korv_briefing_to_vyr_briefing"})") },
+                usage },
+            { kPackagePath, kUsagePath }, false, "" },
+        { "release manifest with a null version",
+            { { "GET", "/api/packages/", 200, record(R"({"version":null})") }, usage },
             { kPackagePath, kUsagePath }, false, "" },
         { "record is not an object", { { "GET", "/api/packages/", 200, "[1,2]" }, usage },
             { kPackagePath, kUsagePath }, false, "" },
@@ -137,6 +156,55 @@ TEST(QVPackageServerCheck, FollowsTheServersAnswersAndSendsTheUsageRecordLast)
         EXPECT_EQ(run.check.downloadText(), c.downloadText);
         EXPECT_EQ(run.check.downloadUrl(),
             c.downloadText.isEmpty() ? QString() : server.baseUrl() + "/packages/" + kPackage);
+    }
+}
+
+// Answers that would hold the window or the request without end, or show a link no release
+// could have, end the check as failed: no link, and nothing asked after the package record.
+TEST(QVPackageServerCheck, RefusesAnswersTooLargeTooSlowOrTooLongToBeReal)
+{
+    const QString tooLong(QVPackageServerCheck::kMaxTextLength + 1, QLatin1Char('x'));
+    const QString newerTooLong = record(QStringLiteral(R"({"version":"99.0.0-%1"})").arg(tooLong));
+    const QString nameTooLong =
+        record(QStringLiteral(R"({"name":"%1","version":"0.0.16"})").arg(tooLong));
+
+    struct Refused
+    {
+        const char *name;
+        Route package;
+        const char *why;
+        int deadlineMs = 30000;
+    };
+
+    const Refused cases[] = {
+        { "a record larger than any real one, but valid JSON",
+            { "GET", "/api/packages/", 200, kNewer, false, kTooLarge }, "larger than" },
+        { "a record announced as 2 GB",
+            { "GET", "/api/packages/", 200, kNewer, false, kLarge, qint64(1) << 31 },
+            "larger than" },
+        { "a record of no announced length",
+            { "GET", "/api/packages/", 200, kNewer, false, kLarge, -1 }, "larger than" },
+        // Never silent for long, so the silence limit never ends it.
+        { "a record that drips one byte at a time without end",
+            { "GET", "/api/packages/", 200, kNewer, false, -1, -1, 20 }, "took longer than", 1000 },
+        { "a version too long to be real", { "GET", "/api/packages/", 200, newerTooLong },
+            "too long" },
+        { "a release name too long to be real", { "GET", "/api/packages/", 200, nameTooLong },
+            "too long" },
+    };
+    for (const Refused &c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageServer server({ c.package, { "GET", "/api/installers/", 200, "{}" },
+            { "PUT", "/api/record/", 200, "" } });
+        auto o = options(server.baseUrl());
+        o.requestDeadlineMs = c.deadlineMs;
+        CheckRun run(o);
+        ASSERT_TRUE(run.check.isFinished());
+        EXPECT_TRUE(run.check.failed());
+        EXPECT_TRUE(run.check.downloadText().isEmpty());
+        EXPECT_EQ(server.requests(), QStringList { kPackagePath });
+        EXPECT_TRUE(run.debug.join(QLatin1Char('\n')).contains(QLatin1String(c.why)))
+            << run.debug.join(QLatin1Char('\n')).left(300).toStdString();
     }
 }
 

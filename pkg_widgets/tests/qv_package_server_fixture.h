@@ -2,6 +2,7 @@
 
 #include "qv_string_printers.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <test_support/qv_test_support.h>
 
 namespace qv::test {
@@ -24,6 +26,13 @@ struct Route
     int status = 200;
     QString body;
     bool silent = false;
+    // Blanks after the body; -1: blanks without end.
+    qint64 padding = 0;
+    // The Content-Length announced in place of the true one; -1: none (the connection's end
+    // ends the body).
+    std::optional<qint64> length = std::nullopt;
+    // The body one byte at a time, with this pause between bytes.
+    int dripMs = 0;
 };
 
 // The package server stand-in, a Python http.server on a free loopback port, for the life of
@@ -31,22 +40,37 @@ struct Route
 class PackageServer
 {
 public:
+    static constexpr int kReadyTimeoutMs = 60000;
+
     explicit PackageServer(const QList<Route> &routes)
     {
         QJsonArray list;
         for (const Route &route : routes) {
-            list.append(QJsonObject { { "method", route.method }, { "prefix", route.prefix },
-                { "status", route.status }, { "body", route.body }, { "silent", route.silent } });
+            QJsonObject object { { "method", route.method }, { "prefix", route.prefix },
+                { "status", route.status }, { "body", route.body }, { "silent", route.silent },
+                { "padding", route.padding }, { "drip_ms", route.dripMs } };
+            if (route.length) {
+                object.insert(QStringLiteral("length"), *route.length);
+            }
+            list.append(object);
         }
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("python3"),
+        m_process.start(QStringLiteral("/usr/bin/python3"),
             { QStringLiteral(QV_TEST_DATA_DIR "/package_server.py"),
                 QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)), m_log });
-        if (!m_process.waitForStarted(10000)) {
-            ADD_FAILURE() << "python3 did not start";
+        // A loaded machine may take long to start Python; a server that ended fails at once.
+        QDeadlineTimer deadline(kReadyTimeoutMs);
+        while (!m_process.canReadLine() && m_process.state() != QProcess::NotRunning
+            && !deadline.hasExpired()) {
+            m_process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+        }
+        if (!m_process.canReadLine()) {
+            ADD_FAILURE() << "the package server did not say its port: "
+                          << (m_process.state() == QProcess::NotRunning
+                                     ? m_process.errorString().toStdString()
+                                     : std::string("no answer within 60 s"));
             return;
         }
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) { }
         const QByteArray line = m_process.readLine().trimmed();
         if (!line.startsWith("PORT ")) {
             ADD_FAILURE() << "the package server did not say its port: " << line.constData();

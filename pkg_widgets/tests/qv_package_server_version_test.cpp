@@ -108,6 +108,22 @@ TEST_F(PackageServerVersionTest, KeepsTheLinkWhenOnlyTheUsageRecordFails)
     EXPECT_FALSE(control->showsError());
 }
 
+TEST_F(PackageServerVersionTest, AVersionTooLongToBeRealShowsTheErrorIconNotALink)
+{
+    const QString version =
+        QStringLiteral("99.0.0-") + QString(QVPackageServerCheck::kMaxTextLength, QLatin1Char('a'));
+    PackageServer server(
+        { { "GET", "/api/packages/", 200,
+              QStringLiteral(R"({"latest":{"pubspec":{"name":"korv_briefing","version":"%1"}}})")
+                  .arg(version) },
+            { "GET", "/api/installers/", 200, "{}" }, { "PUT", "/", 200, "" } });
+    auto *control = make(server.baseUrl());
+    ASSERT_TRUE(runToEnd(control));
+    EXPECT_TRUE(control->showsError());
+    EXPECT_FALSE(control->showsLink());
+    EXPECT_EQ(control->findChild<QAbstractButton *>(), nullptr);
+}
+
 TEST_F(PackageServerVersionTest, AControlGoneBeforeTheFiveSecondsAsksNothing)
 {
     PackageServer server({ { "PUT", "/", 200, "" } });

@@ -4,14 +4,18 @@
 #include <pkg_core_ui/qv_application.h>
 #include <pkg_core_ui/qv_file_picker.h>
 #include <pkg_state_management/qv_provider.h>
+#include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_border_decoration.h>
+#include <pkg_widgets/qv_filled_button.h>
 #include <pkg_widgets/qv_single_file_selector.h>
+#include <pkg_widgets/qv_text.h>
 
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMap>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -262,4 +266,29 @@ TEST_F(SingleFileSelectorTest, ANewKeyStartsEmptyAndTheSameKeyKeepsTheFile)
 }
 
 } // namespace
+
+// The folder button stands centred on the field's outline, not on the whole field (whose top
+// strip carries the floating label), so both line up; the empty field's hint is the theme's.
+TEST_F(SingleFileSelectorTest, TheButtonIsCentredOnTheOutlineAndTheHintIsTheThemes)
+{
+    QVSingleFileSelector *selector = make();
+    auto *layout = new QVBoxLayout(root);
+    layout->addWidget(static_cast<QVProvider<IApplication> *>(root)->child());
+    root->resize(600, 120);
+    root->show();
+    test::drainAll();
+    auto *field = selector->findChild<QVBorderContainer *>();
+    auto *button = selector->findChild<QVFilledButton *>();
+    ASSERT_TRUE(field && button);
+    const QRect outline = QRect(field->mapTo(selector, QPoint(0, field->outlineTop())),
+        QSize(field->width(), field->height() - field->outlineTop()));
+    const QRect shown(button->mapTo(selector, QPoint(0, 0)), button->size());
+    EXPECT_GT(field->outlineTop(), 2);
+    EXPECT_NEAR(shown.center().y(), outline.center().y(), 1);
+
+    auto *hint = selector->findChild<QVText *>();
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->effectiveStyle().color, QVThemeScope::of(hint)->hintColor);
+}
+
 } // namespace qv

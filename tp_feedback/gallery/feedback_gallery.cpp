@@ -1,7 +1,9 @@
 // The feedback overlay in the kit's gallery: closed, open in draw mode with strokes and a note,
 // in navigate mode, and with the sheet half and fully expanded. The overlay's texts follow the
-// page's language, its theme the page's brightness.
+// page's language, its theme the page's brightness; its light look is the brand's, as the shell
+// gives it.
 
+#include <pkg_themes/themes/qv_brand_themes.h>
 #include <tp_feedback/feedback_bottom_sheet.h>
 #include <tp_feedback/feedback_overlay.h>
 
@@ -57,13 +59,16 @@ struct State
 
 QWidget *overlayPage(QWidget *parent, const gallery::Context &context, State state)
 {
-    auto *overlay =
-        new FeedbackOverlay({ .child = sampleApplication(),
-                                .feedbackThemeMode = context.isDark() ? FeedbackThemeMode::dark
-                                                                      : FeedbackThemeMode::light,
-                                .animationMilliseconds = 0,
-                                .locale = context.locale().name() },
-            parent);
+    auto *overlay = new FeedbackOverlay(
+        { .child = sampleApplication(),
+            .feedbackThemeMode =
+                context.isDark() ? FeedbackThemeMode::dark : FeedbackThemeMode::light,
+            .lightFeedbackTheme =
+                FeedbackThemeData({ .colorScheme = FeedbackColorScheme::fromKit(
+                                        ThemeQuarnVelmstad::instance().light()->colorScheme) }),
+            .animationMilliseconds = 0,
+            .locale = context.locale().name() },
+        parent);
     overlay->setMinimumSize(kWindow);
     overlay->resize(kWindow);
     if (!state.open) {

@@ -1,29 +1,18 @@
+#include <pkg_colors/qv_color_extension.h>
 #include <tp_feedback/feedback_overlay.h>
 #include <tp_feedback/feedback_theme.h>
-
-#include <QtMath>
 
 namespace qv {
 
 namespace {
 
-double linearChannel(double c)
-{
-    return c <= 0.03928 ? c / 12.92 : qPow((c + 0.055) / 1.055, 2.4);
-}
-
-QColor withAlpha(QColor color, int alpha)
-{
-    color.setAlpha(alpha);
-    return color;
-}
+using ColorExtension::withAlpha;
 
 } // namespace
 
 FeedbackBrightness estimateBrightnessForColor(const QColor &color)
 {
-    const double luminance = 0.2126 * linearChannel(color.redF())
-        + 0.7152 * linearChannel(color.greenF()) + 0.0722 * linearChannel(color.blueF());
+    const double luminance = ColorExtension::relativeLuminance(color);
     return (luminance + 0.05) * (luminance + 0.05) > 0.15 ? FeedbackBrightness::light
                                                           : FeedbackBrightness::dark;
 }

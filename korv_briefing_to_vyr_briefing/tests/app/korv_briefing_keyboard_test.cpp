@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -212,9 +213,33 @@ TEST_F(KeyboardWindow, TheQueueListKeepsTheFocusUntilEscapeReturnsIt)
     EXPECT_EQ(focused(), QStringLiteral("button 'Tasks: 1'"));
 }
 
+// The about box opened from the keyboard closes on Escape, and the keyboard goes on from the
+// about button, which wears the ring again.
+TEST_F(KeyboardWindow, EscapeClosesTheAboutBoxAndTheFocusComesBack)
+{
+    const QString about =
+        QStringLiteral("button 'About KORV - briefing omzetten naar VYR briefing'");
+    tabTo(about);
+    press(Qt::Key_Return);
+    QDialog *dialog = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<QDialog *>(top); d && d->isVisible()) {
+            dialog = d;
+        }
+    }
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return focused() == about; }, 10000))
+        << focused().toStdString();
+    EXPECT_EQ(qvFocusRingWidget(), qvEffectiveFocusWidget());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("button 'This application on the package server'"));
+}
+
 // The language list opened by keyboard is in the tree below the picker, entry by entry;
-// Escape closes it and the focus is back on the picker.
-TEST_F(KeyboardWindow, TheLanguageListIsInTheTreeAndEscapeReturnsTheFocus)
+// Escape closes it with the focus back on the picker, and keys pick a language.
+TEST_F(KeyboardWindow, TheLanguageListIsInTheTreeAndWorksByKeys)
 {
     tabTo(QStringLiteral("combo 'English'"));
     QWidget *picker = qvEffectiveFocusWidget();
@@ -241,6 +266,17 @@ TEST_F(KeyboardWindow, TheLanguageListIsInTheTreeAndEscapeReturnsTheFocus)
     drainAll();
     EXPECT_FALSE(combo->state().expanded);
     EXPECT_EQ(focused(), QStringLiteral("combo 'English'"));
+
+    // Picked with the keys, the other language takes over and the focus stays on the picker.
+    press(Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    drainAll();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return focused() == QStringLiteral("combo 'Nederlands'"); }, 10000))
+        << focused().toStdString();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("button 'Donkere modus'"));
 }
 
 // The feedback overlay opened from the keyboard: Tab walks its tools, each named for what it

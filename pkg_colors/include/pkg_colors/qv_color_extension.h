@@ -33,6 +33,29 @@ QColor lighten(const QColor &color, int amount);
 // text gives black.
 QColor fromText(const QString &text);
 
+// The colour with its alpha set to `alpha` (0..255).
+QColor withAlpha(const QColor &color, int alpha);
+
+// The colour with its alpha set to `opacity` (0..1).
+QColor withOpacity(const QColor &color, double opacity);
+
+// The opaque colour that `color` shows when painted over `background` (its alpha blends it;
+// the background's own alpha is ignored).
+QColor over(const QColor &color, const QColor &background);
+
+// The relative luminance of the colour's red, green and blue (0 for black, 1 for white), as the
+// common accessibility guideline defines it; the alpha is ignored.
+double relativeLuminance(const QColor &color);
+
+// The contrast ratio of two opaque colours, from 1 (equal luminance) to 21 (black and white).
+double contrastRatio(const QColor &a, const QColor &b);
+
+// The colour itself when it reaches `ratio` against `background`; otherwise the colour of the
+// same hue and saturation whose lightness lies nearest to its own and reaches the ratio (the
+// lightness searched in steps of 1/1000 in both directions). The alpha survives. When no
+// lightness reaches the ratio, the one that comes closest.
+QColor nearestWithContrast(const QColor &color, const QColor &background, double ratio);
+
 } // namespace ColorExtension
 
 namespace RgbExtension {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pkg_core/qv_tracer_mixin.h>
+#include <pkg_themes/qv_theme_data.h>
 #include <tp_countries/country.h>
 
 #include <QString>
@@ -30,6 +31,9 @@ public:
     // The name a country's language is offered under: "Nederlands" for NL, "English" for US.
     // Throws qv::Exception "Unhandled <code> isoCode" for any other country.
     static QString translateCountry(const Country &country);
+
+    // The colour of the chosen entry and the arrow while a job runs, on the app bar of `theme`.
+    static QColor disabledColor(const QVThemeData &theme);
 
 private:
     QWidget *buildDropdown(QWidget *context, const std::shared_ptr<QVLocaleModel> &model);

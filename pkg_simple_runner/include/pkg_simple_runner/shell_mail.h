@@ -33,12 +33,19 @@ public:
     // Replaces the clock of the crash-mail limit (milliseconds; tests).
     void setClock(std::function<qint64()> clock);
 
-    // Sends the feedback mail. Success shows "Thank you for your feedback!" for 15 seconds.
-    // Failure keeps the note and the screenshot in the application's data folder (the
-    // overlay has already let go of them) and shows the error's text and that file for 15
-    // seconds.
+    // Sends the feedback mail. The note and the screenshot are kept in the application's data
+    // folder (keptFeedbackFolder) before the mail goes, and removed once the relay has accepted
+    // it: what the user wrote survives a window closed, or a process ended, while the mail is on
+    // its way. Success shows "Thank you for your feedback!" for 15 seconds; failure shows the
+    // error's text and the kept note's file for 15 seconds.
     void sendFeedback(
         const FeedbackData &data, const QString &note, const QByteArray &png, Notice notice);
+
+    // Sends again each feedback kept by an earlier run (at start-up, before any new feedback),
+    // with the header line it was written with; each is removed once the relay has accepted
+    // it, and stays for the next start otherwise. The outcome goes to the debug printer only.
+    // Returns how many mails went to the sender.
+    int sendKeptFeedback(const FeedbackData &data);
 
     // Sends the crash mail of an error report, once per distinct error and at most
     // kCrashMailsPerWindow a minute; what is held back is counted in the next mail sent.
@@ -50,7 +57,8 @@ public:
     static QString keptFeedbackFolder();
 
 private:
-    QString keepFeedback(const QString &note, const QByteArray &png) const;
+    QString keepFeedback(
+        const QString &headerLine, const QString &note, const QByteArray &png) const;
 
     std::shared_ptr<MailSender> m_sender;
     QVBuildVersion m_buildVersion;

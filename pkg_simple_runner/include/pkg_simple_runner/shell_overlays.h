@@ -14,6 +14,8 @@
 
 class QTimer;
 
+class QVariantAnimation;
+
 namespace qv {
 
 // The notice area: short messages at the foot of the window, one at a time, the others waiting
@@ -61,7 +63,8 @@ private:
 };
 
 // The toast area: a message centred in the window for a few seconds, in its own look or on
-// black at 87 % with a corner radius of 10; it fades in over 250 milliseconds.
+// black at 87 % with a corner radius of 10; it fades in over 250 milliseconds and, after its
+// time, fades out over as long before it goes.
 class ToastArea : public QWidget
 {
     Q_OBJECT
@@ -77,6 +80,9 @@ public:
 
     QString currentText() const;
 
+    // How opaque the toast is drawn now: rising while it appears, falling while it goes.
+    double opacity() const;
+
     static ToastArea *of(const QWidget *context);
 
 protected:
@@ -86,12 +92,16 @@ protected:
 private:
     void showToast(const QString &text, QColor background, double radius, int padding);
     void place();
+    void animate(double from, double to, bool leaving);
+    void applyOpacity();
 
     QLabel *m_label = nullptr;
     QTimer *m_timer = nullptr;
     QColor m_background;
     double m_radius = 10;
     double m_progress = 1;
+    bool m_leaving = false;
+    QPointer<QVariantAnimation> m_animation;
 };
 
 } // namespace qv

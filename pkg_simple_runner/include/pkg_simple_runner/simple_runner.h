@@ -79,6 +79,7 @@ Q_SIGNALS:
 private:
     void startSwitch();
     void scheduleBrewHint();
+    void showBrewHintLater();
     void applyThemes();
     QVTimerSource &timers() const;
     SqlQueryService &sqlQueryService() const;

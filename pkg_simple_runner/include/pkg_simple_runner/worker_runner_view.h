@@ -96,6 +96,13 @@ public:
     // The trash button of a row (nullptr when there is no such row).
     QAbstractButton *trashButton(int row) const;
 
+    // The room around the list's box that its shadow takes.
+    static constexpr int kShadowMargin = 16;
+
+    // The list's white box with rounded corners and a soft shadow, `rows` rows high, with
+    // `list` in it; the box's shadow lies in a margin of kShadowMargin around it.
+    static QWidget *inBox(QueueListView *list, int rows);
+
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -18,7 +18,9 @@ namespace qv {
 class QVLogoMark : public QWidget
 {
 public:
-    explicit QVLogoMark(int width, QWidget *parent = nullptr);
+    // The mark filled with the primary colour, or, as `asIcon`, with the theme's icon colour
+    // (the footer's button, which stands on the page like the other icons there).
+    explicit QVLogoMark(int width, QWidget *parent = nullptr, bool asIcon = false);
 
     QSize sizeHint() const override { return { m_width, m_width }; }
 
@@ -27,6 +29,7 @@ protected:
 
 private:
     int m_width;
+    bool m_asIcon = false;
 };
 
 // The licence texts the about box lists: the vendored fonts', icons' and flags' licences, and

@@ -98,6 +98,10 @@ public:
     // The decoration the frame is painted with, for the theme in force here.
     QVInputDecoration decoration() const;
 
+    // Where the outline's top edge runs, from the container's top: the floating label's strip
+    // above it is half the label's height. Controls beside the field line up with the outline.
+    int outlineTop() const;
+
 private:
     QString m_label;
     QVDisabled *m_wrapper = nullptr;

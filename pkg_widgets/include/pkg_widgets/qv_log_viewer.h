@@ -2,6 +2,7 @@
 
 #include <pkg_core/qv_error_severity.h>
 #include <pkg_core_ui/qv_log_info.h>
+#include <pkg_themes/qv_theme_data.h>
 #include <pkg_ui_flux/qv_action.h>
 
 #include <QColor>
@@ -25,6 +26,14 @@ class QVTimerSource;
 // The colour of a log message by its severity, by the severity's place in the declared order:
 // the value before error #FF0000, error #DC3545, warning #FFC107, info #2196F3, ok #198754.
 QColor logSeverityColor(ErrorSeverity severity);
+
+// The colour a message of that severity is painted in with `theme`: as above, but warnings are
+// a darker amber on a light panel and info lines a lighter blue on a dark one, where the colours
+// above cannot be read (QVReadableColors).
+QColor logSeverityColor(ErrorSeverity severity, const QVThemeData &theme);
+
+// The time column's colour with `theme`: #DC3545, a lighter red on a dark panel.
+QColor logTimeColor(const QVThemeData &theme);
 
 // The log viewer's rows: each entry's time (170 pixels, #DC3545) beside its message (the width
 // less 230 pixels, coloured by severity, bold when the entry says so), in Roboto Mono at 11
@@ -63,7 +72,7 @@ public:
     int rowAt(int y) const;
 
     // Paints the rows that meet the band from `top` to `bottom`; gives how many it painted.
-    int paint(QPainter &painter, const QPalette &palette, int width, int top, int bottom);
+    int paint(QPainter &painter, const QVThemeData &theme, int width, int top, int bottom);
 
     // Rows measured since construction (tests and the benchmark).
     qint64 measuredCount() const { return m_measured; }

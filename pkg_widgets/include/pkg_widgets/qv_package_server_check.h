@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
+class QJsonValue;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QUrl;
@@ -21,6 +23,11 @@ namespace qv {
 // lists a newer release, the look-up of that release's installer for this machine, and last the
 // usage record of this run. The requests go out one after another, never in parallel. The
 // check runs once; its outcome is a download link, a failure, or nothing.
+//
+// The server is not trusted to behave: every answer is limited in size (kMaxAnswerBytes,
+// refused as it streams in) and in time (a silence limit and an overall deadline per request),
+// its JSON is decoded off the window thread, and a release version or name longer than
+// kMaxTextLength fails the check rather than becoming a link.
 class QVPackageServerCheck : public QObject
 {
     Q_OBJECT
@@ -28,6 +35,13 @@ class QVPackageServerCheck : public QObject
 public:
     // A silent server must not keep a request open for the life of the window.
     static constexpr int kDefaultTransferTimeoutMs = 20000;
+    // Nor may one that answers slowly, a byte now and then: each request ends after this long.
+    static constexpr int kDefaultRequestDeadlineMs = 60000;
+    // A package record is a few kilobytes: an answer larger than this is refused while it
+    // streams in, and counts as no answer.
+    static constexpr qint64 kMaxAnswerBytes = qint64(1) << 20;
+    // A release's version or name longer than this is not real: the check fails.
+    static constexpr int kMaxTextLength = 256;
 
     struct Options
     {
@@ -42,6 +56,7 @@ public:
         InstallerType installerType = InstallerType::deb;
         QString operatingSystem;
         int transferTimeoutMs = kDefaultTransferTimeoutMs;
+        int requestDeadlineMs = kDefaultRequestDeadlineMs;
     };
 
     // The options of this process: the package server of kPackageServerUrl(), the user name of
@@ -91,7 +106,10 @@ private:
 
     QUrl address(const QStringList &segments) const;
     void send(const QByteArray &verb, const QUrl &url, std::function<void(const Answer &)> next);
-    void checkResponse(const QByteArray &body);
+    void decode(const QByteArray &body, const QString &what,
+        std::function<void(const QJsonValue &)> next,
+        std::function<void(std::exception_ptr)> failed);
+    void checkResponse(const QJsonValue &record);
     void lookUpInstaller(const QString &installerFile, const QString &candidate);
     void showLink(const QString &candidate);
     void sendUsageRecord();

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <QProxyStyle>
 
 #include <memory>
 
@@ -76,6 +77,26 @@ private:
     QVariantAnimation *m_grow = nullptr;
     qreal m_scale = 0;
     bool m_shown = false;
+};
+
+// The scroll bar's look, whatever the application's style: a track and a thumb that are
+// always shown and stand out from the log's panel in light and dark (QVReadableColors), without
+// arrow buttons. Geometry and input are the wrapped style's own; only the bar's parts differ.
+class QVScrollbarStyle : public QProxyStyle
+{
+    Q_OBJECT
+
+public:
+    QVScrollbarStyle();
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+        QPainter *painter, const QWidget *widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+        SubControl subControl, const QWidget *widget = nullptr) const override;
+    SubControl hitTestComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+        const QPoint &position, const QWidget *widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr,
+        const QWidget *widget = nullptr, QStyleHintReturn *returnData = nullptr) const override;
 };
 
 // A vertical scroll view over a QVScrollContent with its scroll bar always shown and a

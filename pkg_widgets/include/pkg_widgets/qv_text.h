@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace qv {
@@ -23,6 +24,9 @@ public:
         bool fade = false;
         bool softWrap = true;
         std::optional<int> maxLines {};
+        // A colour worked out from the theme in force where the text stands, each time it is
+        // painted (it follows the theme however the text was built); overrides style.color.
+        std::function<QColor(const QVThemeData &)> themeColor {};
     };
 
     explicit QVText(const QString &text, QWidget *parent = nullptr);

@@ -3,14 +3,19 @@
 
 Usage: package_server.py ROUTES_JSON LOG_FILE
 
-ROUTES_JSON is a list of {"method", "prefix", "status", "body", "silent"}: the first route whose
-method matches and whose prefix starts the raw request path answers with that status and body;
-a silent route never answers. Unmatched requests get 404. Every request is appended to LOG_FILE
+ROUTES_JSON is a list of {"method", "prefix", "status", "body", "silent", "padding", "length",
+"drip_ms"}: the first route whose method matches and whose prefix starts the raw request path
+answers with that status and body; a silent route never answers. "padding" blanks follow the
+body (-1: blanks without end); "length" is the Content-Length announced in place of the true one
+(-1: none, the end of the connection ends the body); "drip_ms" sends the body one byte at a time
+with that pause between bytes. Unmatched requests get 404. Every request is appended to LOG_FILE
 as "METHOD raw-path" before it is answered. The chosen port is printed as "PORT <n>".
 """
+import itertools
 import json
 import sys
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 routes = json.loads(sys.argv[1])
@@ -36,17 +41,47 @@ class Handler(BaseHTTPRequestHandler):
                 if route.get("silent"):
                     never.wait()
                     return
-                self.reply(route.get("status", 200), route.get("body", ""))
+                self.reply(route.get("status", 200), route.get("body", ""), route)
                 return
-        self.reply(404, '{"error":"not found"}')
+        self.reply(404, '{"error":"not found"}', {})
 
-    def reply(self, status, body):
+    def reply(self, status, body, route):
         data = body.encode("utf-8")
+        padding = int(route.get("padding", 0))
+        length = route.get("length")
+        if length is not None:
+            length = int(length)
+        else:
+            length = len(data) + padding if padding >= 0 else -1
         self.send_response(status)
         self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(data)))
+        if length >= 0:
+            self.send_header("Content-Length", str(length))
+        else:
+            self.send_header("Connection", "close")
+            self.close_connection = True
         self.end_headers()
+        drip = route.get("drip_ms", 0) / 1000.0
+        try:
+            self.send_body(data, padding, drip)
+        except OSError:
+            pass  # the client gave up
+
+    def send_body(self, data, padding, drip):
+        if drip:
+            blanks = itertools.count() if padding < 0 else range(padding)
+            for byte in itertools.chain(data, (0x20 for _ in blanks)):
+                self.wfile.write(bytes([byte]))
+                self.wfile.flush()
+                time.sleep(drip)
+            return
         self.wfile.write(data)
+        chunk = b" " * 65536
+        while padding != 0:
+            part = chunk if padding < 0 else chunk[: min(padding, len(chunk))]
+            self.wfile.write(part)
+            if padding > 0:
+                padding -= len(part)
 
     do_GET = answer
     do_PUT = answer
