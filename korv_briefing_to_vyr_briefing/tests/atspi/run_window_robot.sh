@@ -8,6 +8,7 @@ mode="${2:-full}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 launcher=/usr/libexec/at-spi-bus-launcher
 if [ ! -x "$launcher" ] || [ ! -x /usr/bin/dbus-run-session ] || [ ! -x /usr/bin/xvfb-run ] \
+  || [ ! -x /usr/bin/soffice ] \
   || ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
   echo "the accessibility bus is not available: skipped"
   exit 77

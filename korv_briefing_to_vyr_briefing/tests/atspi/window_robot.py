@@ -906,8 +906,12 @@ class Screens:
     def feedback(self, mode):
         if not self.overlay_open() or self.r.popups():
             self.home()
-            self.press(FEEDBACK, "the feedback button")
-            self.r.until("the feedback overlay", self.overlay_open, 30)
+            # A press while the overlay is still sliding shut is not taken: press again.
+            for _ in range(3):
+                self.press(FEEDBACK, "the feedback button")
+                if self.r.until_or_none(self.overlay_open, 10):
+                    break
+            self.r.until("the feedback overlay", self.overlay_open, 10)
         if not self.mode_active(mode):
             self.press(mode, "the mode button " + mode[0])
             self.r.until("the mode " + mode[0], lambda: self.mode_active(mode), 10)
