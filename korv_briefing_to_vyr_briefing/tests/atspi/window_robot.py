@@ -35,7 +35,7 @@ APP_NAME = "korv_briefing_to_vyr_briefing"
 LANGUAGES = ("Nederlands", "English")
 # Controls found by role and name, in both languages; the dark-mode switch by its name's word.
 DARK_MODE = re.compile(r"dark|light|donker|licht", re.IGNORECASE)
-CHOOSE = ("Selecteer een briefing", "Select a briefing")
+CHOOSE = re.compile(r"^(Selecteer een briefing|Select .*briefing)")
 ADD = ("Taak toevoegen", "Add task", "Add to queue")
 START = ("Start verwerking", "Start processing")
 STOP = ("Stop verwerking", "Stop processing")
@@ -244,7 +244,7 @@ class Robot:
             ["Nr", "Merk", "Artikel", "Tekst", "Van", "Voor", "Actie 1", "Actie 2", "Gift",
              "Disclaimer", "Looptijd", "Schapkaart", "OTC kaart", "Wobbler"],
         ] + [[str(n), "Kaas", "Jong %d" % n, "Lekker", "2,99", "1,99", "1+1", "", "", "",
-              "wk12", "1", "0", "1"] for n in range(1, 2001)], numbers={0, 11, 12, 13})
+              "wk12", "1", "0", "1"] for n in range(1, 10001)], numbers={0, 11, 12, 13})
         self.bad = os.path.join(self.briefings, "2026wk13_korv.xlsx")
         with open(self.bad, "wb") as out:
             out.write(b"not a workbook")
