@@ -11,8 +11,11 @@
 // (korv_briefing_run FILE: the job as the background worker runs it, office suite skipped, the
 // port's texts printed), both writing to /dev/null. It prints the medians of the times each
 // process reports for its own work, of the ratio of the two within each turn, and of the
-// processes' whole lives and CPU times, and the largest peak memory of the job's process against
-// the size of the sheet's XML.
+// processes' whole lives and CPU times, the largest peak memory of the job's process against
+// the size of the sheet's XML, and the range of the machine's load average over the turns.
+// KORV_BENCH_BEFORE=PATH names the run tool of another build (the code before a change): each
+// turn then runs it too, and each size gets a row "before" and a row "after"; NAME=PATH entries
+// separated by ":" name several builds, each row labelled with its NAME.
 
 #include "briefing_rows.h"
 
@@ -114,15 +117,46 @@ void generate(long rows, const std::string &out)
     qv::test::writeWorkbook(out, qv::bench::variableBriefingRows(rows), { 0, 11, 12, 13 });
 }
 
+// The 1-minute load average of the machine now.
+double loadAverage()
+{
+    double load = 0;
+    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1) {
+            load = 0;
+        }
+        std::fclose(file);
+    }
+    return load;
+}
+
 int measure(const std::vector<long> &sizes)
 {
     const std::filesystem::path reader = sibling("../pkg_spreadsheet/qv_spreadsheet_bench");
-    const std::filesystem::path job = sibling("korv_briefing_run");
+    // The run tool of this build, and that of another build to compare with when one is named.
+    std::vector<std::pair<std::string, std::filesystem::path>> jobs;
+    if (const char *before = std::getenv("KORV_BENCH_BEFORE"); before && *before) {
+        // PATH, or NAME=PATH pairs separated by ":".
+        std::string list = before;
+        for (std::size_t start = 0; start <= list.size();) {
+            std::size_t end = list.find(':', start);
+            end = end == std::string::npos ? list.size() : end;
+            const std::string entry = list.substr(start, end - start);
+            const std::size_t equals = entry.find('=');
+            if (equals == std::string::npos) {
+                jobs.emplace_back("before", entry);
+            } else {
+                jobs.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
+            }
+            start = end + 1;
+        }
+    }
+    jobs.emplace_back(jobs.empty() ? "" : "after", sibling("korv_briefing_run"));
     const auto folder = std::filesystem::temp_directory_path()
         / ("korv_briefing_figures_" + std::to_string(getpid()));
-    std::printf("%8s %7s | %8s %8s %6s | %8s %8s %6s | %8s %8s | %8s %8s\n", "rows", "XML MB",
-        "reader s", "job s", "ratio", "reader p", "job p", "ratio", "rd cpu", "job cpu", "job MB",
-        "MB/XML");
+    std::printf("%8s %6s %7s | %8s %8s %6s | %8s %8s %6s | %8s %8s | %8s %8s | %9s\n", "rows", "",
+        "XML MB", "reader s", "job s", "ratio", "reader p", "job p", "ratio", "rd cpu", "job cpu",
+        "job MB", "MB/XML", "load");
     for (const long rows : sizes) {
         // The input's name gives the store types, as a user's would.
         std::filesystem::create_directories(folder / std::to_string(rows));
@@ -131,32 +165,48 @@ int measure(const std::vector<long> &sizes)
         // would count their pages among its own until it runs its program.
         const std::string command = "\"" + std::filesystem::canonical("/proc/self/exe").string()
             + "\" generate " + std::to_string(rows) + " \"" + file + "\"";
-        if (std::system(command.c_str()) != 0)
+        if (std::system(command.c_str()) != 0) {
             throw std::runtime_error("cannot generate " + file);
+        }
         const double xmlMb = static_cast<double>(sheetXmlBytes(file)) / 1e6;
         const int runs = rows <= 100'000 ? 9 : 5;
-        std::vector<double> readerOwn, jobOwn, ownRatio, readerLife, jobLife, lifeRatio, readerCpu,
-            jobCpu;
-        long peakKb = 0;
+
+        struct Figures
+        {
+            std::vector<double> own, ownRatio, life, lifeRatio, cpu;
+            long peakKb = 0;
+        };
+
+        std::vector<double> readerOwn, readerLife, readerCpu, loads;
+        std::vector<Figures> figures(jobs.size());
         for (int run = 0; run < runs; ++run) {
+            loads.push_back(loadAverage());
             const ChildRun r = runChild(reader, file, "rows in ", 1.0);
-            const ChildRun j = runChild(job, file, "converted in ", 1e-3);
             readerOwn.push_back(r.own);
-            jobOwn.push_back(j.own);
-            ownRatio.push_back(j.own / r.own);
             readerLife.push_back(r.life);
-            jobLife.push_back(j.life);
-            lifeRatio.push_back(j.life / r.life);
             readerCpu.push_back(r.cpu);
-            jobCpu.push_back(j.cpu);
-            peakKb = std::max(peakKb, j.peakKb);
+            for (std::size_t i = 0; i < jobs.size(); ++i) {
+                const ChildRun j = runChild(jobs[i].second, file, "converted in ", 1e-3);
+                Figures &f = figures[i];
+                f.own.push_back(j.own);
+                f.ownRatio.push_back(j.own / r.own);
+                f.life.push_back(j.life);
+                f.lifeRatio.push_back(j.life / r.life);
+                f.cpu.push_back(j.cpu);
+                f.peakKb = std::max(f.peakKb, j.peakKb);
+            }
         }
-        const double peakMb = static_cast<double>(peakKb) * 1024.0 / 1e6;
-        std::printf("%8ld %7.1f | %8.3f %8.3f %6.2f | %8.3f %8.3f %6.2f | %8.3f %8.3f | %8.1f "
-                    "%8.2f\n",
-            rows, xmlMb, median(readerOwn), median(jobOwn), median(ownRatio), median(readerLife),
-            median(jobLife), median(lifeRatio), median(readerCpu), median(jobCpu), peakMb,
-            peakMb / xmlMb);
+        loads.push_back(loadAverage());
+        const auto [lowLoad, highLoad] = std::minmax_element(loads.begin(), loads.end());
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            const Figures &f = figures[i];
+            const double peakMb = static_cast<double>(f.peakKb) * 1024.0 / 1e6;
+            std::printf("%8ld %6s %7.1f | %8.3f %8.3f %6.2f | %8.3f %8.3f %6.2f | %8.3f %8.3f | "
+                        "%8.1f %8.2f | %4.1f-%4.1f\n",
+                rows, jobs[i].first.c_str(), xmlMb, median(readerOwn), median(f.own),
+                median(f.ownRatio), median(readerLife), median(f.life), median(f.lifeRatio),
+                median(readerCpu), median(f.cpu), peakMb, peakMb / xmlMb, *lowLoad, *highLoad);
+        }
         std::fflush(stdout);
     }
     std::filesystem::remove_all(folder);

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <test_support/qv_file_io.h>
 #include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
+#include <unistd.h>
 
 namespace qv {
 namespace {
@@ -112,6 +115,68 @@ TEST(ImportFilePair, UnwritableFolderFailsNamingTheFile)
         EXPECT_TRUE(error.toString().contains(QStringLiteral("wk12_korv_ZPT.tsv")));
     }
     EXPECT_FALSE(QDir(dir.file(QStringLiteral("missing"))).exists());
+}
+
+// A disk that fills up while the pair is written: the write of one file's piece goes to
+// /dev/full, which fails as a full disk does, with the system's own error.
+TEST(ImportFilePair, AFailedWriteLeavesTheOldPairWholeAndNamesTheReason)
+{
+    static const struct
+    {
+        const char *name;
+        const char *failingPiece; // the start of the piece that fails; none fails when null
+        std::size_t mostBytes; // the most bytes one call writes
+        const char *failingFile;
+    } cases[] = {
+        { "items file full", "k1", 1 << 20, "wk12_korv_ZPT.tsv" },
+        { "specs file full", "name", 1 << 20, "wk12_korv_ZPT_SPECS.tsv" },
+        { "short writes", nullptr, 7, nullptr },
+    };
+
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const QString input = dir.file(QStringLiteral("wk12_korv.xlsx"));
+        const ImportFilePaths paths = importFilePaths(input);
+        for (const QString &path : { paths.items, paths.specs }) {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("earlier run");
+        }
+        // Called on the files' own threads: it keeps no state.
+        ImportFileWriter writer(input, [&c, full](int fd, const char *data, std::size_t size) {
+            const bool fails =
+                c.failingPiece && std::string_view(data, size).starts_with(c.failingPiece);
+            return static_cast<qint64>(
+                ::write(fails ? full : fd, data, std::min(size, c.mostBytes)));
+        });
+        writer.items().addLine({ "k1", "k2" });
+        writer.items().addLine({ "Crème", "" });
+        startSpecsFile(writer.specs());
+        if (!c.failingFile) {
+            writer.commit();
+            EXPECT_EQ(test::readFile(paths.items), QByteArray("k1\tk2\nCr\xC3\xA8me\t"));
+            EXPECT_TRUE(test::readFile(paths.specs).startsWith("name\tsortItem\t"));
+            continue;
+        }
+        try {
+            writer.commit();
+            ADD_FAILURE() << "expected a write error";
+        } catch (const FileSystemException &error) {
+            EXPECT_EQ(error.path(), dir.file(QString::fromUtf8(c.failingFile)));
+            EXPECT_EQ(error.osError(), QStringLiteral("No space left on device"));
+            EXPECT_TRUE(error.toString().endsWith(
+                QStringLiteral("path = '%1' (OS Error: No space left on device)")
+                    .arg(error.path())))
+                << error.toString().toStdString();
+        }
+        // Neither file of the earlier pair was replaced.
+        EXPECT_EQ(test::readFile(paths.items), "earlier run");
+        EXPECT_EQ(test::readFile(paths.specs), "earlier run");
+    }
+    ::close(full);
 }
 
 TEST(ImportFilePair, CellNamesUseColumnLetters)

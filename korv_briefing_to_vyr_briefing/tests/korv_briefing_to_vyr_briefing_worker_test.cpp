@@ -93,6 +93,14 @@ protected:
 
 QTemporaryDir *BriefingJob::s_profile = nullptr;
 
+// How many files the process holds open.
+int openDescriptors()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
+                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                                .size());
+}
+
 // The rows of a tab-separated text, split as the office suite reads it.
 Rows splitTsv(const QByteArray &bytes)
 {
@@ -289,7 +297,13 @@ TEST_F(BriefingJob, FailingRowEndsTheRunWithoutWritingOrRegistering)
     rows.push_back({ "2", "Fout", "", "", "", "", "", "", "", "", "", "1", "2,5", "1" });
     test::writeWorkbook(QFile::encodeName(input).toStdString(), rows, { 11, 12, 13 });
 
+    // Once to start the worker (its thread holds descriptors of its own), then counted.
+    runJob(input);
+    const int descriptors = openDescriptors();
     const RunResult run = runJob(input);
+    // The temporary files of the pair are unnamed where the file system allows: only their
+    // descriptors would show that they were never let go.
+    EXPECT_EQ(openDescriptors(), descriptors);
     ASSERT_TRUE(run.failure);
     EXPECT_EQ(run.failure->kind, WorkerFailure::Kind::Exception);
     EXPECT_EQ(run.failure->message,

@@ -20,15 +20,15 @@ void setUncaughtExceptionHook(UncaughtExceptionHook newHook)
     hook().set(std::move(newHook));
 }
 
-void reportUncaughtException(std::exception_ptr error)
+void reportUncaughtException(const QVErrorReport &report)
 {
     const UncaughtExceptionHook current = hook().get();
     if (current) {
-        current(error);
+        current(report);
         return;
     }
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(report.error);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "Uncaught exception: %s\n", e.what());
     } catch (...) {

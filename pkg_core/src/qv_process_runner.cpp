@@ -3,9 +3,13 @@
 
 #include <QProcess>
 
+#include <atomic>
 #include <csignal>
+#include <mutex>
 #include <sys/types.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -15,6 +19,53 @@ QVReplaceable<std::shared_ptr<QVProcessRunner>> &replacement()
 {
     static QVReplaceable<std::shared_ptr<QVProcessRunner>> runner;
     return runner;
+}
+
+// The programs running now, shared by every thread: the exit stops them from the window thread
+// while a job on the background worker waits for one.
+struct RunningPrograms
+{
+    std::mutex mutex;
+    // Set and cleared under the mutex; also read without it before a program starts, as a
+    // shortcut (whatever starts meanwhile is caught by addRunning).
+    std::atomic<bool> stopping = false;
+    // Process group (the program's id) and whether stopAll() ended it, in start order.
+    std::vector<std::pair<pid_t, bool>> groups;
+};
+
+RunningPrograms &runningPrograms()
+{
+    static RunningPrograms programs;
+    return programs;
+}
+
+bool isStopping()
+{
+    return runningPrograms().stopping;
+}
+
+// Notes a started program; one that started as stopAll() ran is ended at once.
+void addRunning(pid_t group)
+{
+    RunningPrograms &programs = runningPrograms();
+    const std::lock_guard lock(programs.mutex);
+    if (programs.stopping) {
+        ::kill(-group, SIGKILL);
+    }
+    programs.groups.emplace_back(group, programs.stopping);
+}
+
+// Forgets an ended program; answers whether stopAll() ended it.
+bool removeRunning(pid_t group)
+{
+    RunningPrograms &programs = runningPrograms();
+    const std::lock_guard lock(programs.mutex);
+    bool stopped = false;
+    std::erase_if(programs.groups, [&](const std::pair<pid_t, bool> &entry) {
+        stopped = stopped || (entry.first == group && entry.second);
+        return entry.first == group;
+    });
+    return stopped;
 }
 
 } // namespace
@@ -46,12 +97,19 @@ QVProcessResult QVQProcessRunner::run(const QString &program, const QStringList 
     // A group of its own, so that a time-out stops what the program started too (the office
     // suite's launcher runs the suite as a child, which would otherwise live on).
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    if (isStopping()) {
+        result.stopped = true;
+        result.errorText = QStringLiteral("Not started: every program is being stopped");
+        return result;
+    }
     process.start();
     if (!process.waitForStarted(-1)) {
         result.errorText = process.errorString();
         return result;
     }
     result.started = true;
+    const auto group = static_cast<pid_t>(process.processId());
+    addRunning(group);
     // QProcess::waitForFinished defaults to 30 seconds; pass the caller's limit or none at all.
     if (!process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs)) {
         if (process.state() != QProcess::NotRunning) {
@@ -63,6 +121,7 @@ QVProcessResult QVQProcessRunner::run(const QString &program, const QStringList 
             process.waitForFinished(-1);
         }
     }
+    result.stopped = removeRunning(group);
     result.stdOut = QString::fromUtf8(process.readAllStandardOutput());
     result.stdErr = QString::fromUtf8(process.readAllStandardError());
     if (process.exitStatus() == QProcess::CrashExit) {
@@ -70,6 +129,35 @@ QVProcessResult QVQProcessRunner::run(const QString &program, const QStringList 
     }
     result.exitCode = process.exitCode();
     return result;
+}
+
+void QVQProcessRunner::stopAll()
+{
+    RunningPrograms &programs = runningPrograms();
+    const std::lock_guard lock(programs.mutex);
+    programs.stopping = true;
+    for (auto &[group, stopped] : programs.groups) {
+        ::kill(-group, SIGKILL);
+        stopped = true;
+    }
+}
+
+void QVQProcessRunner::resume()
+{
+    RunningPrograms &programs = runningPrograms();
+    const std::lock_guard lock(programs.mutex);
+    programs.stopping = false;
+}
+
+std::vector<qint64> QVQProcessRunner::runningGroups()
+{
+    RunningPrograms &programs = runningPrograms();
+    const std::lock_guard lock(programs.mutex);
+    std::vector<qint64> groups;
+    for (const auto &entry : programs.groups) {
+        groups.push_back(entry.first);
+    }
+    return groups;
 }
 
 } // namespace qv

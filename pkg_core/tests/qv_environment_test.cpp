@@ -5,12 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
 #include <test_support/qv_env_guard.h>
 #include <test_support/qv_file_io.h>
 #include <test_support/qv_test_support.h>
+#include <thread>
 
 namespace {
 
@@ -154,6 +156,48 @@ TEST(QVLoggingSetup, RecordsReachDebugPrinterExceptLogViewer)
     EXPECT_TRUE(printed[0].startsWith(s("WARNING: ")));
     EXPECT_TRUE(printed[0].endsWith(s(": QVPaths:w")));
     EXPECT_EQ(printed[0].size(), QString(s("WARNING: 2026-09-29 04:21:08.123: QVPaths:w")).size());
+}
+
+TEST(QVLoggingSetup, QtsOwnMessagesBecomeRecordsOfTheirCategory)
+{
+    QStringList printed;
+    qv::setDebugPrinter([&](const QString &line) { printed << line; });
+    qv::configureLogging();
+    const QLoggingCategory category("qv.test.messages");
+    qCDebug(category, "debug");
+    qCInfo(category, "info");
+    qCWarning(category, "warning");
+    qCCritical(category, "critical");
+    qWarning("plain");
+    std::thread([&] { qCWarning(category, "from a thread"); }).join();
+    // Debug and info lie below the root level; lowered, they show with their own levels.
+    qv::QVLogging::setRootLevel(qv::QVLevel::All);
+    qCDebug(category, "debug");
+    qCInfo(category, "info");
+    qv::QVLogging::setRootLevel(qv::QVLevel::Warning);
+    qv::setDebugPrinter(nullptr);
+
+    QStringList got;
+    for (const QString &line : printed) {
+        // Level, then the logger and the message after the time.
+        got << line.section(QLatin1Char(':'), 0, 0) + QLatin1Char(' ')
+                + line.section(QStringLiteral(": "), 2);
+    }
+    EXPECT_EQ(got,
+        (QStringList { s("WARNING qv.test.messages:warning"), s("SEVERE qv.test.messages:critical"),
+            s("WARNING default:plain"), s("WARNING qv.test.messages:from a thread"),
+            s("FINE qv.test.messages:debug"), s("INFO qv.test.messages:info") }));
+}
+
+TEST(QVLoggingSetupDeathTest, AFatalQtMessageIsLoggedAndStillEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            qv::configureLogging();
+            qFatal("the end");
+        },
+        "SEVERE: .*: default:the end");
 }
 
 } // namespace

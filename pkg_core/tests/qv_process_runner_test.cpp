@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <test_support/qv_test_support.h>
+#include <thread>
 
 namespace {
 
@@ -33,6 +35,47 @@ TEST(QVQProcessRunner, MissingProgramDoesNotStart)
     const auto result = runner.run(QStringLiteral("/nonexistent/program"), {});
     EXPECT_FALSE(result.started);
     EXPECT_FALSE(result.errorText.isEmpty());
+}
+
+// The application's exit, while a job on another thread waits for a program that started a child
+// of its own.
+TEST(QVQProcessRunner, StopAllEndsTheRunningGroupsAndStartsNoMoreUntilResumed)
+{
+    qv::test::TempDir dir;
+    const QString pidFile = dir.file(QStringLiteral("child.pid"));
+    qv::QVProcessResult stoppedRun;
+    std::thread job([&] {
+        qv::QVQProcessRunner runner;
+        stoppedRun = runner.run(QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"),
+                QStringLiteral("sleep 600 & echo $! > '%1.part'; /bin/mv '%1.part' '%1'; wait")
+                    .arg(pidFile) });
+    });
+    ASSERT_TRUE(qv::test::waitUntil([&] { return QFile::exists(pidFile); }, 60000));
+    ASSERT_EQ(qv::QVQProcessRunner::runningGroups().size(), 1u);
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t child = file.readAll().trimmed().toInt();
+    ASSERT_GT(child, 0);
+
+    qv::QVQProcessRunner::stopAll();
+    job.join();
+    EXPECT_TRUE(stoppedRun.started);
+    EXPECT_TRUE(stoppedRun.stopped);
+    EXPECT_FALSE(stoppedRun.timedOut);
+    EXPECT_TRUE(qv::test::waitUntil([&] { return ::kill(child, 0) != 0; }, 10000));
+    EXPECT_TRUE(qv::QVQProcessRunner::runningGroups().empty());
+
+    qv::QVQProcessRunner runner;
+    const auto refused = runner.run(QStringLiteral("/bin/echo"), { QStringLiteral("x") });
+    EXPECT_FALSE(refused.started);
+    EXPECT_TRUE(refused.stopped);
+
+    qv::QVQProcessRunner::resume();
+    const auto again = runner.run(QStringLiteral("/bin/echo"), { QStringLiteral("x") });
+    EXPECT_TRUE(again.started);
+    EXPECT_FALSE(again.stopped);
+    EXPECT_EQ(again.stdOut, QStringLiteral("x\n"));
 }
 
 TEST(QVQProcessRunner, TimeoutKillsTheProgram)

@@ -5,6 +5,7 @@
 #include <pkg_local_services/qv_executable_lookup.h>
 #include <pkg_local_services/qv_spreadsheet_service.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -55,6 +56,30 @@ QString workbookPathFor(const QFileInfo &input)
     QString folder = input.absolutePath();
     return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + name
         + QStringLiteral(".xlsx");
+}
+
+// The names of the files in a folder, hidden ones included.
+QStringList fileNames(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// Removes what a suite that was stopped left beside its input: the workbook, whole or not, and
+// the lock files and temporary files it makes while it converts ("lu....tmp", which becomes the
+// workbook). Only files that were not there before it started are touched.
+void removeLeftovers(const QString &folder, const QStringList &before, const QFileInfo &input,
+    const QString &workbook)
+{
+    QFile::remove(workbook);
+    const QStringList locks { QStringLiteral(".~lock.") + input.fileName() + QLatin1Char('#'),
+        QStringLiteral(".~lock.") + QFileInfo(workbook).fileName() + QLatin1Char('#') };
+    for (const QString &name : fileNames(folder)) {
+        const bool temporary =
+            name.startsWith(QLatin1String("lu")) && name.endsWith(QLatin1String(".tmp"));
+        if ((temporary || locks.contains(name)) && !before.contains(name)) {
+            QFile::remove(folder + QLatin1Char('/') + name);
+        }
+    }
 }
 
 } // namespace
@@ -147,6 +172,7 @@ QString SpreadsheetService::convert(const QString &file)
               << QStringLiteral("--convert-to") << QStringLiteral("xlsx") << importFilter(formats)
               << input.absoluteFilePath();
 
+    const QStringList before = fileNames(folder);
     trace(logger(),
         QStringLiteral("[PROCESS] ")
             + (QStringList { m_executablePath } + arguments).join(QLatin1Char(' ')));
@@ -160,14 +186,19 @@ QString SpreadsheetService::convert(const QString &file)
         error(logger(), result.stdErr);
     }
 
-    if (result.timedOut) {
-        // What a stopped suite left is no workbook to trust.
-        QFile::remove(workbook);
-        QString message = QStringLiteral("The office suite did not finish converting '%1' within "
-                                         "%2 seconds and was stopped: no workbook '%3'.")
-                              .arg(input.absoluteFilePath())
-                              .arg(limitMs / 1000.0)
-                              .arg(workbook);
+    if (result.timedOut || result.stopped) {
+        // What a stopped suite left is no workbook to trust, and its lock files would keep the
+        // user's office suite from opening the files.
+        removeLeftovers(folder, before, input, workbook);
+        QString message = result.stopped
+            ? QStringLiteral("The office suite was stopped before it had converted '%1', as the "
+                             "application closes: no workbook '%2'.")
+                  .arg(input.absoluteFilePath(), workbook)
+            : QStringLiteral("The office suite did not finish converting '%1' within %2 seconds "
+                             "and was stopped: no workbook '%3'.")
+                  .arg(input.absoluteFilePath())
+                  .arg(limitMs / 1000.0)
+                  .arg(workbook);
         if (!result.stdErr.trimmed().isEmpty()) {
             message += QLatin1Char('\n') + result.stdErr.trimmed();
         }

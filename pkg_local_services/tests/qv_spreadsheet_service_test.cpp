@@ -1,8 +1,10 @@
 #include "qv_fake_programs.h"
 
+#include <pkg_core/qv_process_runner.h>
 #include <pkg_local_services/qv_local_service_not_present_exception.h>
 #include <pkg_local_services/qv_spreadsheet_service.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <thread>
 #include <zip.h>
 
 namespace {
@@ -161,43 +164,79 @@ TEST_F(SpreadsheetServiceTest, NoWorkbookIsAnErrorCarryingWhatTheSuitePrinted)
     EXPECT_EQ(in.readAll(), QByteArray("x\n"));
 }
 
-TEST_F(SpreadsheetServiceTest, ASuiteThatHangsIsStoppedWithWhatItStartedAndLeavesNoWorkbook)
+// A suite that hangs, stopped by the time limit or by the application's exit: its process group
+// goes, and so does what it left beside the input.
+TEST_F(SpreadsheetServiceTest, ASuiteThatIsStoppedGoesWithWhatItStartedAndLeftBehind)
 {
-    // The launcher starts a child that would outlive it, writes the start of a workbook and
-    // never finishes.
+    // The launcher starts a child that would outlive it, makes a lock file and a temporary file
+    // as the real suite does, writes the start of the workbook and never finishes.
     const QString pidFile = m_dir.file(QStringLiteral("child.pid"));
     writeProgram(fixed(), QStringLiteral("soffice"),
-        QStringLiteral("for a; do last=$a; done\n(sleep 60) &\necho $! > '%1'\n"
-                       "printf 'PK' > \"${last%.*}.xlsx\"\nsleep 60")
+        QStringLiteral(
+            "for a; do last=$a; done\n(sleep 600) &\n"
+            "printf x > .~lock.a.tsv#\nprintf x > .~lock.a.xlsx#\nprintf x > lu4242abc.tmp\n"
+            "printf 'PK' > \"${last%.*}.xlsx\"\necho $! > '%1.part'\n/bin/mv '%1.part' '%1'\nsleep "
+            "600")
             .arg(pidFile));
-    SpreadsheetService::setConversionTimeLimit(std::chrono::milliseconds(700));
 
     struct Restore
     {
         ~Restore()
         {
             SpreadsheetService::setConversionTimeLimit(SpreadsheetService::kConversionTimeLimit);
+            qv::QVQProcessRunner::resume();
         }
     } restore;
 
     auto &service = SpreadsheetService::instance();
     ASSERT_TRUE(service.isPresent());
     const QString input = m_dir.file(QStringLiteral("a.tsv"));
-    writeFile(input, "x\n");
-    try {
-        service.toXLSX(input);
-        FAIL() << "no exception";
-    } catch (const SpreadsheetConversionException &e) {
-        EXPECT_TRUE(e.message().startsWith(
-            QStringLiteral("The office suite did not finish converting '%1' within 0.7 seconds")
-                .arg(input)))
-            << e.message().toStdString();
+
+    for (const bool exiting : { false, true }) {
+        SCOPED_TRACE(exiting ? "application exits" : "time limit");
+        QFile::remove(pidFile);
+        writeFile(input, "x\n");
+        // Files of the user's that look like the suite's are no leftovers of this run.
+        writeFile(m_dir.file(QStringLiteral("lu1old.tmp")), "mine");
+        writeFile(m_dir.file(QStringLiteral(".~lock.other.ods#")), "mine");
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+        std::thread exit;
+        if (exiting) {
+            SpreadsheetService::setConversionTimeLimit(SpreadsheetService::kConversionTimeLimit);
+            exit = std::thread([&pidFile] {
+                if (qv::test::waitUntil([&] { return QFile::exists(pidFile); }, 60000)) {
+                    qv::QVQProcessRunner::stopAll();
+                }
+            });
+        } else {
+            SpreadsheetService::setConversionTimeLimit(std::chrono::milliseconds(700));
+        }
+        try {
+            service.toXLSX(input);
+            ADD_FAILURE() << "no exception";
+        } catch (const SpreadsheetConversionException &e) {
+            const QString expected = exiting
+                ? QStringLiteral("The office suite was stopped before it had converted '%1', as "
+                                 "the application closes: no workbook '%2'.")
+                      .arg(input, m_dir.file(QStringLiteral("a.xlsx")))
+                : QStringLiteral("The office suite did not finish converting '%1' within 0.7 "
+                                 "seconds")
+                      .arg(input);
+            EXPECT_TRUE(e.message().startsWith(expected)) << e.message().toStdString();
+        }
+        if (exit.joinable()) {
+            exit.join();
+        }
+        qv::QVQProcessRunner::resume();
+        // The child the launcher started went with it.
+        const QStringList pid = readLines(pidFile);
+        ASSERT_FALSE(pid.isEmpty());
+        EXPECT_TRUE(
+            qv::test::waitUntil([&] { return ::kill(pid.first().toInt(), 0) != 0; }, 10000));
+        QStringList after = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+        after.removeOne(QStringLiteral("child.pid"));
+        EXPECT_EQ(after, before);
     }
-    EXPECT_FALSE(QFile::exists(m_dir.file(QStringLiteral("a.xlsx"))));
-    // The child the launcher started went with it.
-    const QStringList pid = readLines(pidFile);
-    ASSERT_FALSE(pid.isEmpty());
-    EXPECT_TRUE(qv::test::waitUntil([&] { return ::kill(pid.first().toInt(), 0) != 0; }, 5000));
 }
 
 TEST_F(SpreadsheetServiceTest, UnreadableOrNonUtf8InputDoesNotRunTheSuite)

@@ -156,6 +156,24 @@ TEST_F(LocaleModelTest, ASetLocaleNotifiesAtOnceAndOnceMoreLater)
     EXPECT_EQ(notified, 4);
 }
 
+TEST_F(LocaleModelTest, TheLaterNotificationOfAModelThatIsGoneTouchesNothing)
+{
+    auto model = std::make_unique<QVLocaleModel>();
+    model->setLocale("nl_NL");
+    test::drainAll();
+    int notified = 0;
+    model->addListener([&] { ++notified; });
+    model->setLocale("en_US");
+    EXPECT_EQ(notified, 1);
+    // The locale data's load completes, and its notification runs, only after the model has
+    // gone (the window closed meanwhile); under the address sanitizer a touch of the freed
+    // model fails here.
+    model.reset();
+    test::drainAll();
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(QVIntl::defaultLocale(), "en_US");
+}
+
 TEST(QVLocaleModelStatics, OffersDutchThenEnglish)
 {
     ASSERT_EQ(QVLocaleModel::locales().size(), 2u);

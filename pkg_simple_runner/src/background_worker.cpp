@@ -1,3 +1,4 @@
+#include <pkg_core/qv_process_runner.h>
 #include <pkg_simple_runner/background_worker.h>
 #include <pkg_simple_runner/receive_port.h>
 
@@ -122,13 +123,22 @@ bool BackgroundWorker::finish(std::chrono::milliseconds timeout)
     return true;
 }
 
+bool BackgroundWorker::finishForExit()
+{
+    if (finish(kCloseWait)) {
+        return true;
+    }
+    QVQProcessRunner::stopAll();
+    return finish(kStopWait);
+}
+
 void BackgroundWorker::shutdown()
 {
-    // The application object goes. A job that is still running (one waiting for the office
-    // suite) cannot be stopped from here, and its thread must not be destroyed under it: the
-    // process ends at once. What the job wrote is whole or not in place, since its files are
-    // written aside and moved in only when complete, and its input is never changed.
-    if (!instance().finish(kCloseWait)) {
+    // The application object goes. A job that still runs after its programs were stopped
+    // cannot be stopped from here, and its thread must not be destroyed under it: the process
+    // ends at once. What the job wrote is whole or not in place, since its files are written
+    // aside and moved in only when complete, and its input is never changed.
+    if (!instance().finishForExit()) {
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(EXIT_SUCCESS);

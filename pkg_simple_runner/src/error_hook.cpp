@@ -19,14 +19,17 @@ ErrorHook::ErrorHook(SettingsLookup lookup, std::shared_ptr<ShellMail> mail, Lin
     }
 }
 
-void ErrorHook::operator()(std::exception_ptr error) const
+void ErrorHook::operator()(const QVErrorReport &report) const
 {
-    const QString text = exceptionText(error);
-    const QString stackText = exceptionStackTrace(error);
+    const QString text = exceptionText(report.error);
+    const QString stackText = exceptionStackTrace(report.error);
     const std::optional<QString> stack =
         stackText.isEmpty() ? std::nullopt : std::optional<QString>(stackText);
     // The toolkit's own dump goes through the (silenced) debug printer.
     debugPrint(text);
+    if (report.information) {
+        debugPrint(*report.information);
+    }
     m_writer(text);
     m_writer(stack.value_or(QStringLiteral("null")));
     try {

@@ -35,6 +35,8 @@ NoticeArea::NoticeArea(QWidget *window, QVTimerSource *timers)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     m_label = new QLabel(this);
+    // Notices carry exception messages, and those carry cells and file names: never markup.
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     layout->addWidget(m_label);
     window->installEventFilter(this);
@@ -136,6 +138,8 @@ ToastArea::ToastArea(QWidget *window)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *layout = new QVBoxLayout(this);
     m_label = new QLabel(this);
+    // A failure toast shows the run's exception message: plain text, like the log.
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     layout->addWidget(m_label);
     m_timer = new QTimer(this);

@@ -39,6 +39,7 @@
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_about.h>
 #include <pkg_widgets/qv_animations.h>
+#include <pkg_widgets/qv_custom_scroll_behavior.h>
 #include <pkg_widgets/qv_failed_application.h>
 #include <tp_feedback/feedback_overlay.h>
 
@@ -135,6 +136,8 @@ SimpleRunnerApp::SimpleRunnerApp(const SimpleRunnerOptions &options,
     , m_formParameters(std::move(formParameters))
     , m_mail(std::move(mail))
 {
+    // Lists scroll when dragged with the mouse; drags that mean something else keep it.
+    QVCustomScrollBehavior::install();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const auto themes = QVProvider<QVThemeModel>::of(this);
@@ -528,9 +531,10 @@ ShellWindow *startShell(
 int runShell(QApplication &application)
 {
     const int code = application.exec();
-    // A job that does not end soon (one waiting for the office suite) is left behind: its files
-    // are written aside and moved in only when whole, and its input is never changed.
-    if (!BackgroundWorker::instance().finish(BackgroundWorker::kCloseWait)) {
+    // A job that does not end soon has the programs it waits for (the office suite) stopped;
+    // one that does not end even then is left behind: its files are written aside and moved in
+    // only when whole, and its input is never changed.
+    if (!BackgroundWorker::instance().finishForExit()) {
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(code);

@@ -506,6 +506,13 @@ void QueueListView::removeRow(int row)
     }
 }
 
+bool QueueListView::edit(const QModelIndex &, EditTrigger, QEvent *)
+{
+    // The view would otherwise focus a row's index widget (the trash button, which takes focus
+    // whenever it has an action) and swallow the press, so no row could be dragged.
+    return false;
+}
+
 void QueueListView::mouseReleaseEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());

@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_core/qv_logger.h>
 #include <pkg_core/qv_microtask_application.h>
 #include <pkg_simple_runner/error_hook.h>
 #include <pkg_simple_runner/mail_message.h>
@@ -430,6 +431,23 @@ TEST(ErrorHook, WithoutMailSettingsItWritesTheLinesAndSendsNothing)
         nullptr, [&](const QString &line) { lines << line; });
     failing(std::make_exception_ptr(std::runtime_error("boom")));
     EXPECT_EQ(lines, (QStringList { "boom", "null", "Provider not found: FeedbackData" }));
+}
+
+TEST(ErrorHook, AReportsInformationLineGoesToTheConsoleDumpOnly)
+{
+    QStringList lines;
+    QStringList dumped;
+    setDebugPrinter([&](const QString &line) { dumped << line; });
+    ErrorHook hook([]() -> std::optional<FeedbackData> { return std::nullopt; }, nullptr,
+        [&](const QString &line) { lines << line; });
+    hook({ std::make_exception_ptr(std::runtime_error("boom")),
+        QStringLiteral("Tried to find a context") });
+    hook(std::make_exception_ptr(std::runtime_error("bare")));
+    setDebugPrinter(nullptr);
+    EXPECT_EQ(dumped, (QStringList { "boom", "Tried to find a context", "bare" }));
+    EXPECT_EQ(lines,
+        (QStringList { "boom", "null", "No mail settings: the error is not mailed", "bare", "null",
+            "No mail settings: the error is not mailed" }));
 }
 
 TEST(ShellMail, CrashMailsAreLimitedPerDistinctErrorAndPerMinute)

@@ -3,6 +3,7 @@
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_microtask_application.h>
 #include <pkg_core_ui/qv_application.h>
+#include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_core_ui/qv_navigator_key.h>
 #include <pkg_core_ui/qv_preferences.h>
 #include <pkg_local_services/qv_brew_service.h>
@@ -23,8 +24,12 @@
 #include <pkg_simple_runner/worker_progress.h>
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_widgets/qv_failed_application.h>
+#include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_modal.h>
+#include <pkg_widgets/qv_scroll_container.h>
+#include <tp_feedback/feedback_bottom_sheet.h>
 #include <tp_feedback/feedback_overlay.h>
+#include <tp_feedback/painter_controller.h>
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -32,10 +37,20 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QScroller>
 #include <QTcpServer>
+#include <QTest>
+#include <QTextCursor>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -254,6 +269,130 @@ TEST_F(Shell, TheQueueListSelectsRemovesAndReordersByDrag)
     drainAll();
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_FALSE(pkg_widgets::modalEntry(WorkerRunnerView::kQueueListTag));
+}
+
+// Where a point of a widget of the application shows in the window: the application is
+// embedded in the feedback overlay's scene.
+QPoint shownAt(FeedbackOverlay &overlay, QWidget *inside, QPoint point)
+{
+    FeedbackWidget *feedback = overlay.feedbackWidget();
+    QGraphicsProxyWidget *proxy = feedback->applicationProxy();
+    const QPointF inApp = inside->mapTo(proxy->widget(), point);
+    QGraphicsView *view = feedback->view();
+    const QPoint inView = view->mapFromScene(proxy->mapToScene(inApp));
+    return view->viewport()->mapTo(view->window(), inView);
+}
+
+// A left-button drag from `from` to `to` in the window, in steps, as the window system
+// delivers it. A drag that scrolls moves the content at the scroller's next frame: with `moved`
+// the button is held until it tells that the content has followed.
+void dragInWindow(QWindow *window, QPoint from, QPoint to, const std::function<bool()> &moved = {})
+{
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    constexpr int kSteps = 12;
+    for (int i = 1; i <= kSteps; ++i) {
+        QTest::mouseMove(window, from + (to - from) * i / kSteps, 20);
+    }
+    if (moved) {
+        waitUntil(moved);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to, 20);
+    drainAll();
+}
+
+// The task queue's list, recording the row drags it starts instead of running them.
+class RecordingQueueList : public QueueListView
+{
+public:
+    using QueueListView::QueueListView;
+
+    int dragsStarted = 0;
+
+protected:
+    void startDrag(Qt::DropActions) override { ++dragsStarted; }
+};
+
+TEST_F(Shell, ADragScrollsTheLogAndKeepsItsMeaningElsewhere)
+{
+    // The queue's rows move by dragging: its list is left to do so.
+    for (const char *name : { "a.xlsx", "b.xlsx", "c.xlsx" }) {
+        addTask(QString::fromLatin1(name));
+    }
+    m_panel->queueButton()->click();
+    drainAll();
+    QueueListView *queueList = m_panel->queueList();
+    ASSERT_TRUE(queueList && queueList->isVisible());
+    EXPECT_FALSE(QScroller::hasScroller(queueList->viewport()));
+    pkg_widgets::removeAllModals();
+    drainAll();
+    // A press on a row and a move start the row's drag, whichever row it is.
+    for (int row = 0; row < 3; ++row) {
+        RecordingQueueList rows(QVProvider<QueueProvider>::of(m_panel), {});
+        rows.resize(QueueListView::kWidth, 3 * QueueListView::kRowHeight);
+        rows.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&rows));
+        const QPoint from = rows.visualRect(rows.queueModel()->index(row)).center()
+            - QPoint(QueueListView::kWidth / 4, 0);
+        const QPoint to =
+            from + QPoint(0, row < 2 ? QueueListView::kRowHeight : -QueueListView::kRowHeight);
+        dragInWindow(rows.windowHandle(), rows.viewport()->mapTo(&rows, from),
+            rows.viewport()->mapTo(&rows, to));
+        EXPECT_EQ(rows.dragsStarted, 1) << "row " << row;
+    }
+
+    FeedbackOverlay &overlay = *m_window->findChild<FeedbackOverlay *>();
+    QWindow *window = m_window->windowHandle();
+    for (int i = 0; i < 300; ++i) {
+        QVLogViewerStore::instance().actions().add(QVLogInfo(QStringLiteral("line %1").arg(i)));
+    }
+    drainAll();
+    QPointer<QVLogViewer> viewer = m_page->findChild<QVLogViewer *>();
+    ASSERT_TRUE(viewer);
+    QPointer<QWidget> log = viewer->scrollContainer()->viewport();
+    QScrollBar *logBar = viewer->scrollContainer()->verticalScrollBar();
+    ASSERT_GT(logBar->maximum(), 0);
+    ASSERT_EQ(logBar->value(), 0);
+    const auto low = [&] {
+        return shownAt(overlay, log, { log->width() / 2, log->height() - 10 });
+    };
+    const auto high = [&] { return shownAt(overlay, log, { log->width() / 2, 10 }); };
+
+    // In the feedback overlay a drag over the log draws, and the log stays where it is.
+    FeedbackButton *button = nullptr;
+    for (QWidget *widget : m_page->findChildren<QWidget *>()) {
+        if (auto *found = dynamic_cast<FeedbackButton *>(widget)) {
+            button = found;
+        }
+    }
+    ASSERT_TRUE(button);
+    button->open();
+    FeedbackWidget &feedback = *overlay.feedbackWidget();
+    ASSERT_TRUE(waitUntil([&] { return feedback.animationValue() == 1.0; }));
+    drainAll();
+    ASSERT_EQ(feedback.mode(), FeedbackMode::draw);
+    dragInWindow(window, low(), high());
+    EXPECT_EQ(feedback.painterController().strokeCount(), 1);
+    EXPECT_EQ(logBar->value(), 0);
+
+    // The note field selects its text.
+    QPlainTextEdit *note = feedback.sheet()->content()->noteField();
+    note->setPlainText(QStringLiteral("The Start button hides behind the queue.\n").repeated(30));
+    ASSERT_GT(note->verticalScrollBar()->maximum(), 0) << "a note long enough to scroll";
+    QWidget *field = note->viewport();
+    const int line = note->cursorRect(QTextCursor(note->document())).center().y();
+    dragInWindow(window, field->mapTo(m_window.get(), QPoint(2, line)),
+        field->mapTo(m_window.get(), QPoint(field->width() - 4, line)));
+    EXPECT_GT(note->textCursor().selectedText().size(), 10);
+
+    // With the overlay closed, a drag on the log scrolls it.
+    feedback.onClose();
+    ASSERT_TRUE(waitUntil([&] { return !feedback.showParts(); }));
+    drainAll();
+    ASSERT_TRUE(viewer && log);
+    dragInWindow(window, low(), high(), [&] { return logBar->value() > 0; });
+    EXPECT_GT(logBar->value(), 0);
+    QVLogViewerStore::instance().actions().clear();
+    drainAll();
 }
 
 // Every interface below `root`, depth first.
@@ -800,6 +939,54 @@ TEST(WorkerProgress, TheBarsAndCountersFollowThePageModel)
         EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), reading.maximum)
             << reading.current;
     }
+}
+
+// The picture of `label` as it is drawn now.
+QImage drawn(QLabel *label)
+{
+    QImage image(label->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The picture of `label`'s text written out in `format`, with everything else as `label` has it.
+QImage drawnAs(QLabel *label, Qt::TextFormat format)
+{
+    QLabel copy;
+    copy.setTextFormat(format);
+    copy.setFont(label->font());
+    copy.setPalette(label->palette());
+    copy.setAlignment(label->alignment());
+    copy.setWordWrap(label->wordWrap());
+    copy.setText(label->text());
+    copy.resize(label->size());
+    return drawn(&copy);
+}
+
+TEST(ShellOverlays, MarkupInAMessageShowsAsTheCharactersItHolds)
+{
+    // A failure's message carries the cells and file names of a workbook.
+    const QString message = QStringLiteral("Cell <b>x</b> of <i>y.xlsx</i>");
+    QVManualTimerSource timers;
+    QWidget window;
+    window.resize(800, 600);
+    auto *notices = new NoticeArea(&window, &timers);
+    auto *toasts = new ToastArea(&window);
+    window.show();
+    notices->show(message, 5);
+    toasts->showFailure(message);
+    for (QWidget *area : std::initializer_list<QWidget *> { notices, toasts }) {
+        auto *label = area->findChild<QLabel *>();
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), message);
+        ASSERT_TRUE(drawnAs(label, Qt::PlainText) != drawnAs(label, Qt::RichText));
+        EXPECT_TRUE(drawn(label) == drawnAs(label, Qt::PlainText))
+            << area->metaObject()->className() << " interprets the markup";
+    }
+    toasts->showText(message);
+    auto *label = toasts->findChild<QLabel *>();
+    EXPECT_TRUE(drawn(label) == drawnAs(label, Qt::PlainText));
 }
 
 TEST(HeaderIcon, TheColourComesFromTheTitlesFirstPart)

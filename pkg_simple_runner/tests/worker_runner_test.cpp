@@ -282,6 +282,7 @@ TEST_P(WorkerRunnerLanguages, ACompletedRunLogsItsLinesInOrderAndWritesTheLogFil
     EXPECT_GT(m_abortPortSeen, 0);
     EXPECT_FALSE(m_controller->model().abortPort());
     EXPECT_FALSE(m_controller->model().aborting());
+    EXPECT_FALSE(m_controller->isRunning());
     EXPECT_FALSE(m_busy.isBusy());
     EXPECT_EQ(m_numbers, QList<int> { 7 });
     EXPECT_FALSE(m_lastPassFailed);
@@ -463,6 +464,7 @@ TEST_P(WorkerRunnerFailures, AFailedRunReportsAndStopsThePass)
     EXPECT_EQ(crumbTexts(WorkerRunnerModel::crumbs()), (QStringList { "Start", errorWord }));
     EXPECT_EQ(m_toasts, row.toasts);
     EXPECT_TRUE(m_lastPassFailed);
+    EXPECT_FALSE(m_controller->isRunning());
     EXPECT_FALSE(m_busy.isBusy());
     EXPECT_TRUE(m_controller->model().aborting());
     EXPECT_FALSE(QFile::exists(logOf(name)));
@@ -515,6 +517,7 @@ TEST_F(WorkerRunner, AFailureOfTheParametersCallbackFailsTheRunBeforeTheHeader)
         (QStringList { "E no parameters", "I .", "E Error",
             QStringLiteral("E ") + SimpleRunnerTextEn().processingIsAborted() }));
     EXPECT_TRUE(m_lastPassFailed);
+    EXPECT_FALSE(m_controller->isRunning());
     EXPECT_TRUE(QFile::exists(logOf(QStringLiteral("quiet.xlsx"))));
 }
 
@@ -658,6 +661,7 @@ TEST_F(WorkerRunner, AClosedContextFailsWithAClearMessageBeforeValidation)
     ASSERT_TRUE(waitUntil([&] { return m_passes > before; }));
     drainAll();
     EXPECT_TRUE(m_lastPassFailed);
+    EXPECT_FALSE(m_controller->isRunning());
     EXPECT_EQ(seen, nullptr);
     EXPECT_EQ(storeCodes().first(), QStringLiteral("E ") + message);
 }

@@ -9,10 +9,17 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScroller>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <test_support/qv_test_support.h>
 
 namespace qv {
@@ -222,16 +229,108 @@ TEST(BlinkText, WithACountOfBlinksStopsHalfAPeriodAfterHalfOfThemWentForwards)
     EXPECT_EQ(controller->state(), QAbstractAnimation::Stopped) << "a stopped text stays stopped";
 }
 
-TEST(QVCustomScrollBehavior, LetsEveryListScrollByDraggingWithTheMouse)
+// A left-button drag with the mouse over `widget` from `from` to `to`, in steps, as the window
+// system delivers it. A drag that scrolls moves the content at the scroller's next frame: with
+// `moved` the button is held until it tells that the content has followed.
+void dragOver(QWidget *widget, QPoint from, QPoint to, const std::function<bool()> &moved = {})
 {
-    QVCustomScrollBehavior::install();
+    QWindow *window = widget->window()->windowHandle();
+    const auto inWindow = [&](QPoint p) { return widget->mapTo(widget->window(), p); };
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(from));
+    constexpr int kSteps = 12;
+    for (int i = 1; i <= kSteps; ++i) {
+        QTest::mouseMove(window, inWindow(from + (to - from) * i / kSteps), 20);
+    }
+    if (moved) {
+        test::waitUntil(moved);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(to), 20);
+    test::drainAll();
+}
+
+class CustomScrollBehavior : public ::testing::Test
+{
+protected:
+    void SetUp() override { QVCustomScrollBehavior::install(); }
+
+    void TearDown() override { test::drainAll(); }
+};
+
+TEST_F(CustomScrollBehavior, ADragOnAListScrollsIt)
+{
     QListWidget list;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 200; ++i) {
         list.addItem(QString::number(i));
     }
+    list.resize(200, 300);
     list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     EXPECT_TRUE(QVCustomScrollBehavior::isApplied(&list));
     EXPECT_NE(QScroller::grabbedGesture(list.viewport()), Qt::GestureType(0));
+    dragOver(list.viewport(), { 100, 250 }, { 100, 50 },
+        [&] { return list.verticalScrollBar()->value() > 0; });
+    EXPECT_GT(list.verticalScrollBar()->value(), 0);
+}
+
+TEST_F(CustomScrollBehavior, SelectingTextByDraggingStillSelects)
+{
+    QPlainTextEdit edit;
+    edit.setPlainText(
+        QStringLiteral("A line of text to select by dragging over it.\n").repeated(40));
+    edit.resize(400, 200);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    dragOver(edit.viewport(), { 10, 10 }, { 300, 120 });
+    EXPECT_GT(edit.textCursor().selectedText().size(), 100);
+    EXPECT_FALSE(QVCustomScrollBehavior::isApplied(&edit));
+
+    // In a scrolled page, a drag over selectable text selects it; elsewhere it scrolls.
+    QScrollArea area;
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto *label = new QLabel(QStringLiteral("Selectable words along one line of the page"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(label);
+    column->addSpacing(2000);
+    area.setWidget(page);
+    area.setWidgetResizable(true);
+    area.resize(400, 300);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_TRUE(QVCustomScrollBehavior::isApplied(&area));
+    const QPoint onText = label->mapTo(area.viewport(), QPoint(2, label->height() / 2));
+    dragOver(area.viewport(), onText, onText + QPoint(200, 0));
+    EXPECT_TRUE(label->hasSelectedText());
+    EXPECT_EQ(area.verticalScrollBar()->value(), 0);
+    dragOver(area.viewport(), { 200, 250 }, { 200, 50 },
+        [&] { return area.verticalScrollBar()->value() > 0; });
+    EXPECT_GT(area.verticalScrollBar()->value(), 0);
+}
+
+// A list whose rows move by dragging, as the task queue's: it records the drag it starts.
+class MovableRows : public QListWidget
+{
+public:
+    int dragsStarted = 0;
+
+protected:
+    void startDrag(Qt::DropActions) override { ++dragsStarted; }
+};
+
+TEST_F(CustomScrollBehavior, ARowThatMovesByDraggingStillMoves)
+{
+    MovableRows list;
+    list.setDragDropMode(QAbstractItemView::InternalMove);
+    for (int i = 0; i < 200; ++i) {
+        list.addItem(QString::number(i));
+    }
+    list.resize(200, 300);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const QRect first = list.visualItemRect(list.item(0));
+    dragOver(list.viewport(), first.center(), first.center() + QPoint(0, 100));
+    EXPECT_EQ(list.dragsStarted, 1);
+    EXPECT_EQ(list.verticalScrollBar()->value(), 0);
 }
 
 } // namespace

@@ -8,11 +8,14 @@
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_themes/themes/qv_brand_themes.h>
 #include <pkg_widgets/qv_log_viewer.h>
+#include <pkg_widgets/qv_roboto_mono.h>
 #include <pkg_widgets/qv_scroll_container.h>
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLocale>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -329,7 +332,8 @@ TEST_F(LogViewerTest, PaintsTimeAndMessageInTheirColoursWithBoldHeavier)
         return ink;
     };
     makeViewer(kAll, { 700, 200 });
-    const int messageX = QVLogRows::kPadding + QVLogRows::kTimeWidth;
+    // The message column starts after the 10-pixel padding and the 170-pixel time column.
+    const int messageX = 10 + 170;
     // A warning is designed #FFC107, bold or not; on the light panel (1.6:1 on white) it is
     // painted in the nearest amber that can be read there.
     const QRgb warning =
@@ -342,6 +346,77 @@ TEST_F(LogViewerTest, PaintsTimeAndMessageInTheirColoursWithBoldHeavier)
     EXPECT_GT(bold, normal);
     EXPECT_GT(inkOf(true, 0xFFDC3545, 0, messageX), 10);
     EXPECT_EQ(inkOf(true, 0xFFDC3545, messageX, 690), 0);
+    EXPECT_EQ(inkOf(false, warning, 0, messageX), 0);
+}
+
+// The ink of `colour` in `area` of `image`: pixels within a small distance of it.
+int inkIn(const QImage &image, const QRect &area, QRgb colour)
+{
+    const QColor want = QColor::fromRgb(colour);
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ink += std::abs(c.red() - want.red()) + std::abs(c.green() - want.green())
+                    + std::abs(c.blue() - want.blue())
+                < 60;
+        }
+    }
+    return ink;
+}
+
+TEST_F(LogViewerTest, TheTimeOfABoldEntryKeepsTheNormalWeight)
+{
+    makeViewer(kAll, { 700, 200 });
+    const QVLogInfo entry(QStringLiteral("bold warning"), ErrorSeverity::warning, true);
+    store.actions().add(entry);
+    test::drainAll();
+    const QImage shown = viewer->scrollContainer()->viewport()->grab().toImage();
+    const QRect timeBox(10, 10, 170, viewer->rows().rowHeight(0));
+    // The time as it must look: Roboto Mono at 11 pixels in #DC3545, on the list's background.
+    const auto drawn = [&](bool bold) {
+        QImage image(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(shown.pixelColor(2, 2));
+        QPainter painter(&image);
+        painter.setFont(QVRobotoMono::font(11, bold));
+        painter.setPen(QColor(0xDC, 0x35, 0x45));
+        painter.drawText(timeBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.time());
+        painter.end();
+        return inkIn(image, timeBox, 0xFFDC3545);
+    };
+    const int normal = drawn(false);
+    const int heavy = drawn(true);
+    ASSERT_GT(heavy, normal + 20) << "the two weights must be told apart";
+    EXPECT_NEAR(inkIn(shown, timeBox, 0xFFDC3545), normal, 5);
+}
+
+TEST_F(LogViewerTest, WritesIn11PixelRobotoMonoWithinThePadding)
+{
+    makeViewer(kAll, { 900, 200 });
+    store.actions().add(QVLogInfo(QStringLiteral("M").repeated(50), ErrorSeverity::info));
+    test::drainAll();
+    const QImage image = viewer->scrollContainer()->viewport()->grab().toImage();
+    int first = -1;
+    int last = -1;
+    int top = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < 40; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 120) { // the info blue, #2196F3
+                first = first < 0 ? x : first;
+                last = x;
+                top = top < 0 ? y : std::min(top, y);
+            }
+        }
+    }
+    const QFontMetricsF metrics(QVRobotoMono::font(11));
+    ASSERT_GE(first, 0);
+    // The letter's own side bearing is at most two pixels.
+    EXPECT_GE(first, 10 + 170);
+    EXPECT_LE(first, 10 + 170 + 2);
+    EXPECT_NEAR(last - first, 50 * metrics.horizontalAdvance(QLatin1Char('M')), 4);
+    EXPECT_NEAR(top, 10 + metrics.ascent() - metrics.capHeight(), 1);
+    EXPECT_EQ(viewer->rows().rowHeight(0), QFontMetrics(QVRobotoMono::font(11)).height());
 }
 
 TEST_F(LogViewerTest, KeepsWrappedLinesInsideTheMessageColumn)
@@ -355,12 +430,13 @@ TEST_F(LogViewerTest, KeepsWrappedLinesInsideTheMessageColumn)
     test::drainAll();
     const QImage image = viewer->scrollContainer()->viewport()->grab().toImage();
     const int width = viewer->scrollContainer()->viewport()->width();
-    const int columnEnd = QVLogRows::kPadding + width - 2 * QVLogRows::kPadding
-        - QVLogRows::kMessageInset + QVLogRows::kTimeWidth;
+    // The message column: 170 pixels in from the 10-pixel padding, as wide as the width
+    // inside the padding less 230 pixels.
+    const int columnEnd = 10 + 170 + (width - 2 * 10 - 230);
     int inside = 0;
     int outside = 0;
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = QVLogRows::kTimeWidth + QVLogRows::kPadding; x < image.width() - 20; ++x) {
+        for (int x = 10 + 170; x < image.width() - 20; ++x) {
             const bool ink =
                 image.pixelColor(x, y).blue() > 150 && image.pixelColor(x, y).red() < 120;
             (x < columnEnd ? inside : outside) += ink;

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMap>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -272,8 +271,8 @@ TEST_F(SingleFileSelectorTest, ANewKeyStartsEmptyAndTheSameKeyKeepsTheFile)
 TEST_F(SingleFileSelectorTest, TheButtonIsCentredOnTheOutlineAndTheHintIsTheThemes)
 {
     QVSingleFileSelector *selector = make();
-    auto *layout = new QVBoxLayout(root);
-    layout->addWidget(static_cast<QVProvider<IApplication> *>(root)->child());
+    // The provider lays its child out already.
+    ASSERT_NE(root->layout(), nullptr);
     root->resize(600, 120);
     root->show();
     test::drainAll();

@@ -175,8 +175,10 @@ QVCompletion ScreenshotController::capture(std::shared_ptr<QByteArray> png) cons
         m_context.data(),
         [done, context, boundary, ratio, paintOver, png]() mutable {
             if (!boundary) {
-                reportUncaughtException(std::make_exception_ptr(Exception(QStringLiteral(
-                    "_containerKey.currentContext is null. Thus we can't create a screenshot"))));
+                reportUncaughtException({ std::make_exception_ptr(Exception(QStringLiteral(
+                                              "_containerKey.currentContext is null. Thus we "
+                                              "can't create a screenshot"))),
+                    QStringLiteral("Tried to find a context to use it to create a screenshot") });
                 done.fail(std::make_exception_ptr(
                     Exception(QStringLiteral("Could not take screenshot"))));
                 return;

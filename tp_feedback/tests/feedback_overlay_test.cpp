@@ -1,3 +1,5 @@
+#include <pkg_core/qv_exceptions.h>
+#include <pkg_core/qv_microtask_application.h>
 #include <pkg_rate_limit/qv_timer_source.h>
 #include <pkg_state_management/qv_consumer.h>
 #include <pkg_state_management/qv_provider.h>
@@ -420,15 +422,25 @@ TEST(ScreenshotController, CapturesTheApplicationUnscaledAtThreeTimesWithItsStro
     EXPECT_EQ(image.pixelColor(250 * 3, 300 * 3).rgb(), QColor(Qt::white).rgb());
 }
 
-TEST(ScreenshotController, FailsWithoutAnApplication)
+TEST(ScreenshotController, WithoutAnApplicationReportsWhatItTriedAndFails)
 {
+    std::vector<QVErrorReport> reports;
+    setUncaughtExceptionHook([&](const QVErrorReport &report) { reports.push_back(report); });
     QObject context;
     ScreenshotController capture(&context, 3);
-    bool failed = false;
-    capture.capture(std::make_shared<QByteArray>()).onError([&](std::exception_ptr) {
-        failed = true;
+    QString failure;
+    capture.capture(std::make_shared<QByteArray>()).onError([&](std::exception_ptr e) {
+        failure = exceptionText(e);
     });
-    ASSERT_TRUE(test::waitUntil([&] { return failed; }));
+    const bool failed = test::waitUntil([&] { return !failure.isEmpty(); });
+    setUncaughtExceptionHook(nullptr);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failure, "Exception: Could not take screenshot");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(exceptionText(reports[0].error),
+        "Exception: _containerKey.currentContext is null. Thus we can't create a screenshot");
+    EXPECT_EQ(reports[0].information,
+        QStringLiteral("Tried to find a context to use it to create a screenshot"));
 }
 
 TEST(FeedbackOverlay, TheShrunkenApplicationStaysUsableInNavigateMode)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -162,14 +163,21 @@ ImportFilePaths importFilePaths(const QString &inputFile);
 
 // The pair written as a conversion goes: each file is streamed to a temporary file beside its
 // place and moved into place by commit(), so that a conversion that fails on a row leaves any
-// earlier pair as it was and holds neither file in memory. Destroyed without commit(), it removes
+// earlier pair as it was and holds neither file in memory. Each file has a thread of its own that
+// writes its pieces and flushes it while the conversion goes on; a write that fails is reported
+// by the next line that completes a piece, or by commit(). Destroyed without commit(), it removes
 // the temporary files.
 class ImportFileWriter
 {
 public:
+    // Writes bytes to a file descriptor as POSIX write() does: the count written, or -1 with
+    // errno set.
+    using WriteBytes = std::function<qint64(int fd, const char *data, std::size_t size)>;
+
     // Creates both temporary files. Throws FileSystemException naming the file when one cannot be
-    // created.
-    explicit ImportFileWriter(const QString &inputFile);
+    // created. `write` takes the place of write() for every piece (tests make it fail), called
+    // on the files' threads; none keeps write().
+    explicit ImportFileWriter(const QString &inputFile, WriteBytes write = {});
     ~ImportFileWriter();
     ImportFileWriter(const ImportFileWriter &) = delete;
     ImportFileWriter &operator=(const ImportFileWriter &) = delete;
@@ -177,22 +185,24 @@ public:
     TsvLines &items();
     TsvLines &specs();
 
-    // Moves the items file and then the specs file into place, replacing files of those names.
-    // Throws FileSystemException naming the file when one cannot be written; a previous file of
-    // that name is then left as it was (when the specs file fails, the items file is in place).
+    // Writes the rest of both files and flushes both to the disk, then moves the items file and
+    // the specs file into place, replacing files of those names. Throws FileSystemException
+    // naming the file and the system's reason ("No space left on device") when one cannot be
+    // written: a failure while writing or flushing leaves an earlier pair whole; only when the
+    // specs file cannot be moved into place is the new items file already there.
     ImportFilePaths commit();
 
 private:
     class File;
 
     ImportFilePaths m_paths;
+    WriteBytes m_write;
     std::unique_ptr<File> m_items;
     std::unique_ptr<File> m_specs;
 };
 
-// Writes the items file and then the specs file as UTF-8 without byte-order mark, replacing files
-// of those names. Throws FileSystemException naming the file when one cannot be written; a
-// previous file of that name is then left as it was.
+// Writes the items file and the specs file as UTF-8 without byte-order mark, replacing files of
+// those names, as ImportFileWriter::commit() does. Throws FileSystemException as that does.
 ImportFilePaths writeImportFilePair(const QString &inputFile, const ImportFilePair &pair);
 
 } // namespace qv

@@ -9,7 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace qv {
 
@@ -191,6 +197,103 @@ bool staysInFolder(const QString &name)
         && name != QLatin1String("..");
 }
 
+// The row reports of a conversion, built ahead on a thread of their own while the conversion
+// works on earlier rows; the conversion takes and sends each just before its row's work, as if it
+// had built it there. A row that fails leaves the reports built after it unsent.
+class RowReportsAhead
+{
+public:
+    // The reports of the rows `kept` names, in that order; of every data row when it is null.
+    RowReportsAhead(const BriefingSheet &rows, const std::vector<std::size_t> *kept)
+        : m_rows(rows)
+        , m_kept(kept)
+        , m_count(kept ? kept->size() : (rows.size() > 0 ? rows.size() - 1 : 0))
+    {
+        if (m_count > 0) {
+            m_thread = std::thread([this] { build(); });
+        }
+    }
+
+    ~RowReportsAhead()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_space.notify_all();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    RowReportsAhead(const RowReportsAhead &) = delete;
+    RowReportsAhead &operator=(const RowReportsAhead &) = delete;
+
+    // The next report, in order; waits while it is being built.
+    QString take()
+    {
+        if (m_next == m_current.size()) {
+            std::unique_lock lock(m_mutex);
+            m_ready.wait(lock, [this] { return !m_chunks.empty() || m_failure; });
+            if (m_chunks.empty()) {
+                std::rethrow_exception(m_failure);
+            }
+            m_current = std::move(m_chunks.front());
+            m_chunks.pop_front();
+            lock.unlock();
+            m_space.notify_one();
+            m_next = 0;
+        }
+        return std::move(m_current[m_next++]);
+    }
+
+private:
+    // Reports are handed over in chunks, so that the two threads meet once per chunk, not per
+    // row; a few chunks ahead at most.
+    static constexpr std::size_t kChunk = 256;
+    static constexpr std::size_t kMostChunks = 8;
+
+    void build()
+    {
+        try {
+            for (std::size_t i = 0; i < m_count;) {
+                std::vector<QString> chunk;
+                chunk.reserve(std::min(kChunk, m_count - i));
+                for (; i < m_count && chunk.size() < kChunk; ++i) {
+                    chunk.push_back(briefingRowReport(m_rows, m_kept ? (*m_kept)[i] : i + 1));
+                }
+                std::unique_lock lock(m_mutex);
+                m_space.wait(lock, [this] { return m_chunks.size() < kMostChunks || m_stop; });
+                if (m_stop) {
+                    return;
+                }
+                m_chunks.push_back(std::move(chunk));
+                lock.unlock();
+                m_ready.notify_one();
+            }
+        } catch (...) {
+            const std::lock_guard lock(m_mutex);
+            m_failure = std::current_exception();
+            m_ready.notify_one();
+        }
+    }
+
+    const BriefingSheet &m_rows;
+    const std::vector<std::size_t> *m_kept;
+    const std::size_t m_count;
+    // The converting thread's chunk.
+    std::vector<QString> m_current;
+    std::size_t m_next = 0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_space;
+    std::deque<std::vector<QString>> m_chunks;
+    std::exception_ptr m_failure;
+    bool m_stop = false;
+    std::thread m_thread; // last: started once everything it uses is made
+};
+
 } // namespace
 
 bool isStaticBriefing(const QString &inputFile)
@@ -346,8 +449,9 @@ void convertVariableBriefing(const QString &inputFile, const BriefingSheet &rows
     std::string specsName;
     std::string period;
     long long rowCounter = 1;
+    RowReportsAhead reports(rows, nullptr);
     for (std::size_t r = 1; r < rows.size(); ++r) {
-        reporter.text(briefingRowReport(rows, r));
+        reporter.text(reports.take());
         // The cells that the items read, looked up once; a cell the row lacks fails where it is
         // first read.
         std::array<std::string_view, 14> cells;
@@ -508,8 +612,9 @@ void convertStaticBriefing(const QString &inputFile, const BriefingSheet &rows,
     items.addLine(kStaticItemHeaders);
     startSpecsFile(specs);
 
+    RowReportsAhead reports(rows, &kept);
     for (std::size_t r : kept) {
-        reporter.text(briefingRowReport(rows, r));
+        reporter.text(reports.take());
         const auto cell = [&rows, r](std::size_t index) { return briefingCell(rows, r, index); };
         const auto qtext = [&cell](std::size_t index) {
             const std::string_view text = cell(index);

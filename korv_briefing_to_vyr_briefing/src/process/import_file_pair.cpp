@@ -6,6 +6,15 @@
 #include <QSaveFile>
 
 #include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace qv {
 
@@ -158,17 +167,34 @@ ImportFilePaths importFilePaths(const QString &inputFile)
         briefing_paths::withParent(base + QStringLiteral("_ZPT_SPECS.tsv"), folder) };
 }
 
-// One file of the pair, streamed to its temporary file in large pieces.
+// One file of the pair, streamed to its temporary file in large pieces. A thread of the file's
+// own writes the pieces and starts the disk on them while the conversion fills the next ones, and
+// flushes the finished file, so that the conversion seldom waits for the disk. The pieces go to
+// the temporary file's descriptor directly, so that a failing write keeps the system's own reason
+// (writing through QSaveFile reported a full disk as "Unknown error").
 class ImportFileWriter::File final : public TsvLines
 {
 public:
-    explicit File(const QString &path)
+    File(const QString &path, const WriteBytes &write)
         : m_file(path)
+        , m_write(write)
     {
         if (!m_file.open(QIODevice::WriteOnly)) {
-            fail();
+            fail(m_file.errorString());
         }
+        m_fd = m_file.handle();
         m_buffer.reserve(kPiece + 4096);
+        m_thread = std::thread([this] { writePieces(); });
+    }
+
+    ~File() override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closing = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
     }
 
     using TsvLines::addLine;
@@ -177,48 +203,168 @@ public:
     {
         appendLine(m_buffer, values);
         if (m_buffer.size() >= kPiece) {
-            flush();
+            handOver();
         }
     }
 
+    // Hands what is left to the file's thread, which writes it and flushes the file to the disk.
+    void startFinish()
+    {
+        handOver();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finishing = true;
+        }
+        m_wake.notify_all();
+    }
+
+    // Waits until the file is whole on the disk, though not yet in its place.
+    void waitFinished()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_synced || m_error; });
+        if (m_error) {
+            fail(*m_error);
+        }
+    }
+
+    // Moves the finished file into place.
     void commit()
     {
-        flush();
         if (!m_file.commit()) {
-            fail();
+            fail(m_file.errorString());
         }
     }
 
 private:
     // Large enough that a write per piece costs little, small enough to stay in the cache.
     static constexpr std::size_t kPiece = std::size_t(1) << 20;
+    // Pieces waiting for the thread at most; the conversion waits beyond that.
+    static constexpr std::size_t kMostPending = 4;
 
-    void flush()
+    void handOver()
     {
-        if (!m_buffer.empty()
-            && m_file.write(m_buffer.data(), static_cast<qint64>(m_buffer.size()))
-                != static_cast<qint64>(m_buffer.size())) {
-            fail();
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_pending.size() < kMostPending || m_error; });
+        if (m_error) {
+            fail(*m_error);
         }
-        m_buffer.clear();
+        if (!m_buffer.empty()) {
+            m_pending.push_back(std::move(m_buffer));
+            if (m_spare.empty()) {
+                m_buffer = std::string();
+                m_buffer.reserve(kPiece + 4096);
+            } else {
+                m_buffer = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
+        }
+        lock.unlock();
+        m_wake.notify_all();
     }
 
-    [[noreturn]] void fail()
+    // The file's thread: writes the pieces in order, then flushes the file once it is finished.
+    void writePieces()
     {
-        throw FileSystemException(QStringLiteral("Cannot write the import file"), m_file.fileName(),
-            m_file.errorString());
+        std::unique_lock lock(m_mutex);
+        std::size_t written = 0;
+        for (;;) {
+            m_wake.wait(lock,
+                [this] { return m_closing || (!m_error && (!m_pending.empty() || m_finishing)); });
+            if (m_closing) {
+                return;
+            }
+            if (m_pending.empty()) {
+                lock.unlock();
+                std::optional<QString> error;
+                if (::fdatasync(m_fd) != 0 && errno != EINVAL && errno != EROFS) {
+                    // EINVAL and EROFS only say that the file system offers no such flush.
+                    error = qt_error_string(errno);
+                }
+                lock.lock();
+                m_synced = !error;
+                m_error = std::move(error);
+                m_changed.notify_all();
+                m_finishing = false;
+                continue;
+            }
+            std::string piece = std::move(m_pending.front());
+            m_pending.pop_front();
+            lock.unlock();
+            std::optional<QString> error = writeAll(piece);
+#ifdef __linux__
+            if (!error) {
+                // The disk starts on the piece now, so that the flush of the finished file has
+                // little left to wait for. Only a hint: its errors surface in the flush.
+                ::sync_file_range(m_fd, static_cast<off_t>(written),
+                    static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE);
+            }
+#endif
+            written += piece.size();
+            piece.clear();
+            lock.lock();
+            m_spare.push_back(std::move(piece));
+            if (error) {
+                m_error = std::move(error);
+                m_pending.clear();
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    std::optional<QString> writeAll(const std::string &piece)
+    {
+        const char *data = piece.data();
+        std::size_t left = piece.size();
+        while (left > 0) {
+            const qint64 written = m_write(m_fd, data, left);
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return qt_error_string(errno);
+            }
+            if (written == 0) {
+                return QStringLiteral("No bytes could be written");
+            }
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        return std::nullopt;
+    }
+
+    [[noreturn]] void fail(const QString &reason)
+    {
+        throw FileSystemException(
+            QStringLiteral("Cannot write the import file"), m_file.fileName(), reason);
     }
 
     // A temporary file beside the import file, moved over it by commit() and removed when the
     // writer goes without one.
     QSaveFile m_file;
-    std::string m_buffer;
+    int m_fd = -1;
+    const WriteBytes &m_write;
+    std::string m_buffer; // the piece being filled, on the converting thread
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake; // for the file's thread
+    std::condition_variable m_changed; // for the converting thread
+    std::deque<std::string> m_pending;
+    std::vector<std::string> m_spare;
+    bool m_finishing = false;
+    bool m_synced = false;
+    bool m_closing = false;
+    std::optional<QString> m_error;
+    std::thread m_thread; // last: started once everything it uses is made
 };
 
-ImportFileWriter::ImportFileWriter(const QString &inputFile)
+ImportFileWriter::ImportFileWriter(const QString &inputFile, WriteBytes write)
     : m_paths(importFilePaths(inputFile))
-    , m_items(std::make_unique<File>(m_paths.items))
-    , m_specs(std::make_unique<File>(m_paths.specs))
+    , m_write(write ? std::move(write) : WriteBytes([](int fd, const char *data, std::size_t size) {
+        return static_cast<qint64>(::write(fd, data, size));
+    }))
+    , m_items(std::make_unique<File>(m_paths.items, m_write))
+    , m_specs(std::make_unique<File>(m_paths.specs, m_write))
 { }
 
 ImportFileWriter::~ImportFileWriter() = default;
@@ -235,6 +381,13 @@ TsvLines &ImportFileWriter::specs()
 
 ImportFilePaths ImportFileWriter::commit()
 {
+    // Both files are whole on the disk before either moves into place: a disk that fills up
+    // while the last pieces are written leaves the earlier pair as it was, not a new items file
+    // beside an old specs file.
+    m_items->startFinish();
+    m_specs->startFinish();
+    m_items->waitFinished();
+    m_specs->waitFinished();
     m_items->commit();
     m_specs->commit();
     return m_paths;

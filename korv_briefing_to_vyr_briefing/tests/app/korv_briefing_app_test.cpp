@@ -2,17 +2,21 @@
 #include "briefing_window.h"
 
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_app.h>
+#include <pkg_core/qv_process_runner.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_rate_limit/qv_timer_source.h>
+#include <pkg_simple_runner/background_worker.h>
 #include <pkg_simple_runner/busy_provider.h>
 #include <pkg_simple_runner/simple_runner_page.h>
 #include <pkg_simple_runner/worker_runner_view.h>
+#include <pkg_spreadsheet/qv_spreadsheet.h>
 #include <pkg_widgets/qv_filled_button.h>
 #include <pkg_widgets/qv_modal.h>
 #include <pkg_widgets/qv_single_file_selector.h>
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +211,92 @@ TEST_F(BriefingApplication, TwoBriefingsEndToEndThenABadRowLosesNothing)
         << lines.toStdString();
     EXPECT_EQ(bytesOf(items), itemsBefore);
     EXPECT_EQ(bytesOf(book), bookBefore);
+}
+
+// Whether any process of the group is alive (a zombie waiting for its parent is not).
+bool groupIsAlive(qint64 group)
+{
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isProcess = false;
+        entry.toLongLong(&isProcess);
+        if (!isProcess) {
+            continue;
+        }
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // "pid (name) state ppid pgrp ...": the name may hold blanks, so count from its end.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The window closes while the office suite converts the pair: the exit ends the suite and all it
+// started, and removes its lock and temporary files and any workbook it had not finished.
+TEST_F(BriefingApplication, ClosingWhileTheOfficeSuiteConvertsLeavesOnlyWholeFiles)
+{
+    // Rows enough that the suite holds its lock file for a while.
+    std::vector<std::vector<std::string>> data;
+    for (int i = 1; i <= 20000; ++i) {
+        data.push_back({ std::to_string(i), "Kaas", "Jong", "Lekker", "2,99", "1,99", "1+1", "", "",
+            "", "wk12", "1", "0", "1" });
+    }
+    const QString input =
+        write(QStringLiteral("closing/2026wk12_korv.xlsx"), variableRows(data), { 0, 11, 12, 13 });
+    const QString folder = QFileInfo(input).absolutePath();
+    choose(input);
+    click(m_panel->addButton());
+    click(m_panel->startButton());
+
+    const auto entries = [&folder] {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    qint64 group = 0;
+    ASSERT_TRUE(briefing_window::waitFor(
+        [&] {
+            const std::vector<qint64> groups = QVQProcessRunner::runningGroups();
+            group = groups.empty() ? 0 : groups.front();
+            return group != 0
+                && !entries().filter(QRegularExpression(QStringLiteral("^\\.~lock\\."))).isEmpty();
+        },
+        300000))
+        << "the office suite never held a lock beside the input: "
+        << entries().join(QLatin1Char(' ')).toStdString();
+
+    struct Resume
+    {
+        ~Resume() { QVQProcessRunner::resume(); }
+    } resume;
+
+    m_window->close();
+    drainAll();
+    EXPECT_TRUE(BackgroundWorker::instance().finishForExit());
+    QStringList left = entries();
+    // The worker has ended, so no program of it is left running; the one caught converting goes
+    // with all it started, as soon as the system has taken the killed processes down.
+    EXPECT_TRUE(QVQProcessRunner::runningGroups().empty());
+    EXPECT_TRUE(waitUntil([group] { return !groupIsAlive(group); }, 30000));
+
+    // The input, the pair (written whole before the suite ran) and, when the suite was on the
+    // specs file, the items file's finished workbook: nothing else.
+    const QString base = QStringLiteral("2026wk12_korv");
+    const QString itemsBook = base + QStringLiteral("_ZPT.xlsx");
+    if (left.removeOne(itemsBook)) {
+        Spreadsheet book(std::filesystem::path(
+            QFile::encodeName(folder + QLatin1Char('/') + itemsBook).toStdString()));
+        book.readSync();
+        EXPECT_EQ(book.getFirstSheet().data.size(), 2u + 2 * data.size());
+    }
+    EXPECT_EQ(left,
+        (QStringList { base + QStringLiteral(".xlsx"), base + QStringLiteral("_ZPT.tsv"),
+            base + QStringLiteral("_ZPT_SPECS.tsv") }));
+    EXPECT_EQ(bytesOf(folder + QStringLiteral("/") + base + QStringLiteral("_ZPT.tsv")).count('\n'),
+        1 + 2 * qsizetype(data.size()));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -16,6 +17,8 @@ struct QVProcessResult
     QString stdOut;
     QString stdErr;
     QString errorText; // the platform's reason when the program did not start or crashed
+    // true when QVQProcessRunner::stopAll() ended the program or kept it from starting
+    bool stopped = false;
 };
 
 // Runs programs with an argument list, never through a shell. Behind an interface so that tests
@@ -39,12 +42,26 @@ public:
     static void setDefault(std::shared_ptr<QVProcessRunner> runner);
 };
 
-// The QProcess implementation.
+// The QProcess implementation. Each program runs in a process group of its own, so that a
+// time-out or stopAll() ends what it started too.
 class QVQProcessRunner : public QVProcessRunner
 {
 public:
     QVProcessResult run(const QString &program, const QStringList &arguments,
         const QString &workingDirectory = {}, int timeoutMs = -1) override;
+
+    // Ends every program that runs through this class now, each with its whole process group,
+    // and keeps later runs from starting until resume(); their results say `stopped`. For the
+    // application's exit, while a job on another thread may wait for a program that would run
+    // for minutes. Safe from any thread.
+    static void stopAll();
+
+    // Lets programs start again after stopAll().
+    static void resume();
+
+    // The process groups of the programs running now (each the id of its program), oldest
+    // first. Safe from any thread.
+    static std::vector<qint64> runningGroups();
 };
 
 } // namespace qv

@@ -43,9 +43,10 @@ public:
     // Throws LocalServiceNotPresentException when the service is not ready, FileSystemException
     // when the file cannot be read or is not UTF-8 (nothing runs), and
     // SpreadsheetConversionException when no workbook appears (the message carries what the
-    // office suite printed) or the suite did not finish within the time limit (whatever it left
-    // of the workbook is removed). A stale workbook of the target name is removed before the suite
-    // runs; FileSystemException when that fails.
+    // office suite printed), or when the suite did not finish within the time limit or was
+    // stopped (QVQProcessRunner::stopAll): then what it left beside the input is removed (the
+    // workbook, whole or not, and the lock and temporary files it made). A stale workbook of the
+    // target name is removed before the suite runs; FileSystemException when that fails.
     QString toXLSX(const QString &file);
 
     // The office suite's column-format list for a first line of `columns` fields:

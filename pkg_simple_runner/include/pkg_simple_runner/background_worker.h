@@ -43,8 +43,18 @@ public:
     // waiting for it.
     bool finish(std::chrono::milliseconds timeout);
 
+    // The application exits: waits up to kCloseWait for the job under way. When it still runs
+    // (most likely waiting for the office suite, which may take minutes), ends every program
+    // that runs for the process with what it started (QVQProcessRunner::stopAll), which fails
+    // the job after it has removed what the program left, and waits up to kStopWait more. True
+    // when the worker has ended; false when the caller should exit without it.
+    bool finishForExit();
+
     // How long the application waits for a job under way when its window closes.
     static constexpr std::chrono::milliseconds kCloseWait { 3000 };
+
+    // How long it then waits for a job whose programs it has stopped.
+    static constexpr std::chrono::milliseconds kStopWait { 5000 };
 
     ~BackgroundWorker();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <pkg_core/qv_microtask_application.h>
 #include <pkg_simple_runner/feedback_data.h>
 #include <pkg_simple_runner/shell_mail.h>
 
@@ -14,7 +15,8 @@ namespace qv {
 
 // The error hook of the window: every error that escapes a handler is written to standard
 // error (its text, then its stack or "null") and mailed to the maker when the mail settings
-// are provided at the root. It never passes an error on.
+// are provided at the root. The report's information line goes only to the console dump (the
+// debug printer), after the error's text. It never passes an error on.
 class ErrorHook
 {
 public:
@@ -25,7 +27,7 @@ public:
 
     ErrorHook(SettingsLookup lookup, std::shared_ptr<ShellMail> mail, LineWriter writer = {});
 
-    void operator()(std::exception_ptr error) const;
+    void operator()(const QVErrorReport &report) const;
 
 private:
     SettingsLookup m_lookup;

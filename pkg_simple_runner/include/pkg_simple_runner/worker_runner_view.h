@@ -104,6 +104,10 @@ public:
     static QWidget *inBox(QueueListView *list, int rows);
 
 protected:
+    using QListView::edit;
+    // Rows are never edited. The trash button standing in a row is not an editor to focus: a
+    // press on the row selects it and a drag moves it.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
