@@ -42,8 +42,11 @@ public:
     {
         if (name == pressAction() && (widget()->focusPolicy() & Qt::TabFocus)
             && widget()->isEnabled()) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QCoreApplication::sendEvent(widget(), &press);
+            // Posted, not sent: the press opens the file dialog, whose event loop would
+            // otherwise hold the screen reader's call until the dialog closes.
+            QCoreApplication::postEvent(widget(),
+                new QKeyEvent(
+                    QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
             return;
         }
         QAccessibleWidget::doAction(name);

@@ -212,7 +212,10 @@ TEST_F(SingleFileSelectorTest, TheFieldOpensTheDialogFromTheKeyboardAndItsPressA
     ASSERT_NE(a->actionInterface(), nullptr);
     EXPECT_TRUE(
         a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    // The action returns before the dialog opens: its event loop must not hold the caller.
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(dialog->opened, 3);
+    test::drainAll();
     EXPECT_EQ(dialog->opened, 4);
 
     selector->setOptions({ .disabled = true,
