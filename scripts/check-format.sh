@@ -13,20 +13,14 @@ if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
-# The files of scripts/format-pending.txt wait for their reformatting (it says how).
-mapfile -t pending < <(grep -v -E '^(#|$)' scripts/format-pending.txt)
-mapfile -t checked < <(printf '%s\n' "${files[@]}" | grep -v -x -F -f <(printf '%s\n' "${pending[@]}" /dev/null))
-mapfile -t bad < <(printf '%s\0' "${checked[@]}" | xargs -0 -P "$(nproc)" -n 8 sh -c \
+mapfile -t bad < <(printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 8 sh -c \
   'for f; do clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' sh)
 if ((${#bad[@]})); then
   echo "check-format: not formatted with clang-format (run scripts/check-format.sh --fix):"
   printf '  %s\n' "${bad[@]}"
   exit 1
 fi
-# Files still written without braces, until they are given theirs.
-unbraced='^(korv_briefing_to_vyr_briefing/bench/korv_briefing_figures\.cpp|pkg_colors/)'
-mapfile -t braced < <(printf '%s\n' "${files[@]}" | grep -v -E "$unbraced")
-mapfile -t loose < <(awk -f scripts/check-braces.awk "${braced[@]}")
+mapfile -t loose < <(awk -f scripts/check-braces.awk "${files[@]}")
 if ((${#loose[@]})); then
   echo "check-format: a body without braces (see scripts/check-braces.awk):"
   printf '  %s\n' "${loose[@]}"

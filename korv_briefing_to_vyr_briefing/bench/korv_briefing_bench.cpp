@@ -6,14 +6,13 @@
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
 #include <pkg_simple_runner/receive_port.h>
 #include <pkg_spreadsheet/qv_spreadsheet.h>
+#include <test_support/qv_workbook_writer.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <test_support/qv_workbook_writer.h>
 
 namespace {
 

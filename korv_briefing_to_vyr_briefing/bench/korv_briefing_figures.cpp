@@ -19,6 +19,8 @@
 
 #include "briefing_rows.h"
 
+#include <test_support/qv_workbook_writer.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,7 +32,6 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <test_support/qv_workbook_writer.h>
 #include <unistd.h>
 #include <vector>
 #include <zip.h>
@@ -58,15 +59,17 @@ ChildRun runChild(const std::filesystem::path &program, const std::string &file,
     const std::string &marker, double unit)
 {
     int errors[2];
-    if (pipe(errors) != 0)
+    if (pipe(errors) != 0) {
         throw std::runtime_error("cannot make a pipe");
+    }
     const auto start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
         close(errors[0]);
         const int null = open("/dev/null", O_WRONLY);
-        if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(errors[1], STDERR_FILENO) < 0)
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(errors[1], STDERR_FILENO) < 0) {
             _exit(1);
+        }
         execl(program.c_str(), program.filename().c_str(), file.c_str(),
             static_cast<char *>(nullptr));
         _exit(127);
@@ -74,8 +77,9 @@ ChildRun runChild(const std::filesystem::path &program, const std::string &file,
     close(errors[1]);
     std::string text;
     char piece[256];
-    for (ssize_t got; (got = read(errors[0], piece, sizeof piece)) > 0;)
+    for (ssize_t got; (got = read(errors[0], piece, sizeof piece)) > 0;) {
         text.append(piece, static_cast<std::size_t>(got));
+    }
     close(errors[0]);
     int status = 0;
     rusage usage {};
@@ -86,8 +90,9 @@ ChildRun runChild(const std::filesystem::path &program, const std::string &file,
         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.peakKb = usage.ru_maxrss;
     const std::size_t at = text.find(marker);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) {
         throw std::runtime_error(program.filename().string() + " failed: " + text);
+    }
     run.own = std::strtod(text.c_str() + at + marker.size(), nullptr) * unit;
     return run;
 }
@@ -96,13 +101,15 @@ std::uint64_t sheetXmlBytes(const std::string &file)
 {
     int error = 0;
     zip_t *archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-    if (!archive)
+    if (!archive) {
         throw std::runtime_error("cannot open " + file);
+    }
     zip_stat_t stat;
     const bool found = zip_stat(archive, "xl/worksheets/sheet1.xml", 0, &stat) == 0;
     zip_close(archive);
-    if (!found)
+    if (!found) {
         throw std::runtime_error("no sheet in " + file);
+    }
     return stat.size;
 }
 
@@ -224,8 +231,9 @@ int main(int argc, char **argv)
             return 0;
         }
         std::vector<long> sizes;
-        for (const std::string &arg : args)
+        for (const std::string &arg : args) {
             sizes.push_back(std::stol(arg));
+        }
         return measure(sizes.empty() ? std::vector<long> { 50'000, 500'000 } : sizes);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "Error: %s\n", error.what());

@@ -31,6 +31,7 @@
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_widgets/qv_filled_button.h>
 #include <pkg_widgets/qv_modal.h>
+#include <test_support/qv_workbook_writer.h>
 
 #include <QApplication>
 #include <QDir>
@@ -47,7 +48,6 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <test_support/qv_workbook_writer.h>
 #include <vector>
 
 namespace {

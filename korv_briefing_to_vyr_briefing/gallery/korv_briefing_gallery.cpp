@@ -1,3 +1,4 @@
+#include <kit_gallery/qv_gallery.h>
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_form.h>
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_form_parameters_provider.h>
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_text.h>
@@ -10,8 +11,6 @@
 
 #include <QMap>
 #include <QVBoxLayout>
-
-#include <kit_gallery/qv_gallery.h>
 
 namespace {
 

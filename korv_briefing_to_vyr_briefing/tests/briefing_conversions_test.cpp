@@ -1,16 +1,15 @@
 
 #include <korv_briefing_to_vyr_briefing/briefing_conversions.h>
 #include <pkg_core/qv_exceptions.h>
+#include <test_support/qv_file_io.h>
+#include <test_support/qv_qstring_printer.h>
+#include <test_support/qv_test_support.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_file_io.h>
-#include <test_support/qv_qstring_printer.h>
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

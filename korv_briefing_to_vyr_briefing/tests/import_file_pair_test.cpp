@@ -1,6 +1,9 @@
 
 #include <korv_briefing_to_vyr_briefing/import_file_pair.h>
 #include <pkg_core/qv_exceptions.h>
+#include <test_support/qv_file_io.h>
+#include <test_support/qv_qstring_printer.h>
+#include <test_support/qv_test_support.h>
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +12,6 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <test_support/qv_file_io.h>
-#include <test_support/qv_qstring_printer.h>
-#include <test_support/qv_test_support.h>
 #include <unistd.h>
 
 namespace qv {

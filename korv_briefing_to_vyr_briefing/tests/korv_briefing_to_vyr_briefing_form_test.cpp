@@ -3,6 +3,7 @@
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_simple_runner/my_form_is_valid_provider.h>
 #include <pkg_state_management/qv_provider.h>
+#include <test_support/qv_test_support.h>
 
 #include <QLabel>
 #include <QWidget>
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

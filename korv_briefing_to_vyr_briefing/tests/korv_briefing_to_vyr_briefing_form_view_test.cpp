@@ -10,6 +10,7 @@
 #include <pkg_state_management/qv_multi_provider.h>
 #include <pkg_state_management/qv_provider.h>
 #include <pkg_widgets/qv_single_file_selector.h>
+#include <test_support/qv_test_support.h>
 
 #include <QFile>
 #include <QMap>
@@ -17,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

@@ -9,6 +9,10 @@
 #include <pkg_simple_runner/background_worker.h>
 #include <pkg_simple_runner/receive_port.h>
 #include <pkg_spreadsheet/qv_spreadsheet.h>
+#include <test_support/qv_file_io.h>
+#include <test_support/qv_qstring_printer.h>
+#include <test_support/qv_test_support.h>
+#include <test_support/qv_workbook_writer.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,10 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <test_support/qv_file_io.h>
-#include <test_support/qv_qstring_printer.h>
-#include <test_support/qv_test_support.h>
-#include <test_support/qv_workbook_writer.h>
 #include <thread>
 
 namespace qv {

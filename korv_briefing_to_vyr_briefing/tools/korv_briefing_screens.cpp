@@ -18,6 +18,7 @@
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_widgets/qv_filled_button.h>
 #include <pkg_widgets/qv_modal.h>
+#include <test_support/qv_workbook_writer.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,7 +29,6 @@
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <test_support/qv_workbook_writer.h>
 #include <vector>
 
 namespace {

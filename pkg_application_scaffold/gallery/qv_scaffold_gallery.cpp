@@ -1,6 +1,7 @@
 // The scaffold in the kit's gallery: an app bar with its title only, one with actions split by
 // the divider, and a whole page.
 
+#include <kit_gallery/qv_gallery.h>
 #include <pkg_application_scaffold/qv_app_bar.h>
 #include <pkg_application_scaffold/qv_app_bar_actions_divider.h>
 #include <pkg_application_scaffold/qv_scaffold.h>
@@ -10,8 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-#include <kit_gallery/qv_gallery.h>
 
 namespace {
 

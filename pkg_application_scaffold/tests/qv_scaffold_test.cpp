@@ -6,14 +6,13 @@
 #include <pkg_themes/extensions/qv_button_theme_extension.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_themes/themes/qv_brand_themes.h>
+#include <test_support/qv_test_support.h>
 
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_test_support.h>
 
 namespace {
 

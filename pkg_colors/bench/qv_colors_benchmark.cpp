@@ -24,9 +24,10 @@ void BM_BuildAllTables(benchmark::State &state)
             texts[t].push_back(e.sortName().toStdString());
             texts[t].push_back(e.name().toStdString());
         }
-        for (size_t i = 0; i < texts[t].size(); i += 3)
+        for (size_t i = 0; i < texts[t].size(); i += 3) {
             literals[t].push_back(
                 { texts[t][i].c_str(), texts[t][i + 1].c_str(), texts[t][i + 2].c_str() });
+        }
     }
     for (auto _ : state) {
         for (size_t t = 0; t < 6; ++t) {
@@ -42,8 +43,9 @@ void BM_FromStringName(benchmark::State &state)
 {
     qv::colorsInit();
     const QString name = QStringLiteral("RAL 9023"); // found in the last table
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(qv::RGB::fromString(name));
+    }
 }
 
 BENCHMARK(BM_FromStringName);

@@ -12,8 +12,9 @@ namespace {
 // (so 1.0 gives 255).
 int toInt8(double x)
 {
-    if (!std::isfinite(x))
+    if (!std::isfinite(x)) {
         return 0;
+    }
     return static_cast<int>(static_cast<qint64>(std::round(x * 255)) & 0xFF);
 }
 
@@ -68,8 +69,9 @@ QColor fromText(const QString &text)
     // h = h x 31 + u in 64-bit arithmetic that wraps: done in unsigned arithmetic, where
     // wrapping is defined, and read back as two's complement.
     quint64 h = 0;
-    for (const QChar unit : text)
+    for (const QChar unit : text) {
         h = h * 31u + unit.unicode();
+    }
     // |h| as an unsigned magnitude, so that the most negative value needs no signed negation.
     const quint64 magnitude = static_cast<qint64>(h) < 0 ? 0u - h : h;
     const quint64 c = magnitude % (quint64(1) << 24);

@@ -103,16 +103,18 @@ const Row kRows[] = {
 QStringList namesOf(const ColorTable &table)
 {
     QStringList names;
-    for (const ColorEntry &entry : table.colors())
+    for (const ColorEntry &entry : table.colors()) {
         names << entry.name();
+    }
     return names;
 }
 
 QStringList range(const QString &prefix, int first, int last, const QString &suffix)
 {
     QStringList out;
-    for (int i = first; i <= last; ++i)
+    for (int i = first; i <= last; ++i) {
         out << prefix + QString::number(i) + suffix;
+    }
     return out;
 }
 
@@ -215,9 +217,10 @@ TEST(ColorTable, SortingDoesNotDependOnTheOrderOfTheLiterals)
             texts.push_back(e.name().toStdString());
         }
         std::vector<qv::ColorLiteral> literals;
-        for (size_t i = 0; i < colors.size(); ++i)
+        for (size_t i = 0; i < colors.size(); ++i) {
             literals.push_back(
                 { texts[3 * i].c_str(), texts[3 * i + 1].c_str(), texts[3 * i + 2].c_str() });
+        }
         std::reverse(literals.begin(), literals.end());
         std::rotate(literals.begin(), literals.begin() + literals.size() / 3, literals.end());
         const auto sorted = qv::sortedColorList(literals, c.comparator);
@@ -244,13 +247,15 @@ TEST(ColorTable, NamedAndRalTablesHoldExactlyTheirNames)
     }
     // X11 names that have another name for the same value are left out.
     for (const char *absent : { "gray0", "gray100", "gray41", "gray96", "DarkBlue", "blue3", "gold",
-             "DarkGray", "magenta1" })
+             "DarkGray", "magenta1" }) {
         EXPECT_FALSE(named.contains(QLatin1String(absent))) << absent;
+    }
 
     const QStringList ral = namesOf(qv::p_ral());
     static const QRegularExpression ralForm(QStringLiteral("\\ARAL [1-9]0[0-4][0-9]\\z"));
-    for (const QString &name : ral)
+    for (const QString &name : ral) {
         EXPECT_TRUE(ralForm.match(name).hasMatch()) << name.toStdString();
+    }
     EXPECT_EQ(ral.front(), QStringLiteral("RAL 1000"));
     EXPECT_EQ(ral.back(), QStringLiteral("RAL 9023"));
 }
@@ -303,17 +308,21 @@ TEST(ColorTable, GuideTablesHoldTheNumbersAndNamedColoursInOrder)
               << QStringLiteral("Bright Red") + suffix;
         const QStringList grays1to11 = range(QString(), 1, 11, suffix);
         QStringList grayOrder = grays1to11;
-        if (letter == QLatin1String("C")) // unpadded sort names: 1, 10, 11, 2, ..., 9
+        if (letter == QLatin1String("C")) { // unpadded sort names: 1, 10, 11, 2, ..., 9
             grayOrder =
                 QStringList { grays1to11[0], grays1to11[9], grays1to11[10] } + grays1to11.mid(1, 8);
-        for (const QString &g : grayOrder)
+        }
+        for (const QString &g : grayOrder) {
             named << QStringLiteral("Cool Gray ") + g;
+        }
         for (const char *n :
             { "Dark Blue", "Green", "Medium Purple", "Orange 021", "Pink", "Process Blue", "Purple",
-                "Red 032", "Reflex Blue", "Rhodamine Red", "Rubine Red", "Violet" })
+                "Red 032", "Reflex Blue", "Rhodamine Red", "Rubine Red", "Violet" }) {
             named << QLatin1String(n) + suffix;
-        for (const QString &g : grayOrder)
+        }
+        for (const QString &g : grayOrder) {
             named << QStringLiteral("Warm Gray ") + g;
+        }
         named << QStringLiteral("Warm Red") + suffix << QStringLiteral("Yellow 012") + suffix
               << QStringLiteral("Yellow") + suffix;
         EXPECT_EQ(names.mid(2094), named);
@@ -332,10 +341,12 @@ TEST(ColorTable, GuideTablesHoldTheNumbersAndNamedColoursInOrder)
 TEST(ColorTable, GuideEditionsShareNoHexValue)
 {
     QSet<QString> uncoated;
-    for (const ColorEntry &e : qv::p_guide_uncoated().colors())
+    for (const ColorEntry &e : qv::p_guide_uncoated().colors()) {
         uncoated << e.hex();
-    for (const ColorEntry &e : qv::p_guide_coated().colors())
+    }
+    for (const ColorEntry &e : qv::p_guide_coated().colors()) {
         EXPECT_FALSE(uncoated.contains(e.hex())) << e.name().toStdString();
+    }
 }
 
 TEST(ColorRegistry, HoldsTheSixTablesInLookUpOrder)
@@ -427,8 +438,9 @@ TEST(ColorRegistry, EveryNameResolvesToItsOwnTable)
     // The shipped tables share no name, so each name is found in the table that holds it.
     for (size_t i = 0; i < qv::aCOLORS().size(); ++i) {
         const ColorTable *table = qv::aCOLORS()[i];
-        for (const ColorEntry &e : table->colors())
+        for (const ColorEntry &e : table->colors()) {
             ASSERT_EQ(qv::name2table(e.name()), table) << e.name().toStdString();
+        }
     }
 }
 
@@ -456,11 +468,13 @@ TEST(ColorRegistry, ConcurrentFirstReadsBuildEachTableOnce)
                 qv::name2hex(i % 2 ? QStringLiteral("P 179-16 U") : QStringLiteral("Yellow C"));
         });
     }
-    for (std::thread &t : threads)
+    for (std::thread &t : threads) {
         t.join();
-    for (int i = 0; i < 8; ++i)
+    }
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(results[static_cast<size_t>(i)],
             i % 2 ? QStringLiteral("544F4B") : QStringLiteral("FEDD00"));
+    }
 }
 
 TEST(ColorComparators, CompareSortNamesWithoutRegardToCase)

@@ -1,13 +1,13 @@
 #include <pkg_colors/qv_colors.h>
 #include <pkg_core/qv_logger.h>
+#include <test_support/qv_log_capture.h>
+#include <test_support/qv_qstring_printer.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <ostream>
-#include <test_support/qv_log_capture.h>
-#include <test_support/qv_qstring_printer.h>
 #include <vector>
 
 namespace {

@@ -1,11 +1,11 @@
 #include <pkg_core/qv_process_runner.h>
+#include <test_support/qv_test_support.h>
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <test_support/qv_test_support.h>
 #include <thread>
 
 namespace {

@@ -1,6 +1,8 @@
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_logger.h>
 #include <pkg_core_ui/qv_file_picker.h>
+#include <test_support/qv_log_capture.h>
+#include <test_support/qv_test_support.h>
 
 #include <QFile>
 #include <QFileDialog>
@@ -9,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <test_support/qv_log_capture.h>
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

@@ -1,6 +1,8 @@
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_microtask_queue.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
+#include <test_support/qv_file_io.h>
+#include <test_support/qv_test_support.h>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -9,8 +11,6 @@
 
 #include <cmath>
 #include <ctime>
-#include <test_support/qv_file_io.h>
-#include <test_support/qv_test_support.h>
 
 namespace {
 

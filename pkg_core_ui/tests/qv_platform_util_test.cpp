@@ -1,8 +1,7 @@
 #include <pkg_core_ui/qv_platform_util.h>
+#include <test_support/qv_env_guard.h>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_env_guard.h>
 
 namespace {
 

@@ -1,12 +1,11 @@
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core_ui/qv_preferences.h>
+#include <test_support/qv_test_support.h>
 
 #include <QFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

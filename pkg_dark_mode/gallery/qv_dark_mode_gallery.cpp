@@ -1,11 +1,10 @@
 // The dark-mode switch in the kit's gallery: the dark-mode icon on a light page, the light-mode
 // icon on a dark one.
 
+#include <kit_gallery/qv_gallery.h>
 #include <pkg_dark_mode/qv_dark_mode_toggle_button.h>
 
 #include <QHBoxLayout>
-
-#include <kit_gallery/qv_gallery.h>
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <pkg_state_management/qv_provider.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_themes/themes/qv_brand_themes.h>
+#include <test_support/qv_test_support.h>
 
 #include <QAbstractButton>
 #include <QFile>
@@ -13,8 +14,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_test_support.h>
 
 namespace {
 

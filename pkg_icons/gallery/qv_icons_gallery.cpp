@@ -1,14 +1,13 @@
 // The icons in the kit's gallery: every icon with its name, and one drawing at several sizes
 // and colours.
 
+#include <kit_gallery/qv_gallery.h>
 #include <pkg_icons/qv_icon.h>
 #include <pkg_themes/qv_theme_scope.h>
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-#include <kit_gallery/qv_gallery.h>
 
 namespace {
 

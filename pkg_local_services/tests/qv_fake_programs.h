@@ -3,6 +3,10 @@
 #include <pkg_core/qv_logger.h>
 #include <pkg_local_services/qv_executable_lookup.h>
 #include <pkg_local_services/qv_local_services.h>
+#include <test_support/qv_file_io.h>
+#include <test_support/qv_log_capture.h>
+#include <test_support/qv_qstring_printer.h>
+#include <test_support/qv_test_support.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <test_support/qv_file_io.h>
-#include <test_support/qv_log_capture.h>
-#include <test_support/qv_qstring_printer.h>
-#include <test_support/qv_test_support.h>
 
 namespace qv::test {
 

@@ -1,6 +1,7 @@
 // The language picker in the gallery: as a user sees it in the app bar, for the page's
 // language, and greyed while a job runs.
 
+#include <kit_gallery/qv_gallery.h>
 #include <pkg_locale/qv_intl.h>
 #include <pkg_locale/qv_locale_model.h>
 #include <pkg_locale/qv_locale_picker.h>
@@ -10,8 +11,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-
-#include <kit_gallery/qv_gallery.h>
 
 namespace {
 

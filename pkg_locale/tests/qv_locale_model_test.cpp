@@ -5,6 +5,7 @@
 #include <pkg_locale/qv_intl.h>
 #include <pkg_locale/qv_locale_model.h>
 #include <pkg_state_management/qv_provider.h>
+#include <test_support/qv_test_support.h>
 
 #include <QCoreApplication>
 #include <QMap>
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

@@ -8,6 +8,7 @@
 #include <pkg_state_management/qv_provider.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_text.h>
+#include <test_support/qv_test_support.h>
 #include <tp_countries/country_dropdown.h>
 
 #include <QImage>
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

@@ -1,13 +1,13 @@
 #include <pkg_rate_limit/qv_debouncer.h>
 #include <pkg_rate_limit/qv_store_rate_limit.h>
 #include <pkg_rate_limit/qv_throttler.h>
+#include <test_support/qv_test_support.h>
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <test_support/qv_test_support.h>
 #include <vector>
 
 namespace qv {

@@ -1,3 +1,4 @@
+#include <kit_gallery/qv_gallery.h>
 #include <pkg_core/qv_microtask_queue.h>
 #include <pkg_core_ui/qv_application.h>
 #include <pkg_core_ui/qv_preferences.h>
@@ -20,8 +21,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-
-#include <kit_gallery/qv_gallery.h>
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_core_ui/qv_platform_util.h>
+#include <test_support/qv_file_io.h>
+#include <test_support/qv_test_support.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -11,8 +13,6 @@
 
 #include <functional>
 #include <stdexcept>
-#include <test_support/qv_file_io.h>
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

@@ -7,6 +7,7 @@
 #include <pkg_simple_runner/mail_message.h>
 #include <pkg_simple_runner/mail_sender.h>
 #include <pkg_simple_runner/shell_mail.h>
+#include <test_support/qv_test_support.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -20,8 +21,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

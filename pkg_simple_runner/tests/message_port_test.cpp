@@ -7,6 +7,7 @@
 #include <pkg_simple_runner/send_port_extension.h>
 #include <pkg_simple_runner/worker.h>
 #include <pkg_simple_runner/worker_parameters.h>
+#include <test_support/qv_test_support.h>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -15,7 +16,6 @@
 
 #include <chrono>
 #include <stdexcept>
-#include <test_support/qv_test_support.h>
 #include <thread>
 
 namespace qv {

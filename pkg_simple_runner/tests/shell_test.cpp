@@ -27,6 +27,7 @@
 #include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_modal.h>
 #include <pkg_widgets/qv_scroll_container.h>
+#include <test_support/qv_test_support.h>
 #include <tp_feedback/feedback_bottom_sheet.h>
 #include <tp_feedback/feedback_overlay.h>
 #include <tp_feedback/painter_controller.h>
@@ -55,7 +56,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

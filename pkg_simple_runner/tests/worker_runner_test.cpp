@@ -9,6 +9,7 @@
 #include <pkg_simple_runner/ready_event.h>
 #include <pkg_simple_runner/receive_port.h>
 #include <pkg_simple_runner/worker_runner_controller.h>
+#include <test_support/qv_test_support.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

@@ -7,6 +7,7 @@
 #include <pkg_state_management/qv_logical_parent.h>
 #include <pkg_state_management/qv_selector.h>
 #include <pkg_state_management/wrappers/qv_future_wrapper.h>
+#include <test_support/qv_test_support.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,8 +23,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <pkg_core/qv_logger.h>
 #include <pkg_state_management/qv_change_notifier.h>
+#include <test_support/qv_log_capture.h>
 
 #include <QList>
 
 #include <stdexcept>
-#include <test_support/qv_log_capture.h>
 
 // Models as the screens have them. They live outside any namespace so that their readable names
 // are the bare class names, as in "Provider BusyProvider not found.".

@@ -1,6 +1,7 @@
 // The brand themes in the kit's gallery: each brand's colours in the page's brightness, and the
 // theme of the application on Qt's stock widgets.
 
+#include <kit_gallery/qv_gallery.h>
 #include <pkg_colors/qv_color_extension.h>
 #include <pkg_themes/qv_theme_model.h>
 #include <pkg_themes/qv_theme_palette.h>
@@ -17,8 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <kit_gallery/qv_gallery.h>
 
 namespace {
 

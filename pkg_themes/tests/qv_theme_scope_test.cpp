@@ -6,6 +6,7 @@
 #include <pkg_themes/qv_theme_palette.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_themes/themes/qv_brand_themes.h>
+#include <test_support/qv_rebuilding_widget.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <test_support/qv_rebuilding_widget.h>
 
 namespace {
 

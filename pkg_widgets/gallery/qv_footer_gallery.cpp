@@ -1,3 +1,4 @@
+#include <kit_gallery/qv_gallery.h>
 #include <pkg_core_ui/qv_application.h>
 #include <pkg_rate_limit/qv_timer_source.h>
 #include <pkg_state_management/qv_provider.h>
@@ -8,8 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
-#include <kit_gallery/qv_gallery.h>
 
 namespace {
 

@@ -1,11 +1,10 @@
+#include <kit_gallery/qv_gallery.h>
 #include <pkg_core/qv_microtask_queue.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_scroll_container.h>
 
 #include <QScrollBar>
-
-#include <kit_gallery/qv_gallery.h>
 
 namespace {
 

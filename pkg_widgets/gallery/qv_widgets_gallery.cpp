@@ -1,6 +1,7 @@
 // The kit's small controls in the gallery: buttons, tooltips, value labels and texts,
 // decorations, animations, overlays and the kit's own texts.
 
+#include <kit_gallery/qv_gallery.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/blink_text.h>
 #include <pkg_widgets/pkg_widgets_text.h>
@@ -17,8 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-
-#include <kit_gallery/qv_gallery.h>
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <pkg_widgets/qv_text.h>
 #include <pkg_widgets/qv_tooltip.h>
 #include <pkg_widgets/qv_url_opener.h>
+#include <test_support/qv_test_support.h>
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -19,8 +20,6 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

@@ -6,6 +6,7 @@
 #include <pkg_widgets/qv_filled_button.h>
 #include <pkg_widgets/qv_label.h>
 #include <pkg_widgets/qv_text.h>
+#include <test_support/qv_test_support.h>
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

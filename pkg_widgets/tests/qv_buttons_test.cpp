@@ -6,6 +6,7 @@
 #include <pkg_widgets/qv_label.h>
 #include <pkg_widgets/qv_text.h>
 #include <pkg_widgets/qv_tooltip.h>
+#include <test_support/qv_test_support.h>
 
 #include <QGraphicsOpacityEffect>
 #include <QGraphicsProxyWidget>
@@ -16,8 +17,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

@@ -5,6 +5,7 @@
 #include <pkg_widgets/qv_border_decoration.h>
 #include <pkg_widgets/qv_custom_scroll_behavior.h>
 #include <pkg_widgets/qv_disabled.h>
+#include <test_support/qv_test_support.h>
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

@@ -1,4 +1,5 @@
 #include <pkg_widgets/qv_disabled.h>
+#include <test_support/qv_rebuilding_widget.h>
 
 #include <QGraphicsOpacityEffect>
 #include <QPushButton>
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <test_support/qv_rebuilding_widget.h>
 
 namespace qv {
 namespace {

@@ -11,6 +11,7 @@
 #include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_roboto_mono.h>
 #include <pkg_widgets/qv_scroll_container.h>
+#include <test_support/qv_test_support.h>
 
 #include <QAccessible>
 #include <QFontMetricsF>
@@ -25,7 +26,6 @@
 
 #include <cmath>
 #include <limits>
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

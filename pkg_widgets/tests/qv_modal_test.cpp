@@ -1,6 +1,7 @@
 #include <pkg_core/qv_microtask_application.h>
 #include <pkg_widgets/qv_modal.h>
 #include <pkg_widgets/qv_toolkit_error.h>
+#include <test_support/qv_test_support.h>
 
 #include <QPushButton>
 #include <QTest>
@@ -10,7 +11,6 @@
 
 #include <memory>
 #include <optional>
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

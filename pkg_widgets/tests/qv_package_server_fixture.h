@@ -2,6 +2,8 @@
 
 #include "qv_string_printers.h"
 
+#include <test_support/qv_test_support.h>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -14,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <test_support/qv_test_support.h>
 
 namespace qv::test {
 

@@ -9,6 +9,7 @@
 #include <pkg_widgets/qv_filled_button.h>
 #include <pkg_widgets/qv_single_file_selector.h>
 #include <pkg_widgets/qv_text.h>
+#include <test_support/qv_test_support.h>
 
 #include <QAccessible>
 #include <QDir>
@@ -17,8 +18,6 @@
 #include <QMap>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

@@ -3,6 +3,7 @@
 // page's language, its theme the page's brightness; its light look is the brand's, as the shell
 // gives it.
 
+#include <kit_gallery/qv_gallery.h>
 #include <pkg_themes/themes/qv_brand_themes.h>
 #include <tp_feedback/feedback_bottom_sheet.h>
 #include <tp_feedback/feedback_overlay.h>
@@ -13,8 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <kit_gallery/qv_gallery.h>
 
 namespace {
 

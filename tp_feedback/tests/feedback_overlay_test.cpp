@@ -4,6 +4,8 @@
 #include <pkg_state_management/qv_consumer.h>
 #include <pkg_state_management/qv_provider.h>
 #include <pkg_themes/qv_theme_scope.h>
+#include <test_support/qv_rebuilding_widget.h>
+#include <test_support/qv_test_support.h>
 #include <tp_feedback/back_action_interceptor.h>
 #include <tp_feedback/controls_column.h>
 #include <tp_feedback/feedback_bottom_sheet.h>
@@ -26,9 +28,6 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_rebuilding_widget.h>
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

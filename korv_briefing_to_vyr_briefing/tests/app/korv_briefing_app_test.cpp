@@ -13,16 +13,15 @@
 #include <pkg_widgets/qv_filled_button.h>
 #include <pkg_widgets/qv_modal.h>
 #include <pkg_widgets/qv_single_file_selector.h>
+#include <test_support/qv_qstring_printer.h>
+#include <test_support/qv_test_support.h>
+#include <test_support/qv_workbook_writer.h>
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_qstring_printer.h>
-#include <test_support/qv_test_support.h>
-#include <test_support/qv_workbook_writer.h>
 
 namespace qv {
 namespace {

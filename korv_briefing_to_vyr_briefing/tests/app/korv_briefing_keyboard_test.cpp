@@ -6,6 +6,9 @@
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_themes/qv_keyboard_access.h>
+#include <test_support/qv_qstring_printer.h>
+#include <test_support/qv_test_support.h>
+#include <test_support/qv_workbook_writer.h>
 #include <tp_feedback/feedback_overlay.h>
 
 #include <QAccessible>
@@ -17,10 +20,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_qstring_printer.h>
-#include <test_support/qv_test_support.h>
-#include <test_support/qv_workbook_writer.h>
 
 namespace qv {
 namespace {

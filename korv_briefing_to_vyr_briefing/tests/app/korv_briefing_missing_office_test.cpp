@@ -3,13 +3,12 @@
 #include <pkg_core_ui/qv_preferences.h>
 #include <pkg_local_services/qv_executable_lookup.h>
 #include <pkg_widgets/qv_failed_application.h>
+#include <test_support/qv_qstring_printer.h>
+#include <test_support/qv_test_support.h>
 
 #include <QLabel>
 
 #include <gtest/gtest.h>
-
-#include <test_support/qv_qstring_printer.h>
-#include <test_support/qv_test_support.h>
 
 namespace qv {
 namespace {

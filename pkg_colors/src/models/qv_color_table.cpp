@@ -52,8 +52,9 @@ int compareLowered(const QString &a, const QString &b)
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t ca = asciiLower(a.at(i).unicode());
             const char16_t cb = asciiLower(b.at(i).unicode());
-            if (ca != cb)
+            if (ca != cb) {
                 return ca < cb ? -1 : 1;
+            }
         }
         return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
     }
@@ -84,8 +85,9 @@ ColorTable::ColorTable(std::shared_ptr<ColorList> colors)
     : m_colors(std::move(colors))
 {
     m_name2hex.reserve(static_cast<qsizetype>(m_colors->size()));
-    for (const ColorEntry &entry : *m_colors)
+    for (const ColorEntry &entry : *m_colors) {
         m_name2hex.insert(entry.name(), entry.hex());
+    }
 }
 
 const std::array<const ColorTable *, 6> &aCOLORS()
@@ -112,8 +114,9 @@ void colorsInit()
             // Only a hex that is not upper case yet is replaced: the compiled-in values all
             // are, so repeated or concurrent calls write nothing that readers could race with.
             const QString upper = entry.hex().toUpper();
-            if (upper != entry.hex())
+            if (upper != entry.hex()) {
                 entry.setHex(upper);
+            }
         }
     }
 }
@@ -121,8 +124,9 @@ void colorsInit()
 const ColorTable *firstTableHolding(std::span<const ColorTable *const> tables, const QString &name)
 {
     for (const ColorTable *table : tables) {
-        if (table->name2hex().contains(name))
+        if (table->name2hex().contains(name)) {
             return table;
+        }
     }
     return nullptr;
 }

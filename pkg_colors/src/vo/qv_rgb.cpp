@@ -22,14 +22,18 @@ int compareReal(double a, double b)
 {
     const bool aNan = std::isnan(a);
     const bool bNan = std::isnan(b);
-    if (aNan || bNan)
+    if (aNan || bNan) {
         return aNan == bNan ? 0 : (aNan ? 1 : -1);
-    if (a < b)
+    }
+    if (a < b) {
         return -1;
-    if (a > b)
+    }
+    if (a > b) {
         return 1;
-    if (a == 0 && std::signbit(a) != std::signbit(b))
+    }
+    if (a == 0 && std::signbit(a) != std::signbit(b)) {
         return std::signbit(a) ? -1 : 1;
+    }
     return 0;
 }
 
@@ -38,12 +42,15 @@ int compareReal(double a, double b)
 // notation beyond ("1e+21", "1.5e-7").
 QString shortestReal(double v)
 {
-    if (std::isnan(v))
+    if (std::isnan(v)) {
         return QStringLiteral("NaN");
-    if (std::isinf(v))
+    }
+    if (std::isinf(v)) {
         return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    if (v == 0)
+    }
+    if (v == 0) {
         return std::signbit(v) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
+    }
 
     char buffer[64];
     const auto result =
@@ -53,12 +60,14 @@ QString shortestReal(double v)
     std::string mantissa = text.substr(0, ePos);
     const int exponent = std::stoi(text.substr(ePos + 1));
     const bool negative = mantissa.front() == '-';
-    if (negative)
+    if (negative) {
         mantissa.erase(0, 1);
+    }
     std::string digits;
     for (const char c : mantissa) {
-        if (c != '.')
+        if (c != '.') {
             digits += c;
+        }
     }
 
     std::string out;
@@ -75,8 +84,9 @@ QString shortestReal(double v)
         }
     } else {
         out = digits.substr(0, 1);
-        if (digits.size() > 1)
+        if (digits.size() > 1) {
             out += "." + digits.substr(1);
+        }
         out += exponent > 0 ? "e+" : "e-";
         out += std::to_string(std::abs(exponent));
     }
@@ -97,20 +107,24 @@ qint64 readPercentage(const QString &part)
 {
     bool ok = false;
     double p = part.left(part.lastIndexOf(QLatin1Char('%'))).trimmed().toDouble(&ok);
-    if (!ok || std::isnan(p))
+    if (!ok || std::isnan(p)) {
         return 0;
+    }
     const double v = std::round(p * 2.5500000000000003);
-    if (v >= 9.2233720368547758e18)
+    if (v >= 9.2233720368547758e18) {
         return std::numeric_limits<qint64>::max();
-    if (v <= -9.2233720368547758e18)
+    }
+    if (v <= -9.2233720368547758e18) {
         return std::numeric_limits<qint64>::min();
+    }
     return static_cast<qint64>(v);
 }
 
 qint64 readChannel(const QStringList &parts, qsizetype index)
 {
-    if (index >= parts.size())
+    if (index >= parts.size()) {
         return 0;
+    }
     const QString &part = parts.at(index);
     return part.contains(QLatin1Char('%')) ? readPercentage(part) : readWhole(part);
 }
@@ -119,21 +133,25 @@ qint64 readChannel(const QStringList &parts, qsizetype index)
 
 RGB RGB::fromString(const QString &text)
 {
-    if (text.toLower() == QLatin1String("transparent"))
+    if (text.toLower() == QLatin1String("transparent")) {
         return RGB(0, 0, 0, 0);
+    }
     QString rest = text.isEmpty() ? QStringLiteral("rgb(0,0,0)") : text;
     const qsizetype open = rest.indexOf(QLatin1Char('('));
-    if (open >= 0)
+    if (open >= 0) {
         rest = rest.mid(open + 1);
+    }
     const qsizetype close = rest.indexOf(QLatin1Char(')'));
-    if (close >= 0)
+    if (close >= 0) {
         rest = rest.left(close);
+    }
 
     const QStringList parts = rest.split(QLatin1Char(','));
     if (parts.size() == 1) {
         QString part = parts.front();
-        if (part.startsWith(QLatin1Char('#')))
+        if (part.startsWith(QLatin1Char('#'))) {
             part.remove(0, 1);
+        }
         const QString hex = name2hex(part);
         return HEX2RGB(hex.isEmpty() ? part : hex);
     }
@@ -142,12 +160,15 @@ RGB RGB::fromString(const QString &text)
 
 int RGB::compareTo(const RGB &other) const
 {
-    if (red() != other.red())
+    if (red() != other.red()) {
         return sign(red() - other.red());
-    if (green() != other.green())
+    }
+    if (green() != other.green()) {
         return sign(green() - other.green());
-    if (blue() != other.blue())
+    }
+    if (blue() != other.blue()) {
         return sign(blue() - other.blue());
+    }
     return m_alpha < other.m_alpha ? -1 : (m_alpha > other.m_alpha ? 1 : 0);
 }
 
@@ -179,12 +200,15 @@ size_t qHash(const RGB &rgb, size_t seed) noexcept
 
 int HSL::compareTo(const HSL &other) const
 {
-    if (const int c = compareReal(m_hue, other.m_hue))
+    if (const int c = compareReal(m_hue, other.m_hue)) {
         return c;
-    if (const int c = compareReal(m_saturation, other.m_saturation))
+    }
+    if (const int c = compareReal(m_saturation, other.m_saturation)) {
         return c;
-    if (const int c = compareReal(m_lightness, other.m_lightness))
+    }
+    if (const int c = compareReal(m_lightness, other.m_lightness)) {
         return c;
+    }
     return m_alpha < other.m_alpha ? -1 : (m_alpha > other.m_alpha ? 1 : 0);
 }
 
