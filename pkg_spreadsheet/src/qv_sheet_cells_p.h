@@ -75,39 +75,7 @@ public:
     std::string_view text(std::size_t row, std::size_t column) const
     {
         if (row >= rowCount() || column >= cellCount(row)) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            {
-                                                                {
-                                                                    {
-                                                                        {
-                                                                            return {};
-                                                                        }
-                                                                    }
-                                                                }
-                                                            }
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            return {};
         }
         return textOf(row, m_refs[static_cast<std::size_t>(m_rowRefStart[row]) + column]);
     }
@@ -147,45 +115,8 @@ public:
     {
         if (paletteEntry != 0) {
             for (std::size_t k = 0; k < count; ++k) {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            {
-                                                                {
-                                                                    {
-                                                                        {
-                                                                            {
-                                                                                m_styles.push_back(
-                                                                                    { static_cast<
-                                                                                          std::
-                                                                                              uint32_t>(
-                                                                                          m_openStylePosition
-                                                                                          + k),
-                                                                                        paletteEntry });
-                                                                            }
-                                                                        }
-                                                                    }
-                                                                }
-                                                            }
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
+                m_styles.push_back(
+                    { static_cast<std::uint32_t>(m_openStylePosition + k), paletteEntry });
             }
         }
         m_openStylePosition += static_cast<std::uint32_t>(count);

@@ -97,31 +97,7 @@ protected:
     {
         m_cellsWritten += count;
         if (count > limits::kMaxCells || m_cellsWritten > limits::kMaxCells) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            refuseCells(where());
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            refuseCells(where());
         }
     }
 

@@ -26,66 +26,11 @@ inline bool isValidUtf8(std::string_view text)
 inline bool longerThan(std::string_view text, std::size_t limit)
 {
     if (text.size() <= limit) {
-        {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            return false;
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        return false;
     }
     std::size_t characters = 0;
     for (const char c : text) {
-        {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            characters +=
-                                                                (static_cast<unsigned char>(c)
-                                                                    & 0xC0)
-                                                                != 0x80;
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     }
     return characters > limit;
 }
@@ -126,65 +71,12 @@ inline std::optional<std::int64_t> parseInteger(std::string_view text)
         for (; i < text.size(); ++i) {
             const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
             if (digit > 9) {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            {
-                                                                {
-                                                                    break;
-                                                                }
-                                                            }
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
+                break;
             }
             value = value * 10 + digit;
         }
         if (i == text.size()) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            {
-                                                                return static_cast<std::int64_t>(
-                                                                    value);
-                                                            }
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            return static_cast<std::int64_t>(value);
         }
     }
     return parseIntegerInGeneral(text);

@@ -41,21 +41,7 @@ inline std::int64_t usualCellColumn(std::string_view reference, std::int64_t *ro
     const char *const p = reference.data();
     const std::size_t size = reference.size();
     if (size < 2 || size > 21 || !isCapital(p[0])) {
-        {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    return 0;
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        return 0;
     }
     std::int64_t column = p[0] - 'A' + 1;
     std::size_t i = 1;
@@ -68,60 +54,18 @@ inline std::int64_t usualCellColumn(std::string_view reference, std::int64_t *ro
         }
     }
     if (i == size || size - i > 18) {
-        {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    return 0;
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        return 0;
     }
     std::int64_t number = 0;
     for (; i < size; ++i) {
         const auto digit = static_cast<unsigned char>(p[i] - '0');
         if (digit > 9) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        return 0;
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            return 0;
         }
         number = number * 10 + digit;
     }
     if (row) {
-        {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    *row = number;
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        *row = number;
     }
     return column;
 }
@@ -132,22 +76,7 @@ template <typename What> std::int64_t integerOrFail(std::string_view value, cons
 {
     const auto number = text::parseInteger(value);
     if (!number) {
-        {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    throw SpreadsheetError(
-                                        what() + " '" + std::string(value) + "' is not an integer");
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        throw SpreadsheetError(what() + " '" + std::string(value) + "' is not an integer");
     }
     return *number;
 }
@@ -160,38 +89,10 @@ inline std::int64_t integerOrFail(std::string_view value, const std::string &wha
 template <typename Where> CellValue readNumber(std::string_view raw, const Where &where)
 {
     if (const auto integer = text::parseInteger(raw)) {
-        {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    return *integer;
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        return *integer;
     }
     if (const auto number = text::parseDouble(raw)) {
-        {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    return *number;
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        return *number;
     }
     throw SpreadsheetError(
         "The value '" + std::string(raw) + "' of " + where() + " is not a number");
@@ -205,44 +106,15 @@ template <typename Where> std::int64_t serialMilliseconds(std::string_view raw, 
     constexpr double kLimit = 8.64e15;
     if (const auto *integer = std::get_if<std::int64_t>(&number)) {
         if (*integer > 100'000'000 || *integer < -100'000'000) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        throw SpreadsheetError("The date serial '"
-                                            + std::string(raw) + "' of " + where()
-                                            + " is out of range");
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            throw SpreadsheetError(
+                "The date serial '" + std::string(raw) + "' of " + where() + " is out of range");
         }
         return *integer * 24 * 3600 * 1000;
     }
     const double ms = std::get<double>(number) * 24 * 3600 * 1000;
     if (!std::isfinite(ms) || ms > kLimit || ms < -kLimit) {
-        {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    throw SpreadsheetError("The date serial '" + std::string(raw)
-                                        + "' of " + where() + " is out of range");
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        throw SpreadsheetError(
+            "The date serial '" + std::string(raw) + "' of " + where() + " is out of range");
     }
     return static_cast<std::int64_t>(std::trunc(ms));
 }
@@ -253,21 +125,7 @@ std::string dateText(
 {
     // Serials count from local midnight of 30 December 1899, worked out once per table.
     if (!epochMidnightUtc) {
-        {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    epochMidnightUtc = localtime::localMidnightUtc(1899, 12, 30);
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        epochMidnightUtc = localtime::localMidnightUtc(1899, 12, 30);
     }
     return localtime::isoText(
         localtime::addToUtcInstant(*epochMidnightUtc, serialMilliseconds(raw, where)), false);
@@ -278,21 +136,7 @@ std::string timeText(
     std::string_view raw, const Where &where, std::optional<std::int64_t> &epochMidnightUtc)
 {
     if (!epochMidnightUtc) {
-        {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    epochMidnightUtc = localtime::localMidnightUtc(0, 1, 1);
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        epochMidnightUtc = localtime::localMidnightUtc(0, 1, 1);
     }
     return localtime::clockText(
         localtime::addToUtcInstant(*epochMidnightUtc, serialMilliseconds(raw, where)));

@@ -94,21 +94,7 @@ public:
     ~SharedStringsLoad()
     {
         if (m_thread.joinable()) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        m_thread.join();
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            m_thread.join();
         }
     }
 
@@ -118,21 +104,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_ready = count;
         if (m_waiting) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        m_changed.notify_all();
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            m_changed.notify_all();
         }
     }
 
@@ -145,21 +117,7 @@ public:
         m_changed.wait(lock, [&] { return m_done || m_ready > index; });
         m_waiting = false;
         if (m_error) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        std::rethrow_exception(m_error);
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            std::rethrow_exception(m_error);
         }
         return m_ready;
     }
@@ -168,38 +126,10 @@ public:
     void finish()
     {
         if (m_thread.joinable()) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        m_thread.join();
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            m_thread.join();
         }
         if (m_error) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        std::rethrow_exception(m_error);
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            std::rethrow_exception(m_error);
         }
     }
 

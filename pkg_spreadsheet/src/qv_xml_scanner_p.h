@@ -198,23 +198,7 @@ private:
 inline std::string_view XmlScanner::leafBytes() const
 {
     if (m_pendingEnd || m_nameStarts.empty() || m_validated < m_pos + 2) {
-        {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        return {};
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        return {};
     }
     return { m_buffer.data() + m_pos, m_validated - m_pos };
 }

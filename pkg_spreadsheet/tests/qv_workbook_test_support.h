@@ -96,19 +96,7 @@ inline std::string makeSwollenZip(
     zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
     zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
     if (!archive) {
-        {
-            {
-                {
-                    {
-                        {
-                            {
-                                throw std::runtime_error("cannot create a zip archive in memory");
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        throw std::runtime_error("cannot create a zip archive in memory");
     }
     zip_source_keep(buffer);
     for (const ZipEntry &entry : entries) {
@@ -117,19 +105,7 @@ inline std::string makeSwollenZip(
         const zip_int64_t index =
             zip_file_add(archive, entry.path.c_str(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    throw std::runtime_error("cannot add " + entry.path);
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            throw std::runtime_error("cannot add " + entry.path);
         }
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
             entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 1);
@@ -138,35 +114,11 @@ inline std::string makeSwollenZip(
     zip_source_t *source = zip_source_function(archive, &Source::call, &state);
     const zip_int64_t index = zip_file_add(archive, path.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-        {
-            {
-                {
-                    {
-                        {
-                            {
-                                throw std::runtime_error("cannot add " + path);
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        throw std::runtime_error("cannot add " + path);
     }
     zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     if (zip_close(archive) != 0) {
-        {
-            {
-                {
-                    {
-                        {
-                            {
-                                throw std::runtime_error("cannot write the zip archive");
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        throw std::runtime_error("cannot write the zip archive");
     }
     zip_source_open(buffer);
     zip_source_seek(buffer, 0, SEEK_END);
@@ -202,19 +154,7 @@ public:
         const char *old = std::getenv("TZ");
         m_had = old != nullptr;
         if (old) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    m_old = old;
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            m_old = old;
         }
         ::setenv("TZ", zone, 1);
         ::tzset();
@@ -223,33 +163,9 @@ public:
     ~TimeZone()
     {
         if (m_had) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    ::setenv("TZ", m_old.c_str(), 1);
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            ::setenv("TZ", m_old.c_str(), 1);
         } else {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    ::unsetenv("TZ");
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            ::unsetenv("TZ");
         }
         ::tzset();
     }

@@ -20,45 +20,7 @@ public:
     void set(std::string_view key, V value)
     {
         if (m_slots.empty()) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            {
-                                                                {
-                                                                    {
-                                                                        {
-                                                                            {
-                                                                                {
-                                                                                    {
-                                                                                        rehash(16);
-                                                                                    }
-                                                                                }
-                                                                            }
-                                                                        }
-                                                                    }
-                                                                }
-                                                            }
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            rehash(16);
         }
         const std::size_t slot = findSlot(key);
         if (m_slots[slot] != 0) {
@@ -68,48 +30,7 @@ public:
         m_entries.emplace_back(Key(key), std::move(value));
         m_slots[slot] = m_entries.size();
         if (m_entries.size() * 2 > m_slots.size()) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            {
-                                                                {
-                                                                    {
-                                                                        {
-                                                                            {
-                                                                                {
-                                                                                    {
-                                                                                        rehash(
-                                                                                            m_slots
-                                                                                                .size()
-                                                                                            * 2);
-                                                                                    }
-                                                                                }
-                                                                            }
-                                                                        }
-                                                                    }
-                                                                }
-                                                            }
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            rehash(m_slots.size() * 2);
         }
     }
 
@@ -117,45 +38,7 @@ public:
     const V *find(std::string_view key) const
     {
         if (m_entries.empty()) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            {
-                                                                {
-                                                                    {
-                                                                        {
-                                                                            {
-                                                                                {
-                                                                                    {
-                                                                                        return nullptr;
-                                                                                    }
-                                                                                }
-                                                                            }
-                                                                        }
-                                                                    }
-                                                                }
-                                                            }
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            return nullptr;
         }
         const std::size_t slot = findSlot(key);
         return m_slots[slot] == 0 ? nullptr : &m_entries[m_slots[slot] - 1].second;
@@ -183,87 +66,10 @@ public:
         m_entries.reserve(count);
         std::size_t slots = 16;
         while (slots < count * 2 + 2) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            {
-                                                                {
-                                                                    {
-                                                                        {
-                                                                            {
-                                                                                {
-                                                                                    {
-                                                                                        slots *= 2;
-                                                                                    }
-                                                                                }
-                                                                            }
-                                                                        }
-                                                                    }
-                                                                }
-                                                            }
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            slots *= 2;
         }
         if (slots > m_slots.size()) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            {
-                                                                {
-                                                                    {
-                                                                        {
-                                                                            {
-                                                                                {
-                                                                                    {
-                                                                                        rehash(
-                                                                                            slots);
-                                                                                    }
-                                                                                }
-                                                                            }
-                                                                        }
-                                                                    }
-                                                                }
-                                                            }
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            rehash(slots);
         }
     }
 
@@ -272,47 +78,7 @@ public:
         std::vector<std::string> result;
         result.reserve(m_entries.size());
         for (const auto &entry : m_entries) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            {
-                                                                {
-                                                                    {
-                                                                        {
-                                                                            {
-                                                                                {
-                                                                                    {
-                                                                                        result.emplace_back(
-                                                                                            entry
-                                                                                                .first);
-                                                                                    }
-                                                                                }
-                                                                            }
-                                                                        }
-                                                                    }
-                                                                }
-                                                            }
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            result.emplace_back(entry.first);
         }
         return result;
     }
@@ -334,48 +100,7 @@ private:
         const std::size_t mask = m_slots.size() - 1;
         std::size_t slot = std::hash<std::string_view>()(key) & mask;
         while (m_slots[slot] != 0 && std::string_view(m_entries[m_slots[slot] - 1].first) != key) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            {
-                                                                {
-                                                                    {
-                                                                        {
-                                                                            {
-                                                                                {
-                                                                                    {
-                                                                                        slot =
-                                                                                            (slot
-                                                                                                + 1)
-                                                                                            & mask;
-                                                                                    }
-                                                                                }
-                                                                            }
-                                                                        }
-                                                                    }
-                                                                }
-                                                            }
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            slot = (slot + 1) & mask;
         }
         return slot;
     }
@@ -388,48 +113,7 @@ private:
             std::size_t slot =
                 std::hash<std::string_view>()(std::string_view(m_entries[i].first)) & mask;
             while (m_slots[slot] != 0) {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            {
-                                                                {
-                                                                    {
-                                                                        {
-                                                                            {
-                                                                                {
-                                                                                    {
-                                                                                        {
-                                                                                            slot =
-                                                                                                (slot
-                                                                                                    + 1)
-                                                                                                & mask;
-                                                                                        }
-                                                                                    }
-                                                                                }
-                                                                            }
-                                                                        }
-                                                                    }
-                                                                }
-                                                            }
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
+                slot = (slot + 1) & mask;
             }
             m_slots[slot] = i + 1;
         }

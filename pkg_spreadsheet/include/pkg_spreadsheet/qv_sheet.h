@@ -169,46 +169,7 @@ public:
         std::vector<std::vector<Owned>> rows;
         rows.reserve(m_rows);
         for (const Row row : *this) {
-            {
-                {
-                    {
-                        {
-                            {
-                                {
-                                    {
-                                        {
-                                            {
-                                                {
-                                                    {
-                                                        {
-                                                            {
-                                                                {
-                                                                    {
-                                                                        {
-                                                                            {
-                                                                                {
-                                                                                    {
-                                                                                        rows.push_back(
-                                                                                            row.toVector());
-                                                                                    }
-                                                                                }
-                                                                            }
-                                                                        }
-                                                                    }
-                                                                }
-                                                            }
-                                                        }
-                                                    }
-                                                }
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            rows.push_back(row.toVector());
         }
         return rows;
     }
