@@ -91,44 +91,15 @@ inline std::string makeSwollenZip(
         }
     };
 
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    if (!archive) {
-        throw std::runtime_error("cannot create a zip archive in memory");
-    }
-    zip_source_keep(buffer);
-    for (const ZipEntry &entry : entries) {
-        zip_source_t *source =
-            zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
-        const zip_int64_t index =
-            zip_file_add(archive, entry.path.c_str(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            throw std::runtime_error("cannot add " + entry.path);
-        }
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-            entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 1);
-    }
     Source state { &swollen };
-    zip_source_t *source = zip_source_function(archive, &Source::call, &state);
-    const zip_int64_t index = zip_file_add(archive, path.c_str(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        throw std::runtime_error("cannot add " + path);
-    }
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
-    if (zip_close(archive) != 0) {
-        throw std::runtime_error("cannot write the zip archive");
-    }
-    zip_source_open(buffer);
-    zip_source_seek(buffer, 0, SEEK_END);
-    const zip_int64_t size = zip_source_tell(buffer);
-    zip_source_seek(buffer, 0, SEEK_SET);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    zip_source_read(buffer, bytes.data(), static_cast<zip_uint64_t>(size));
-    zip_source_close(buffer);
-    zip_source_free(buffer);
-    return bytes;
+    return makeZip(entries, [&](zip_t *archive) {
+        zip_source_t *source = zip_source_function(archive, &Source::call, &state);
+        const zip_int64_t index = zip_file_add(archive, path.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            throw std::runtime_error("cannot add " + path);
+        }
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+    });
 }
 
 // The first sheet of the workbook as text, or "ERROR: " and the message.

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -24,7 +25,10 @@ struct ZipEntry
     bool stored = false;
 };
 
-inline std::string makeZip(const std::vector<ZipEntry> &entries)
+// addMore, when given, adds further entries of its own (a streamed source, say) before the
+// archive is written.
+inline std::string makeZip(
+    const std::vector<ZipEntry> &entries, const std::function<void(zip_t *)> &addMore = {})
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -44,6 +48,9 @@ inline std::string makeZip(const std::vector<ZipEntry> &entries)
         }
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
             entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 1);
+    }
+    if (addMore) {
+        addMore(archive);
     }
     if (zip_close(archive) != 0) {
         throw std::runtime_error("cannot write the zip archive");
