@@ -18,13 +18,13 @@ std::optional<QString> userName()
     return PlatformUtil::username();
 }
 
-std::unique_ptr<SimpleRunnerText> currentText()
+std::shared_ptr<const SimpleRunnerText> currentText()
 {
     const QLocale locale;
     if (isSimpleRunnerTextSupported(locale)) {
         return lookupSimpleRunnerText(locale);
     }
-    return std::make_unique<SimpleRunnerTextNl>();
+    return std::make_shared<const SimpleRunnerTextNl>();
 }
 
 QString hostName()

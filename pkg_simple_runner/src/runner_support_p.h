@@ -19,7 +19,7 @@ QString newId();
 std::optional<QString> userName();
 
 // The shell's texts in the language in use (QLocale's default), Dutch for any other language.
-std::unique_ptr<SimpleRunnerText> currentText();
+std::shared_ptr<const SimpleRunnerText> currentText();
 
 // The machine's host name.
 QString hostName();

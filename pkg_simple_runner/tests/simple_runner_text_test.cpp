@@ -1,8 +1,7 @@
+#include <pkg_core/qv_exceptions.h>
 #include <pkg_simple_runner/simple_runner_text.h>
 
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 namespace qv {
 namespace {
@@ -32,8 +31,8 @@ TEST(SimpleRunnerText, LookupOfAnotherLanguageFailsNamingTheLocale)
     try {
         lookupSimpleRunnerText(QLocale(QStringLiteral("de_DE")));
         FAIL() << "no failure";
-    } catch (const std::invalid_argument &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral(
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral(
             "SimpleRunnerText.delegate failed to load unsupported locale \"de_DE\"")))
             << e.what();
     }

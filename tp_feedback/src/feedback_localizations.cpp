@@ -1,7 +1,6 @@
+#include <pkg_core/qv_language_code.h>
 #include <pkg_core/qv_logger.h>
 #include <tp_feedback/feedback_localizations.h>
-
-#include <QHash>
 
 namespace qv {
 
@@ -352,46 +351,6 @@ bool FeedbackLocalizations::isRightToLeft() const
     const QString code = languageCode();
     return code == QLatin1String("ar") || code == QLatin1String("fa")
         || code == QLatin1String("he");
-}
-
-QString GlobalFeedbackLocalizationsDelegate::canonicalLanguageCode(const QString &locale)
-{
-    // Language codes that were retired and replaced; systems still report some of the old ones.
-    static const QHash<QString, QString> replaced {
-        { QStringLiteral("in"), QStringLiteral("id") },
-        { QStringLiteral("iw"), QStringLiteral("he") },
-        { QStringLiteral("ji"), QStringLiteral("yi") },
-        { QStringLiteral("jw"), QStringLiteral("jv") },
-        { QStringLiteral("mo"), QStringLiteral("ro") },
-        { QStringLiteral("aam"), QStringLiteral("aas") },
-        { QStringLiteral("adp"), QStringLiteral("dz") },
-        { QStringLiteral("aue"), QStringLiteral("ktz") },
-        { QStringLiteral("ayx"), QStringLiteral("nun") },
-        { QStringLiteral("bjd"), QStringLiteral("drl") },
-        { QStringLiteral("ccq"), QStringLiteral("rki") },
-        { QStringLiteral("cjr"), QStringLiteral("mom") },
-        { QStringLiteral("cka"), QStringLiteral("cmr") },
-        { QStringLiteral("cmk"), QStringLiteral("xch") },
-        { QStringLiteral("drh"), QStringLiteral("khk") },
-        { QStringLiteral("drw"), QStringLiteral("fa") },
-        { QStringLiteral("gav"), QStringLiteral("dev") },
-        { QStringLiteral("hrr"), QStringLiteral("jal") },
-        { QStringLiteral("ibi"), QStringLiteral("opa") },
-        { QStringLiteral("kgh"), QStringLiteral("kml") },
-        { QStringLiteral("lcq"), QStringLiteral("ppr") },
-        { QStringLiteral("mst"), QStringLiteral("mry") },
-        { QStringLiteral("myt"), QStringLiteral("mry") },
-        { QStringLiteral("sca"), QStringLiteral("hle") },
-        { QStringLiteral("tie"), QStringLiteral("ras") },
-        { QStringLiteral("tkk"), QStringLiteral("twm") },
-        { QStringLiteral("tlw"), QStringLiteral("weo") },
-        { QStringLiteral("tnf"), QStringLiteral("fa") },
-        { QStringLiteral("ybd"), QStringLiteral("rki") },
-        { QStringLiteral("yma"), QStringLiteral("lrr") },
-    };
-    QString code = locale.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0);
-    code = code.toLower();
-    return replaced.value(code, code);
 }
 
 const FeedbackLocalizations *GlobalFeedbackLocalizationsDelegate::find(const QString &locale) const

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLocale>
+#include <pkg_core/qv_text_lookup.h>
+
 #include <QString>
 
 #include <memory>
@@ -52,8 +53,8 @@ public:
 // A new text object for the locale's language ("en" or "nl", whatever the country; deprecated
 // language codes are taken in their current form). Throws qv::Exception naming the locale for
 // any other language.
-std::unique_ptr<KorvBriefingToVyrBriefingText> lookupKorvBriefingToVyrBriefingText(
-    const QLocale &locale);
+std::shared_ptr<const KorvBriefingToVyrBriefingText> lookupKorvBriefingToVyrBriefingText(
+    const LocaleName &locale);
 
 // The application's text delegate: stateless, provided at the application's root
 // (QVProvider<KorvBriefingToVyrBriefingTextDelegate>) ahead of the shell's texts.
@@ -61,10 +62,10 @@ class KorvBriefingToVyrBriefingTextDelegate
 {
 public:
     // True when the locale's language is English or Dutch.
-    bool isSupported(const QLocale &locale) const;
+    bool isSupported(const LocaleName &locale) const;
 
     // A new text object for a supported locale (lookupKorvBriefingToVyrBriefingText).
-    std::shared_ptr<const KorvBriefingToVyrBriefingText> load(const QLocale &locale) const;
+    std::shared_ptr<const KorvBriefingToVyrBriefingText> load(const LocaleName &locale) const;
 
     // The texts never change, so a rebuilt list of delegates never loads them again.
     bool shouldReload(const KorvBriefingToVyrBriefingTextDelegate & /*old*/) const { return false; }

@@ -1,8 +1,6 @@
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_text.h>
-#include <pkg_core/qv_exceptions.h>
 #include <pkg_locale/qv_locale_model.h>
 #include <pkg_state_management/qv_provider.h>
-#include <pkg_widgets/pkg_widgets_text.h>
 
 #include <QWidget>
 
@@ -10,40 +8,28 @@ namespace qv {
 
 namespace {
 
-QString languageOf(const QLocale &locale)
-{
-    return canonicalLanguageCode(locale.name());
-}
+constexpr TextLookup<KorvBriefingToVyrBriefingText, KorvBriefingToVyrBriefingTextEn,
+    KorvBriefingToVyrBriefingTextNl>
+    texts("KorvBriefingToVyrBriefingText",
+        "This is likely an issue with the localizations generation tool. Please report it with a "
+        "small sample that reproduces it and the configuration of the text generator that was "
+        "used.");
 
 } // namespace
 
-std::unique_ptr<KorvBriefingToVyrBriefingText> lookupKorvBriefingToVyrBriefingText(
-    const QLocale &locale)
+std::shared_ptr<const KorvBriefingToVyrBriefingText> lookupKorvBriefingToVyrBriefingText(
+    const LocaleName &locale)
 {
-    const QString language = languageOf(locale);
-    if (language == QLatin1String("en")) {
-        return std::make_unique<KorvBriefingToVyrBriefingTextEn>();
-    }
-    if (language == QLatin1String("nl")) {
-        return std::make_unique<KorvBriefingToVyrBriefingTextNl>();
-    }
-    throw Exception(
-        QStringLiteral(
-            "KorvBriefingToVyrBriefingText.delegate failed to load unsupported locale \"")
-        + locale.name()
-        + QStringLiteral("\". This is likely an issue with the localizations generation tool. "
-                         "Please report it with a small sample that reproduces it and the "
-                         "configuration of the text generator that was used."));
+    return texts(locale);
 }
 
-bool KorvBriefingToVyrBriefingTextDelegate::isSupported(const QLocale &locale) const
+bool KorvBriefingToVyrBriefingTextDelegate::isSupported(const LocaleName &locale) const
 {
-    const QString language = languageOf(locale);
-    return language == QLatin1String("en") || language == QLatin1String("nl");
+    return texts.isSupported(locale);
 }
 
 std::shared_ptr<const KorvBriefingToVyrBriefingText> KorvBriefingToVyrBriefingTextDelegate::load(
-    const QLocale &locale) const
+    const LocaleName &locale) const
 {
     return lookupKorvBriefingToVyrBriefingText(locale);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pkg_core/qv_text_lookup.h>
+
 #include <QString>
 
 #include <memory>
@@ -39,16 +41,16 @@ class PkgLocaleTextDelegate
 {
 public:
     // True for the languages "en" and "nl" (deprecated codes first take their current form).
-    static bool isSupported(const QString &locale);
+    static bool isSupported(const LocaleName &locale);
 
-    static std::shared_ptr<const PkgLocaleText> load(const QString &locale);
+    static std::shared_ptr<const PkgLocaleText> load(const LocaleName &locale);
 
     static bool shouldReload() { return false; }
 };
 
-// PkgLocaleTextEn for "en", PkgLocaleTextNl for "nl"; the country plays no part. Throws
+// A new PkgLocaleTextEn for "en", PkgLocaleTextNl for "nl"; the country plays no part. Throws
 // qv::Exception "PkgLocaleText.delegate failed to load unsupported locale \"<locale>\"." for any
 // other language.
-std::shared_ptr<const PkgLocaleText> lookupPkgLocaleText(const QString &locale);
+std::shared_ptr<const PkgLocaleText> lookupPkgLocaleText(const LocaleName &locale);
 
 } // namespace qv

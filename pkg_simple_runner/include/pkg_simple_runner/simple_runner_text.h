@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLocale>
+#include <pkg_core/qv_text_lookup.h>
+
 #include <QString>
 
 #include <memory>
@@ -153,13 +154,13 @@ public:
     std::unique_ptr<SimpleRunnerText> clone() const override;
 };
 
-// The texts for a locale: language "en" gives English, "nl" Dutch; the country plays no part.
-// Throws std::invalid_argument, whose message begins with
+// New texts for a locale: language "en" gives English, "nl" Dutch; the country plays no part.
+// Throws qv::Exception, whose message begins with
 // "SimpleRunnerText.delegate failed to load unsupported locale " and the locale in double
 // quotation marks, for any other language.
-std::unique_ptr<SimpleRunnerText> lookupSimpleRunnerText(const QLocale &locale);
+std::shared_ptr<const SimpleRunnerText> lookupSimpleRunnerText(const LocaleName &locale);
 
 // Whether the delegate of these texts supports the locale ("en" and "nl").
-bool isSimpleRunnerTextSupported(const QLocale &locale);
+bool isSimpleRunnerTextSupported(const LocaleName &locale);
 
 } // namespace qv

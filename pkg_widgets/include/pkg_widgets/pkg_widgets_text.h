@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLocale>
+#include <pkg_core/qv_text_lookup.h>
+
 #include <QString>
 
 #include <memory>
@@ -60,28 +61,24 @@ public:
     }
 };
 
-// The language code of a locale text ("nl_BE", "en-US", "iw"), with the deprecated codes
-// replaced by their successors ("iw" becomes "he", "in" "id", "ji" "yi", "jw" "jv", "mo" "ro").
-QString canonicalLanguageCode(const QString &locale);
-
 // Loads the kit's texts for a locale.
 class PkgWidgetsTextDelegate
 {
 public:
     // True for the languages "en" and "nl", whatever the country.
-    static bool isSupported(const QString &locale);
+    static bool isSupported(const LocaleName &locale);
 
-    static std::shared_ptr<const PkgWidgetsText> load(const QString &locale);
+    static std::shared_ptr<const PkgWidgetsText> load(const LocaleName &locale);
 
     static bool shouldReload() { return false; }
 };
 
 namespace pkg_widgets_text {
 
-// PkgWidgetsTextEn for "en", PkgWidgetsTextNl for "nl" (the country plays no part). Throws
+// A new PkgWidgetsTextEn for "en", PkgWidgetsTextNl for "nl" (the country plays no part). Throws
 // qv::Exception "PkgWidgetsText.delegate failed to load unsupported locale \"<locale>\"."
 // for any other language.
-std::shared_ptr<const PkgWidgetsText> lookupPkgWidgetsText(const QString &locale);
+std::shared_ptr<const PkgWidgetsText> lookupPkgWidgetsText(const LocaleName &locale);
 
 } // namespace pkg_widgets_text
 

@@ -54,9 +54,6 @@ public:
         return m_supportedLocales;
     }
 
-    // The language code of a locale name with retired codes replaced ("iw" gives "he").
-    static QString canonicalLanguageCode(const QString &locale);
-
 private:
     const FeedbackLocalizations *find(const QString &locale) const;
 
