@@ -320,24 +320,70 @@ bool sameBytes(std::string_view a, std::string_view b)
     return true;
 }
 
+// Eight bytes at a time: the high bit of each byte of the word that equals c (or is below n),
+// exact up to the first such byte (a borrow may mark bytes after it).
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+std::uint64_t bytesBelow(std::uint64_t word, unsigned char n)
+{
+    return (word - kOnes * n) & ~word & kHighs;
+}
+
+std::uint64_t bytesEqual(std::uint64_t word, char c)
+{
+    return bytesBelow(word ^ (kOnes * static_cast<unsigned char>(c)), 1);
+}
+
+// The offset of the first marked byte of a word loaded from memory.
+std::size_t firstMarked(std::uint64_t marks)
+{
+    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+}
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
 // The first of '<', '&' and carriage return in [p, end), or end: eight bytes at a time, as a
 // cell's text is mostly longer than a few bytes.
 const char *findTextStop(const char *p, const char *end)
 {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        const std::uint64_t hits = zeroBytes(word ^ (kOnes * '<')) | zeroBytes(word ^ (kOnes * '&'))
-            | zeroBytes(word ^ (kOnes * '\r'));
-        if (hits != 0) {
-            break;
+    if constexpr (kLittleEndian) {
+        while (end - p >= 8) {
+            const std::uint64_t word = loadEight(p);
+            const std::uint64_t hits =
+                bytesEqual(word, '<') | bytesEqual(word, '&') | bytesEqual(word, '\r');
+            if (hits != 0) {
+                return p + firstMarked(hits);
+            }
+            p += 8;
         }
-        p += 8;
     }
     while (p < end && !inPlainClass(*p, kTextStop)) {
+        ++p;
+    }
+    return p;
+}
+
+// The first byte in [p, end) that ends or spoils a value in double quotes (kValueStop), or end:
+// eight bytes at a time up to the first control byte, byte by byte from there.
+const char *findValueStop(const char *p, const char *end)
+{
+    if constexpr (kLittleEndian) {
+        while (end - p >= 8) {
+            const std::uint64_t word = loadEight(p);
+            const std::uint64_t hits = bytesEqual(word, '"') | bytesEqual(word, '<')
+                | bytesEqual(word, '&') | bytesBelow(word, 0x20);
+            if (hits != 0) {
+                const char *const hit = p + firstMarked(hits);
+                if (inPlainClass(*hit, kValueStop)) {
+                    return hit;
+                }
+                break;
+            }
+            p += 8;
+        }
+    }
+    while (p < end && !inPlainClass(*p, kValueStop)) {
         ++p;
     }
     return p;
@@ -630,9 +676,7 @@ private:
             }
             const char *const valueStart = p + nameSize + 2;
             p = valueStart;
-            while (p < end && !inPlainClass(*p, kValueStop)) {
-                ++p;
-            }
+            p = findValueStop(p, end);
             if (p >= end || *p != '"') {
                 return false;
             }

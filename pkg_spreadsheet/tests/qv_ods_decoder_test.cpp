@@ -136,6 +136,10 @@ TEST(OdsDecoder, ReadsValuesOfEveryKind)
             "<table:table-cell office:value-type=\"string\"><text:p>a &amp; b &lt;c&gt; "
             "&quot;d&quot; &apos;e&apos;</text:p><text:p/></table:table-cell>",
             "a & b <c> \"d\" 'e'&hrt;" },
+        { "entities past the first eight bytes",
+            "<table:table-cell office:value-type=\"string\"><text:p>0123456789abcdef &amp; "
+            "0123456789 &lt;x&gt;</text:p></table:table-cell>",
+            "0123456789abcdef & 0123456789 <x>" },
         { "character references and attributes in another order",
             "<table:table-cell   office:value-type='string'><text:p>&#65;&#x42;&#13;&#10;"
             "c</text:p></table:table-cell>",
@@ -257,6 +261,10 @@ TEST(OdsDecoder, FailsWithAClearError)
         { "value not a number",
             table(row("<table:table-cell office:value-type=\"float\" office:value=\"x\"/>")),
             "is not a number" },
+        { "tab far into a value, read as a blank",
+            table(row("<table:table-cell office:value-type=\"float\" "
+                      "office:value=\"12345678\t9\"/>")),
+            "The value '12345678 9' of" },
         { "date not a date",
             table(row(
                 "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-13-01\"/>")),
