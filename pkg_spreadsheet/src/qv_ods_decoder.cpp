@@ -82,6 +82,39 @@ std::string_view required(const std::optional<std::string_view> &value, const ch
     return *value;
 }
 
+// Texts back to back, appended a few bytes at a time.
+class TextBuffer
+{
+public:
+    std::size_t size() const { return m_bytes.size(); }
+
+    void clear() { m_bytes.truncate(0); }
+
+    // Only shrinks.
+    void truncate(std::size_t size) { m_bytes.truncate(size); }
+
+    void push_back(char c) { m_bytes.push_back(c); }
+
+    TextBuffer &operator+=(std::string_view text)
+    {
+        copyBytes(m_bytes.reserveTail(text.size()), text.data(), text.size());
+        m_bytes.commit(text.size());
+        return *this;
+    }
+
+    char &operator[](std::size_t i) { return m_bytes[i]; }
+
+    std::string_view view(std::size_t start, std::size_t size) const
+    {
+        return { m_bytes.data() + start, size };
+    }
+
+    std::string_view from(std::size_t start) const { return view(start, m_bytes.size() - start); }
+
+private:
+    FlatBuffer<char> m_bytes;
+};
+
 // The kinds of value a cell's value type names; any other type is a text's.
 enum class ValueKind { Text, Number, Boolean, Date, Time };
 
@@ -148,7 +181,7 @@ bool isOwnNumberText(std::string_view raw)
 
 // Appends the text of a cell whose value type is not a text's, from its attributes alone.
 // Returns whether the text is one that a sheet shows as it stands (a number's, a truth value's).
-bool appendTypedText(std::string &out, ValueKind kind, const CellAttributes &cell,
+bool appendTypedText(TextBuffer &out, ValueKind kind, const CellAttributes &cell,
     std::uint64_t offset, const std::string &table)
 {
     using Slot = CellAttributes::Slot;
@@ -402,10 +435,10 @@ std::size_t predefinedEntity(std::string_view text)
 }
 
 // Appends the text with its predefined entities resolved.
-void appendResolved(std::string &out, std::string_view text)
+void appendResolved(TextBuffer &out, std::string_view text)
 {
     for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&')) {
-        out.append(text.substr(0, at));
+        out += text.substr(0, at);
         const std::size_t length = predefinedEntity(text.substr(at));
         const char c = text[at + 1];
         out.push_back(c == 'a' ? (text[at + 2] == 'm' ? '&' : '\'')
@@ -414,7 +447,7 @@ void appendResolved(std::string &out, std::string_view text)
                                : '"');
         text.remove_prefix(at + length);
     }
-    out.append(text);
+    out += text;
 }
 
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
@@ -704,14 +737,14 @@ private:
                         const std::size_t length = predefinedEntity(
                             std::string_view(q, static_cast<std::size_t>(end - q)));
                         if (length == 0) {
-                            m_rowTexts.resize(textStart);
+                            m_rowTexts.truncate(textStart);
                             return false;
                         }
                         entities = true;
                         q += length;
                     }
                     if (!startsWith(q, end, "</text:p>")) {
-                        m_rowTexts.resize(textStart);
+                        m_rowTexts.truncate(textStart);
                         return false;
                     }
                     if (keepsText) {
@@ -739,7 +772,7 @@ private:
                     p += openSize + 2;
                     break;
                 } else {
-                    m_rowTexts.resize(textStart);
+                    m_rowTexts.truncate(textStart);
                     return false;
                 }
             }
@@ -834,8 +867,7 @@ private:
     void keepText(Run &run)
     {
         run.textSize = m_rowTexts.size() - run.textStart;
-        if (text::longerThan(std::string_view(m_rowTexts).substr(run.textStart),
-                limits::kMaxCellTextCharacters)) {
+        if (text::longerThan(m_rowTexts.from(run.textStart), limits::kMaxCellTextCharacters)) {
             refuseLongText(run.offset);
         }
     }
@@ -1036,15 +1068,18 @@ private:
             run.plain = appendTypedText(m_rowTexts, kind, attributes, offset, m_tables.back().name);
             run.textSize = m_rowTexts.size() - run.textStart;
         }
-        const auto repeatText = attributes[CellAttributes::Repeat];
-        const auto repeat = repeatCount(repeatText);
-        run.countValid = repeat.has_value();
-        if (repeat) {
-            run.count = *repeat;
-        } else {
-            run.countTextStart = m_countTexts.size();
-            run.countTextSize = repeatText->size();
-            m_countTexts += *repeatText;
+        // A cell without a repeat count, the usual one, is one cell.
+        run.count = 1;
+        if (const auto repeatText = attributes[CellAttributes::Repeat]) {
+            const auto repeat = text::parseInteger(*repeatText);
+            run.countValid = repeat.has_value();
+            if (repeat) {
+                run.count = *repeat;
+            } else {
+                run.countTextStart = m_countTexts.size();
+                run.countTextSize = repeatText->size();
+                m_countTexts += *repeatText;
+            }
         }
         const auto styleName = attributes[CellAttributes::StyleName];
         run.style = styleName ? styleNamed(*styleName) : &CellStyle::defaultStyle();
@@ -1243,8 +1278,7 @@ private:
                 if (!run.text) {
                     cells.addEmpty(count);
                 } else {
-                    const std::string_view shown =
-                        std::string_view(m_rowTexts).substr(run.textStart, run.textSize);
+                    const std::string_view shown = m_rowTexts.view(run.textStart, run.textSize);
                     for (std::size_t k = 0; k < count; ++k) {
                         if (run.plain) {
                             cells.addPlainText(shown);
@@ -1291,7 +1325,7 @@ private:
     std::vector<OpenCell> m_cells;
     // The texts of the open rows' cells, back to back, and of their repeat counts that are not
     // integers.
-    std::string m_rowTexts;
+    TextBuffer m_rowTexts;
     std::string m_countTexts;
 
     std::string m_lastStyleName;

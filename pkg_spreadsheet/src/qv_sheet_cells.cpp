@@ -191,7 +191,7 @@ void SheetCells::addPlainText(std::string_view text)
         length >>= 7;
     }
     *out++ = static_cast<char>(length);
-    std::memcpy(out, text.data(), text.size());
+    copyBytes(out, text.data(), text.size());
     m_local.commit(static_cast<std::size_t>(out - start) + text.size());
     m_refs.push_back(static_cast<std::uint32_t>(offset + 1));
 }
