@@ -473,6 +473,7 @@ public:
         , m_scanner([&stream](char *buffer, std::size_t size) { return stream.read(buffer, size); },
               kPart)
     {
+        m_scanner.setSourceChecks([&stream] { return stream.lastReadChecked(); });
         m_scanner.setLongTextHandler([this] {
             if (!m_cells.empty()) {
                 refuseLongText(m_cells.back().run.offset);
