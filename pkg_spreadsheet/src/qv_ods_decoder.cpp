@@ -425,11 +425,16 @@ const char *findValueStop(const char *p, const char *end)
 // The length of the predefined entity at text (which starts with '&'), or 0 for anything else.
 std::size_t predefinedEntity(std::string_view text)
 {
-    for (const std::string_view entity : { std::string_view("&amp;"), std::string_view("&lt;"),
-             std::string_view("&gt;"), std::string_view("&quot;"), std::string_view("&apos;") }) {
-        if (text.starts_with(entity)) {
-            return entity.size();
-        }
+    const char *const p = text.data();
+    const char *const end = p + text.size();
+    if (startsWith(p, end, "&amp;")) {
+        return 5;
+    }
+    if (startsWith(p, end, "&lt;") || startsWith(p, end, "&gt;")) {
+        return 4;
+    }
+    if (startsWith(p, end, "&quot;") || startsWith(p, end, "&apos;")) {
+        return 6;
     }
     return 0;
 }
