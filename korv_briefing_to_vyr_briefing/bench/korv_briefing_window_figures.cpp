@@ -15,10 +15,10 @@
 //   - the machine's load (/proc/loadavg: 1, 5 and 15 minutes) at the end of the run.
 // The office suite runs for real, with a private profile in the scratch folder.
 
-#include "../tests/app/briefing_window.h"
 #include "briefing_rows.h"
 
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_app.h>
+#include <korv_briefing_window_support/briefing_window.h>
 #include <pkg_core/qv_microtask_application.h>
 #include <pkg_core/qv_microtask_queue.h>
 #include <pkg_core/qv_process_runner.h>

@@ -6,9 +6,8 @@
 // Runs the real application with the real office suite in a scratch folder under OUT; the
 // file dialog answers with generated briefings. Meant for a display (Xvfb) or offscreen.
 
-#include "../tests/app/briefing_window.h"
-
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_app.h>
+#include <korv_briefing_window_support/briefing_window.h>
 #include <pkg_core/qv_microtask_application.h>
 #include <pkg_core/qv_microtask_queue.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>

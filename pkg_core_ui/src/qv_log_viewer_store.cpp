@@ -1,7 +1,7 @@
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core_ui/qv_flux_store_trigger_extension.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
-#include <pkg_rate_limit/qv_store_rate_limit.h>
+#include <pkg_core_ui/qv_store_rate_limit.h>
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,5 +1,4 @@
 #include <pkg_rate_limit/qv_debouncer.h>
-#include <pkg_rate_limit/qv_store_rate_limit.h>
 #include <pkg_rate_limit/qv_throttler.h>
 #include <test_support/qv_test_support.h>
 
@@ -83,7 +82,7 @@ QStringList run(const std::vector<Step> &steps, bool cancelOnError,
     return seen;
 }
 
-QVDebouncer<int> logStoreDebouncer(QVTimerSource *timers)
+QVDebouncer<int> leadingAndTrailing100ms(QVTimerSource *timers)
 {
     return QVDebouncer<int>(100, 100, true, true, timers);
 }
@@ -114,8 +113,8 @@ TEST(QVDebouncer, EmitsTheFirstValueAtOnceAndTheLastOfEachWindowAtItsEnd)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         int activeTimers = -1;
-        EXPECT_EQ(
-            run<QVDebouncer<int>>(row.steps, row.cancelOnError, logStoreDebouncer, &activeTimers),
+        EXPECT_EQ(run<QVDebouncer<int>>(
+                      row.steps, row.cancelOnError, leadingAndTrailing100ms, &activeTimers),
             row.expected);
         if (activeTimers != -1) {
             EXPECT_EQ(activeTimers, 0);
@@ -128,7 +127,7 @@ TEST(QVDebouncer, EachListenHasItsOwnWindow)
     QVManualTimerSource timers;
     QVStreamController<int> first;
     QVStreamController<int> second;
-    const auto debouncer = logStoreDebouncer(&timers);
+    const auto debouncer = leadingAndTrailing100ms(&timers);
     std::vector<int> a;
     std::vector<int> b;
     auto subscriptionA =
@@ -150,25 +149,9 @@ TEST(QVThrottler, GivesExactlyTheEventsOfItsDebouncer)
 {
     const std::vector<Step> steps { { 0, 1 }, { 30, 2 }, { 90, 3 }, { 130, 4 }, { 140, Done } };
     const auto throttled = run<QVThrottler<int>>(steps, false,
-        [](QVTimerSource *timers) { return QVThrottler<int>(logStoreDebouncer(timers)); });
-    EXPECT_EQ(throttled, run<QVDebouncer<int>>(steps, false, logStoreDebouncer));
+        [](QVTimerSource *timers) { return QVThrottler<int>(leadingAndTrailing100ms(timers)); });
+    EXPECT_EQ(throttled, run<QVDebouncer<int>>(steps, false, leadingAndTrailing100ms));
     EXPECT_EQ(throttled, (QStringList { "1@0", "3@100", "4@130", "done@230" }));
-}
-
-TEST(QVThrottler, ThinsAStoresChangeAnnouncements)
-{
-    QVManualTimerSource timers;
-    QVStore store(logStoreRateLimit(&timers));
-    int heard = 0;
-    store.listen([&](QVStore &) { ++heard; });
-    store.trigger();
-    store.trigger();
-    store.trigger();
-    test::drainAll();
-    EXPECT_EQ(heard, 1);
-    timers.advance(100);
-    test::drainAll();
-    EXPECT_EQ(heard, 2);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "qv_kit_accessible_p.h"
+#include "qv_run_while_shown_p.h"
 
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/blink_text.h>
@@ -22,6 +23,7 @@ BlinkText::BlinkText(const QString &text, Options options, QWidget *parent)
     m_controller->setDuration(m_options.halfPeriodMs);
     connect(m_controller, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(m_controller, &QAbstractAnimation::finished, this, [this] { onFinished(); });
+    runOnlyWhileShown(this, m_controller, [this] { return !m_stopped; });
     setAccessibleName(m_text);
 }
 
@@ -76,27 +78,6 @@ void BlinkText::paintEvent(QPaintEvent *)
     painter.setFont(textFont());
     painter.setPen(currentColor());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
-}
-
-void BlinkText::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_stopped) {
-        return;
-    }
-    if (m_controller->state() == QAbstractAnimation::Paused) {
-        m_controller->resume();
-    } else if (m_controller->state() == QAbstractAnimation::Stopped) {
-        m_controller->start();
-    }
-}
-
-void BlinkText::hideEvent(QHideEvent *event)
-{
-    if (m_controller->state() == QAbstractAnimation::Running) {
-        m_controller->pause();
-    }
-    QWidget::hideEvent(event);
 }
 
 } // namespace qv

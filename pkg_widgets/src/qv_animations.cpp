@@ -1,4 +1,5 @@
 #include "qv_kit_accessible_p.h"
+#include "qv_run_while_shown_p.h"
 
 #include <pkg_icons/qv_icon.h>
 #include <pkg_themes/qv_readable_colors.h>
@@ -26,6 +27,7 @@ QVSpinner::QVSpinner(
     m_controller->setDuration(durationMs);
     m_controller->setLoopCount(-1);
     connect(m_controller, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    runOnlyWhileShown(this, m_controller);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -55,24 +57,6 @@ void QVSpinner::paintEvent(QPaintEvent *)
     painter.rotate(angle());
     painter.translate(-m_size / 2.0, -m_size / 2.0);
     QVIcon::paint(&painter, QRectF(0, 0, m_size, m_size), m_icon, color());
-}
-
-void QVSpinner::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_controller->state() == QAbstractAnimation::Paused) {
-        m_controller->resume();
-    } else if (m_controller->state() == QAbstractAnimation::Stopped) {
-        m_controller->start();
-    }
-}
-
-void QVSpinner::hideEvent(QHideEvent *event)
-{
-    if (m_controller->state() == QAbstractAnimation::Running) {
-        m_controller->pause();
-    }
-    QWidget::hideEvent(event);
 }
 
 QVProcessingAnimation::QVProcessingAnimation(QWidget *parent)
@@ -120,6 +104,7 @@ QVTetrisAnimation::QVTetrisAnimation(QWidget *parent)
     m_controller->setDuration(cycleMs);
     m_controller->setLoopCount(-1);
     connect(m_controller, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    runOnlyWhileShown(this, m_controller);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -171,24 +156,6 @@ void QVTetrisAnimation::paintEvent(QPaintEvent *)
     // Black at 12 % on a light page; a dark page takes a grey that can be seen on it.
     paintFrame(&painter, m_controller->currentValue().toInt(),
         QVReadableColors::waitingAnimation(*QVThemeScope::of(this)));
-}
-
-void QVTetrisAnimation::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_controller->state() == QAbstractAnimation::Paused) {
-        m_controller->resume();
-    } else if (m_controller->state() == QAbstractAnimation::Stopped) {
-        m_controller->start();
-    }
-}
-
-void QVTetrisAnimation::hideEvent(QHideEvent *event)
-{
-    if (m_controller->state() == QAbstractAnimation::Running) {
-        m_controller->pause();
-    }
-    QWidget::hideEvent(event);
 }
 
 } // namespace qv

@@ -7,6 +7,22 @@
 
 namespace qv {
 
+void QVDimming::update(QWidget *widget, bool disabled)
+{
+    const bool dim = disabled && QVDisabled::inheritedOpacity(widget) == 1.0;
+    if (dim == m_active) {
+        return;
+    }
+    m_active = dim;
+    if (dim) {
+        auto *effect = new QGraphicsOpacityEffect(widget);
+        effect->setOpacity(0.5);
+        widget->setGraphicsEffect(effect);
+    } else {
+        widget->setGraphicsEffect(nullptr);
+    }
+}
+
 const QEvent::Type QVDisabled::StateChange = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 QVDisabled::QVDisabled(bool disabled, QWidget *child, QWidget *parent)
@@ -34,14 +50,14 @@ void QVDisabled::setDisabled(bool disabled)
 
 double QVDisabled::opacity() const
 {
-    return m_dimming ? 0.5 : 1.0;
+    return m_dimming.isActive() ? 0.5 : 1.0;
 }
 
 double QVDisabled::inheritedOpacity(const QWidget *widget)
 {
     for (const QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
         if (const auto *wrapper = qobject_cast<const QVDisabled *>(w);
-            wrapper && wrapper->m_dimming) {
+            wrapper && wrapper->m_dimming.isActive()) {
             return wrapper->opacity();
         }
     }
@@ -61,17 +77,7 @@ bool QVDisabled::disables(const QWidget *widget)
 
 void QVDisabled::apply()
 {
-    const bool dim = m_disabled && inheritedOpacity(this) == 1.0;
-    if (dim != m_dimming) {
-        m_dimming = dim;
-        if (dim) {
-            auto *effect = new QGraphicsOpacityEffect(this);
-            effect->setOpacity(0.5);
-            setGraphicsEffect(effect);
-        } else {
-            setGraphicsEffect(nullptr);
-        }
-    }
+    m_dimming.update(this, m_disabled);
     setAttribute(Qt::WA_TransparentForMouseEvents, m_disabled);
     // Tell the subtree: nested wrappers decide again whether they dim, controls drop or take
     // back their action. Guarded: a control that rebuilds on the news may delete others of the
@@ -91,16 +97,7 @@ void QVDisabled::apply()
 bool QVDisabled::event(QEvent *event)
 {
     if (event->type() == StateChange) {
-        const bool dim = m_disabled && inheritedOpacity(this) == 1.0;
-        if (dim != m_dimming) {
-            m_dimming = dim;
-            setGraphicsEffect(nullptr);
-            if (dim) {
-                auto *effect = new QGraphicsOpacityEffect(this);
-                effect->setOpacity(0.5);
-                setGraphicsEffect(effect);
-            }
-        }
+        m_dimming.update(this, m_disabled);
         return true;
     }
     if (event->type() == QEvent::ParentChange) {

@@ -8,7 +8,6 @@
 #include <pkg_widgets/qv_label.h>
 #include <pkg_widgets/qv_tooltip.h>
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -220,17 +219,7 @@ void QVFilledButton::updateAction()
     setCursor(active ? enabledCursor : Qt::ArrowCursor);
 
     // Disabled by its own flag, the button dims itself, unless a wrapper above has dimmed it.
-    const bool dim = m_options.disabled && QVDisabled::inheritedOpacity(this) == 1.0;
-    if (dim != m_dimmed) {
-        m_dimmed = dim;
-        if (dim) {
-            auto *effect = new QGraphicsOpacityEffect(this);
-            effect->setOpacity(0.5);
-            setGraphicsEffect(effect);
-        } else {
-            setGraphicsEffect(nullptr);
-        }
-    }
+    m_dimming.update(this, m_options.disabled);
 }
 
 void QVFilledButton::paintEvent(QPaintEvent *)

@@ -1,7 +1,6 @@
 
-#include "briefing_window.h"
-
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_app.h>
+#include <korv_briefing_window_support/briefing_window.h>
 #include <pkg_core/qv_process_runner.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_rate_limit/qv_timer_source.h>

@@ -1,8 +1,7 @@
 // The window as a keyboard user and a screen reader meet it: the order Tab takes, the whole job
 // with keys only, and the accessibility tree from the application down.
 
-#include "briefing_window.h"
-
+#include <korv_briefing_window_support/briefing_window.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_themes/qv_keyboard_access.h>

@@ -5,6 +5,22 @@
 
 namespace qv {
 
+// How a switched-off control looks: half opacity over the whole of it, given once however
+// many switches lie above it. The disabled wrapper and a control switched off by a flag of its
+// own both hold one.
+class QVDimming
+{
+public:
+    // Dims `widget` when `disabled` and no wrapper above it dims it already; takes the dimming
+    // away otherwise.
+    void update(QWidget *widget, bool disabled);
+
+    bool isActive() const { return m_active; }
+
+private:
+    bool m_active = false;
+};
+
 // Wraps a subtree that can be switched off. While disabled, the subtree takes no mouse input
 // and the kit's controls inside it have no action (Tab passes them by, Space does nothing); it
 // is dimmed to half opacity once, however many disabled wrappers are nested: an inner one under
@@ -43,7 +59,7 @@ private:
     void apply();
 
     bool m_disabled = false;
-    bool m_dimming = false;
+    QVDimming m_dimming;
     QWidget *m_child = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pkg_icons/qv_icons.h>
+#include <pkg_widgets/qv_disabled.h>
 
 #include <QAbstractButton>
 #include <QColor>
@@ -82,7 +83,7 @@ private:
     Options m_options;
     QVIcon *m_icon = nullptr;
     QVLabel *m_label = nullptr;
-    bool m_dimmed = false;
+    QVDimming m_dimming;
 };
 
 // The kit's round icon button: the icon (in its colour, else the theme's icon colour) on a

@@ -1,4 +1,4 @@
-#include <pkg_rate_limit/qv_store_rate_limit.h>
+#include <pkg_core_ui/qv_store_rate_limit.h>
 
 namespace qv {
 
