@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -8,6 +9,34 @@
 #include <utility>
 
 namespace qv {
+
+// Copies size bytes between buffers that do not overlap. A cell's text is mostly a few bytes
+// long, where a call into the C library costs more than the copy: up to 16 bytes are moved in
+// two words that may overlap.
+inline void copyBytes(char *out, const char *in, std::size_t size)
+{
+    if (size > 16) {
+        std::memcpy(out, in, size);
+    } else if (size >= 8) {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + size - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + size - 8, &tail, 8);
+    } else if (size >= 4) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + size - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + size - 4, &tail, 4);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) {
+            out[i] = in[i];
+        }
+    }
+}
 
 // A growable array of trivially copyable values for the large arrays of a sheet (tens of millions
 // of cells), grown by doubling. Unlike std::vector it leaves room it hands out unwritten, so that

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -34,17 +36,40 @@ std::string columnLetters(std::uint64_t column)
     return letters;
 }
 
-// The attributes of a cell that its value, repeat and style come from.
+// The attributes of a cell that its value, repeat and style come from. Only those marked present
+// are set: a cell is read on the hot path, where clearing them all would cost more than reading.
 struct CellAttributes
 {
-    std::optional<std::string_view> type;
-    std::optional<std::string_view> value;
-    std::optional<std::string_view> formula;
-    std::optional<std::string_view> booleanValue;
-    std::optional<std::string_view> dateValue;
-    std::optional<std::string_view> timeValue;
-    std::optional<std::string_view> repeat;
-    std::optional<std::string_view> styleName;
+    enum Slot : unsigned {
+        Type,
+        Value,
+        Formula,
+        BooleanValue,
+        DateValue,
+        TimeValue,
+        Repeat,
+        StyleName,
+        Unread, // an attribute a cell's value, repeat or style does not come from
+    };
+
+    std::optional<std::string_view> operator[](Slot slot) const
+    {
+        if ((present & (1u << slot)) == 0) {
+            return std::nullopt;
+        }
+        return std::string_view(data[slot], size[slot]);
+    }
+
+    void set(Slot slot, std::string_view value)
+    {
+        data[slot] = value.data();
+        size[slot] = value.size();
+        present |= 1u << slot;
+    }
+
+    unsigned present = 0;
+    const char *data[8];
+    std::size_t size[8];
 };
 
 std::string_view required(const std::optional<std::string_view> &value, const char *attribute,
@@ -57,18 +82,117 @@ std::string_view required(const std::optional<std::string_view> &value, const ch
     return *value;
 }
 
-bool isTextType(std::string_view type)
+// Texts back to back, appended a few bytes at a time.
+class TextBuffer
 {
-    return type != "float" && type != "percentage" && type != "currency" && type != "boolean"
-        && type != "date" && type != "time";
+public:
+    std::size_t size() const { return m_bytes.size(); }
+
+    void clear() { m_bytes.truncate(0); }
+
+    // Only shrinks.
+    void truncate(std::size_t size) { m_bytes.truncate(size); }
+
+    void push_back(char c) { m_bytes.push_back(c); }
+
+    TextBuffer &operator+=(std::string_view text)
+    {
+        copyBytes(m_bytes.reserveTail(text.size()), text.data(), text.size());
+        m_bytes.commit(text.size());
+        return *this;
+    }
+
+    char &operator[](std::size_t i) { return m_bytes[i]; }
+
+    std::string_view view(std::size_t start, std::size_t size) const
+    {
+        return { m_bytes.data() + start, size };
+    }
+
+    std::string_view from(std::size_t start) const { return view(start, m_bytes.size() - start); }
+
+private:
+    FlatBuffer<char> m_bytes;
+};
+
+// The kinds of value a cell's value type names; any other type is a text's.
+enum class ValueKind { Text, Number, Boolean, Date, Time };
+
+ValueKind valueKind(std::optional<std::string_view> type)
+{
+    if (!type) {
+        return ValueKind::Text;
+    }
+    const std::string_view t = *type;
+    switch (t.size()) {
+    case 4:
+        return t == "date" ? ValueKind::Date : t == "time" ? ValueKind::Time : ValueKind::Text;
+    case 5:
+        return t == "float" ? ValueKind::Number : ValueKind::Text;
+    case 7:
+        return t == "boolean" ? ValueKind::Boolean : ValueKind::Text;
+    case 8:
+        return t == "currency" ? ValueKind::Number : ValueKind::Text;
+    case 10:
+        return t == "percentage" ? ValueKind::Number : ValueKind::Text;
+    default:
+        return ValueKind::Text;
+    }
 }
 
-// The value of a cell whose value type is not a text's, from its attributes alone.
-CellValue typedValue(const CellAttributes &cell, std::uint64_t offset, const std::string &table)
+// Whether a number's text reads back as itself once parsed and written out: an integer of up to
+// 18 digits without a sign of its own or leading zeros, or a decimal of up to 15 significant
+// digits, at least one millionth, whose fraction does not end in a zero. Such a text is its own
+// shortest round-trip form, so it is taken as it stands.
+bool isOwnNumberText(std::string_view raw)
 {
-    const std::string_view type = cell.type.value_or(std::string_view());
-    if (type == "float" || type == "percentage" || type == "currency") {
-        const std::string_view raw = required(cell.value, "office:value", offset, table);
+    std::size_t i = raw.starts_with('-') ? 1 : 0;
+    const std::size_t intStart = i;
+    while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9') {
+        ++i;
+    }
+    const std::size_t intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && raw[intStart] == '0')) {
+        return false;
+    }
+    const bool zero = raw[intStart] == '0';
+    if (i == raw.size()) {
+        return intDigits <= 18 && !(zero && intStart == 1);
+    }
+    if (raw[i] != '.' || raw.back() == '0' || i + 1 == raw.size()) {
+        return false;
+    }
+    const std::size_t fracStart = ++i;
+    while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9') {
+        ++i;
+    }
+    if (i != raw.size()) {
+        return false;
+    }
+    if (!zero) {
+        return intDigits + (raw.size() - fracStart) <= 15;
+    }
+    std::size_t leadingZeros = 0;
+    while (raw[fracStart + leadingZeros] == '0') {
+        ++leadingZeros;
+    }
+    return leadingZeros <= 5 && raw.size() - fracStart - leadingZeros <= 15;
+}
+
+// Appends the text of a cell whose value type is not a text's, from its attributes alone.
+// Returns whether the text is one that a sheet shows as it stands (a number's, a truth value's).
+bool appendTypedText(TextBuffer &out, ValueKind kind, const CellAttributes &cell,
+    std::uint64_t offset, const std::string &table)
+{
+    using Slot = CellAttributes::Slot;
+    if (kind == ValueKind::Number) {
+        const std::string_view raw = required(cell[Slot::Value], "office:value", offset, table);
+        const auto formula = cell[Slot::Formula];
+        const bool truth = formula && *formula == "of:=TRUE()";
+        if (!truth && isOwnNumberText(raw)) {
+            out += raw;
+            return true;
+        }
         CellValue number;
         if (const auto integer = text::parseInteger(raw)) {
             number = *integer;
@@ -78,31 +202,39 @@ CellValue typedValue(const CellAttributes &cell, std::uint64_t offset, const std
             throw SpreadsheetError("The value '" + std::string(raw) + "' of "
                 + cellName(offset, table) + " is not a number");
         }
-        if (cell.formula && *cell.formula == "of:=TRUE()") {
+        if (truth) {
             if (const auto *integer = std::get_if<std::int64_t>(&number)) {
-                return *integer == 1;
+                out += *integer == 1 ? "true" : "false";
+            } else {
+                out += std::get<double>(number) == 1.0 ? "true" : "false";
             }
-            return std::get<double>(number) == 1.0;
+            return true;
         }
-        return number;
+        out += cellText(number);
+        return true;
     }
-    if (type == "boolean") {
-        return text::toLowerAscii(
-                   required(cell.booleanValue, "office:boolean-value", offset, table))
-            == "true";
+    if (kind == ValueKind::Boolean) {
+        out += text::toLowerAscii(
+                   required(cell[Slot::BooleanValue], "office:boolean-value", offset, table))
+                == "true"
+            ? "true"
+            : "false";
+        return true;
     }
-    if (type == "date") {
-        const std::string raw(required(cell.dateValue, "office:date-value", offset, table));
+    if (kind == ValueKind::Date) {
+        const std::string raw(required(cell[Slot::DateValue], "office:date-value", offset, table));
         localtime::DateTime value;
         bool utc = false;
         if (!localtime::parseIsoDate(raw, value, utc)) {
             throw SpreadsheetError(
                 "The date '" + raw + "' of " + cellName(offset, table) + " is not a date");
         }
-        return localtime::isoText(value, utc);
+        out += localtime::isoText(value, utc);
+        return false;
     }
     // A time: from the third character up to, not including, the last one.
-    const std::string_view raw = required(cell.timeValue, "office:time-value", offset, table);
+    const std::string_view raw =
+        required(cell[Slot::TimeValue], "office:time-value", offset, table);
     std::vector<std::size_t> starts;
     for (std::size_t pos = 0; pos < raw.size();) {
         starts.push_back(pos);
@@ -112,13 +244,15 @@ CellValue typedValue(const CellAttributes &cell, std::uint64_t offset, const std
         throw SpreadsheetError(
             "The time '" + std::string(raw) + "' of " + cellName(offset, table) + " is too short");
     }
-    std::string time(raw.substr(starts[2], starts.back() - starts[2]));
-    for (char &c : time) {
+    const std::size_t start = out.size();
+    out += raw.substr(starts[2], starts.back() - starts[2]);
+    for (std::size_t i = start; i < out.size(); ++i) {
+        char &c = out[i];
         if (c == 'H' || c == 'M' || c == '|') {
             c = ':';
         }
     }
-    return time;
+    return false;
 }
 
 // The colour of a style's cell properties: "#" and six hexadecimal digits become an opaque
@@ -179,23 +313,137 @@ bool inPlainClass(char c, std::uint8_t classes)
     return (kPlainClasses[static_cast<unsigned char>(c)] & classes) != 0;
 }
 
+// The first eight bytes of a name as one number, in the order they stand in memory.
+constexpr std::uint64_t firstEight(const char *name)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) {
+        const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(name[i]));
+        value |= byte << (std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i));
+    }
+    return value;
+}
+
+// Whether the bytes from p to end start with the literal: compared with its length known, without
+// a call into the C library.
+template <std::size_t N> bool startsWith(const char *p, const char *end, const char (&literal)[N])
+{
+    return static_cast<std::size_t>(end - p) >= N - 1 && std::memcmp(p, literal, N - 1) == 0;
+}
+
+// The eight bytes at p as one number, as firstEight() gives a name's.
+std::uint64_t loadEight(const char *p)
+{
+    std::uint64_t value;
+    std::memcpy(&value, p, 8);
+    return value;
+}
+
+// Equality of two short texts without a call into the C library.
+bool sameBytes(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Eight bytes at a time: the high bit of each byte of the word that equals c (or is below n),
+// exact up to the first such byte (a borrow may mark bytes after it).
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+std::uint64_t bytesBelow(std::uint64_t word, unsigned char n)
+{
+    return (word - kOnes * n) & ~word & kHighs;
+}
+
+std::uint64_t bytesEqual(std::uint64_t word, char c)
+{
+    return bytesBelow(word ^ (kOnes * static_cast<unsigned char>(c)), 1);
+}
+
+// The offset of the first marked byte of a word loaded from memory.
+std::size_t firstMarked(std::uint64_t marks)
+{
+    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+}
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// The first of '<', '&' and carriage return in [p, end), or end: eight bytes at a time, as a
+// cell's text is mostly longer than a few bytes.
+const char *findTextStop(const char *p, const char *end)
+{
+    if constexpr (kLittleEndian) {
+        while (end - p >= 8) {
+            const std::uint64_t word = loadEight(p);
+            const std::uint64_t hits =
+                bytesEqual(word, '<') | bytesEqual(word, '&') | bytesEqual(word, '\r');
+            if (hits != 0) {
+                return p + firstMarked(hits);
+            }
+            p += 8;
+        }
+    }
+    while (p < end && !inPlainClass(*p, kTextStop)) {
+        ++p;
+    }
+    return p;
+}
+
+// The first byte in [p, end) that ends or spoils a value in double quotes (kValueStop), or end:
+// eight bytes at a time up to the first control byte, byte by byte from there.
+const char *findValueStop(const char *p, const char *end)
+{
+    if constexpr (kLittleEndian) {
+        while (end - p >= 8) {
+            const std::uint64_t word = loadEight(p);
+            const std::uint64_t hits = bytesEqual(word, '"') | bytesEqual(word, '<')
+                | bytesEqual(word, '&') | bytesBelow(word, 0x20);
+            if (hits != 0) {
+                const char *const hit = p + firstMarked(hits);
+                if (inPlainClass(*hit, kValueStop)) {
+                    return hit;
+                }
+                break;
+            }
+            p += 8;
+        }
+    }
+    while (p < end && !inPlainClass(*p, kValueStop)) {
+        ++p;
+    }
+    return p;
+}
+
 // The length of the predefined entity at text (which starts with '&'), or 0 for anything else.
 std::size_t predefinedEntity(std::string_view text)
 {
-    for (const std::string_view entity : { std::string_view("&amp;"), std::string_view("&lt;"),
-             std::string_view("&gt;"), std::string_view("&quot;"), std::string_view("&apos;") }) {
-        if (text.starts_with(entity)) {
-            return entity.size();
-        }
+    const char *const p = text.data();
+    const char *const end = p + text.size();
+    if (startsWith(p, end, "&amp;")) {
+        return 5;
+    }
+    if (startsWith(p, end, "&lt;") || startsWith(p, end, "&gt;")) {
+        return 4;
+    }
+    if (startsWith(p, end, "&quot;") || startsWith(p, end, "&apos;")) {
+        return 6;
     }
     return 0;
 }
 
 // Appends the text with its predefined entities resolved.
-void appendResolved(std::string &out, std::string_view text)
+void appendResolved(TextBuffer &out, std::string_view text)
 {
     for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&')) {
-        out.append(text.substr(0, at));
+        out += text.substr(0, at);
         const std::size_t length = predefinedEntity(text.substr(at));
         const char c = text[at + 1];
         out.push_back(c == 'a' ? (text[at + 2] == 'm' ? '&' : '\'')
@@ -204,7 +452,7 @@ void appendResolved(std::string &out, std::string_view text)
                                : '"');
         text.remove_prefix(at + length);
     }
-    out.append(text);
+    out += text;
 }
 
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
@@ -230,6 +478,7 @@ public:
         , m_scanner([&stream](char *buffer, std::size_t size) { return stream.read(buffer, size); },
               kPart)
     {
+        m_scanner.setSourceChecks([&stream] { return stream.lastReadChecked(); });
         m_scanner.setLongTextHandler([this] {
             if (!m_cells.empty()) {
                 refuseLongText(m_cells.back().run.offset);
@@ -306,20 +555,22 @@ private:
     };
 
     // Cells of a row alike in a run: one cell element, or empty cells of one style side by side.
-    // A text stands in the rows' texts (m_rowTexts), any other value in value.
+    // A value, typed ones written out as a sheet shows them, stands in the rows' texts
+    // (m_rowTexts); the text of a repeat count that is not an integer in m_countTexts.
     struct Run
     {
-        CellValue value;
-        bool text = false;
+        bool text = false; // has a value
+        bool plain = false; // its text needs no conversion (a number's)
+        bool countValid = true;
         std::size_t textStart = 0;
         std::size_t textSize = 0;
         const CellStyle *style = nullptr;
         std::int64_t count = 0;
-        bool countValid = true;
         std::uint64_t offset = 0;
-        std::string countText; // when not valid
+        std::size_t countTextStart = 0; // when not valid
+        std::size_t countTextSize = 0;
 
-        bool hasValue() const { return text || !std::holds_alternative<std::monostate>(value); }
+        bool hasValue() const { return text; }
     };
 
     struct OpenRow
@@ -366,13 +617,21 @@ private:
     // A cell taken whole by the scanner: its paragraphs are the children named text:p.
     void leafCell()
     {
-        m_paragraphs.clear();
-        for (std::size_t i = 0; i < m_scanner.childCount(); ++i) {
-            if (m_scanner.childName(i) == "text:p") {
-                m_paragraphs.push_back({ m_scanner.childText(i), false });
+        const CellAttributes attributes = cellAttributes();
+        const ValueKind kind = valueKind(attributes[CellAttributes::Type]);
+        const std::size_t textStart = m_rowTexts.size();
+        std::size_t paragraphs = 0;
+        if (kind == ValueKind::Text) {
+            for (std::size_t i = 0; i < m_scanner.childCount(); ++i) {
+                if (m_scanner.childName(i) == "text:p") {
+                    if (paragraphs++ > 0) {
+                        m_rowTexts.push_back('\n');
+                    }
+                    m_rowTexts += m_scanner.childText(i);
+                }
             }
         }
-        wholeCell(cellAttributes(), m_scanner.offset());
+        wholeCell(attributes, kind, textStart, paragraphs);
     }
 
     // A cell of the plainest form taken straight from the bytes:
@@ -380,25 +639,32 @@ private:
     // (or table:covered-table-cell), ATTRS each a blank, a name of letters, digits, ':', '-',
     // '.' or '_', '="', a value without '"', '<', '&', tabs or line ends and '"'; PARAGRAPHS
     // <text:p>TEXT</text:p> or <text:p/>, TEXT without '<', carriage returns or an '&' other than
-    // that of the five predefined entities. Anything
-    // else is left to the scanner, which takes it the same way, faults included.
+    // that of the five predefined entities. Anything else is left to the scanner, which takes it
+    // the same way, faults included. A text cell's paragraphs go to the rows' texts as they are
+    // read (taken back when the cell turns out not to be of this form).
     bool plainCell()
     {
         const std::string_view bytes = m_scanner.leafBytes();
-        constexpr std::string_view kCell = "<table:table-cell";
-        constexpr std::string_view kCovered = "<table:covered-table-cell";
-        const std::string_view open = bytes.starts_with(kCell) ? kCell
-            : bytes.starts_with(kCovered)                      ? kCovered
-                                                               : std::string_view();
-        if (open.empty()) {
-            return false;
-        }
         const char *const begin = bytes.data();
         const char *const end = begin + bytes.size();
-        const char *p = begin + open.size();
+        std::size_t openSize = 0;
+        bool covered = false;
+        if (startsWith(begin, end, "<table:table-cell")) {
+            openSize = 17;
+        } else if (startsWith(begin, end, "<table:covered-table-cell")) {
+            openSize = 25;
+            covered = true;
+        } else {
+            return false;
+        }
+        const char *p = begin + openSize;
         CellAttributes attributes;
-        std::array<std::string_view, 16> names;
-        std::size_t count = 0;
+        unsigned knownSeen = 0;
+        // Other names, which are rare: the first few, uninitialised beyond otherCount.
+        constexpr std::size_t kOthers = 8;
+        const char *otherNames[kOthers];
+        std::size_t otherSizes[kOthers];
+        std::size_t otherCount = 0;
         bool selfClosing = false;
         for (;;) {
             if (end - p < 2) {
@@ -416,111 +682,187 @@ private:
                 selfClosing = true;
                 break;
             }
-            if (*p != ' ' || !isAsciiLetter(p[1]) || count == names.size()) {
+            if (*p != ' ' || !isAsciiLetter(p[1])) {
                 return false;
             }
-            const char *const nameStart = ++p;
-            while (p < end && inPlainClass(*p, kPlainName)) {
-                ++p;
+            ++p;
+            const KnownAttribute known = knownAttribute(p, end);
+            std::size_t nameSize = known.size;
+            if (nameSize != 0) {
+                if ((knownSeen & known.bit) != 0) {
+                    return false;
+                }
+                knownSeen |= known.bit;
+            } else {
+                // Any other name, checked byte by byte; it cannot be a known one, which would
+                // have been matched.
+                const char *q = p;
+                while (q < end && inPlainClass(*q, kPlainName)) {
+                    ++q;
+                }
+                nameSize = static_cast<std::size_t>(q - p);
+                if (end - q < 2 || q[0] != '=' || q[1] != '"' || otherCount == kOthers) {
+                    return false;
+                }
+                for (std::size_t k = 0; k < otherCount; ++k) {
+                    if (sameBytes(std::string_view(otherNames[k], otherSizes[k]),
+                            std::string_view(p, nameSize))) {
+                        return false;
+                    }
+                }
+                otherNames[otherCount] = p;
+                otherSizes[otherCount++] = nameSize;
             }
-            const std::string_view name(nameStart, static_cast<std::size_t>(p - nameStart));
-            if (end - p < 2 || p[0] != '=' || p[1] != '"') {
-                return false;
-            }
-            const char *const valueStart = p + 2;
+            const char *const valueStart = p + nameSize + 2;
             p = valueStart;
-            while (p < end && !inPlainClass(*p, kValueStop)) {
-                ++p;
-            }
+            p = findValueStop(p, end);
             if (p >= end || *p != '"') {
                 return false;
             }
-            for (std::size_t k = 0; k < count; ++k) {
-                if (names[k] == name) {
-                    return false;
-                }
-            }
-            names[count++] = name;
-            if (std::optional<std::string_view> *slot = attributeSlot(attributes, name)) {
-                *slot = std::string_view(valueStart, static_cast<std::size_t>(p - valueStart));
+            if (known.slot != CellAttributes::Unread) {
+                attributes.set(known.slot,
+                    std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)));
             }
             ++p;
         }
-        m_paragraphs.clear();
+        const ValueKind kind = valueKind(attributes[CellAttributes::Type]);
+        const bool keepsText = kind == ValueKind::Text;
+        const std::size_t textStart = m_rowTexts.size();
+        std::size_t paragraphs = 0;
         if (!selfClosing) {
-            constexpr std::string_view kParagraph = "<text:p>";
-            constexpr std::string_view kParagraphEnd = "</text:p>";
-            constexpr std::string_view kEmptyParagraph = "<text:p/>";
             for (;;) {
-                const std::string_view rest(p, static_cast<std::size_t>(end - p));
-                if (rest.starts_with(kParagraph)) {
-                    const char *const textStart = p + kParagraph.size();
-                    const char *q = textStart;
+                if (startsWith(p, end, "<text:p>")) {
+                    const char *const paragraphStart = p + 8;
+                    const char *q = paragraphStart;
                     bool entities = false;
                     for (;;) {
-                        while (q < end && !inPlainClass(*q, kTextStop)) {
-                            ++q;
-                        }
+                        q = findTextStop(q, end);
                         if (q >= end || *q != '&') {
                             break;
                         }
                         const std::size_t length = predefinedEntity(
                             std::string_view(q, static_cast<std::size_t>(end - q)));
                         if (length == 0) {
+                            m_rowTexts.truncate(textStart);
                             return false;
                         }
                         entities = true;
                         q += length;
                     }
-                    const std::string_view after(q, static_cast<std::size_t>(end - q));
-                    if (!after.starts_with(kParagraphEnd)) {
+                    if (!startsWith(q, end, "</text:p>")) {
+                        m_rowTexts.truncate(textStart);
                         return false;
                     }
-                    m_paragraphs.push_back(
-                        { std::string_view(textStart, static_cast<std::size_t>(q - textStart)),
-                            entities });
-                    p = q + kParagraphEnd.size();
-                } else if (rest.starts_with(kEmptyParagraph)) {
-                    m_paragraphs.push_back({});
-                    p += kEmptyParagraph.size();
-                } else if (rest.size() >= open.size() + 2 && rest[0] == '<' && rest[1] == '/'
-                    && rest.substr(2, open.size() - 1) == open.substr(1)
-                    && rest[open.size() + 1] == '>') {
-                    p += open.size() + 2;
+                    if (keepsText) {
+                        if (paragraphs > 0) {
+                            m_rowTexts.push_back('\n');
+                        }
+                        const std::string_view paragraph(
+                            paragraphStart, static_cast<std::size_t>(q - paragraphStart));
+                        if (entities) {
+                            appendResolved(m_rowTexts, paragraph);
+                        } else {
+                            m_rowTexts += paragraph;
+                        }
+                    }
+                    ++paragraphs;
+                    p = q + 9;
+                } else if (startsWith(p, end, "<text:p/>")) {
+                    if (keepsText && paragraphs > 0) {
+                        m_rowTexts.push_back('\n');
+                    }
+                    ++paragraphs;
+                    p += 9;
+                } else if (covered ? startsWith(p, end, "</table:covered-table-cell>")
+                                   : startsWith(p, end, "</table:table-cell>")) {
+                    p += openSize + 2;
                     break;
                 } else {
+                    m_rowTexts.truncate(textStart);
                     return false;
                 }
             }
         }
         // The views stay valid until the scanner reads on.
-        m_scanner.skipLeaf(static_cast<std::size_t>(p - begin), open.size() - 1);
-        wholeCell(attributes, m_scanner.offset());
+        m_scanner.skipLeaf(static_cast<std::size_t>(p - begin), openSize - 1);
+        wholeCell(attributes, kind, textStart, paragraphs);
         return true;
+    }
+
+    // A cell attribute whose name is known, matched with the '="' after it.
+    struct KnownAttribute
+    {
+        std::size_t size = 0; // of the name; 0 for none known
+        unsigned bit = 0; // its own, to find it given twice
+        CellAttributes::Slot slot = CellAttributes::Unread; // where it goes
+    };
+
+    // The known attribute whose name starts at p, or none. Told apart by their first eight
+    // bytes, then compared whole.
+    static KnownAttribute knownAttribute(const char *p, const char *end)
+    {
+        using Slot = CellAttributes::Slot;
+        const auto room = static_cast<std::size_t>(end - p);
+        if (room < 16) {
+            return {};
+        }
+        auto is = [&](std::string_view name, unsigned bit, Slot slot) -> KnownAttribute {
+            if (room > name.size() + 1 && std::memcmp(p + 8, name.data() + 8, name.size() - 8) == 0
+                && p[name.size()] == '=' && p[name.size() + 1] == '"') {
+                return { name.size(), bit, slot };
+            }
+            return {};
+        };
+        switch (loadEight(p)) {
+        case firstEight("office:v"): {
+            const KnownAttribute type = is("office:value-type", 1u << 0, Slot::Type);
+            return type.size != 0 ? type : is("office:value", 1u << 1, Slot::Value);
+        }
+        case firstEight("calcext:"):
+            return is("calcext:value-type", 1u << 2, Slot::Unread);
+        case firstEight("table:st"):
+            return is("table:style-name", 1u << 3, Slot::StyleName);
+        case firstEight("table:nu"): {
+            const KnownAttribute repeat =
+                is("table:number-columns-repeated", 1u << 4, Slot::Repeat);
+            if (repeat.size != 0) {
+                return repeat;
+            }
+            const KnownAttribute spanned =
+                is("table:number-columns-spanned", 1u << 5, Slot::Unread);
+            return spanned.size != 0 ? spanned
+                                     : is("table:number-rows-spanned", 1u << 6, Slot::Unread);
+        }
+        case firstEight("office:d"):
+            return is("office:date-value", 1u << 7, Slot::DateValue);
+        case firstEight("table:fo"):
+            return is("table:formula", 1u << 8, Slot::Formula);
+        case firstEight("office:b"):
+            return is("office:boolean-value", 1u << 9, Slot::BooleanValue);
+        case firstEight("office:t"):
+            return is("office:time-value", 1u << 10, Slot::TimeValue);
+        case firstEight("office:s"):
+            return is("office:string-value", 1u << 11, Slot::Unread);
+        case firstEight("office:c"):
+            return is("office:currency", 1u << 12, Slot::Unread);
+        default:
+            return {};
+        }
     }
 
     static bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-    // A cell taken whole, its paragraphs' texts in m_paragraphs.
-    void wholeCell(const CellAttributes &attributes, std::uint64_t offset)
+    // A cell taken whole: a text cell's paragraphs (paragraphs of them) stand in the rows' texts
+    // from textStart on.
+    void wholeCell(const CellAttributes &attributes, ValueKind kind, std::size_t textStart,
+        std::size_t paragraphs)
     {
-        bool textType = false;
-        Run run = cellRun(attributes, offset, textType);
-        if (textType && !m_paragraphs.empty()) {
+        Run run = cellRun(attributes, m_scanner.offset(), kind);
+        if (kind == ValueKind::Text && paragraphs > 0) {
             run.text = true;
-            run.textStart = m_rowTexts.size();
-            for (std::size_t i = 0; i < m_paragraphs.size(); ++i) {
-                if (i > 0) {
-                    m_rowTexts.push_back('\n');
-                }
-                if (m_paragraphs[i].entities) {
-                    appendResolved(m_rowTexts, m_paragraphs[i].text);
-                } else {
-                    m_rowTexts += m_paragraphs[i].text;
-                }
-                if (m_rowTexts.size() - run.textStart > 4 * limits::kMaxCellTextCharacters) {
-                    refuseLongText(run.offset);
-                }
+            run.textStart = textStart;
+            if (m_rowTexts.size() - run.textStart > 4 * limits::kMaxCellTextCharacters) {
+                refuseLongText(run.offset);
             }
             keepText(run);
         }
@@ -531,8 +873,7 @@ private:
     void keepText(Run &run)
     {
         run.textSize = m_rowTexts.size() - run.textStart;
-        if (text::longerThan(std::string_view(m_rowTexts).substr(run.textStart),
-                limits::kMaxCellTextCharacters)) {
+        if (text::longerThan(m_rowTexts.from(run.textStart), limits::kMaxCellTextCharacters)) {
             refuseLongText(run.offset);
         }
     }
@@ -668,8 +1009,10 @@ private:
     {
         if (m_rows.empty()) {
             m_rowTexts.clear();
+            m_countTexts.clear();
         }
         OpenRow row;
+        row.runs = std::move(m_spareRuns);
         row.depth = depth;
         row.offset = m_scanner.offset();
         const auto repeat = m_scanner.attribute("table:number-rows-repeated");
@@ -685,58 +1028,67 @@ private:
     {
         CellAttributes attributes;
         for (std::size_t i = 0; i < m_scanner.attributeCount(); ++i) {
-            if (std::optional<std::string_view> *slot =
-                    attributeSlot(attributes, m_scanner.attributeName(i))) {
-                *slot = m_scanner.attributeValue(i);
+            const CellAttributes::Slot slot = attributeSlot(m_scanner.attributeName(i));
+            if (slot != CellAttributes::Unread) {
+                attributes.set(slot, m_scanner.attributeValue(i));
             }
         }
         return attributes;
     }
 
-    // Where a cell attribute of the name goes, or nullptr for one that is not read. Told apart
-    // by their lengths first: a cell has a few attributes of many kinds.
-    static std::optional<std::string_view> *attributeSlot(
-        CellAttributes &attributes, std::string_view name)
+    // The slot of a cell attribute of the name, Unread for one that is not read. Told apart by
+    // their lengths first: a cell has a few attributes of many kinds.
+    static CellAttributes::Slot attributeSlot(std::string_view name)
     {
+        using Slot = CellAttributes::Slot;
         switch (name.size()) {
         case 12:
-            return name == "office:value" ? &attributes.value : nullptr;
+            return name == "office:value" ? Slot::Value : Slot::Unread;
         case 13:
-            return name == "table:formula" ? &attributes.formula : nullptr;
+            return name == "table:formula" ? Slot::Formula : Slot::Unread;
         case 16:
-            return name == "table:style-name" ? &attributes.styleName : nullptr;
+            return name == "table:style-name" ? Slot::StyleName : Slot::Unread;
         case 17:
-            return name == "office:value-type" ? &attributes.type
-                : name == "office:date-value"  ? &attributes.dateValue
-                : name == "office:time-value"  ? &attributes.timeValue
-                                               : nullptr;
+            return name == "office:value-type" ? Slot::Type
+                : name == "office:date-value"  ? Slot::DateValue
+                : name == "office:time-value"  ? Slot::TimeValue
+                                               : Slot::Unread;
         case 20:
-            return name == "office:boolean-value" ? &attributes.booleanValue : nullptr;
+            return name == "office:boolean-value" ? Slot::BooleanValue : Slot::Unread;
         case 29:
-            return name == "table:number-columns-repeated" ? &attributes.repeat : nullptr;
+            return name == "table:number-columns-repeated" ? Slot::Repeat : Slot::Unread;
         default:
-            return nullptr;
+            return Slot::Unread;
         }
     }
 
-    // A cell's run without its text, from its attributes: its value when it is not a text's.
-    Run cellRun(const CellAttributes &attributes, std::uint64_t offset, bool &textType)
+    // A cell's run from its attributes; a value that is not a text's is written to the rows'
+    // texts. kind is the cell's kind of value.
+    Run cellRun(const CellAttributes &attributes, std::uint64_t offset, ValueKind kind)
     {
         Run run;
         run.offset = offset;
-        textType = isTextType(attributes.type.value_or(std::string_view()));
-        if (!textType) {
-            run.value = typedValue(attributes, offset, m_tables.back().name);
+        if (kind != ValueKind::Text) {
+            run.text = true;
+            run.textStart = m_rowTexts.size();
+            run.plain = appendTypedText(m_rowTexts, kind, attributes, offset, m_tables.back().name);
+            run.textSize = m_rowTexts.size() - run.textStart;
         }
-        const auto repeat = repeatCount(attributes.repeat);
-        run.countValid = repeat.has_value();
-        if (repeat) {
-            run.count = *repeat;
-        } else {
-            run.countText = std::string(*attributes.repeat);
+        // A cell without a repeat count, the usual one, is one cell.
+        run.count = 1;
+        if (const auto repeatText = attributes[CellAttributes::Repeat]) {
+            const auto repeat = text::parseInteger(*repeatText);
+            run.countValid = repeat.has_value();
+            if (repeat) {
+                run.count = *repeat;
+            } else {
+                run.countTextStart = m_countTexts.size();
+                run.countTextSize = repeatText->size();
+                m_countTexts += *repeatText;
+            }
         }
-        run.style =
-            attributes.styleName ? styleNamed(*attributes.styleName) : &CellStyle::defaultStyle();
+        const auto styleName = attributes[CellAttributes::StyleName];
+        run.style = styleName ? styleNamed(*styleName) : &CellStyle::defaultStyle();
         return run;
     }
 
@@ -744,7 +1096,10 @@ private:
     {
         OpenCell cell;
         cell.depth = depth;
-        cell.run = cellRun(cellAttributes(), m_scanner.offset(), cell.textType);
+        const CellAttributes attributes = cellAttributes();
+        const ValueKind kind = valueKind(attributes[CellAttributes::Type]);
+        cell.textType = kind == ValueKind::Text;
+        cell.run = cellRun(attributes, m_scanner.offset(), kind);
         m_cells.push_back(std::move(cell));
     }
 
@@ -752,7 +1107,7 @@ private:
     // neighbouring cells often share their style.
     const CellStyle *styleNamed(std::string_view name)
     {
-        if (m_lastStyle && name == m_lastStyleName) {
+        if (m_lastStyle && sameBytes(name, m_lastStyleName)) {
             return m_lastStyle;
         }
         m_lastStyleName.assign(name);
@@ -832,6 +1187,9 @@ private:
                 }
             }
         }
+        // The next row reuses the room of this one's runs.
+        m_spareRuns = std::move(row.runs);
+        m_spareRuns.clear();
     }
 
     static OpenRow withoutLater(const OpenRow &row)
@@ -874,12 +1232,12 @@ private:
     {
         SpreadsheetTable &table = *m_decoder._tables.find(open.name);
         SheetCells &cells = *table.cells;
-        const std::string rowName = "a row of the table '" + open.name + "'";
+        auto rowName = [&open] { return "a row of the table '" + open.name + "'"; };
         if (!open.emptyRowsError.empty()) {
             throw SpreadsheetError(open.emptyRowsError);
         }
         if (open.emptyRows > 0) {
-            m_decoder.chargeCells(open.emptyRows, [&] { return rowName; });
+            m_decoder.chargeCells(open.emptyRows, rowName);
             cells.insertEmptyRows(static_cast<std::size_t>(open.emptyRows));
             open.rowsWritten += open.emptyRows;
             open.emptyRows = 0;
@@ -891,7 +1249,8 @@ private:
         for (std::size_t i = 0; i < row.kept; ++i) {
             const Run &run = row.runs[i];
             if (!run.countValid) {
-                throw SpreadsheetError("The repeat count '" + run.countText + "' of "
+                throw SpreadsheetError("The repeat count '"
+                    + m_countTexts.substr(run.countTextStart, run.countTextSize) + "' of "
                     + cellName(run.offset, open.name) + " is not an integer");
             }
             const bool hasValue = run.hasValue();
@@ -909,11 +1268,11 @@ private:
         if (*row.repeat > 0) {
             // Each copy is written out in full, cells and row alike.
             const auto copies = static_cast<std::uint64_t>(*row.repeat);
-            m_decoder.chargeCells(copies, [&] { return rowName; });
+            m_decoder.chargeCells(copies, rowName);
             if (length > 0 && copies > limits::kMaxCells / length) {
-                refuseCells(rowName);
+                refuseCells(rowName());
             }
-            m_decoder.chargeCells(copies * length, [&] { return rowName; });
+            m_decoder.chargeCells(copies * length, rowName);
             const CellStyle *lastStyle = nullptr;
             std::uint32_t lastEntry = 0;
             for (std::size_t i = 0; i < row.kept; ++i) {
@@ -922,18 +1281,16 @@ private:
                     continue;
                 }
                 const auto count = static_cast<std::size_t>(run.count);
-                if (run.text) {
-                    const std::string_view shown =
-                        std::string_view(m_rowTexts).substr(run.textStart, run.textSize);
-                    for (std::size_t k = 0; k < count; ++k) {
-                        cells.addText(shown);
-                    }
-                } else if (std::holds_alternative<std::monostate>(run.value)) {
+                if (!run.text) {
                     cells.addEmpty(count);
                 } else {
-                    const std::string shown = cellText(run.value);
+                    const std::string_view shown = m_rowTexts.view(run.textStart, run.textSize);
                     for (std::size_t k = 0; k < count; ++k) {
-                        cells.addText(shown);
+                        if (run.plain) {
+                            cells.addPlainText(shown);
+                        } else {
+                            cells.addText(shown);
+                        }
                     }
                 }
                 if (run.style != lastStyle) {
@@ -970,18 +1327,13 @@ private:
     std::vector<OpenTable> m_tables;
     bool m_tableSeen = false;
     std::vector<OpenRow> m_rows;
+    std::vector<Run> m_spareRuns;
     std::vector<OpenCell> m_cells;
-    // The texts of the open rows' cells, back to back.
-    std::string m_rowTexts;
+    // The texts of the open rows' cells, back to back, and of their repeat counts that are not
+    // integers.
+    TextBuffer m_rowTexts;
+    std::string m_countTexts;
 
-    // The paragraphs of a cell taken whole, as views of the scanner's bytes.
-    struct Paragraph
-    {
-        std::string_view text;
-        bool entities = false; // holds predefined entities to resolve
-    };
-
-    std::vector<Paragraph> m_paragraphs;
     std::string m_lastStyleName;
     const CellStyle *m_lastStyle = nullptr;
 };

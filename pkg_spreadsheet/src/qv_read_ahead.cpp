@@ -5,8 +5,9 @@
 
 namespace qv {
 
-ReadAhead::ReadAhead(Source source, std::size_t chunkBytes, std::size_t depth)
+ReadAhead::ReadAhead(Source source, std::size_t chunkBytes, std::size_t depth, Check check)
     : m_source(std::move(source))
+    , m_check(std::move(check))
     , m_chunkBytes(std::max<std::size_t>(chunkBytes, 1))
     , m_depth(std::max<std::size_t>(depth, 1))
     , m_slots(std::make_unique_for_overwrite<char[]>(m_chunkBytes * (m_depth + 2)))
@@ -43,6 +44,13 @@ void ReadAhead::produce()
             m_spare.pop_back();
         }
         const bool last = fill(chunk);
+        if (m_check && !chunk.error && chunk.size > 0) {
+            try {
+                chunk.checked = m_check(std::string_view(chunk.bytes, chunk.size));
+            } catch (...) {
+                chunk.checked = false; // the reader checks the bytes itself
+            }
+        }
         {
             std::lock_guard lock(m_mutex);
             if (m_stop) {

@@ -24,14 +24,18 @@ public:
     // Fills up to size bytes and returns how many, 0 at the end; may throw.
     using Source = std::function<std::size_t(char *, std::size_t)>;
 
+    // A test of a chunk's bytes made on the second thread, whose answer the reader asks for.
+    using Check = std::function<bool(std::string_view)>;
+
     static constexpr std::size_t kDefaultChunkBytes = std::size_t(1) << 20;
     static constexpr std::size_t kDefaultDepth = 4;
 
     // Starts the thread that calls source. The source, and whatever it reads from, must outlive
     // this object; it is only ever called on that thread, never after the destructor returns,
-    // and never again once it returned 0 or threw. A chunk size or depth of 0 counts as 1.
+    // and never again once it returned 0 or threw. A chunk size or depth of 0 counts as 1. check,
+    // when given, is called on that thread too, once for each chunk of bytes.
     explicit ReadAhead(Source source, std::size_t chunkBytes = kDefaultChunkBytes,
-        std::size_t depth = kDefaultDepth);
+        std::size_t depth = kDefaultDepth, Check check = {});
     // Stops the thread early when the reader did not read to the end, and waits for it: the
     // source call in progress, if any, is let finish.
     ~ReadAhead();
@@ -49,12 +53,17 @@ public:
 
     void skip(std::size_t count) { m_position += count; }
 
+    // Whether check passed the chunk the last read() or view() took its bytes from: each call
+    // takes them from one chunk. False without a check.
+    bool lastReadChecked() const { return m_current.checked; }
+
 private:
     struct Chunk
     {
         char *bytes = nullptr; // a slot of m_slots
         std::size_t size = 0;
         bool end = false; // the source ended after these bytes
+        bool checked = false; // check passed these bytes
         std::exception_ptr error; // the source threw after these bytes
     };
 
@@ -63,6 +72,7 @@ private:
     void takeNext();
 
     Source m_source;
+    Check m_check;
     const std::size_t m_chunkBytes;
     const std::size_t m_depth;
     // A slot of m_chunkBytes for every chunk there can be at once: queued, filling, read from.

@@ -52,7 +52,7 @@ template <typename Flush> bool formatRows(const SheetData &data, Piece &piece, F
             const std::string_view cell = row[j];
             const char after = j + 1 < columns ? '\t' : '\n';
             if (cell.size() < piece.capacity - piece.size) {
-                std::copy_n(cell.data(), cell.size(), piece.data + piece.size);
+                copyBytes(piece.data + piece.size, cell.data(), cell.size());
                 piece.data[piece.size + cell.size()] = after;
                 piece.size += cell.size() + 1;
             } else if (!put(cell) || !put(std::string_view(&after, 1))) {

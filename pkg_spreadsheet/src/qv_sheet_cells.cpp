@@ -24,9 +24,20 @@ bool mayNeedConversion(std::string_view cell)
     if (first <= 0x20 || first >= 0x80 || last <= 0x20 || last >= 0x80) {
         return true;
     }
-    // Tab, line feed and carriage return are the only bytes up to '\r' that matter; one test
-    // per byte passes over all others.
-    for (const char c : cell) {
+    // Tab, line feed and carriage return are the only bytes up to '\r' that matter: eight bytes
+    // at a time pass over all others until a word holds one up to '\r', one byte at a time from
+    // there.
+    std::size_t i = 0;
+    for (; i + 8 <= cell.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, cell.data() + i, 8);
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        if (((word - kOnes * ('\r' + 1)) & ~word & (kOnes * 0x80)) != 0) {
+            break;
+        }
+    }
+    for (; i < cell.size(); ++i) {
+        const char c = cell[i];
         if (static_cast<unsigned char>(c) <= '\r' && (c == '\t' || c == '\n' || c == '\r')) {
             return true;
         }
@@ -180,7 +191,7 @@ void SheetCells::addPlainText(std::string_view text)
         length >>= 7;
     }
     *out++ = static_cast<char>(length);
-    std::memcpy(out, text.data(), text.size());
+    copyBytes(out, text.data(), text.size());
     m_local.commit(static_cast<std::size_t>(out - start) + text.size());
     m_refs.push_back(static_cast<std::uint32_t>(offset + 1));
 }

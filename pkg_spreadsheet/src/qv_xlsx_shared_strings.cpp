@@ -61,6 +61,7 @@ void XlsxDecoder::_parseSharedStrings(
     // Read in pieces like a worksheet: a workbook of many distinct texts has a large table.
     XmlScanner scanner(
         [&stream](char *buffer, std::size_t size) { return stream->read(buffer, size); }, path);
+    scanner.setSourceChecks([&stream] { return stream->lastReadChecked(); });
 
     // Every si at any depth gives one entry: the texts of the t elements inside it, in the
     // order in which they start. Open si and t elements are kept on stacks, so that nesting,

@@ -68,6 +68,7 @@ public:
         , m_path(path)
         , m_name(name)
     {
+        m_scanner.setSourceChecks([&stream] { return stream.lastReadChecked(); });
         m_scanner.setLongTextHandler([this] {
             if (m_inCell) {
                 refuseLongCellText(m_cell.reference, where());

@@ -186,9 +186,19 @@ bool XmlScanner::fill()
             break;
         }
     }
+    // Bytes the source checked need no check here, nor do the bytes held back from the last
+    // read for an incomplete character when that read was checked too (the character goes on
+    // in the same checked piece).
+    const bool checked = got > 0 && m_sourceChecked && m_sourceChecked();
+    const bool heldChecked = m_validated == m_end || m_lastReadChecked;
+    m_lastReadChecked = checked;
     m_end += got;
     const std::size_t tail =
         m_eof ? 0 : incompleteTail(m_buffer.data() + m_validated, m_end - m_validated);
+    if (checked && heldChecked) {
+        m_validated = m_end - tail;
+        return true;
+    }
     const std::string_view fresh(m_buffer.data() + m_validated, m_end - tail - m_validated);
     const std::size_t bad = text::findInvalidUtf8(fresh);
     if (bad != std::string_view::npos) {

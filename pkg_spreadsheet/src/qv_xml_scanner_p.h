@@ -102,6 +102,14 @@ public:
     // a node too long: a reader that knows whose text it is throws its own error from there.
     void setLongTextHandler(std::function<void()> handler) { m_longText = std::move(handler); }
 
+    // Tells, after each read of the source, whether the bytes it gave are known to be valid
+    // UTF-8 without a NUL character, whole characters with what the source gives before and
+    // after them (checked where they were made): the scanner then does not check them again.
+    void setSourceChecks(std::function<bool()> lastReadChecked)
+    {
+        m_sourceChecked = std::move(lastReadChecked);
+    }
+
     // The largest buffer any scanner of the process has held, in bytes, since the last reset:
     // what one node can make the reader hold (for the tests).
     static std::size_t largestBuffer();
@@ -173,6 +181,8 @@ private:
     std::uint64_t m_nodeOffset = 0;
     bool m_inText = false; // reading a text node
     std::function<void()> m_longText;
+    std::function<bool()> m_sourceChecked;
+    bool m_lastReadChecked = false;
 
     std::string m_names; // open element names, back to back
     std::vector<std::size_t> m_nameStarts;

@@ -1,4 +1,5 @@
 #include "qv_read_ahead_p.h"
+#include "qv_text_p.h"
 #include "qv_zip_archive_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
@@ -365,8 +366,15 @@ std::unique_ptr<ZipArchive::Reader> ZipArchive::openAhead(
         // From here on the stream, and through it this archive and its count, is used on the
         // read-ahead thread only, until the reader's destructor joins it.
         Stream *inflating = reader->m_stream.get();
+        // Each chunk is checked for what an XML part must be on that thread too, which has time
+        // to spare beside the reader's: a chunk that passes is not checked again.
         reader->m_ahead = std::make_unique<ReadAhead>(
-            [inflating](char *buffer, std::size_t size) { return inflating->read(buffer, size); });
+            [inflating](char *buffer, std::size_t size) { return inflating->read(buffer, size); },
+            ReadAhead::kDefaultChunkBytes, ReadAhead::kDefaultDepth,
+            [](std::string_view bytes) {
+                return text::findInvalidUtf8(bytes) == std::string_view::npos
+                    && std::memchr(bytes.data(), 0, bytes.size()) == nullptr;
+            });
     }
     return reader;
 }
@@ -419,6 +427,11 @@ ZipArchive::Reader::~Reader() = default;
 std::size_t ZipArchive::Reader::read(char *buffer, std::size_t size)
 {
     return m_ahead ? m_ahead->read(buffer, size) : m_stream->read(buffer, size);
+}
+
+bool ZipArchive::Reader::lastReadChecked() const
+{
+    return m_ahead && m_ahead->lastReadChecked();
 }
 
 // The state of inflating an entry's deflated bytes: zlib's stream, the deflated bytes read and

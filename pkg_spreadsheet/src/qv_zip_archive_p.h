@@ -124,6 +124,11 @@ public:
         // Whether the entry is inflated on a second thread.
         bool readsAhead() const { return m_ahead != nullptr; }
 
+        // Whether the bytes of the last read() were found, on the second thread, to be valid
+        // UTF-8 without a NUL character, beginning and ending on whole characters with what they
+        // were read from; false when not checked (reading on the calling thread) or not so.
+        bool lastReadChecked() const;
+
     private:
         friend class ZipArchive;
         explicit Reader(std::unique_ptr<Stream> stream);

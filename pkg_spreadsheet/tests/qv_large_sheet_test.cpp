@@ -81,6 +81,63 @@ TEST(XlsxDecoder, ReadsLargeSheetsAndTheirLateFaults)
         std::string::npos);
 }
 
+// A large part is checked as UTF-8 without NUL characters on the thread that inflates it, piece
+// by piece (the first piece 64 KB): characters cut by the end of a piece read whole, and a fault
+// anywhere, one cut by the end of a piece included, is refused as when the part is read whole.
+TEST(XlsxDecoder, LargeSheetsCheckTheirTextPieceByPiece)
+{
+    Tokens token(11);
+    const std::string head = std::string("<?xml version=\"1.0\"?>\n<worksheet xmlns=\"")
+        + qv::test::kMainNs + "\"><sheetData>";
+    const std::string firstCell = "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>";
+    const std::size_t fill = 65535 - head.size() - firstCell.size();
+    std::string rows;
+    std::string rest;
+    for (int r = 2; r <= 50000; ++r) {
+        const std::string n = std::to_string(r);
+        const std::string a = token() + "\xC3\xA9\xE2\x82\xAC" + token(); // "é€"
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"str\"><v>" + a + "</v></c></row>";
+        rest += a + "\n";
+    }
+    // cut starts at byte 65535, the last of the first piece.
+    auto workbook = [&](const std::string &cut, const std::string &late = {}) {
+        const std::string full = head + firstCell + std::string(fill, 'x') + cut + "</v></c></row>"
+            + rows + late + "</sheetData></worksheet>";
+        return makeXlsx({ { "Data", {}, full } });
+    };
+
+    const std::string euro = "\xE2\x82\xAC";
+    const std::string whole = workbook(euro);
+    ASSERT_GT(whole.size(), 1u << 20);
+    EXPECT_EQ(readFirstSheet(whole), std::string(fill, 'x') + euro + "\n" + rest);
+
+    static const struct
+    {
+        const char *name;
+        const char *cut;
+        const char *late;
+        const char *fault;
+    } cases[] = {
+        { "a character cut short at the end of a piece",
+            "\xC3"
+            "A",
+            "", "the text is not valid UTF-8 (at byte 65535)" },
+        { "a bad byte late in the part", "x",
+            "<row r=\"50001\"><c r=\"A50001\" t=\"str\"><v>a\xC3(</v></c></row>",
+            "the text is not valid UTF-8" },
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = readFirstSheet(workbook(c.cut, c.late));
+        EXPECT_NE(message.find(c.fault), std::string::npos) << message.substr(0, 300);
+    }
+    const std::string nul =
+        "<row r=\"50001\"><c r=\"A50001\" t=\"str\"><v>a" + std::string(1, '\0') + "</v></c></row>";
+    EXPECT_NE(readFirstSheet(workbook("x", nul)).find("the text holds a NUL character"),
+        std::string::npos);
+}
+
 // A large shared-strings part is read while the sheet decodes: cells that use strings not read yet
 // wait for them, empty strings still make empty cells (and an empty last row goes), and the faults
 // are the ones of reading the strings first.

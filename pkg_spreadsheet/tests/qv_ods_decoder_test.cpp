@@ -55,6 +55,40 @@ TEST(OdsDecoder, ReadsValuesOfEveryKind)
             "3" },
         { "float fraction", "<table:table-cell office:value-type=\"float\" office:value=\"3.5\"/>",
             "3.5" },
+        // Numbers are written out as parsed: a text in its shortest form stands as it is, any
+        // other is rewritten.
+        { "float with a trailing zero",
+            "<table:table-cell office:value-type=\"float\" office:value=\"1.50\"/>", "1.5" },
+        { "float whole with a point",
+            "<table:table-cell office:value-type=\"float\" office:value=\"5.0\"/>", "5.0" },
+        { "float with leading zeros",
+            "<table:table-cell office:value-type=\"float\" office:value=\"007\"/>", "7" },
+        { "float negative zero",
+            "<table:table-cell office:value-type=\"float\" office:value=\"-0\"/>", "0" },
+        { "float with a plus sign",
+            "<table:table-cell office:value-type=\"float\" office:value=\"+5\"/>", "5" },
+        { "float with an exponent",
+            "<table:table-cell office:value-type=\"float\" office:value=\"1e3\"/>", "1000.0" },
+        { "float below a millionth",
+            "<table:table-cell office:value-type=\"float\" office:value=\"0.0000001\"/>", "1e-7" },
+        { "float of a millionth",
+            "<table:table-cell office:value-type=\"float\" office:value=\"-0.000001\"/>",
+            "-0.000001" },
+        { "float of seventeen significant digits",
+            "<table:table-cell office:value-type=\"float\" "
+            "office:value=\"0.30000000000000004\"/>",
+            "0.30000000000000004" },
+        { "float of seventeen digits rounded",
+            "<table:table-cell office:value-type=\"float\" "
+            "office:value=\"1.0000000000000001\"/>",
+            "1.0" },
+        { "float of fifteen significant digits",
+            "<table:table-cell office:value-type=\"float\" office:value=\"123456789.012345\"/>",
+            "123456789.012345" },
+        { "integer of nineteen digits",
+            "<table:table-cell office:value-type=\"float\" "
+            "office:value=\"1234567890123456789\"/>",
+            "1234567890123456789" },
         { "percentage keeps its fraction",
             "<table:table-cell office:value-type=\"percentage\" office:value=\"0.25\"/>", "0.25" },
         { "currency", "<table:table-cell office:value-type=\"currency\" office:value=\"-2\"/>",
@@ -102,6 +136,10 @@ TEST(OdsDecoder, ReadsValuesOfEveryKind)
             "<table:table-cell office:value-type=\"string\"><text:p>a &amp; b &lt;c&gt; "
             "&quot;d&quot; &apos;e&apos;</text:p><text:p/></table:table-cell>",
             "a & b <c> \"d\" 'e'&hrt;" },
+        { "entities past the first eight bytes",
+            "<table:table-cell office:value-type=\"string\"><text:p>0123456789abcdef &amp; "
+            "0123456789 &lt;x&gt;</text:p></table:table-cell>",
+            "0123456789abcdef & 0123456789 <x>" },
         { "character references and attributes in another order",
             "<table:table-cell   office:value-type='string'><text:p>&#65;&#x42;&#13;&#10;"
             "c</text:p></table:table-cell>",
@@ -223,6 +261,10 @@ TEST(OdsDecoder, FailsWithAClearError)
         { "value not a number",
             table(row("<table:table-cell office:value-type=\"float\" office:value=\"x\"/>")),
             "is not a number" },
+        { "tab far into a value, read as a blank",
+            table(row("<table:table-cell office:value-type=\"float\" "
+                      "office:value=\"12345678\t9\"/>")),
+            "The value '12345678 9' of" },
         { "date not a date",
             table(row(
                 "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-13-01\"/>")),
@@ -238,6 +280,10 @@ TEST(OdsDecoder, FailsWithAClearError)
             "the unknown entity '&nbsp;'" },
         { "attribute given twice",
             table(row("<table:table-cell table:style-name=\"a\" table:style-name=\"a\"/>")),
+            "is given twice" },
+        { "other attribute given twice",
+            table(row("<table:table-cell table:x=\"a\" office:value-type=\"string\" "
+                      "table:x=\"b\"><text:p>a</text:p></table:table-cell>")),
             "is given twice" },
         { "style without family", "", "" },
         { "hostile column repeat",

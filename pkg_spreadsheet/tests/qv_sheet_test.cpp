@@ -65,6 +65,10 @@ TEST(Sheet, ConvertsSpecialCharactersInCells)
             "\xE2\x80\x8B"
             "w" }, // U+200B is not white space
         { "  ", "" },
+        // Past the first eight bytes, which are passed over a word at a time.
+        { "abcdefghij\tk", "abcdefghij&tab;k" },
+        { "abcdefg\nhijklmnopq", "abcdefg&hrt;hijklmnopq" },
+        { "abcdefgh\ry", "abcdefgh&srt;y" },
     };
 
     for (const auto &c : cases) {
