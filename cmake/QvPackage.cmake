@@ -52,12 +52,13 @@ function(qv_add_package_library name)
   endif()
 endfunction()
 
-# qv_add_package_tests(pkg_x SOURCES ... [LIBS ...] [LABELS ...] [NO_QT])
+# qv_add_package_tests(pkg_x SOURCES ... [LIBS ...] [LABELS ...] [NO_QT] [TIMEOUT seconds])
 # One GoogleTest executable pkg_x_tests. By default its main() builds a QApplication on the
 # offscreen platform (qv::test_support); NO_QT uses GoogleTest's own main. Tests run with a
-# private HOME that holds Documents and Downloads, never the machine's own.
+# private HOME that holds Documents and Downloads, never the machine's own. TIMEOUT gives each
+# test longer than ctest's default, for tests that wait on the office suite.
 function(qv_add_package_tests name)
-  cmake_parse_arguments(ARG "NO_QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_QT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(QV_TEST_LABEL AND NOT QV_TEST_LABEL IN_LIST ARG_LABELS)
     return()
   endif()
@@ -87,8 +88,12 @@ function(qv_add_package_tests name)
     "if(${target}_TESTS)\n"
     "  set_tests_properties(\${${target}_TESTS} PROPERTIES\n"
     "    LABELS \"${labels}\"\n"
-    "    ENVIRONMENT \"${environment}\")\n"
-    "endif()\n")
+    "    ENVIRONMENT \"${environment}\")\n")
+  if(ARG_TIMEOUT)
+    file(APPEND ${properties_file}
+      "  set_tests_properties(\${${target}_TESTS} PROPERTIES TIMEOUT ${ARG_TIMEOUT})\n")
+  endif()
+  file(APPEND ${properties_file} "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
 

@@ -81,7 +81,8 @@ protected:
                 result.failure = failure;
                 done = true;
             });
-        EXPECT_TRUE(test::waitUntil([&done] { return done; }, 300000));
+        EXPECT_TRUE(test::waitUntil([&done] { return done; },
+            std::chrono::milliseconds(SpreadsheetService::kConversionTimeLimit).count()));
         test::drainAll();
         port.close();
         return result;

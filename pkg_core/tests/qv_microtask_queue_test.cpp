@@ -60,7 +60,7 @@ TEST(MicrotaskQueue, PostedOutsideAnyEventStillRuns)
 {
     bool ran = false;
     qv::MicrotaskQueue::schedule([&] { ran = true; });
-    EXPECT_TRUE(qv::test::waitUntil([&] { return ran; }, 5000));
+    EXPECT_TRUE(qv::test::waitUntil([&] { return ran; }));
 }
 
 // A microtask that opens an event loop of its own (a modal dialog's exec(), processEvents()) must
@@ -110,8 +110,7 @@ TEST_P(MicrotaskInNestedLoop, RunsTheTasksQueuedMeanwhileThenTheOuterDrainGoesOn
         queue.post(opener);
         queue.post([&] { trace += "e "; });
     });
-    ASSERT_TRUE(qv::test::waitUntil([&] { return trace.find('d') != std::string::npos; }, 20000))
-        << trace;
+    ASSERT_TRUE(qv::test::waitUntil([&] { return trace.find('d') != std::string::npos; })) << trace;
     EXPECT_FALSE(timedOut);
     EXPECT_EQ(trace, "a< e b event c a> d ");
     EXPECT_TRUE(queue.isEmpty());

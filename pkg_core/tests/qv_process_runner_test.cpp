@@ -63,7 +63,7 @@ TEST(QVQProcessRunner, StopAllEndsTheRunningGroupsAndStartsNoMoreUntilResumed)
     EXPECT_TRUE(stoppedRun.started);
     EXPECT_TRUE(stoppedRun.stopped);
     EXPECT_FALSE(stoppedRun.timedOut);
-    EXPECT_TRUE(qv::test::waitUntil([&] { return ::kill(child, 0) != 0; }, 10000));
+    EXPECT_TRUE(qv::test::waitUntil([&] { return ::kill(child, 0) != 0; }));
     EXPECT_TRUE(qv::QVQProcessRunner::runningGroups().empty());
 
     qv::QVQProcessRunner runner;

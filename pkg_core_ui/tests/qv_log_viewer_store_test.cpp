@@ -284,7 +284,7 @@ TEST(QVLogViewerStore, ChangeAnnouncementsAreRateLimited)
     drain();
     EXPECT_EQ(store.items().size(), 20);
     // A burst of twenty triggers is announced at its start and once more after the window.
-    ASSERT_TRUE(qv::test::waitUntil([&] { return changes >= 2; }, 10000));
+    ASSERT_TRUE(qv::test::waitUntil([&] { return changes >= 2; }));
     qv::test::drainAll();
     EXPECT_LE(changes, 3);
 }

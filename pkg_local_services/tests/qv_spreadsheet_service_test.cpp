@@ -231,8 +231,7 @@ TEST_F(SpreadsheetServiceTest, ASuiteThatIsStoppedGoesWithWhatItStartedAndLeftBe
         // The child the launcher started went with it.
         const QStringList pid = readLines(pidFile);
         ASSERT_FALSE(pid.isEmpty());
-        EXPECT_TRUE(
-            qv::test::waitUntil([&] { return ::kill(pid.first().toInt(), 0) != 0; }, 10000));
+        EXPECT_TRUE(qv::test::waitUntil([&] { return ::kill(pid.first().toInt(), 0) != 0; }));
         QStringList after = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
         after.removeOne(QStringLiteral("child.pid"));
         EXPECT_EQ(after, before);

@@ -69,7 +69,7 @@ protected:
         auto *p = new QVLocalePicker(disabled, QStringLiteral("userlocale"));
         scope->setChild(p);
         window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
+        (void)QTest::qWaitForWindowExposed(window.get(), qv::test::kReadyWaitMs);
         test::drainAll();
         return p;
     }

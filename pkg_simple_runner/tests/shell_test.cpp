@@ -330,7 +330,7 @@ TEST_F(Shell, ADragScrollsTheLogAndKeepsItsMeaningElsewhere)
         RecordingQueueList rows(QVProvider<QueueProvider>::of(m_panel), {});
         rows.resize(QueueListView::kWidth, 3 * QueueListView::kRowHeight);
         rows.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&rows));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&rows, qv::test::kReadyWaitMs));
         const QPoint from = rows.visualRect(rows.queueModel()->index(row)).center()
             - QPoint(QueueListView::kWidth / 4, 0);
         const QPoint to =

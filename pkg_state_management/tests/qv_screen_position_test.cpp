@@ -1,4 +1,5 @@
 #include <pkg_state_management/qv_screen_position.h>
+#include <test_support/qv_test_support.h>
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -51,7 +52,7 @@ TEST(MapToScreen, GoesThroughEveryViewThatShowsAnEmbeddedTree)
     auto *deepChild = new QWidget(deep);
     deepChild->setGeometry(10, 10, 20, 20);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qv::test::kReadyWaitMs));
     // A second view of the outer scene, not shown, as a capture may keep one.
     QGraphicsView hidden(outer->scene());
 

@@ -1,6 +1,7 @@
 #include <pkg_themes/qv_keyboard_access.h>
 #include <pkg_themes/qv_theme_data.h>
 #include <pkg_themes/qv_theme_scope.h>
+#include <test_support/qv_test_support.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -79,7 +80,7 @@ TEST(KeyboardFocus, RingsKeyboardFocusPressesOnEnterAndWalksTabStops)
     scope.setLocale(QLocale(QLocale::Dutch, QLocale::Netherlands));
     scope.show();
     scope.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&scope));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scope, qv::test::kReadyWaitMs));
 
     EXPECT_EQ(qvTabStops(&scope), (QList<QWidget *> { first, second }));
     EXPECT_EQ(bar->accessibleName(), QStringLiteral("Verticale schuifbalk"));

@@ -83,13 +83,13 @@ TEST(KitAccessibility, AScreenReaderFindsTheControlsAndPressesAKitButton)
         add->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     // A press through accessibility is an animated click: it lands a moment later.
     add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(test::waitUntil([&] { return added == 1; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return added == 1; }));
 
     // An icon-only button is named by its tooltip.
     QAccessibleInterface *start = byRoleAndName(window, QAccessible::Button, "Start processing");
     ASSERT_NE(start, nullptr);
     start->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(test::waitUntil([&] { return started == 1; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return started == 1; }));
 
     // A button inside a disabled wrapper says so and offers no press.
     QAccessibleInterface *abort = findAccessible(window, [](QAccessibleInterface *iface) {

@@ -401,7 +401,7 @@ TEST(QVTooltip, ShowsTheMessageAfterThePointerRestsAndHidesItWhenItLeaves)
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(wrapped, &enter);
     EXPECT_EQ(QVTooltip::shownTip(), nullptr) << "not before half a second";
-    ASSERT_TRUE(test::waitUntil([] { return QVTooltip::shownTip() != nullptr; }, 5000));
+    ASSERT_TRUE(test::waitUntil([] { return QVTooltip::shownTip() != nullptr; }));
     EXPECT_EQ(QVTooltip::shownTip()->accessibleName(), "Tasks: 2");
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(wrapped, &leave);
@@ -430,11 +430,11 @@ TEST(QVTooltip, InsideAShrunkenEmbeddedTreeTheTipStandsBelowTheTargetAsSeen)
     proxy->setPos(60, 20);
     proxy->setScale(0.5);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qv::test::kReadyWaitMs));
 
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(target, &enter);
-    ASSERT_TRUE(test::waitUntil([] { return QVTooltip::shownTip() != nullptr; }, 5000));
+    ASSERT_TRUE(test::waitUntil([] { return QVTooltip::shownTip() != nullptr; }));
     const QWidget *tip = QVTooltip::shownTip();
     // The target as seen: at (60 + 150, 20 + 100) in the view, 50 by 20.
     const QPoint seen = view->viewport()->mapToGlobal(QPoint(210, 120));

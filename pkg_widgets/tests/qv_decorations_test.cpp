@@ -222,7 +222,7 @@ TEST(BlinkText, WithACountOfBlinksStopsHalfAPeriodAfterHalfOfThemWentForwards)
     controller->setCurrentTime(20);
     EXPECT_EQ(blink->completedForwardRuns(), 1);
     ASSERT_TRUE(
-        test::waitUntil([&] { return controller->state() == QAbstractAnimation::Stopped; }, 5000));
+        test::waitUntil([&] { return controller->state() == QAbstractAnimation::Stopped; }));
     EXPECT_EQ(blink->completedForwardRuns(), 1);
     blink->hide();
     blink->show();
@@ -264,7 +264,7 @@ TEST_F(CustomScrollBehavior, ADragOnAListScrollsIt)
     }
     list.resize(200, 300);
     list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, qv::test::kReadyWaitMs));
     EXPECT_TRUE(QVCustomScrollBehavior::isApplied(&list));
     EXPECT_NE(QScroller::grabbedGesture(list.viewport()), Qt::GestureType(0));
     dragOver(list.viewport(), { 100, 250 }, { 100, 50 },
@@ -279,7 +279,7 @@ TEST_F(CustomScrollBehavior, SelectingTextByDraggingStillSelects)
         QStringLiteral("A line of text to select by dragging over it.\n").repeated(40));
     edit.resize(400, 200);
     edit.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit, qv::test::kReadyWaitMs));
     dragOver(edit.viewport(), { 10, 10 }, { 300, 120 });
     EXPECT_GT(edit.textCursor().selectedText().size(), 100);
     EXPECT_FALSE(QVCustomScrollBehavior::isApplied(&edit));
@@ -296,7 +296,7 @@ TEST_F(CustomScrollBehavior, SelectingTextByDraggingStillSelects)
     area.setWidgetResizable(true);
     area.resize(400, 300);
     area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area, qv::test::kReadyWaitMs));
     ASSERT_TRUE(QVCustomScrollBehavior::isApplied(&area));
     const QPoint onText = label->mapTo(area.viewport(), QPoint(2, label->height() / 2));
     dragOver(area.viewport(), onText, onText + QPoint(200, 0));
@@ -326,7 +326,7 @@ TEST_F(CustomScrollBehavior, ARowThatMovesByDraggingStillMoves)
     }
     list.resize(200, 300);
     list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, qv::test::kReadyWaitMs));
     const QRect first = list.visualItemRect(list.item(0));
     dragOver(list.viewport(), first.center(), first.center() + QPoint(0, 100));
     EXPECT_EQ(list.dragsStarted, 1);

@@ -1,5 +1,6 @@
 #include <pkg_widgets/qv_disabled.h>
 #include <test_support/qv_rebuilding_widget.h>
+#include <test_support/qv_test_support.h>
 
 #include <QGraphicsOpacityEffect>
 #include <QPushButton>
@@ -73,7 +74,7 @@ TEST(QVDisabled, LetsNoClickThroughToItsSubtree)
     auto *wrapper = new QVDisabled(true, button);
     layout->addWidget(wrapper);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qv::test::kReadyWaitMs));
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
     const QPoint centre = button->mapTo(&window, button->rect().center());

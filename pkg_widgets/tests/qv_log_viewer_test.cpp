@@ -330,7 +330,7 @@ TEST_F(LogViewerTest, KeepsTheTopRowInPlaceWhileALongListIsMeasured)
     const int row = 2 * QVLogRows::kMeasureBudget + 500;
     bar()->setValue(rows.rowTop(row));
     ASSERT_EQ(bar()->value(), rows.rowTop(row));
-    ASSERT_TRUE(test::waitUntil([&] { return rows.fullyMeasured(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return rows.fullyMeasured(); }));
     test::drainAll();
 
     EXPECT_EQ(bar()->value(), rows.rowTop(row));
@@ -626,7 +626,7 @@ TEST_F(LogViewerTest, ThePromptAppearsWhenScrollingBackAndTakesTheListToTheTop)
     bar()->setValue(2500);
     EXPECT_TRUE(container->prompt()->isShown());
     container->prompt()->click();
-    EXPECT_TRUE(test::waitUntil([&] { return bar()->value() == 0; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return bar()->value() == 0; }));
     EXPECT_FALSE(container->prompt()->isShown());
 }
 

@@ -88,7 +88,7 @@ protected:
         anchor = new ModalAnchor("anchoredQueueListButton", button);
         layout->addWidget(anchor, 0, Qt::AlignRight);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), qv::test::kReadyWaitMs));
     }
 
     void TearDown() override

@@ -3,6 +3,7 @@
 #include <pkg_themes/extensions/qv_button_theme_extension.h>
 #include <pkg_themes/qv_theme_data.h>
 #include <pkg_themes/qv_theme_scope.h>
+#include <test_support/qv_test_support.h>
 
 #include <QImage>
 #include <QTest>
@@ -63,7 +64,7 @@ struct ThemedWindow
     void show()
     {
         window->show();
-        (void)QTest::qWaitForWindowExposed(window.get());
+        (void)QTest::qWaitForWindowExposed(window.get(), qv::test::kReadyWaitMs);
     }
 
     std::unique_ptr<QWidget> window;

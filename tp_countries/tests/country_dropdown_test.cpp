@@ -1,4 +1,5 @@
 #include <pkg_core/qv_exceptions.h>
+#include <test_support/qv_test_support.h>
 #include <tp_countries/country_dropdown.h>
 
 #include <QAccessible>
@@ -71,7 +72,7 @@ TEST(CountryDropdown, PickingFromTheOpenListReportsTheCountryAndShowsIt)
     QTest::mouseClick(dropdown, Qt::LeftButton);
     QWidget *popup = dropdown->popup();
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, qv::test::kReadyWaitMs));
     // The chosen entry has the focus; one step down and Return picks the next one.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -105,14 +106,14 @@ TEST(CountryDropdown, InsideAGraphicsProxyItsListOpensAtTheDropdownOnTheScreen)
     QGraphicsProxyWidget *proxy = scene->addWidget(embedded);
     proxy->setPos(40, 30);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qv::test::kReadyWaitMs));
 
     // A click where the user sees the dropdown.
     const QPointF inScene = proxy->mapToScene(QPointF(dropdown->mapTo(embedded, QPoint(20, 20))));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(inScene));
     QWidget *popup = dropdown->popup();
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, qv::test::kReadyWaitMs));
     EXPECT_EQ(popup->graphicsProxyWidget(), nullptr);
 
     // The list starts just left of the dropdown, with the chosen entry over it, in the window.

@@ -110,15 +110,14 @@ protected:
         const auto id = flag->addListener([&] { rose = rose || flag->isBusy(); });
         click(m_panel->startButton());
         const WorkerRunnerController &controller = m_window->app()->runnerPage()->controller();
-        const bool ended = waitUntil([&] { return rose && !controller.isPassActive(); }, 180000);
+        const bool ended = waitUntil(
+            [&] { return rose && !controller.isPassActive(); }, briefing_window::kOfficePassWaitMs);
         flag->removeListener(id);
         ASSERT_TRUE(ended);
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                m_panel->refresh();
-                return m_panel->startButton()->hasAction();
-            },
-            10000));
+        ASSERT_TRUE(waitUntil([&] {
+            m_panel->refresh();
+            return m_panel->startButton()->hasAction();
+        }));
         drainAll();
     }
 
@@ -262,7 +261,7 @@ TEST_F(BriefingApplication, ClosingWhileTheOfficeSuiteConvertsLeavesOnlyWholeFil
             return group != 0
                 && !entries().filter(QRegularExpression(QStringLiteral("^\\.~lock\\."))).isEmpty();
         },
-        300000))
+        briefing_window::kOfficePassWaitMs))
         << "the office suite never held a lock beside the input: "
         << entries().join(QLatin1Char(' ')).toStdString();
 
@@ -278,7 +277,7 @@ TEST_F(BriefingApplication, ClosingWhileTheOfficeSuiteConvertsLeavesOnlyWholeFil
     // The worker has ended, so no program of it is left running; the one caught converting goes
     // with all it started, as soon as the system has taken the killed processes down.
     EXPECT_TRUE(QVQProcessRunner::runningGroups().empty());
-    EXPECT_TRUE(waitUntil([group] { return !groupIsAlive(group); }, 30000));
+    EXPECT_TRUE(waitUntil([group] { return !groupIsAlive(group); }));
 
     // The input, the pair (written whole before the suite ran) and, when the suite was on the
     // specs file, the items file's finished workbook: nothing else.

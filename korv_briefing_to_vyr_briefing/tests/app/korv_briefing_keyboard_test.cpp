@@ -68,7 +68,7 @@ protected:
             { m_dir.path(), QStringLiteral("en_US"), {}, &m_timers }, m_dialog);
         m_window->show();
         m_window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), qv::test::kReadyWaitMs));
         ASSERT_NE(briefing_window::reachRunnerPage(*m_window, &m_timers), nullptr);
         drainAll();
     }
@@ -174,7 +174,7 @@ TEST_F(KeyboardWindow, TheWholeJobWithKeysOnly)
         [&] {
             return !controller->isPassActive() && QVLogViewerStore::instance().items().size() >= 2;
         },
-        180000));
+        briefing_window::kOfficePassWaitMs));
     QStringList lines;
     for (const QVLogInfo &entry : QVLogViewerStore::instance().items()) {
         lines << entry.message();
@@ -226,10 +226,9 @@ TEST_F(KeyboardWindow, EscapeClosesTheAboutBoxAndTheFocusComesBack)
         }
     }
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, qv::test::kReadyWaitMs));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    ASSERT_TRUE(test::waitUntil([&] { return focused() == about; }, 10000))
-        << focused().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return focused() == about; })) << focused().toStdString();
     EXPECT_EQ(qvFocusRingWidget(), qvEffectiveFocusWidget());
     press(Qt::Key_Tab);
     EXPECT_EQ(focused(), QStringLiteral("button 'This application on the package server'"));
@@ -270,8 +269,7 @@ TEST_F(KeyboardWindow, TheLanguageListIsInTheTreeAndWorksByKeys)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     drainAll();
-    ASSERT_TRUE(
-        test::waitUntil([&] { return focused() == QStringLiteral("combo 'Nederlands'"); }, 10000))
+    ASSERT_TRUE(test::waitUntil([&] { return focused() == QStringLiteral("combo 'Nederlands'"); }))
         << focused().toStdString();
     press(Qt::Key_Tab);
     EXPECT_EQ(focused(), QStringLiteral("button 'Donkere modus'"));
@@ -285,8 +283,7 @@ TEST_F(KeyboardWindow, TheFeedbackOverlayByKeyboardWithNamedTools)
     press(Qt::Key_Return);
     auto *overlay = m_window->findChild<FeedbackOverlay *>();
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return overlay->feedbackWidget()->animationValue() >= 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return overlay->feedbackWidget()->animationValue() >= 1; }));
     QStringList tools;
     for (int i = 0; i < 14; ++i) {
         press(Qt::Key_Tab);
@@ -301,8 +298,7 @@ TEST_F(KeyboardWindow, TheFeedbackOverlayByKeyboardWithNamedTools)
                                                          << tools.join(u'\n').toStdString();
     }
     press(Qt::Key_Escape);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return overlay->feedbackWidget()->animationValue() <= 0; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return overlay->feedbackWidget()->animationValue() <= 0; }));
     EXPECT_FALSE(overlay->controller().visible());
     EXPECT_EQ(focused(), QStringLiteral("button 'Feedback'"));
 }
@@ -376,8 +372,7 @@ TEST_F(KeyboardWindow, TheAccessibilityTreeHoldsEachControlOnceAndNamesWhatTakes
     auto *overlay = m_window->findChild<FeedbackOverlay *>();
     ASSERT_NE(overlay, nullptr);
     overlay->controller().show([](const UserFeedback &) { return std::nullopt; });
-    ASSERT_TRUE(
-        test::waitUntil([&] { return overlay->feedbackWidget()->animationValue() >= 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return overlay->feedbackWidget()->animationValue() >= 1; }));
     tree = accessibilityTree();
     EXPECT_EQ(tree.windows, window);
     EXPECT_EQ(tree.twice, QStringList());

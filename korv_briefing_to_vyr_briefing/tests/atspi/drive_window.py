@@ -126,9 +126,12 @@ def line_count():
         return -1
 
 
+# The summary comes after the office suite has written the workbooks; the application allows it
+# ten minutes a conversion, which a loaded machine may need.
+OFFICE_SECONDS = 600
 until("the run's lines in the log", lambda: line_count() > 2, 120)
 until("the summary", lambda: line_count() == 2
-      and find("push button", "Start verwerking", None, True), 240)
+      and find("push button", "Start verwerking", None, True), OFFICE_SECONDS)
 
 for suffix in ("_ZPT.tsv", "_ZPT_SPECS.tsv", "_ZPT.xlsx", "_ZPT_SPECS.xlsx", ".log"):
     path = BASE + suffix

@@ -9,9 +9,14 @@ namespace qv::test {
 // Delivers pending events and microtasks of the calling thread until none is left.
 void drainAll();
 
+// How long a test waits for what the machine must do before it calls it a failure: a window shown
+// or activated, another thread or a process done. Generous, because a loaded machine can take many
+// seconds for what takes milliseconds when it is quiet; the wait ends as soon as the thing is done.
+inline constexpr int kReadyWaitMs = 60000;
+
 // Runs the event loop until `done` holds or `timeoutMs` has passed; returns whether it holds.
 // For waiting on another thread or a process, never as a fixed sleep.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 30000);
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = kReadyWaitMs);
 
 // A fresh temporary folder for one test; removed when the object goes.
 class TempDir

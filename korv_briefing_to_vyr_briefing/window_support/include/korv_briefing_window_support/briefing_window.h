@@ -7,12 +7,14 @@
 
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_app.h>
 #include <pkg_core_ui/qv_file_picker.h>
+#include <pkg_local_services/qv_spreadsheet_service.h>
 #include <pkg_rate_limit/qv_timer_source.h>
 #include <pkg_simple_runner/simple_runner_page.h>
 
 #include <QQueue>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +34,12 @@ public:
 // whether it holds.
 bool waitFor(const std::function<bool()> &done, int ms);
 
+// How long a test waits for a pass that has the office suite convert workbooks: the suite's own
+// limit for a conversion. A loaded machine can take minutes where a quiet one takes seconds, and
+// the wait ends as soon as the pass does.
+inline constexpr int kOfficePassWaitMs =
+    static_cast<int>(std::chrono::milliseconds(SpreadsheetService::kConversionTimeLimit).count());
+
 struct Setup
 {
     QString folder; // the preferences file and the office profile go here
@@ -46,7 +54,7 @@ std::unique_ptr<ShellWindow> start(const Setup &setup, const std::shared_ptr<Que
 
 // Waits until the waiting page has made way for the runner page (moving the manual clock past
 // its second, when there is one); answers the page, or nullptr when it did not come.
-SimpleRunnerPage *reachRunnerPage(ShellWindow &window, QVManualTimerSource *timers, int ms = 30000);
+SimpleRunnerPage *reachRunnerPage(ShellWindow &window, QVManualTimerSource *timers, int ms = 60000);
 
 // Undoes what start() set up; call once the window has gone.
 void tearDown();
