@@ -85,4 +85,21 @@ void replaceAll(std::string &text, std::string_view from, std::string_view to)
     text = std::move(out);
 }
 
+std::string fileName(std::string_view path)
+{
+    const char separator = path.find('\\') != std::string_view::npos ? '\\' : '/';
+    const std::size_t pos = path.rfind(separator);
+    return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
+}
+
+std::string fileExtension(std::string_view path)
+{
+    const std::string name = fileName(path);
+    const std::size_t pos = name.rfind('.');
+    if (pos == std::string::npos || pos + 1 == name.size()) {
+        return {};
+    }
+    return name.substr(pos + 1);
+}
+
 } // namespace qv::utf8

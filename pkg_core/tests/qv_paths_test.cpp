@@ -3,6 +3,7 @@
 #include <pkg_core/qv_file_extension.h>
 #include <pkg_core/qv_logger.h>
 #include <pkg_core/qv_paths.h>
+#include <pkg_core/qv_utf8_text.h>
 #include <test_support/qv_env_guard.h>
 #include <test_support/qv_file_io.h>
 #include <test_support/qv_log_capture.h>
@@ -87,6 +88,13 @@ TEST(FileExtension, NamesExtensionsAndSiblings)
     EXPECT_EQ(FE::getPathSeparator(s("b")), s("/"));
     EXPECT_EQ(FE::getName(s("/a/b/")), s(""));
     EXPECT_EQ(FE::getName(s("/a/b.xlsx")), s("b.xlsx"));
+    // The UTF-8 forms that the spreadsheet reader uses give the same names and extensions.
+    for (const char *path : { "archive.tar.gz", "name.", "README", "/a.b/README", "C:\\a\\b.xlsx",
+             "/a/b/", "/a/b.xlsx", "map/wk12 \xc3\xa9t\xc3\xa9.ODS" }) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(QString::fromStdString(qv::utf8::fileName(path)), FE::getName(s(path)));
+        EXPECT_EQ(QString::fromStdString(qv::utf8::fileExtension(path)), FE::getExtension(s(path)));
+    }
     EXPECT_EQ(FE::withParent(s("f.txt"), s("/")), s("/f.txt"));
     EXPECT_EQ(FE::withParent(s("f.txt"), s("/a/")), s("/a/f.txt"));
     EXPECT_EQ(DE::parentOf(s("/x/y/")), s("/x"));

@@ -160,23 +160,6 @@ std::string_view trimAscii(std::string_view text)
     return text.substr(begin, end - begin);
 }
 
-std::string fileName(std::string_view path)
-{
-    const char separator = path.find('\\') != std::string_view::npos ? '\\' : '/';
-    const std::size_t pos = path.rfind(separator);
-    return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
-}
-
-std::string fileExtension(std::string_view path)
-{
-    const std::string name = fileName(path);
-    const std::size_t pos = name.rfind('.');
-    if (pos == std::string::npos || pos + 1 == name.size()) {
-        return {};
-    }
-    return name.substr(pos + 1);
-}
-
 bool isInteger(std::string_view text)
 {
     std::size_t i = 0;

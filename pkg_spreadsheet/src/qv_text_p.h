@@ -51,10 +51,9 @@ using utf8::trim;
 // Only ASCII white space (blank, tab, line feed, carriage return, form feed, vertical tab).
 std::string_view trimAscii(std::string_view text);
 
-// The last segment of a path: split at a backslash when the path holds one, else at "/".
-std::string fileName(std::string_view path);
-// The text after the last "." of the file name; "" without a "." or when it ends in ".".
-std::string fileExtension(std::string_view path);
+// A path's file name and extension, as pkg_core gives them for UTF-8 paths.
+using utf8::fileExtension;
+using utf8::fileName;
 
 // An optional "+" or "-" and one or more decimal digits, the whole text.
 bool isInteger(std::string_view text);

@@ -26,4 +26,11 @@ std::string_view trim(std::string_view text);
 // `from` changes nothing.
 void replaceAll(std::string &text, std::string_view from, std::string_view to);
 
+// The last segment of a path: split at a backslash when the path holds one, else at "/". The
+// file helpers of pkg_core (getName, getExtension) give the same for QString paths on this
+// platform.
+std::string fileName(std::string_view path);
+// The text after the last "." of the file name; "" without a "." or when it ends in ".".
+std::string fileExtension(std::string_view path);
+
 } // namespace qv::utf8
