@@ -903,18 +903,32 @@ class Screens:
         dialog = self.r.top_dialog()
         return dialog is not None and bool(LICENCE_PAGE.match(dialog.name or ""))
 
+    def open_overlay(self):
+        self.home()
+        # A press while the overlay is still sliding shut is not taken: press again.
+        for _ in range(3):
+            self.press(FEEDBACK, "the feedback button")
+            if self.r.until_or_none(self.overlay_open, 10):
+                break
+        self.r.until("the feedback overlay", self.overlay_open, 10)
+
     def feedback(self, mode):
-        if not self.overlay_open() or self.r.popups():
-            self.home()
-            # A press while the overlay is still sliding shut is not taken: press again.
-            for _ in range(3):
-                self.press(FEEDBACK, "the feedback button")
-                if self.r.until_or_none(self.overlay_open, 10):
-                    break
-            self.r.until("the feedback overlay", self.overlay_open, 10)
-        if not self.mode_active(mode):
-            self.press(mode, "the mode button " + mode[0])
-            self.r.until("the mode " + mode[0], lambda: self.mode_active(mode), 10)
+        # The overlay can be on its way out when this starts (a Submit sends the note and
+        # closes it; on a loaded machine its buttons stay listed for a while): wait until the
+        # mode button can be pressed or the overlay has gone, and open it again when it has.
+        for _ in range(3):
+            if not self.overlay_open() or self.r.popups():
+                self.open_overlay()
+            if self.mode_active(mode):
+                break
+            self.r.until_or_none(lambda: self.pressable(mode) or not self.overlay_open(), 30)
+            button = self.r.find_any("push button", mode) if self.pressable(mode) else None
+            if button is None:
+                continue
+            self.r.do_action(button, "Press")
+            if self.r.until_or_none(lambda: self.mode_active(mode), 10):
+                break
+        self.r.until("the mode " + mode[0], lambda: self.mode_active(mode), 10)
         self.r.until("the feedback sheet", lambda: self.r.find_any("text", SHEET), 10)
 
     def feedback_holds(self, mode):
