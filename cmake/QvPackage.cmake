@@ -52,13 +52,15 @@ function(qv_add_package_library name)
   endif()
 endfunction()
 
-# qv_add_package_tests(pkg_x SOURCES ... [LIBS ...] [LABELS ...] [NO_QT] [TIMEOUT seconds])
+# qv_add_package_tests(pkg_x SOURCES ... [LIBS ...] [LABELS ...] [NO_QT | QT_CORE]
+#                      [TIMEOUT seconds])
 # One GoogleTest executable pkg_x_tests. By default its main() builds a QApplication on the
-# offscreen platform (qv::test_support); NO_QT uses GoogleTest's own main. Tests run with a
+# offscreen platform (qv::test_support); QT_CORE builds a QCoreApplication and links no widgets
+# (qv::test_support_core); NO_QT uses GoogleTest's own main. Tests run with a
 # private HOME that holds Documents and Downloads, never the machine's own. TIMEOUT gives each
 # test longer than ctest's default, for tests that wait on the office suite.
 function(qv_add_package_tests name)
-  cmake_parse_arguments(ARG "NO_QT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_QT;QT_CORE" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(QV_TEST_LABEL AND NOT QV_TEST_LABEL IN_LIST ARG_LABELS)
     return()
   endif()
@@ -67,6 +69,8 @@ function(qv_add_package_tests name)
   target_link_libraries(${target} PRIVATE ${name} ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(ARG_NO_QT)
     target_link_libraries(${target} PRIVATE GTest::gtest_main qv::test_headers)
+  elseif(ARG_QT_CORE)
+    target_link_libraries(${target} PRIVATE qv::test_support_core)
   else()
     target_link_libraries(${target} PRIVATE qv::test_support)
   endif()

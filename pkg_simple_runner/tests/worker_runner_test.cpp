@@ -3,11 +3,9 @@
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core_ui/qv_platform_util.h>
 #include <pkg_simple_runner/background_worker.h>
-#include <pkg_simple_runner/busy_event.h>
 #include <pkg_simple_runner/busy_provider.h>
-#include <pkg_simple_runner/clear_event.h>
-#include <pkg_simple_runner/ready_event.h>
 #include <pkg_simple_runner/receive_port.h>
+#include <pkg_simple_runner/runner_events.h>
 #include <pkg_simple_runner/worker_runner_controller.h>
 #include <test_support/qv_test_support.h>
 

@@ -1,7 +1,7 @@
 #include <korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing_worker.h>
 #include <pkg_local_services/qv_spreadsheet_service.h>
 #include <pkg_simple_runner/receive_port.h>
-#include <pkg_simple_runner/register_event.h>
+#include <pkg_simple_runner/runner_events.h>
 #include <pkg_simple_runner/send_port_extension.h>
 #include <pkg_spreadsheet/qv_spreadsheet.h>
 

@@ -155,6 +155,24 @@ public:
         };
     }
 
+    // A link whose value is a new default-made Made (T itself, or a class derived from it),
+    // disposed with the provider; `onCreated`, when given, runs once on the new value.
+    template <class Made = T>
+    static QVProviderLink linkNew(std::function<void(const std::shared_ptr<T> &)> onCreated = {})
+    {
+        return link(
+            { .create = [](QWidget *) -> std::shared_ptr<T> { return std::make_shared<Made>(); },
+                .onCreated = std::move(onCreated) });
+    }
+
+    // A link whose value is a copy of `value`; `disposeValue` as in QVProviderOptions.
+    static QVProviderLink linkCopy(T value, bool disposeValue = true)
+    {
+        return link({ .create = [value = std::move(value)](
+                                    QWidget *) { return std::make_shared<T>(value); },
+            .disposeValue = disposeValue });
+    }
+
 private:
     std::shared_ptr<T> m_value;
     bool m_disposeValue = true;

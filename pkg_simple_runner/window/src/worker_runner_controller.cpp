@@ -3,11 +3,8 @@
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_file_extension.h>
 #include <pkg_simple_runner/background_worker.h>
-#include <pkg_simple_runner/busy_event.h>
-#include <pkg_simple_runner/clear_event.h>
-#include <pkg_simple_runner/form_clear_event.h>
-#include <pkg_simple_runner/ready_event.h>
 #include <pkg_simple_runner/receive_port.h>
+#include <pkg_simple_runner/runner_events.h>
 #include <pkg_simple_runner/send_port_extension.h>
 #include <pkg_simple_runner/worker_runner_controller.h>
 

@@ -8,15 +8,12 @@
 #include <pkg_icons/qv_icon.h>
 #include <pkg_locale/qv_locale_model.h>
 #include <pkg_locale/qv_locale_picker.h>
-#include <pkg_simple_runner/busy_event.h>
 #include <pkg_simple_runner/feedback_data.h>
 #include <pkg_simple_runner/footer_provider.h>
 #include <pkg_simple_runner/header_provider.h>
 #include <pkg_simple_runner/my_form_is_valid_provider.h>
-#include <pkg_simple_runner/progress_event.h>
-#include <pkg_simple_runner/progress_image_event.h>
 #include <pkg_simple_runner/queue_provider.h>
-#include <pkg_simple_runner/ready_event.h>
+#include <pkg_simple_runner/runner_events.h>
 #include <pkg_simple_runner/shell_overlays.h>
 #include <pkg_simple_runner/simple_runner_page.h>
 #include <pkg_simple_runner/worker.h>

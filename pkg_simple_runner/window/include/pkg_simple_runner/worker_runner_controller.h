@@ -3,11 +3,11 @@
 #include <pkg_core/qv_build_version.h>
 #include <pkg_core/qv_completion.h>
 #include <pkg_simple_runner/event_bus.h>
-#include <pkg_simple_runner/exception_event.h>
 #include <pkg_simple_runner/form_parameters_provider.h>
 #include <pkg_simple_runner/port_message.h>
 #include <pkg_simple_runner/queue_provider.h>
 #include <pkg_simple_runner/receive_port.h>
+#include <pkg_simple_runner/runner_events.h>
 #include <pkg_simple_runner/simple_runner_text.h>
 #include <pkg_simple_runner/worker.h>
 #include <pkg_simple_runner/worker_failure.h>

@@ -1,11 +1,8 @@
 #pragma once
 
 #include <pkg_core_ui/qv_log_info.h>
-#include <pkg_simple_runner/abort_event.h>
 #include <pkg_simple_runner/bread_crumb_item.h>
-#include <pkg_simple_runner/clear_event.h>
-#include <pkg_simple_runner/exception_event.h>
-#include <pkg_simple_runner/register_event.h>
+#include <pkg_simple_runner/runner_events.h>
 #include <pkg_simple_runner/send_port.h>
 
 #include <QString>

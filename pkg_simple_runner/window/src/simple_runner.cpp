@@ -388,12 +388,14 @@ void ShellWindow::resizeEvent(QResizeEvent *event)
     m_toasts->raise();
 }
 
-namespace detail {
+namespace {
 
-ShellWindow *startShell(
-    SimpleRunnerOptions options, std::shared_ptr<FormParametersProvider> form, FormLink link)
+// The steps of start-up, in the order in which startShell takes them.
+
+// The shell's mail, and the error hook that writes each error reported from now on to standard
+// error and mails it to the maker.
+std::shared_ptr<ShellMail> installErrorHook(const SimpleRunnerOptions &options)
 {
-    // The error hook first: every error from here on goes through it.
     auto mail = std::make_shared<ShellMail>(
         std::make_shared<MailSender>(
             options.mailSettings.value_or(MailSettings::fromEnvironment())),
@@ -412,118 +414,140 @@ ShellWindow *startShell(
             return *data;
         },
         mail, &writeLine));
-    colorsInit();
+    return mail;
+}
+
+// Silent logging: the debug printer discards its text, the loggers' records go nowhere.
+void initLogging()
+{
     setDebugPrinter([](const QString &) {});
     configureLogging();
-    QVLicenseRegistry::add(options.title,
+}
+
+// The licence entry that the about box shows.
+void initLicense(const QString &title)
+{
+    QVLicenseRegistry::add(title,
         QStringLiteral("Copyright QuarnVelmstad. All rights reserved. This program is made for "
                        "its maker's customers and may be used only as agreed with them."));
+}
 
-    auto *window = new ShellWindow(options.title, options.timerSource);
+// The window with its options, out of full-screen, maximised or minimised state; shown,
+// focused and at its size.
+std::unique_ptr<ShellWindow> showWindow(const SimpleRunnerOptions &options)
+{
+    auto window = std::make_unique<ShellWindow>(options.title, options.timerSource);
     window->setWindowState(window->windowState()
         & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
     window->show();
     window->activateWindow();
     window->resize(1280, 720);
+    return window;
+}
 
+// The failed-application screen when a required tool is missing, else nullptr. Any other
+// failure of the check is passed on.
+QWidget *checkLocalServices(const SimpleRunnerOptions &options)
+{
     try {
         LocalServices::require(options.localServices);
     } catch (const LocalServiceNotPresentException &missing) {
-        window->setRoot(new QVFailedApplication(options.title, missing.message()));
-        return window;
-    } catch (...) {
-        delete window;
-        throw;
+        return new QVFailedApplication(options.title, missing.message());
     }
+    return nullptr;
+}
+
+// With the tools present: the installer choice asks the machine's processor, and feedback that
+// an earlier run could not deliver goes out now.
+void prepareServices(ShellMail &mail, const FeedbackData &feedbackData)
+{
     setArchitectureProbe(std::make_shared<ServiceArchitectureProbe>());
-    // Feedback that an earlier run could not deliver goes out now.
-    mail->sendKeptFeedback(options.feedbackData);
+    mail.sendKeptFeedback(feedbackData);
+}
 
-    const SimpleRunnerOptions shared = options;
-    auto routes = std::make_shared<Routes>();
-    (*routes)[QStringLiteral("/runner")] = [shared, form, mail](QWidget *context) -> QWidget * {
+// The pages by route name: the runner page and the waiting page.
+Routes makeRoutes(const SimpleRunnerOptions &options,
+    const std::shared_ptr<FormParametersProvider> &form, const std::shared_ptr<ShellMail> &mail)
+{
+    Routes routes;
+    routes[QStringLiteral("/runner")] = [options, form, mail](QWidget *context) -> QWidget * {
         return new SimpleRunnerPage(
-            shared.title, shared.form ? shared.form() : nullptr, form, mail, context);
+            options.title, options.form ? options.form() : nullptr, form, mail, context);
     };
-    (*routes)[QStringLiteral("/empty")] = [shared](QWidget *) { return emptyPage(shared.title); };
+    const QString title = options.title;
+    routes[QStringLiteral("/empty")] = [title](QWidget *) { return emptyPage(title); };
+    return routes;
+}
 
-    std::vector<QVProviderLink> links {
-        QVProvider<IApplication>::link(
-            { .create = [](QWidget *) { return std::make_shared<ApplicationImpl>(); } }),
-        QVProvider<FeedbackData>::link({ .create =
-                                             [shared](QWidget *) {
-                                                 return std::make_shared<FeedbackData>(
-                                                     shared.feedbackData);
-                                             } }),
-        QVProvider<HeaderProvider>::link(
-            { .create = [](QWidget *) { return std::make_shared<HeaderProvider>(); } }),
-        QVProvider<FooterProvider>::link(
-            { .create = [](QWidget *) { return std::make_shared<FooterProvider>(); } }),
-        QVProvider<QueueProvider>::link(
-            { .create = [](QWidget *) { return std::make_shared<QueueProvider>(); } }),
-        QVProvider<BusyProvider>::link(
-            { .create = [](QWidget *) { return std::make_shared<BusyProvider>(); } }),
-        QVProvider<SqlApplicationPorts>::link(
-            { .create =
-                    [shared](QWidget *) {
-                        return std::make_shared<SqlApplicationPorts>(shared.sqlApplicationPort);
-                    } }),
-        QVProvider<QList<LocalService>>::link(
-            { .create =
-                    [shared](QWidget *) {
-                        return std::make_shared<QList<LocalService>>(shared.localServices);
-                    } }),
-        QVProvider<HeaderWidgetsBuilder>::link(
-            { .create =
-                    [](QWidget *) {
-                        return std::make_shared<HeaderWidgetsBuilder>(
-                            HeaderWidgetsBuilder { [](QWidget *) { return new QWidget; } });
-                    } }),
-        QVProvider<FooterWidgetsBuilder>::link(
-            { .create =
-                    [](QWidget *) {
-                        return std::make_shared<FooterWidgetsBuilder>(
-                            FooterWidgetsBuilder { [](QWidget *) { return new QWidget; } });
-                    } }),
-        QVProvider<MyFormIsValidProvider>::link(
-            { .create = [](QWidget *) { return std::make_shared<MyFormIsValidProvider>(); } }),
-        QVProvider<CanForwardToProvider>::link(
-            { .create = [](QWidget *) { return std::make_shared<CanForwardToProvider>(); } }),
-        link(form),
-        QVProvider<QVLocaleModel>::link(
-            { .create = [](QWidget *) { return std::make_shared<QVLocaleModel>(); },
-                .onCreated =
-                    [](const std::shared_ptr<QVLocaleModel> &model) { model->initLocale(); } }),
-        QVProvider<QVScaffoldModel>::link(
-            { .create = [](QWidget *) { return std::make_shared<QVScaffoldModel>(); } }),
-        QVProvider<QVDarkModeModel>::link(
-            { .create = [](QWidget *) { return std::make_shared<QVDarkModeModel>(); },
-                .onCreated =
-                    [](const std::shared_ptr<QVDarkModeModel> &model) { model->load(); } }),
-        QVProvider<QVThemeModel>::link(
-            { .create = [](QWidget *) { return std::make_shared<QVThemeModel>(); } }),
-        QVProvider<QVBuildVersion>::link({ .create =
-                                               [shared](QWidget *) {
-                                                   return std::make_shared<QVBuildVersion>(
-                                                       shared.buildVersion);
-                                               },
-            .disposeValue = false }),
-        QVProvider<EventBus>::link(
-            { .create = [](QWidget *) { return std::make_shared<EventBus>(); } }),
-        QVProvider<Worker>::link(
-            { .create = [shared](QWidget *) { return std::make_shared<Worker>(shared.worker); } }),
-        QVProvider<Routes>::link({ .create = [routes](QWidget *) { return routes; } }),
+// The root providers, the first outermost.
+std::vector<QVProviderLink> rootProviders(const SimpleRunnerOptions &options,
+    const std::shared_ptr<FormParametersProvider> &form, const detail::FormLink &formLink,
+    Routes routes)
+{
+    const auto emptyBox = [](QWidget *) { return new QWidget; };
+    return {
+        QVProvider<IApplication>::linkNew<ApplicationImpl>(),
+        QVProvider<FeedbackData>::linkCopy(options.feedbackData),
+        QVProvider<HeaderProvider>::linkNew(),
+        QVProvider<FooterProvider>::linkNew(),
+        QVProvider<QueueProvider>::linkNew(),
+        QVProvider<BusyProvider>::linkNew(),
+        QVProvider<SqlApplicationPorts>::linkCopy(options.sqlApplicationPort),
+        QVProvider<QList<LocalService>>::linkCopy(options.localServices),
+        QVProvider<HeaderWidgetsBuilder>::linkCopy(HeaderWidgetsBuilder { emptyBox }),
+        QVProvider<FooterWidgetsBuilder>::linkCopy(FooterWidgetsBuilder { emptyBox }),
+        QVProvider<MyFormIsValidProvider>::linkNew(),
+        QVProvider<CanForwardToProvider>::linkNew(),
+        formLink(form),
+        QVProvider<QVLocaleModel>::linkNew(&QVLocaleModel::initLocale),
+        QVProvider<QVScaffoldModel>::linkNew(),
+        QVProvider<QVDarkModeModel>::linkNew(&QVDarkModeModel::load),
+        QVProvider<QVThemeModel>::linkNew(),
+        QVProvider<QVBuildVersion>::linkCopy(options.buildVersion, false),
+        QVProvider<EventBus>::linkNew(),
+        QVProvider<Worker>::linkCopy(options.worker),
+        QVProvider<Routes>::linkCopy(std::move(routes)),
     };
+}
+
+// The root providers as the window's root, the application view innermost.
+void mountApplication(ShellWindow &window, std::vector<QVProviderLink> links,
+    const SimpleRunnerOptions &options, const std::shared_ptr<FormParametersProvider> &form,
+    const std::shared_ptr<ShellMail> &mail)
+{
     auto *root = new QWidget;
     auto *rootLayout = new QVBoxLayout(root);
     rootLayout->setContentsMargins(0, 0, 0, 0);
-    window->setRoot(root);
+    window.setRoot(root);
     auto *providers = new QVMultiProvider(std::move(links), nullptr, root);
     rootLayout->addWidget(providers);
     auto *innermost = providers->providers().back();
     auto *app = new SimpleRunnerApp(options, form, mail, innermost);
     innermost->setChild(app);
-    return window;
+}
+
+} // namespace
+
+namespace detail {
+
+ShellWindow *startShell(
+    SimpleRunnerOptions options, std::shared_ptr<FormParametersProvider> form, FormLink link)
+{
+    const auto mail = installErrorHook(options);
+    colorsInit();
+    initLogging();
+    initLicense(options.title);
+    auto window = showWindow(options);
+    if (QWidget *failed = checkLocalServices(options)) {
+        window->setRoot(failed);
+        return window.release();
+    }
+    // Past the tool check the window is the caller's, also when a later step throws.
+    ShellWindow *shell = window.release();
+    prepareServices(*mail, options.feedbackData);
+    auto providers = rootProviders(options, form, link, makeRoutes(options, form, mail));
+    mountApplication(*shell, std::move(providers), options, form, mail);
+    return shell;
 }
 
 } // namespace detail
