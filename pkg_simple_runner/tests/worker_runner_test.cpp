@@ -702,6 +702,35 @@ TEST_F(WorkerRunner, ClosingDuringARunAbortsAndWaitsOnlyABoundedTime)
     drainAll();
 }
 
+TEST_F(WorkerRunner, AControllerThatGoesDuringARunHearsNothingMoreOfIt)
+{
+    int readyEvents = 0;
+    m_bus.on<ReadyEvent>([&](const ReadyEvent &) { ++readyEvents; });
+    addTask(QStringLiteral("hold.xlsx"));
+    m_controller->queueProcess(m_form, m_queue);
+    ASSERT_TRUE(waitUntil([&] { return m_seen.size() > 0 && m_seen.last().message() == "held"; }));
+    m_controller.reset();
+    test::releaseHold();
+
+    // The worker runs its jobs in turn and the window takes their outcomes in that order: once
+    // a new controller's pass has ended, the old run's completion has come and gone unheard.
+    m_controller = std::make_unique<WorkerRunnerController>(WorkerRunnerController::Setup {
+        &m_bus, test::testWorker(), testBuildVersion(), nullptr, {} });
+    m_controller->setPassEndedHandler([this](bool failed) {
+        ++m_passes;
+        m_lastPassFailed = failed;
+    });
+    addTask(QStringLiteral("quiet.xlsx"));
+    runPass();
+    EXPECT_EQ(readyEvents, 1);
+    EXPECT_EQ(m_passes, 1);
+    EXPECT_FALSE(m_lastPassFailed);
+    EXPECT_FALSE(QFile::exists(logOf(QStringLiteral("hold.xlsx"))));
+    EXPECT_TRUE(QFile::exists(logOf(QStringLiteral("quiet.xlsx"))));
+    EXPECT_EQ(
+        storeCodes(), (QStringList { "O* hold.xlsx", "O ok", "O .", "O* quiet.xlsx", "O ok" }));
+}
+
 TEST_F(WorkerRunner, AnExceptionEventOfAPlainTextLogsItOnceWithoutToast)
 {
     m_bus.fire(ExceptionEvent { WorkerFailure::fromText(QStringLiteral("plain text")) });

@@ -26,14 +26,184 @@ constexpr int kPortGraceMs = 5000;
 
 } // namespace
 
+// One run of a task on the background worker: its port, the texts read at its start, its
+// parameters and its stopwatch; it completes or fails once. The controller keeps it while its
+// port is open. Its port's messages and the worker's outcome reach the controller only through
+// the run while it exists, so a controller that has gone hears nothing more of its runs.
+class WorkerRunnerController::Run : public std::enable_shared_from_this<Run>
+{
+public:
+    explicit Run(WorkerRunnerController &owner);
+
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+
+    // The guarded start of the run; a failure of any of its steps fails the run.
+    void start();
+
+    void closePort() { m_port.close(); }
+
+private:
+    void sendStartLines();
+    void complete();
+    void sendOutcomeLines(const SendPort &port, const SimpleRunnerText &text);
+    void closePortLater();
+    void fail(const WorkerFailure &failure);
+
+    WorkerRunnerController &m_owner;
+    FormParametersProvider &m_form;
+    QueueProvider &m_queue;
+    ReceivePort m_port;
+    const SendPort m_sendPort;
+    const std::shared_ptr<const SimpleRunnerText> m_text;
+    std::shared_ptr<const WorkerParameters> m_parameters;
+    QElapsedTimer m_stopwatch;
+};
+
+WorkerRunnerController::Run::Run(WorkerRunnerController &owner)
+    : m_owner(owner)
+    , m_form(*owner.m_target.form)
+    , m_queue(*owner.m_target.queue)
+    , m_sendPort(m_port.sendPort())
+    , m_text(owner.text())
+{ }
+
+void WorkerRunnerController::Run::start()
+{
+    WorkerRunnerController &owner = m_owner;
+    try {
+        // The port's handler goes when the run closes its port.
+        m_port.listen([this](const PortMessage &message) { m_owner.onEvent(message); });
+        QWidget *const widget = owner.context();
+        if (!owner.m_worker.parametersCallback) {
+            throw std::invalid_argument("The worker has no parameters callback");
+        }
+        const WorkerParameters base(m_sendPort, m_text);
+        m_parameters = owner.m_worker.parametersCallback(widget, m_form, base);
+        if (!m_parameters) {
+            throw std::invalid_argument("The parameters callback gave no worker parameters");
+        }
+        if (m_form.file()) {
+            FileExtension::deleteSyncIfExists(
+                FileExtension::changeExtension(*m_form.file(), QStringLiteral("log")));
+        }
+        owner.m_bus->fire(BusyEvent {});
+        owner.m_bus->fire(ClearEvent {});
+        sendStartLines();
+        m_stopwatch.start();
+        owner.m_pass = Pass::Running;
+        const std::weak_ptr<Run> self = weak_from_this();
+        BackgroundWorker::instance().run(
+            owner.m_worker.workerCallback, *m_parameters,
+            [self] {
+                if (const auto run = self.lock()) {
+                    run->complete();
+                }
+            },
+            [self](const WorkerFailure &failure) {
+                if (const auto run = self.lock()) {
+                    run->fail(failure);
+                }
+            });
+    } catch (...) {
+        fail(WorkerFailure::fromCurrentException());
+    }
+}
+
+void WorkerRunnerController::Run::sendStartLines()
+{
+    m_sendPort.send(m_owner.m_model.logHeader());
+    m_sendPort.send(QStringLiteral("."));
+    SendPortExtension::sendBreadCrumb(m_sendPort, QStringLiteral("Start"));
+    m_sendPort.send(QStringLiteral("Start"));
+    m_sendPort.send(QStringLiteral("."));
+}
+
+void WorkerRunnerController::Run::complete()
+{
+    WorkerRunnerController &owner = m_owner;
+    owner.m_pass = Pass::BetweenTasks;
+    const qint64 elapsed = m_stopwatch.elapsed();
+    // The closing lines go through the port the parameters carry, with their texts.
+    const SendPort &port = m_parameters->sendPort();
+    const SimpleRunnerText &text = m_parameters->text();
+    port.send(QStringLiteral("."));
+    port.send(text.ready() + QStringLiteral(" (") + formattedDuration(elapsed) + QLatin1Char(')'));
+    SendPortExtension::sendBreadCrumb(port, text.ready());
+    owner.m_bus->fire(ReadyEvent {});
+    if (owner.m_model.aborting()) {
+        SendPortExtension::sendError(port, text.processingIsAborted());
+        m_queue.clear();
+    }
+    sendOutcomeLines(port, text);
+    // A task after the closing lines: it sees them in the store, and it runs after the queue
+    // step has resumed (an emptied queue clears the form: no log file then).
+    owner.postTask([&owner, &form = m_form] { owner.writeLogFile(form); });
+    owner.m_model.setAbortPort(std::nullopt);
+    owner.m_model.setAborting(false);
+    closePortLater();
+    owner.runEnded(false);
+}
+
+void WorkerRunnerController::Run::sendOutcomeLines(
+    const SendPort &port, const SimpleRunnerText &text)
+{
+    // The store as it stands now: the lines just sent are not in it yet.
+    const QVLogViewerStore &store = WorkerRunnerModel::store();
+    const bool hasErrors = store.hasErrors();
+    const bool hasWarnings = store.hasWarnings();
+    if (hasErrors || hasWarnings) {
+        port.send(QStringLiteral("."));
+    }
+    m_queue.setErrors(m_form, store.errors());
+    m_queue.setWarnings(m_form, store.warnings());
+    if (hasErrors) {
+        SendPortExtension::sendError(port, text.completedWithErrors(), true);
+    } else if (hasWarnings) {
+        SendPortExtension::sendWarning(port, text.completedWithWarnings());
+    }
+}
+
+void WorkerRunnerController::Run::closePortLater()
+{
+    // Late messages are taken for a grace period, then the port closes and the run goes.
+    WorkerRunnerController &owner = m_owner;
+    const std::weak_ptr<Run> self = weak_from_this();
+    QTimer::singleShot(kPortGraceMs, owner.m_lifetime.get(), [&owner, self] {
+        if (const auto run = self.lock()) {
+            run->closePort();
+            std::erase(owner.m_runs, run);
+        }
+    });
+}
+
+void WorkerRunnerController::Run::fail(const WorkerFailure &failure)
+{
+    WorkerRunnerController &owner = m_owner;
+    owner.m_pass = Pass::BetweenTasks;
+    owner.m_bus->fire(ReadyEvent {});
+    owner.m_model.setAborting(true);
+    if (const auto &abortPort = owner.m_model.abortPort()) {
+        abortPort->send(AbortEvent {});
+    }
+    // The failure's lines go through the run's own port, with the texts read at its start.
+    SendPortExtension::sendException(m_sendPort, failure);
+    const QString errorWord = m_text->error();
+    SendPortExtension::sendBreadCrumb(m_sendPort, errorWord);
+    m_sendPort.send(QStringLiteral("."));
+    SendPortExtension::sendError(m_sendPort, errorWord);
+    SendPortExtension::sendError(m_sendPort, m_text->processingIsAborted());
+    // The port stays open; the pass ends here.
+    owner.runEnded(true);
+}
+
 WorkerRunnerController::WorkerRunnerController(Setup setup)
     : m_bus(setup.bus)
     , m_worker(std::move(setup.worker))
     , m_context(setup.context)
     , m_hasContext(setup.context != nullptr)
     , m_textSource(std::move(setup.text))
-    , m_taskContext(std::make_unique<QObject>())
-    , m_alive(std::make_shared<bool>(true))
+    , m_lifetime(std::make_unique<QObject>())
 {
     if (!m_bus) {
         throw std::invalid_argument("WorkerRunnerController needs the event bus");
@@ -57,13 +227,12 @@ WorkerRunnerController::WorkerRunnerController(Setup setup)
 
 WorkerRunnerController::~WorkerRunnerController()
 {
-    *m_alive = false;
     m_model.dispose();
     for (auto &subscription : m_subscriptions) {
         subscription.cancel();
     }
-    for (auto &port : m_openPorts) {
-        port->close();
+    for (auto &run : m_runs) {
+        run->closePort();
     }
 }
 
@@ -143,49 +312,34 @@ void WorkerRunnerController::queueAdd(FormParametersProvider &form, QueueProvide
 
 void WorkerRunnerController::queueProcess(FormParametersProvider &form, QueueProvider &queue)
 {
-    if (m_passEnding) {
+    switch (m_pass) {
+    case Pass::Idle:
+        m_target = Target { &form, &queue };
+        m_pass = Pass::BetweenTasks;
+        step();
+        return;
+    case Pass::WritingLog:
         // The pass has shown its summary and only waits for its log file: the new pass starts
         // as soon as it has ended.
-        m_startAfterPass = [this, &form, &queue] { queueProcess(form, queue); };
+        m_startAfterPass = Target { &form, &queue };
+        return;
+    case Pass::BetweenTasks:
+    case Pass::Running:
         return;
     }
-    if (m_passActive) {
-        return;
-    }
-    m_passActive = true;
-    step(form, queue);
 }
 
 void WorkerRunnerController::abortForClose(QueueProvider &queue)
 {
-    if (m_passActive) {
+    if (isPassActive()) {
         abort(queue);
     }
 }
 
-void WorkerRunnerController::endPass(bool failed)
+void WorkerRunnerController::step()
 {
-    // The log files are written aside, off the window thread; the pass is over once the last is
-    // on the disk, so that whoever waits for its end finds them.
-    m_passEnding = true;
-    std::weak_ptr<bool> alive = m_alive;
-    m_logWritten.whenDone([this, alive, failed](std::exception_ptr) {
-        if (!alive.lock()) {
-            return;
-        }
-        m_passEnding = false;
-        m_passActive = false;
-        if (m_passEndedHandler) {
-            m_passEndedHandler(failed);
-        }
-        if (auto start = std::exchange(m_startAfterPass, nullptr)) {
-            start();
-        }
-    });
-}
-
-void WorkerRunnerController::step(FormParametersProvider &form, QueueProvider &queue)
-{
+    FormParametersProvider &form = *m_target.form;
+    QueueProvider &queue = *m_target.queue;
     const auto task = queue.next();
     if (!task) {
         showSummary(queue);
@@ -197,27 +351,89 @@ void WorkerRunnerController::step(FormParametersProvider &form, QueueProvider &q
     QJsonObject json = task->formParameters().toJson();
     form.fromJson(json);
     form.setId(task->formParameters().id());
+    process();
+}
 
-    std::weak_ptr<bool> alive = m_alive;
-    process(form, queue, [this, alive, &form, &queue](bool failed) {
-        if (!alive.lock()) {
-            return;
+void WorkerRunnerController::process()
+{
+    if (!prepareForm()) {
+        runEnded(false);
+        return;
+    }
+    auto run = std::make_shared<Run>(*this);
+    m_runs.push_back(run);
+    run->start();
+}
+
+bool WorkerRunnerController::prepareForm()
+{
+    // A window that has gone fails the run's start before anything looks providers up through
+    // it: nothing to validate here then.
+    QWidget *widget = nullptr;
+    try {
+        widget = context();
+    } catch (...) {
+        return true;
+    }
+    FormParametersProvider &form = *m_target.form;
+    form.notifyListeners();
+    if (!form.doValidate(widget)) {
+        return false;
+    }
+    form.doWriteToGuiJson();
+    return true;
+}
+
+void WorkerRunnerController::runEnded(bool failed)
+{
+    if (failed) {
+        // A failure ends the pass: nothing more is scheduled (it was reported already).
+        endPass(true);
+        return;
+    }
+    if (m_target.queue->isEmpty()) {
+        m_target.form->clear();
+        try {
+            m_target.form->doValidate(context());
+        } catch (...) {
+            // The window has gone: nothing is left to show the outcome of a validation.
         }
-        if (failed) {
-            // A failure ends the pass: nothing more is scheduled (it was reported already).
-            endPass(true);
-            return;
+    }
+    postTask([this] { step(); });
+}
+
+void WorkerRunnerController::writeLogFile(const FormParametersProvider &form)
+{
+    if (!form.file()) {
+        return;
+    }
+    const QString path = FileExtension::changeExtension(*form.file(), QStringLiteral("log"));
+    // A log file that cannot be written is not reported.
+    m_logWritten = WorkerRunnerModel::store().writeToFile(path).onError([](std::exception_ptr) {});
+}
+
+void WorkerRunnerController::endPass(bool failed)
+{
+    // The log files are written aside, off the window thread; the pass is over once the last is
+    // on the disk, so that whoever waits for its end finds them.
+    m_pass = Pass::WritingLog;
+    const QPointer<QObject> alive = m_lifetime.get();
+    m_logWritten.whenDone([this, alive, failed](std::exception_ptr) {
+        if (alive) {
+            passEnded(failed);
         }
-        if (queue.isEmpty()) {
-            form.clear();
-            try {
-                form.doValidate(context());
-            } catch (...) {
-                // The window has gone: nothing is left to show the outcome of a validation.
-            }
-        }
-        postTask([this, &form, &queue] { step(form, queue); });
     });
+}
+
+void WorkerRunnerController::passEnded(bool failed)
+{
+    m_pass = Pass::Idle;
+    if (m_passEndedHandler) {
+        m_passEndedHandler(failed);
+    }
+    if (const auto next = std::exchange(m_startAfterPass, std::nullopt)) {
+        queueProcess(*next->form, *next->queue);
+    }
 }
 
 void WorkerRunnerController::showSummary(QueueProvider &queue)
@@ -244,135 +460,6 @@ void WorkerRunnerController::showSummary(QueueProvider &queue)
         }
     }
     queue.reset();
-}
-
-void WorkerRunnerController::process(FormParametersProvider &form, QueueProvider &queue, Done done)
-{
-    // A window that has gone fails the run before anything looks providers up through it.
-    QWidget *widget = nullptr;
-    bool gone = false;
-    try {
-        widget = context();
-    } catch (...) {
-        gone = true;
-    }
-    if (!gone) {
-        form.notifyListeners();
-        if (!form.doValidate(widget)) {
-            done(false);
-            return;
-        }
-        form.doWriteToGuiJson();
-    }
-
-    auto port = std::make_shared<ReceivePort>();
-    m_openPorts.push_back(port);
-    const std::shared_ptr<const SimpleRunnerText> text = this->text();
-    const SendPort sendPort = port->sendPort();
-    std::weak_ptr<bool> alive = m_alive;
-
-    try {
-        port->listen([this, alive](const PortMessage &message) {
-            if (alive.lock()) {
-                onEvent(message);
-            }
-        });
-        widget = context();
-        if (!m_worker.parametersCallback) {
-            throw std::invalid_argument("The worker has no parameters callback");
-        }
-        const WorkerParameters base(sendPort, text);
-        std::shared_ptr<const WorkerParameters> parameters(
-            m_worker.parametersCallback(widget, form, base));
-        if (!parameters) {
-            throw std::invalid_argument("The parameters callback gave no worker parameters");
-        }
-        if (form.file()) {
-            FileExtension::deleteSyncIfExists(
-                FileExtension::changeExtension(*form.file(), QStringLiteral("log")));
-        }
-        m_bus->fire(BusyEvent {});
-        m_bus->fire(ClearEvent {});
-        sendPort.send(m_model.logHeader());
-        sendPort.send(QStringLiteral("."));
-        SendPortExtension::sendBreadCrumb(sendPort, QStringLiteral("Start"));
-        sendPort.send(QStringLiteral("Start"));
-        sendPort.send(QStringLiteral("."));
-        auto stopwatch = std::make_shared<QElapsedTimer>();
-        stopwatch->start();
-        m_running = true;
-
-        auto onCompleted = [this, alive, parameters, stopwatch, port, &form, &queue, done] {
-            if (!alive.lock()) {
-                return;
-            }
-            m_running = false;
-            const qint64 elapsed = stopwatch->elapsed();
-            // The closing lines go through the port the parameters carry, with their texts.
-            const SendPort &runPort = parameters->sendPort();
-            const SimpleRunnerText &runText = parameters->text();
-            runPort.send(QStringLiteral("."));
-            runPort.send(runText.ready() + QStringLiteral(" (") + formattedDuration(elapsed)
-                + QLatin1Char(')'));
-            SendPortExtension::sendBreadCrumb(runPort, runText.ready());
-            m_bus->fire(ReadyEvent {});
-            if (m_model.aborting()) {
-                SendPortExtension::sendError(runPort, runText.processingIsAborted());
-                queue.clear();
-            }
-            // The store as it stands now: the lines just sent are not in it yet.
-            const QVLogViewerStore &store = WorkerRunnerModel::store();
-            const bool hasErrors = store.hasErrors();
-            const bool hasWarnings = store.hasWarnings();
-            if (hasErrors || hasWarnings) {
-                runPort.send(QStringLiteral("."));
-            }
-            queue.setErrors(form, store.errors());
-            queue.setWarnings(form, store.warnings());
-            if (hasErrors) {
-                SendPortExtension::sendError(runPort, runText.completedWithErrors(), true);
-            } else if (hasWarnings) {
-                SendPortExtension::sendWarning(runPort, runText.completedWithWarnings());
-            }
-            // A task after the closing lines: it sees them in the store, and it runs after the
-            // queue step has resumed (an emptied queue clears the form: no log file then).
-            postTask([this, &form] {
-                if (!form.file()) {
-                    return;
-                }
-                const QString path =
-                    FileExtension::changeExtension(*form.file(), QStringLiteral("log"));
-                // A log file that cannot be written is not reported.
-                m_logWritten =
-                    WorkerRunnerModel::store().writeToFile(path).onError([](std::exception_ptr) {});
-            });
-            m_model.setAbortPort(std::nullopt);
-            m_model.setAborting(false);
-            // Late messages are taken for a grace period, then the port closes.
-            std::weak_ptr<ReceivePort> weakPort = port;
-            QTimer::singleShot(kPortGraceMs, m_taskContext.get(), [this, weakPort] {
-                if (auto open = weakPort.lock()) {
-                    open->close();
-                    std::erase(m_openPorts, open);
-                }
-            });
-            done(false);
-        };
-        auto onFailed = [this, alive, sendPort, text, done](const WorkerFailure &failure) {
-            if (!alive.lock()) {
-                return;
-            }
-            m_running = false;
-            onError(failure, sendPort, *text);
-            done(true);
-        };
-        BackgroundWorker::instance().run(
-            m_worker.workerCallback, *parameters, std::move(onCompleted), std::move(onFailed));
-    } catch (...) {
-        m_running = false;
-        onError(WorkerFailure::fromCurrentException(), sendPort, *text);
-        done(true);
-    }
 }
 
 void WorkerRunnerController::onEvent(const PortMessage &message)
@@ -421,22 +508,6 @@ void WorkerRunnerController::abort(QueueProvider &queue)
     if (const auto &port = m_model.abortPort()) {
         port->send(AbortEvent {});
     }
-}
-
-void WorkerRunnerController::onError(
-    const WorkerFailure &failure, const SendPort &port, const SimpleRunnerText &text)
-{
-    m_bus->fire(ReadyEvent {});
-    m_model.setAborting(true);
-    if (const auto &abortPort = m_model.abortPort()) {
-        abortPort->send(AbortEvent {});
-    }
-    SendPortExtension::sendException(port, failure);
-    const QString errorWord = text.error();
-    SendPortExtension::sendBreadCrumb(port, errorWord);
-    port.send(QStringLiteral("."));
-    SendPortExtension::sendError(port, errorWord);
-    SendPortExtension::sendError(port, text.processingIsAborted());
 }
 
 void WorkerRunnerController::onException(const ExceptionEvent &event)

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QObject;
@@ -33,9 +34,10 @@ class ReceivePort;
 // its actions. Window thread only.
 //
 // The form and the queue passed to the actions must outlive the controller (they are root
-// providers). Destroying the controller stops listening on every port it opened; a pass under
-// way is then abandoned. The runner page makes one controller for its whole life, outside the
-// views that it rebuilds, so that a rebuild never drops a run's completion.
+// providers). Destroying the controller stops listening on every port it opened; a pass under way
+// is then abandoned, and nothing more of its run reaches the controller. The runner page makes one
+// controller for its whole life, outside the views that it rebuilds, so that a rebuild never drops
+// a run's completion.
 class WorkerRunnerController
 {
 public:
@@ -95,25 +97,43 @@ public:
     static QList<QVLogInfo> logEntriesOfText(const QString &text, const QString &errorWord);
 
     // Whether a run is under way (from its start to its completion or failure).
-    bool isRunning() const { return m_running; }
+    bool isRunning() const { return m_pass == Pass::Running; }
 
     // Whether a pass over the queue is active (from "Start processing" to its summary or the
-    // failure that stopped it).
-    bool isPassActive() const { return m_passActive; }
+    // failure that stopped it, and until its last log file is written).
+    bool isPassActive() const { return m_pass != Pass::Idle; }
 
     // The window closes: a pass under way is aborted (the queue emptied, the job told at its
     // abort port) so that the worker can finish soon. Nothing is written or removed.
     void abortForClose(QueueProvider &queue);
 
 private:
-    using Done = std::function<void(bool failed)>;
+    // Where a pass over the queue stands.
+    enum class Pass {
+        Idle, // no pass: "Start processing" begins one
+        BetweenTasks, // a queue step: the next waits in the event loop, or prepares its run
+        Running, // a run of the pass is on the background worker
+        WritingLog, // summary shown or failure reported: the last log file is being written
+    };
 
-    void step(FormParametersProvider &form, QueueProvider &queue);
+    // What a pass works through: the form that takes each task, and the queue.
+    struct Target
+    {
+        FormParametersProvider *form = nullptr;
+        QueueProvider *queue = nullptr;
+    };
+
+    class Run;
+
+    void step();
+    void process();
+    bool prepareForm();
+    void runEnded(bool failed);
+    void writeLogFile(const FormParametersProvider &form);
     void endPass(bool failed);
+    void passEnded(bool failed);
     QWidget *context() const;
-    void process(FormParametersProvider &form, QueueProvider &queue, Done done);
     void onEvent(const PortMessage &message);
-    void onError(const WorkerFailure &failure, const SendPort &port, const SimpleRunnerText &text);
     void onException(const ExceptionEvent &event);
     void showSummary(QueueProvider &queue);
     void postTask(std::function<void()> task);
@@ -127,17 +147,20 @@ private:
     std::function<void(const QString &)> m_toastHandler;
     std::function<void(bool)> m_passEndedHandler;
     std::vector<EventBus::Subscription> m_subscriptions;
-    std::vector<std::shared_ptr<ReceivePort>> m_openPorts;
-    std::unique_ptr<QObject> m_taskContext;
+    // The context of what the controller schedules on the event loop (the ports' grace timers,
+    // the end of a pass): it goes with the controller, and so does all of that.
+    std::unique_ptr<QObject> m_lifetime;
     ReceivePort m_tasks;
-    std::shared_ptr<bool> m_alive;
-    bool m_running = false;
-    bool m_passActive = false;
+    Pass m_pass = Pass::Idle;
+    Target m_target;
+    // A Start while the pass writes its last log file: it runs once the pass has ended.
+    std::optional<Target> m_startAfterPass;
+    // The runs whose port is still open: the one under way, completed ones for a grace period
+    // and failed ones until the controller goes. A run's port closes, and its outcome is dropped,
+    // when it goes.
+    std::vector<std::shared_ptr<Run>> m_runs;
     // The last log file asked for; a pass ends once it is written.
     QVCompletion m_logWritten;
-    // The pass has ended but for its log file; a Start meanwhile waits for that end.
-    bool m_passEnding = false;
-    std::function<void()> m_startAfterPass;
 };
 
 } // namespace qv
