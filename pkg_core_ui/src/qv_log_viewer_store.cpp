@@ -8,12 +8,15 @@
 #include <QFile>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace qv {
 
@@ -44,9 +47,91 @@ void QVLogViewerStore::doAdd(const QVLogInfo &entry)
     }
 }
 
+namespace {
+
+// Long lists of entries that the store has let go of, freed a slice per turn of the window
+// thread's event loop: freeing half a million entries at once, each a block of its own wherever
+// it lies in memory, holds the window up for tens of milliseconds.
+class SlicedRelease
+{
+public:
+    static constexpr qsizetype kSlice = QVLogViewerStore::kReleaseSlice;
+
+    static SlicedRelease &instance()
+    {
+        // Never destroyed: a turn may still be due when the process ends.
+        static auto *s_instance = new SlicedRelease();
+        return *s_instance;
+    }
+
+    qsizetype waiting() const
+    {
+        qsizetype n = 0;
+        for (const auto &list : m_lists) {
+            n += list.size();
+        }
+        return n;
+    }
+
+    void take(QList<QVLogInfo> entries)
+    {
+        m_lists.push_back(std::move(entries));
+        schedule();
+    }
+
+private:
+    void schedule()
+    {
+        if (m_scheduled) {
+            return;
+        }
+        m_scheduled = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+            m_scheduled = false;
+            releaseSlice();
+        });
+    }
+
+    void releaseSlice()
+    {
+        while (!m_lists.empty() && m_lists.front().isEmpty()) {
+            m_lists.pop_front();
+        }
+        if (m_lists.empty()) {
+            return;
+        }
+        QList<QVLogInfo> &list = m_lists.front();
+        if (list.isDetached()) {
+            const qsizetype n = std::min(list.size(), kSlice);
+            list.remove(list.size() - n, n);
+        } else {
+            // Someone else holds the list as well (a log file being written): removing from it
+            // would copy it, so it is left to its last holder.
+            list = {};
+        }
+        schedule();
+    }
+
+    std::deque<QList<QVLogInfo>> m_lists;
+    bool m_scheduled = false;
+};
+
+} // namespace
+
+qsizetype QVLogViewerStore::entriesAwaitingRelease()
+{
+    return SlicedRelease::instance().waiting();
+}
+
 void QVLogViewerStore::doClear()
 {
-    m_items.clear();
+    const auto *app = QCoreApplication::instance();
+    if (m_items.size() > kReleaseSlice && m_items.isDetached() && app
+        && app->thread() == QThread::currentThread()) {
+        SlicedRelease::instance().take(std::exchange(m_items, {}));
+    } else {
+        m_items.clear();
+    }
     m_errors.clear();
     m_warnings.clear();
 }

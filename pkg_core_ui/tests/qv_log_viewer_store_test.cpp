@@ -132,6 +132,42 @@ TEST(QVLogViewerStore, WarningsAndErrorsKeepOrder)
     EXPECT_EQ(store.errors().first().id(), store.items()[2].id());
 }
 
+// A long log is let go of a slice per turn of the event loop; the store is empty at once, and
+// entries or lists held elsewhere stay whole.
+TEST(QVLogViewerStore, ClearingALongLogEmptiesItAtOnceAndLeavesHeldEntriesWhole)
+{
+    QVLogViewerStore store;
+    const int count = 2 * QVLogViewerStore::kReleaseSlice + 7;
+    for (const bool snapshotHeld : { false, true }) {
+        SCOPED_TRACE(snapshotHeld);
+        for (int i = 1; i <= count; ++i) {
+            store.actions().add(QVLogInfo(
+                QString::number(i), i % 1000 == 0 ? ErrorSeverity::error : ErrorSeverity::info));
+        }
+        drain();
+        const QList<QVLogInfo> snapshot = snapshotHeld ? store.fetchAll() : QList<QVLogInfo>();
+        const QVLogInfo kept = store.items().at(count - 1);
+        const QList<QVLogInfo> errors = store.errors();
+        store.actions().clear();
+        store.actions().add(QVLogInfo(QStringLiteral("next")));
+        drain();
+        EXPECT_EQ(messages(store.items()), QStringList({ "next" }));
+        EXPECT_FALSE(store.hasErrors());
+        EXPECT_EQ(QVLogViewerStore::entriesAwaitingRelease() > 0, !snapshotHeld);
+        ASSERT_TRUE(
+            qv::test::waitUntil([] { return QVLogViewerStore::entriesAwaitingRelease() == 0; }));
+        EXPECT_EQ(kept.message(), QString::number(count));
+        EXPECT_EQ(errors.size(), count / 1000);
+        EXPECT_EQ(errors.last().message(), QString::number(count / 1000 * 1000));
+        EXPECT_EQ(snapshot.size(), snapshotHeld ? count : 0);
+        if (snapshotHeld) {
+            EXPECT_EQ(snapshot.last().message(), QString::number(count));
+        }
+        store.actions().clear();
+        drain();
+    }
+}
+
 TEST(QVLogViewerStore, WritesOneLinePerEntry)
 {
     qv::test::TempDir dir;

@@ -1,7 +1,8 @@
 // Times the log viewer's work on the window thread as a run of a large briefing fills the store
 // with 100,000 entries: each burst of entries (added through the store's actions, the rebuild,
 // and the repaint of what is on screen), one jump to the end and one to the top, and the
-// one-off costs of lifting the limit after the run and of a new window width.
+// one-off costs of lifting the limit after the run (and of the closing line that follows it)
+// and of a new window width.
 //
 // Usage: pkg_widgets_log_viewer_bench [entries] [burst]
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -67,6 +69,14 @@ std::string loadAverage()
 double ms(qint64 ns)
 {
     return double(ns) / 1e6;
+}
+
+// The calling thread's processor time, in milliseconds.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 void flush(qv::QVLogViewer &viewer)
@@ -169,6 +179,14 @@ int main(int argc, char **argv)
         viewer.setLimit(all);
         flush(viewer);
         std::printf("%-34s %.3f ms\n", "lifting the limit after the run", ms(timer.nsecsElapsed()));
+        // The run's closing lines come once the limit is lifted: the first of them, in wall
+        // and in the window thread's own processor time.
+        timer.start();
+        const double cpuBefore = threadCpuMs();
+        store.actions().add(qv::QVLogInfo(QStringLiteral("Ready (1:00)")));
+        flush(viewer);
+        std::printf("%-34s %.3f ms (processor %.3f ms)\n", "a closing line after the lifting",
+            ms(timer.nsecsElapsed()), threadCpuMs() - cpuBefore);
         measureRest(viewer);
     }
     {

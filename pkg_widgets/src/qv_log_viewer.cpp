@@ -254,7 +254,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         auto *viewer = static_cast<QVLogViewer *>(widget());
-        const QList<QVLogInfo> &rows = viewer->rows().rows();
+        const QVLogRows::Shown rows = viewer->rows().rows();
         switch (t) {
         case QAccessible::Name:
             return widget()->accessibleName();
@@ -285,7 +285,7 @@ public:
             return -1;
         }
         const QList<int> offered = viewer()->accessibleRows();
-        const QList<QVLogInfo> &rows = viewer()->rows().rows();
+        const QVLogRows::Shown rows = viewer()->rows().rows();
         for (int i = 0; i < offered.size(); ++i) {
             if (rows.at(offered.at(i)).id() == row->entry().id()) {
                 return i;
@@ -315,7 +315,7 @@ public:
             return;
         }
         QSet<QString> offered;
-        const QList<QVLogInfo> &rows = viewer()->rows().rows();
+        const QVLogRows::Shown rows = viewer()->rows().rows();
         for (const int index : viewer()->accessibleRows()) {
             offered.insert(rows.at(index).id());
         }
@@ -397,42 +397,102 @@ const QVLogRows::Monospace &QVLogRows::monospaceFor(const QVLogInfo &entry) cons
     return entry.bold() ? m_bold : m_regular;
 }
 
+bool QVLogRows::shownIntact() const
+{
+    if (m_list == &m_own || m_count == 0) {
+        return true;
+    }
+    return m_count <= m_list->size() && m_list->constFirst().id() == m_firstId
+        && m_list->at(m_count - 1).id() == m_lastId;
+}
+
+bool QVLogRows::continues(const QList<QVLogInfo> &list) const
+{
+    // (constFirst, at: a list shared with the store must not be copied.)
+    return m_count > 0 && list.size() >= m_count && list.constFirst().id() == m_firstId
+        && list.at(m_count - 1).id() == m_lastId;
+}
+
+std::vector<int> QVLogRows::keptHeights(const QList<QVLogInfo> &list) const
+{
+    std::vector<int> heights(list.size(), -1);
+    if (m_count == 0 || list.isEmpty() || !shownIntact()) {
+        return heights;
+    }
+    // The store only appends, and a limited view drops rows at the front: the new first row
+    // is the old row j, and the rows after it follow in the same order.
+    const Shown old = rows();
+    const QString &first = list.constFirst().id();
+    const auto found = std::find_if(
+        old.begin(), old.end(), [&first](const QVLogInfo &row) { return row.id() == first; });
+    if (found != old.end()) {
+        const qsizetype j = found - old.begin();
+        const qsizetype n = std::min(old.size() - j, list.size());
+        if (old.at(j + n - 1).id() == list.at(n - 1).id()) {
+            std::copy_n(m_heights.begin() + j, n, heights.begin());
+        }
+    }
+    return heights;
+}
+
+void QVLogRows::grow(qsizetype count)
+{
+    if (count > m_count) {
+        m_count = count;
+        m_heights.resize(m_count, -1);
+        m_offsetsDirty = true;
+        noteEnds();
+    }
+}
+
+void QVLogRows::noteEnds()
+{
+    if (m_count == 0) {
+        m_firstId.clear();
+        m_lastId.clear();
+    } else {
+        m_firstId = m_list->constFirst().id();
+        m_lastId = m_list->at(m_count - 1).id();
+    }
+}
+
 QList<QVLogInfo> QVLogRows::setRows(QList<QVLogInfo> rows)
 {
-    const qsizetype old = m_rows.size();
-    // (constFirst, at: the list is shared with the store and must not be copied.)
-    if (old > 0 && rows.size() >= old && rows.constFirst().id() == m_rows.constFirst().id()
-        && rows.at(old - 1).id() == m_rows.constLast().id()) {
-        // The same rows and more (no limit, entries coming in): only the new ones are appended
-        // to the list of our own, so that the store's list is not shared when it next grows,
-        // which would copy it whole.
-        if (rows.size() > old) {
-            m_rows.append(rows.sliced(old));
-            m_heights.resize(m_rows.size(), -1);
-            m_offsetsDirty = true;
+    if (m_list == &m_own && continues(rows)) {
+        // The same rows and more: only the new ones are appended to our own list, so that a
+        // list shared with the store is not kept shared (the store's next add would copy it).
+        if (rows.size() > m_count) {
+            m_own.append(rows.sliced(m_count));
+            grow(m_own.size());
         }
         return {};
     }
-    std::vector<int> heights(rows.size(), -1);
-    if (!m_rows.isEmpty() && !rows.isEmpty()) {
-        // The store only appends, and a limited view drops rows at the front: the new first row
-        // is the old row j, and the rows after it follow in the same order.
-        const QString &first = rows.constFirst().id();
-        const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
-            [&first](const QVLogInfo &row) { return row.id() == first; });
-        if (found != m_rows.cend()) {
-            const qsizetype j = found - m_rows.cbegin();
-            const qsizetype n = std::min(m_rows.size() - j, rows.size());
-            if (m_rows.at(j + n - 1).id() == rows.at(n - 1).id()) {
-                std::copy_n(m_heights.begin() + j, n, heights.begin());
-            }
-        }
+    std::vector<int> heights = keptHeights(rows);
+    QList<QVLogInfo> previous = std::exchange(m_own, std::move(rows));
+    show(m_own, std::move(heights));
+    return previous;
+}
+
+QList<QVLogInfo> QVLogRows::showInPlace(const QList<QVLogInfo> &list)
+{
+    if (continues(list)) {
+        // The rows shown and more after them: the heights stay, the new rows follow.
+        m_list = &list;
+        grow(list.size());
+        return std::exchange(m_own, {});
     }
-    QList<QVLogInfo> previous = std::exchange(m_rows, std::move(rows));
+    show(list, keptHeights(list));
+    return std::exchange(m_own, {});
+}
+
+void QVLogRows::show(const QList<QVLogInfo> &list, std::vector<int> heights)
+{
+    m_list = &list;
+    m_count = list.size();
     m_heights = std::move(heights);
     m_next = 0;
     m_offsetsDirty = true;
-    return previous;
+    noteEnds();
 }
 
 void QVLogRows::setWidth(int width)
@@ -472,9 +532,10 @@ int QVLogRows::measure(const QVLogInfo &entry, int *cost) const
 void QVLogRows::measureSlice()
 {
     int cost = 0;
-    for (; m_next < m_rows.size() && cost < kMeasureBudget; ++m_next) {
+    const Shown shown = rows();
+    for (; m_next < shown.size() && cost < kMeasureBudget; ++m_next) {
         if (m_heights[m_next] < 0) {
-            m_heights[m_next] = measure(m_rows.at(m_next), &cost);
+            m_heights[m_next] = measure(shown.at(m_next), &cost);
             m_offsetsDirty = true;
         }
     }
@@ -488,11 +549,12 @@ void QVLogRows::refreshOffsets()
     // A row not measured yet counts as high as the rows measured so far are on average (one
     // line before any is): an estimate that needs nothing of the entry, whose text may lie
     // anywhere in memory.
-    m_tops.resize(m_rows.size() + 1);
+    const qsizetype count = shownCount();
+    m_tops.resize(count + 1);
     int y = 0;
     qint64 measuredSum = 0;
     qsizetype measuredRows = 0;
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
         m_tops[i] = y;
         const int height = m_heights[i];
         if (height < 0) {
@@ -503,7 +565,7 @@ void QVLogRows::refreshOffsets()
             ++measuredRows;
         }
     }
-    m_tops[m_rows.size()] = y;
+    m_tops[count] = y;
     if (measuredRows > 0) {
         m_estimate = std::max(m_timeHeight, int(measuredSum / measuredRows));
     }
@@ -536,10 +598,11 @@ int QVLogRows::paint(QPainter &painter, const QVThemeData &theme, int width, int
     refreshOffsets();
     // The rows in the band are measured before they are painted; the rows above keep their
     // places, so the band's first row stays where it is.
+    const Shown shown = rows();
     bool measured = false;
-    for (int i = rowAt(top), y = rowTop(i); i < m_rows.size() && y < bottom; ++i) {
+    for (int i = rowAt(top), y = rowTop(i); i < shown.size() && y < bottom; ++i) {
         if (m_heights[i] < 0) {
-            m_heights[i] = measure(m_rows.at(i));
+            m_heights[i] = measure(shown.at(i));
             measured = true;
         }
         y += m_heights[i];
@@ -550,8 +613,8 @@ int QVLogRows::paint(QPainter &painter, const QVThemeData &theme, int width, int
     }
     const QColor timeColor = logTimeColor(theme);
     int painted = 0;
-    for (int i = rowAt(top); i < m_rows.size() && rowTop(i) < bottom; ++i) {
-        const QVLogInfo &entry = m_rows.at(i);
+    for (int i = rowAt(top); i < shown.size() && rowTop(i) < bottom; ++i) {
+        const QVLogInfo &entry = shown.at(i);
         const int y = rowTop(i);
         painter.setFont(m_font);
         painter.setPen(timeColor);
@@ -755,36 +818,22 @@ void QVLogViewer::requestRebuild()
 
 void QVLogViewer::rebuild()
 {
-    const QList<QVLogInfo> &before = m_rows->rows();
-    const QString lastIdBefore = before.isEmpty() ? QString() : before.constLast().id();
-    QList<QVLogInfo> previous = m_rows->setRows(m_store.fetchAll(m_options.limit));
-    m_container->contentChanged();
-    if (previous.size() > kReleaseSlice && previous.isDetached()) {
-        // Most likely the last holder of a long log's entries (the summary replacing a run's
-        // rows): freeing them all at once would hold the window up, so they go a slice per turn.
-        m_retired.push_back(std::move(previous));
-        scheduleRelease();
+    const QString lastIdBefore = m_rows->lastId();
+    const QList<QVLogInfo> &items = m_store.items();
+    if (m_options.limit < double(items.size())) {
+        // The newest entries: a list of our own, as long as the limit.
+        m_rows->setRows(m_store.fetchAll(m_options.limit));
+    } else {
+        // All entries (no limit, or one the log is within): read in place from the store's
+        // live list, which is then never shared, so that the store's next add does not copy
+        // it whole (half a million entries at the end of a long run).
+        m_rows->showInPlace(items);
     }
+    m_container->contentChanged();
     // Only once something has asked for the log's accessible: the rows cost nothing otherwise.
     if (QAccessible::isActive() || m_accessibleAsked) {
         announceNewRows(lastIdBefore);
     }
-}
-
-void QVLogViewer::scheduleRelease()
-{
-    QTimer::singleShot(0, this, [this] {
-        while (!m_retired.empty() && m_retired.front().isEmpty()) {
-            m_retired.erase(m_retired.begin());
-        }
-        if (m_retired.empty()) {
-            return;
-        }
-        QList<QVLogInfo> &list = m_retired.front();
-        const qsizetype n = std::min<qsizetype>(list.size(), kReleaseSlice);
-        list.remove(list.size() - n, n);
-        scheduleRelease();
-    });
 }
 
 void QVLogViewer::scheduleMeasuring()
@@ -819,7 +868,7 @@ void QVLogViewer::measureNextSlice()
 
 void QVLogViewer::scrollToEntry(const QString &id)
 {
-    const QList<QVLogInfo> &rows = m_rows->rows();
+    const QVLogRows::Shown rows = m_rows->rows();
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
         if (rows.at(i).id() == id) {
             m_rows->contentHeight(m_container->viewport()->width());
@@ -876,7 +925,7 @@ void QVLogViewer::announceNewRows(const QString &lastIdBefore)
     iface->prune();
     // The rows after the last one announced, newest last; a burst is told by its last rows.
     constexpr int kMostAnnounced = 20;
-    const QList<QVLogInfo> &rows = m_rows->rows();
+    const QVLogRows::Shown rows = m_rows->rows();
     int from = int(rows.size());
     while (from > 0 && rows.at(from - 1).id() != lastIdBefore
         && int(rows.size()) - from < kMostAnnounced) {

@@ -146,7 +146,7 @@ TEST_F(LogViewerTest, ShowsTheNewestEntriesUpToTheLimit)
         makeViewer(c.limit);
         store.actions().clear();
         add(c.entries);
-        const QList<QVLogInfo> &rows = viewer->rows().rows();
+        const QVLogRows::Shown rows = viewer->rows().rows();
         ASSERT_EQ(rows.size(), c.count);
         for (int i = 0; i < rows.size(); ++i) {
             ASSERT_EQ(rows[i].message(), QStringLiteral("entry %1").arg(c.first + i));
@@ -164,6 +164,67 @@ TEST_F(LogViewerTest, ALimitCanChangeWhileShown)
     viewer->setLimit(kAll);
     test::drainAll();
     EXPECT_EQ(viewer->rows().rows().size(), 250);
+}
+
+// Without a limit the viewer reads the store's list in place rather than sharing it (which
+// would make the store's next add copy the whole list). So it has to tell a list that has grown
+// from one emptied and filled again, though both are the same list.
+TEST_F(LogViewerTest, ReadsTheStoresListInPlaceAndTellsAGrownListFromARefilledOne)
+{
+    const auto messages = [this] {
+        QStringList out;
+        for (const QVLogInfo &row : viewer->rows().rows()) {
+            out << row.message();
+        }
+        return out;
+    };
+    const auto expected = [](int count, const QString &prefix) {
+        QStringList out;
+        for (int i = 1; i <= count; ++i) {
+            out << prefix + QString::number(i);
+        }
+        return out;
+    };
+    makeViewer(100, { 700, 200 });
+    add(250);
+    viewer->setLimit(kAll);
+    test::drainAll();
+    EXPECT_EQ(messages(), expected(250, QStringLiteral("entry ")));
+    EXPECT_TRUE(store.items().isDetached());
+    ASSERT_TRUE(test::waitUntil([this] { return viewer->rows().fullyMeasured(); }));
+    const int single = viewer->rows().rowHeight(0);
+
+    // Grown: the rows keep their heights, only the new ones are measured.
+    const qint64 measured = viewer->rows().measuredCount();
+    add(5, QStringLiteral("more "));
+    EXPECT_EQ(
+        messages(), expected(250, QStringLiteral("entry ")) + expected(5, QStringLiteral("more ")));
+    EXPECT_EQ(viewer->rows().measuredCount(), measured + 5);
+    EXPECT_TRUE(store.items().isDetached());
+
+    // Emptied and filled again with more rows than before, before the viewer's rebuild: rows of
+    // several lines now, whose heights are measured anew.
+    const QString wrapped = QStringLiteral("cell value ").repeated(40) + QStringLiteral("row ");
+    store.actions().clear();
+    add(300, wrapped);
+    EXPECT_EQ(messages(), expected(300, wrapped));
+    ASSERT_TRUE(test::waitUntil([this] { return viewer->rows().fullyMeasured(); }));
+    for (const int i : { 0, 254, 299 }) {
+        EXPECT_GT(viewer->rows().rowHeight(i), 2 * single) << i;
+    }
+    EXPECT_EQ(bar()->maximum(),
+        viewer->rows().laidOutHeight() + 2 * QVLogRows::kPadding
+            - viewer->scrollContainer()->viewport()->height());
+
+    // And with fewer, then back under a limit the log exceeds.
+    store.actions().clear();
+    add(3, QStringLiteral("again "));
+    EXPECT_EQ(messages(), expected(3, QStringLiteral("again ")));
+    EXPECT_EQ(viewer->rows().rowHeight(2), single);
+    add(120, QStringLiteral("last "));
+    viewer->setLimit(100);
+    test::drainAll();
+    EXPECT_EQ(messages(), expected(120, QStringLiteral("last ")).mid(20));
 }
 
 TEST_F(LogViewerTest, ClearEmptiesTheList)

@@ -30,7 +30,14 @@ public:
 class QVLogViewerStore : public QVStore
 {
 public:
+    // Entries of a long log let go of by clear freed per turn of the window thread's event loop
+    // (the list is emptied at once).
+    static constexpr qsizetype kReleaseSlice = 20000;
+
     QVLogViewerStore();
+
+    // Entries let go of by clear that are still waiting for their slice (tests).
+    static qsizetype entriesAwaitingRelease();
 
     // The one store of the process, created on first use and never destroyed; the run of the
     // queue and the log viewer share it.
@@ -38,7 +45,9 @@ public:
 
     QVLogViewerActions &actions() { return m_actions; }
 
-    // The entries in order of arrival (the live list).
+    // The entries in order of arrival (the live list). It only grows at its end until it is
+    // cleared, so a view may read it in place; sharing it instead (a copy of the QList) makes the
+    // store's next add copy all of it.
     const QList<QVLogInfo> &items() const { return m_items; }
 
     bool isEmpty() const { return m_items.isEmpty(); }

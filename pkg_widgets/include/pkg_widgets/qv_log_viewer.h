@@ -10,6 +10,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <algorithm>
 #include <bitset>
 #include <limits>
 #include <memory>
@@ -61,14 +62,63 @@ public:
     static constexpr int kFontPixelSize = 11;
     static const QColor kTimeColor;
 
-    QVLogRows();
+    // The rows shown, read where they lie: valid until the rows are next set or, for rows read
+    // in place, until their list next changes.
+    class Shown
+    {
+    public:
+        Shown(const QVLogInfo *data, qsizetype size)
+            : m_data(data)
+            , m_size(size)
+        { }
 
-    // Puts `rows` in place of the rows shown; heights of rows kept from before (matched by
-    // entry id, the store only ever appends) are not measured again. Rows that only add to
-    // those shown are appended; otherwise gives the rows replaced.
+        qsizetype size() const { return m_size; }
+
+        bool isEmpty() const { return m_size == 0; }
+
+        const QVLogInfo &at(qsizetype i) const
+        {
+            Q_ASSERT(i >= 0 && i < m_size);
+            return m_data[i];
+        }
+
+        const QVLogInfo &operator[](qsizetype i) const { return at(i); }
+
+        const QVLogInfo &first() const { return at(0); }
+
+        const QVLogInfo &last() const { return at(m_size - 1); }
+
+        const QVLogInfo *begin() const { return m_data; }
+
+        const QVLogInfo *end() const { return m_data + m_size; }
+
+    private:
+        const QVLogInfo *m_data;
+        qsizetype m_size;
+    };
+
+    QVLogRows();
+    QVLogRows(const QVLogRows &) = delete;
+    QVLogRows &operator=(const QVLogRows &) = delete;
+
+    // Puts `rows`, a list of our own, in place of the rows shown; heights of rows kept from
+    // before (matched by entry id, the store only ever appends) are not measured again. Rows
+    // that only add to those shown are appended to our list; otherwise gives the list of our
+    // own that was replaced.
     QList<QVLogInfo> setRows(QList<QVLogInfo> rows);
 
-    const QList<QVLogInfo> &rows() const { return m_rows; }
+    // Shows all of `list` read in place, without sharing it: a list that only grows at its end
+    // until it is replaced or emptied (the store's live list), which must outlive its use here.
+    // Its rows up to its present size are shown until the next call; when it has only grown
+    // since the last call, the rows shown keep their heights. Gives the list of our own that was
+    // replaced, if any.
+    QList<QVLogInfo> showInPlace(const QList<QVLogInfo> &list);
+
+    Shown rows() const { return { m_list->constData(), shownCount() }; }
+
+    // The id of the last row shown when the rows were last set (empty when there were none),
+    // whatever has become of the list read in place since.
+    const QString &lastId() const { return m_lastId; }
 
     // Height of all rows with padding, for a viewport `width` wide; measures the next slice of
     // rows first.
@@ -78,7 +128,7 @@ public:
     int laidOutHeight() const { return m_tops.empty() ? 0 : m_tops.back(); }
 
     // Whether every row's height is measured rather than estimated.
-    bool fullyMeasured() const { return m_next >= m_rows.size(); }
+    bool fullyMeasured() const { return m_next >= shownCount(); }
 
     // Content y of row `index`'s top, for the width of the last contentHeight.
     int rowTop(int index) const;
@@ -118,7 +168,27 @@ private:
     void measureSlice();
     void refreshOffsets();
 
-    QList<QVLogInfo> m_rows;
+    // The rows shown: m_count of them, fewer should the list read in place have been emptied
+    // since (until the next call sets the rows).
+    qsizetype shownCount() const { return std::min(m_count, m_list->size()); }
+
+    // Whether the rows shown are still those that were set (a list read in place may have been
+    // emptied and filled again).
+    bool shownIntact() const;
+    // Whether `list` holds the rows shown, in order, and maybe more after them.
+    bool continues(const QList<QVLogInfo> &list) const;
+    // Heights for `list` as its rows' new heights: those of rows shown and kept, -1 otherwise.
+    std::vector<int> keptHeights(const QList<QVLogInfo> &list) const;
+    // Shows all rows of `list` with those heights, the rest measured from the start.
+    void show(const QList<QVLogInfo> &list, std::vector<int> heights);
+    void grow(qsizetype count);
+    void noteEnds();
+
+    QList<QVLogInfo> m_own; // the rows when they are a list of our own
+    const QList<QVLogInfo> *m_list = &m_own; // the list the rows are read from
+    qsizetype m_count = 0; // rows of m_list shown
+    QString m_firstId; // ids of the first and last row shown when they were set
+    QString m_lastId;
     std::vector<int> m_heights; // one per row; -1 while unmeasured
     std::vector<int> m_tops; // one per row and one past the last: content y without padding
     qsizetype m_next = 0; // the rows before it are all measured
@@ -155,8 +225,6 @@ class QVLogViewer : public QWidget
 
 public:
     static constexpr int kFollowDelayMs = 150;
-    // Entries of a replaced long list freed per turn of the event loop.
-    static constexpr int kReleaseSlice = 20000;
 
     // Subscribes to `store`'s actions; the store must outlive the viewer.
     explicit QVLogViewer(
@@ -203,10 +271,10 @@ private:
     void requestRebuild();
     void rebuild();
     void scrollToBottom();
-    void scheduleRelease();
     void scheduleMeasuring();
     void measureNextSlice();
     void announceNewRows(const QString &lastIdBefore);
+
     bool m_accessibleAsked = false;
 
     class Content;
@@ -221,7 +289,6 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_rebuildPending = false;
     bool m_measuringPending = false;
-    std::vector<QList<QVLogInfo>> m_retired; // replaced rows whose entries are freed in slices
 };
 
 } // namespace qv
