@@ -5,6 +5,7 @@
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace qv {
@@ -33,9 +34,51 @@ std::string CellStyle::toString() const
     return "CellStyle(foreground: " + m_foreground + ", background: " + m_background + ")";
 }
 
-SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive)
+SpreadsheetDecoder::SpreadsheetDecoder(
+    std::unique_ptr<ZipArchive> archive, const SheetRowListener *rows)
     : _archive(std::move(archive))
+    , m_rows(rows)
 { }
+
+bool SpreadsheetDecoder::streamsTable(const SpreadsheetTable &table)
+{
+    if (!m_rows || m_streaming || m_streamedCells) {
+        return false;
+    }
+    m_streaming = table.cells.get();
+    return true;
+}
+
+void SpreadsheetDecoder::handOverRows(const SheetCells &cells, bool all)
+{
+    const std::size_t rows = cells.rowCount();
+    while (rows > m_rowsHandedOver && (all || rows - m_rowsHandedOver >= kSheetRowBatchRows)) {
+        const std::size_t end = std::min(rows, m_rowsHandedOver + kSheetRowBatchRows);
+        SheetRowBatch batch(m_rowsHandedOver);
+        std::size_t cellCount = 0;
+        for (std::size_t r = m_rowsHandedOver; r < end; ++r) {
+            cellCount += cells.cellCount(r);
+        }
+        // About 16 bytes a cell; the batch grows beyond that when it must.
+        batch.reserve(end - m_rowsHandedOver, cellCount, cellCount * 16);
+        for (std::size_t r = m_rowsHandedOver; r < end; ++r) {
+            const std::size_t columns = cells.cellCount(r);
+            for (std::size_t c = 0; c < columns; ++c) {
+                batch.addCell(cells.text(r, c));
+            }
+            batch.endRow();
+        }
+        m_rowsHandedOver = end;
+        (*m_rows)(std::move(batch));
+    }
+}
+
+void SpreadsheetDecoder::endStreaming(const SheetCells &cells)
+{
+    handOverRows(cells, true);
+    m_streamedCells = &cells;
+    m_streaming = nullptr;
+}
 
 SpreadsheetDecoder::~SpreadsheetDecoder() = default;
 
@@ -45,13 +88,13 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string 
 }
 
 std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeFile(
-    const std::filesystem::path &file)
+    const std::filesystem::path &file, const SheetRowListener *rows)
 {
-    return _newSpreadsheetDecoder(ZipArchive::openFile(file));
+    return _newSpreadsheetDecoder(ZipArchive::openFile(file), rows);
 }
 
 std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::_newSpreadsheetDecoder(
-    std::unique_ptr<ZipArchive> archive)
+    std::unique_ptr<ZipArchive> archive, const SheetRowListener *rows)
 {
     if (archive->contains("mimetype")) {
         const std::string mimetype = archive->read("mimetype").value_or(std::string());
@@ -64,7 +107,7 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::_newSpreadsheetDecoder(
         throw UnsupportedOperationError("Spreadsheet format unsupported");
     }
     if (archive->contains("xl/workbook.xml")) {
-        return std::make_unique<XlsxDecoder>(std::move(archive));
+        return std::make_unique<XlsxDecoder>(std::move(archive), rows);
     }
     throw UnsupportedOperationError("Spreadsheet format unsupported");
 }

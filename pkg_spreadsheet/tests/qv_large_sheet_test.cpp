@@ -199,3 +199,94 @@ TEST(XlsxDecoder, ReadsLargeSharedStringsWhileTheSheetDecodes)
 }
 
 } // namespace
+
+// The rows a spreadsheet hands to a row listener while it reads, checked against the sheet it
+// then holds: the batches in order and none lost (a batch at row 0 starts over), each row's cells
+// those of the sheet's row (empty beyond the stored ones), the rows beyond the sheet's last one
+// empty. Returns the number of batches after the last start and the number of starts.
+std::pair<std::size_t, int> expectBatchesAreTheFirstSheet(const std::filesystem::path &file)
+{
+    std::vector<qv::SheetRowBatch> batches;
+    int starts = 0;
+    qv::Spreadsheet spreadsheet(file);
+    spreadsheet.readSync([&](qv::SheetRowBatch batch) {
+        if (batch.firstRow() == 0) {
+            batches.clear();
+            ++starts;
+        }
+        const std::size_t expected =
+            batches.empty() ? 0 : batches.back().firstRow() + batches.back().size();
+        EXPECT_EQ(batch.firstRow(), expected);
+        batches.push_back(std::move(batch));
+    });
+    const qv::SheetData &data = spreadsheet.getFirstSheet().data;
+    const std::size_t width = spreadsheet.getFirstSheet().getColumnCount();
+    std::size_t rows = 0;
+    for (const qv::SheetRowBatch &batch : batches) {
+        for (std::size_t i = 0; i < batch.size(); ++i, ++rows) {
+            const std::size_t r = batch.firstRow() + i;
+            const std::size_t cells = std::max(width, batch.cellCount(i));
+            for (std::size_t c = 0; c < cells; ++c) {
+                const std::string_view sheetCell = r < data.size() && c < width ? data[r][c] : "";
+                EXPECT_EQ(batch.text(i, c), sheetCell) << "row " << r << ", cell " << c;
+            }
+        }
+    }
+    EXPECT_GE(rows, data.size());
+    return { batches.size(), starts };
+}
+
+// The rows of an xlsx worksheet are handed over while it decodes, in batches of 1,024 rows and
+// a last partial one: with its shared strings still being read on their own thread (the batches
+// wait for them), rows left out by their numbers, a row wider than the header, cells that trim
+// to nothing and empty rows at the bottom, which the sheet drops.
+TEST(XlsxDecoder, HandsTheFirstSheetsRowsOverWhileItDecodes)
+{
+    Tokens token(5);
+    const int count = 30000;
+    std::string strings;
+    for (int k = 0; k < count; ++k) {
+        strings += "<si><t xml:space=\"preserve\">" + (k % 500 == 7 ? std::string("  ") : token())
+            + "</t></si>";
+    }
+    std::string sheetData;
+    int r = 1;
+    for (; r <= 2500; ++r) {
+        const std::string n = std::to_string(r);
+        if (r % 997 == 0) {
+            continue; // left out: an empty row in the sheet
+        }
+        sheetData += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>"
+            + std::to_string((r * 7919) % count) + "</v></c><c r=\"B" + n + "\"><v>" + n
+            + "</v></c><c r=\"C" + n + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> a\tb "
+            + "</t></is></c>"
+            + (r == 2000 ? "<c r=\"F2000\" t=\"str\"><v>wide</v></c>" : std::string()) + "</row>";
+    }
+    for (; r <= 2600; ++r) {
+        const std::string n = std::to_string(r);
+        sheetData += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"str\"><v> </v></c></row>";
+    }
+    const std::string bytes = makeXlsx({ { "Data", sheetData, {} } }, strings);
+    ASSERT_GE(qv::ZipArchive(bytes).compressedSize("xl/sharedStrings.xml").value_or(0),
+        qv::limits::kSharedStringsThreadCompressedBytes);
+    qv::test::TempFolder folder;
+    EXPECT_EQ(expectBatchesAreTheFirstSheet(folder.write("book.xlsx", bytes)),
+        std::make_pair(std::size_t(3), 1));
+}
+
+// A later sheet of the first sheet's name takes its place: the rows start over with it. Formats
+// read whole hand their first sheet's rows over once they are read.
+TEST(XlsxDecoder, HandsOverTheRowsOfTheSheetThatEndsUpFirst)
+{
+    const std::string a = "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>first</v></c></row>";
+    const std::string b = "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>other</v></c></row>"
+                          "<row r=\"3\"><c r=\"B3\" t=\"str\"><v>x</v></c></row>";
+    qv::test::TempFolder folder;
+    EXPECT_EQ(expectBatchesAreTheFirstSheet(folder.write("book.xlsx",
+                  makeXlsx({ { "Data", a, {} }, { "More", a, {} }, { "Data", b, {} } }))),
+        std::make_pair(std::size_t(1), 2));
+    EXPECT_EQ(expectBatchesAreTheFirstSheet(folder.write("book.csv", "a,b\n1,2,3\n\n4\n")),
+        std::make_pair(std::size_t(1), 1));
+    EXPECT_EQ(expectBatchesAreTheFirstSheet(folder.write("empty.csv", "")),
+        std::make_pair(std::size_t(0), 0));
+}
