@@ -80,16 +80,17 @@ Spreadsheet &Spreadsheet::readSync(const SheetRowListener &onRows)
         // Formats read whole, and a first sheet other than the one streamed: its rows from the
         // sheet, starting over at row 0.
         const SheetData &data = getFirstSheet().data;
+        SheetRowBatch batch;
         for (std::size_t first = 0; first < data.size(); first += kSheetRowBatchRows) {
             const std::size_t end = std::min(data.size(), first + kSheetRowBatchRows);
-            SheetRowBatch batch(first);
+            batch.clear(first);
             for (std::size_t r = first; r < end; ++r) {
                 for (const std::string_view cell : data[r]) {
                     batch.addCell(cell);
                 }
                 batch.endRow();
             }
-            (*rows)(std::move(batch));
+            (*rows)(batch);
         }
     }
     return *this;

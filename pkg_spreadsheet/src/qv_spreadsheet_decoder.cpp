@@ -54,13 +54,8 @@ void SpreadsheetDecoder::handOverRows(const SheetCells &cells, bool all)
     const std::size_t rows = cells.rowCount();
     while (rows > m_rowsHandedOver && (all || rows - m_rowsHandedOver >= kSheetRowBatchRows)) {
         const std::size_t end = std::min(rows, m_rowsHandedOver + kSheetRowBatchRows);
-        SheetRowBatch batch(m_rowsHandedOver);
-        std::size_t cellCount = 0;
-        for (std::size_t r = m_rowsHandedOver; r < end; ++r) {
-            cellCount += cells.cellCount(r);
-        }
-        // About 16 bytes a cell; the batch grows beyond that when it must.
-        batch.reserve(end - m_rowsHandedOver, cellCount, cellCount * 16);
+        SheetRowBatch &batch = m_batch;
+        batch.clear(m_rowsHandedOver);
         for (std::size_t r = m_rowsHandedOver; r < end; ++r) {
             const std::size_t columns = cells.cellCount(r);
             for (std::size_t c = 0; c < columns; ++c) {
@@ -69,7 +64,7 @@ void SpreadsheetDecoder::handOverRows(const SheetCells &cells, bool all)
             batch.endRow();
         }
         m_rowsHandedOver = end;
-        (*m_rows)(std::move(batch));
+        (*m_rows)(batch);
     }
 }
 

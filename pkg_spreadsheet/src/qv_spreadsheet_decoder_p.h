@@ -132,6 +132,7 @@ private:
     const SheetCells *m_streaming = nullptr;
     const SheetCells *m_streamedCells = nullptr;
     std::size_t m_rowsHandedOver = 0;
+    SheetRowBatch m_batch; // filled anew for each batch, keeping its room
     std::uint64_t m_cellsWritten = 0;
     std::uint64_t m_gridCells = 0;
 };

@@ -209,7 +209,7 @@ std::pair<std::size_t, int> expectBatchesAreTheFirstSheet(const std::filesystem:
     std::vector<qv::SheetRowBatch> batches;
     int starts = 0;
     qv::Spreadsheet spreadsheet(file);
-    spreadsheet.readSync([&](qv::SheetRowBatch batch) {
+    spreadsheet.readSync([&](qv::SheetRowBatch &batch) {
         if (batch.firstRow() == 0) {
             batches.clear();
             ++starts;
@@ -217,7 +217,9 @@ std::pair<std::size_t, int> expectBatchesAreTheFirstSheet(const std::filesystem:
         const std::size_t expected =
             batches.empty() ? 0 : batches.back().firstRow() + batches.back().size();
         EXPECT_EQ(batch.firstRow(), expected);
-        batches.push_back(std::move(batch));
+        // Taken by a swap, as a listener that keeps the rows does; the batch handed over next
+        // is filled in the room left behind.
+        batches.emplace_back().swap(batch);
     });
     const qv::SheetData &data = spreadsheet.getFirstSheet().data;
     const std::size_t width = spreadsheet.getFirstSheet().getColumnCount();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -53,6 +54,23 @@ public:
 
     void endRow() { m_rowEnds.push_back(m_cellEnds.size()); }
 
+    // Empties the batch for rows from firstRow on, keeping the room it had.
+    void clear(std::size_t firstRow)
+    {
+        m_firstRow = firstRow;
+        m_bytes.clear();
+        m_cellEnds.clear();
+        m_rowEnds.clear();
+    }
+
+    void swap(SheetRowBatch &other) noexcept
+    {
+        std::swap(m_firstRow, other.m_firstRow);
+        m_bytes.swap(other.m_bytes);
+        m_cellEnds.swap(other.m_cellEnds);
+        m_rowEnds.swap(other.m_rowEnds);
+    }
+
     // Room for about this many rows, cells and bytes of text.
     void reserve(std::size_t rows, std::size_t cells, std::size_t bytes)
     {
@@ -70,15 +88,17 @@ private:
 
 // Hears the rows of the first sheet while a spreadsheet is read (Spreadsheet::readSync), batch by
 // batch, in order, on the reading thread: each batch starts at the row after the previous one's
-// last. A batch starting at row 0 after earlier batches starts the rows over: those were not the
-// first sheet's after all (a later sheet of the same name took its place), and the first sheet's
-// rows follow whole.
+// last. The listener takes the rows by swapping the batch with one of its own, or copies what it
+// needs; whatever it leaves in the batch is emptied and its room reused for the next rows, so
+// that a reader of many batches need not allocate anew for each. A batch starting at row 0 after
+// earlier batches starts the rows over: those were not the first sheet's after all (a later sheet
+// of the same name took its place), and the first sheet's rows follow whole.
 //
 // The sheet evens out its rows and drops empty columns at its right and empty rows at its bottom
 // only once it is read whole, so a batch's row may hold fewer cells than the sheet's width (the
 // others are empty) or empty cells beyond it, and empty rows beyond the sheet's last row may be
 // handed over too. The batches are the rows of Spreadsheet::getFirstSheet() with that taken into
 // account.
-using SheetRowListener = std::function<void(SheetRowBatch)>;
+using SheetRowListener = std::function<void(SheetRowBatch &)>;
 
 } // namespace qv
