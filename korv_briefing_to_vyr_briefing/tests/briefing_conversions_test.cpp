@@ -1,6 +1,7 @@
 
 #include <korv_briefing_to_vyr_briefing/briefing_conversions.h>
 #include <pkg_core/qv_exceptions.h>
+#include <pkg_spreadsheet/qv_sheet.h>
 #include <test_support/qv_file_io.h>
 #include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
@@ -350,6 +351,186 @@ TEST(VariableBriefing, HeaderOnlyGivesKeysAndHeadersAlone)
         EXPECT_EQ(pair.specs.bytes(), tsv({ kSpecsKeys, kSpecsHeaders }));
     }
     EXPECT_TRUE(recorder.lines.isEmpty());
+}
+
+// What one way of converting a variable briefing gave: the reports and error lines in order, the
+// error that ended it, and the two files when it succeeded.
+struct Outcome
+{
+    QStringList lines;
+    QString error;
+    QByteArray items;
+    QByteArray specs;
+};
+
+// Today's way: the sheet read whole, then converted.
+Outcome convertReadSheet(const QString &input, const BriefingRows &sheetRows)
+{
+    Outcome outcome;
+    Recorder recorder;
+    try {
+        const Sheet sheet(sheetRows);
+        ImportFilePair pair;
+        convertVariableBriefing(input, sheet.data, recorder.reporter(), pair.items, pair.specs);
+        outcome.items = QByteArray::fromStdString(pair.items.bytes());
+        outcome.specs = QByteArray::fromStdString(pair.specs.bytes());
+    } catch (const QVException &error) {
+        outcome.error = error.toString();
+    }
+    outcome.lines = recorder.lines;
+    return outcome;
+}
+
+using Batches = std::vector<std::pair<std::size_t, std::size_t>>; // first row, count
+
+// Converting while reading: the reader hands over batches of rows (each start of the rows with
+// the rows it hands over), then fails or gives the sheet of `sheetRows`.
+Outcome convertWhileReading(const QString &input,
+    const std::vector<std::pair<const BriefingRows *, Batches>> &starts,
+    const BriefingRows &sheetRows, bool readFails = false)
+{
+    Outcome outcome;
+    Recorder recorder;
+    const Sheet sheet(sheetRows);
+    const auto read = [&](const SheetRowListener &rows) {
+        for (const auto &[handed, batches] : starts) {
+            for (const auto &[first, count] : batches) {
+                SheetRowBatch batch(first);
+                for (std::size_t r = first; r < first + count; ++r) {
+                    for (const std::string &cell : (*handed)[r]) {
+                        batch.addCell(cell);
+                    }
+                    batch.endRow();
+                }
+                rows(batch);
+            }
+        }
+        if (readFails) {
+            throw Exception(QStringLiteral("The workbook cannot be read"));
+        }
+        return sheet.data;
+    };
+    try {
+        const ImportFilePaths paths =
+            convertVariableBriefingWhileReading(input, read, recorder.reporter())->commit();
+        outcome.items = test::readFile(paths.items);
+        outcome.specs = test::readFile(paths.specs);
+    } catch (const QVException &error) {
+        outcome.error = error.toString();
+    }
+    outcome.lines = recorder.lines;
+    return outcome;
+}
+
+// Batches of `size` rows over all of `rows`.
+Batches batchesOf(const BriefingRows &rows, std::size_t size)
+{
+    Batches batches;
+    for (std::size_t first = 0; first < rows.size(); first += size) {
+        batches.emplace_back(first, std::min(size, rows.size() - first));
+    }
+    return batches;
+}
+
+void expectSameOutcome(const Outcome &reading, const Outcome &read)
+{
+    EXPECT_EQ(reading.error, read.error);
+    EXPECT_EQ(reading.lines.size(), read.lines.size());
+    EXPECT_EQ(reading.lines, read.lines);
+    EXPECT_EQ(reading.items, read.items);
+    EXPECT_EQ(reading.specs, read.specs);
+}
+
+BriefingRows variableRows(std::size_t count)
+{
+    BriefingRows rows { header(14) };
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        rows.push_back({ n, "Crème Brûlée " + n, "Zuivel", "Romig", "2,99", "1,99", "1+1", "", "",
+            "Zolang", "wk12&hrt;wk13", std::to_string(i % 3), i % 4 == 0 ? "1" : "0",
+            std::to_string(i % 2) });
+    }
+    return rows;
+}
+
+// Rows converted while the sheet is read give what converting the read sheet gives: the same
+// reports in order, the same files, and a failing row the last one reported, also where the read
+// sheet turns out wider than the rows seen (every report gains its empty cells), has an empty row
+// (kept between rows, dropped at the bottom) or too few cells.
+TEST(VariableBriefing, ConvertingWhileReadingGivesWhatTheReadSheetGives)
+{
+    test::TempDir dir;
+    const QString input = dir.file(QStringLiteral("2026wk12_korv.xlsx"));
+
+    struct Case
+    {
+        const char *name;
+        std::function<void(BriefingRows &)> change;
+    };
+
+    const std::vector<Case> cases {
+        { "every row converts", [](BriefingRows &) {} },
+        { "a bad count", [](BriefingRows &rows) { rows[1500][12] = "x"; } },
+        { "a wider row late", [](BriefingRows &rows) { rows[2400].push_back("note"); } },
+        { "a bad count before a wider row",
+            [](BriefingRows &rows) {
+                rows[700][11] = "1.5";
+                rows[2400].push_back("note");
+            } },
+        { "an empty row between rows", [](BriefingRows &rows) { rows[1200] = BriefingRow(); } },
+        { "empty rows at the bottom",
+            [](BriefingRows &rows) { rows.insert(rows.end(), 300, BriefingRow(14)); } },
+        { "too few cells",
+            [](BriefingRows &rows) {
+                for (BriefingRow &row : rows) {
+                    row.resize(13);
+                }
+            } },
+        { "the header alone", [](BriefingRows &rows) { rows.resize(1); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BriefingRows rows = variableRows(2500);
+        c.change(rows);
+        // As a reader hands them over: trimmed cells, the rows' own lengths, and the empty rows
+        // at the bottom that the sheet drops.
+        BriefingRows handed = Sheet(rows).data.toRows();
+        handed.resize(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            handed[r].resize(rows[r].size());
+        }
+        const Outcome read = convertReadSheet(input, rows);
+        for (const std::size_t size : { 1024, 7 }) {
+            expectSameOutcome(
+                convertWhileReading(input, { { &handed, batchesOf(handed, size) } }, rows), read);
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+            read.error.isEmpty() ? 2 : 0);
+        for (const QString &file : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+            QFile::remove(dir.file(file));
+        }
+    }
+}
+
+// A read that fails sends nothing and leaves no file; rows that start over (a later sheet took
+// the first one's place) are converted from the start, as the read sheet's.
+TEST(VariableBriefing, ConvertingWhileReadingAFailingOrRestartedRead)
+{
+    test::TempDir dir;
+    const QString input = dir.file(QStringLiteral("2026wk12_korv.xlsx"));
+    const BriefingRows rows = variableRows(3000);
+    const Outcome failed =
+        convertWhileReading(input, { { &rows, batchesOf(rows, 1024) } }, rows, true);
+    EXPECT_EQ(failed.error, QStringLiteral("Exception: The workbook cannot be read"));
+    EXPECT_TRUE(failed.lines.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    BriefingRows other = variableRows(2000);
+    other[5][11] = "x"; // would fail, had these rows been the sheet's
+    expectSameOutcome(
+        convertWhileReading(
+            input, { { &other, batchesOf(other, 1024) }, { &rows, batchesOf(rows, 1024) } }, rows),
+        convertReadSheet(input, rows));
 }
 
 TEST(Briefing, KindIsChosenByTheStartOfTheFileName)
