@@ -63,35 +63,11 @@ std::vector<std::string> Spreadsheet::getSupportedFileExtensions()
 
 Spreadsheet &Spreadsheet::readSync()
 {
-    return readSync(SheetRowListener());
-}
-
-Spreadsheet &Spreadsheet::readSync(const SheetRowListener &onRows)
-{
-    const SheetRowListener *rows = onRows ? &onRows : nullptr;
     const std::string extension = lowerExtension(m_file);
-    bool handedOver = false;
     if (extension == "xlsx" || extension == "xlsm" || extension == "ods") {
-        handedOver = _parseWithSpreadsheetDecoder(m_file, rows);
+        _parseWithSpreadsheetDecoder(m_file);
     } else {
         _parseWithCsv(m_file);
-    }
-    if (rows && !handedOver) {
-        // Formats read whole, and a first sheet other than the one streamed: its rows from the
-        // sheet, starting over at row 0.
-        const SheetData &data = getFirstSheet().data;
-        SheetRowBatch batch;
-        for (std::size_t first = 0; first < data.size(); first += kSheetRowBatchRows) {
-            const std::size_t end = std::min(data.size(), first + kSheetRowBatchRows);
-            batch.clear(first);
-            for (std::size_t r = first; r < end; ++r) {
-                for (const std::string_view cell : data[r]) {
-                    batch.addCell(cell);
-                }
-                batch.endRow();
-            }
-            (*rows)(batch);
-        }
     }
     return *this;
 }
@@ -129,27 +105,19 @@ void Spreadsheet::putSheet(const std::string &name, Sheet sheet)
     m_sheets.set(name, std::move(sheet));
 }
 
-bool Spreadsheet::_parseWithSpreadsheetDecoder(
-    const std::filesystem::path &file, const SheetRowListener *rows)
+void Spreadsheet::_parseWithSpreadsheetDecoder(const std::filesystem::path &file)
 {
-    std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeFile(file, rows);
-    // The streamed rows are the first sheet's when the decoder's first table is the one streamed
-    // and becomes the first sheet here too.
-    auto &tables = decoder->tables();
-    const bool handedOver = !tables.empty() && decoder->streamedCells() != nullptr
-        && decoder->streamedCells() == tables.begin()->second.cells.get()
-        && (m_sheets.empty() || m_sheets.begin()->first == tables.begin()->first);
+    std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeFile(file);
     // Every table is converted before any sheet is stored, so that a failure leaves the
     // spreadsheet as it was.
     std::vector<std::pair<std::string, Sheet>> sheets;
-    for (auto &entry : tables) {
+    for (auto &entry : decoder->tables()) {
         sheets.emplace_back(entry.first, SpreadsheetDecoder::toSheet(entry.second));
     }
     decoder.reset();
     for (auto &entry : sheets) {
         putSheet(entry.first, std::move(entry.second));
     }
-    return handedOver;
 }
 
 void Spreadsheet::_parseWithCsv(const std::filesystem::path &file)

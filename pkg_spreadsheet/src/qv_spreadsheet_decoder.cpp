@@ -5,7 +5,6 @@
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
-#include <algorithm>
 #include <unordered_map>
 
 namespace qv {
@@ -34,46 +33,9 @@ std::string CellStyle::toString() const
     return "CellStyle(foreground: " + m_foreground + ", background: " + m_background + ")";
 }
 
-SpreadsheetDecoder::SpreadsheetDecoder(
-    std::unique_ptr<ZipArchive> archive, const SheetRowListener *rows)
+SpreadsheetDecoder::SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive)
     : _archive(std::move(archive))
-    , m_rows(rows)
 { }
-
-bool SpreadsheetDecoder::streamsTable(const SpreadsheetTable &table)
-{
-    if (!m_rows || m_streaming || m_streamedCells) {
-        return false;
-    }
-    m_streaming = table.cells.get();
-    return true;
-}
-
-void SpreadsheetDecoder::handOverRows(const SheetCells &cells, bool all)
-{
-    const std::size_t rows = cells.rowCount();
-    while (rows > m_rowsHandedOver && (all || rows - m_rowsHandedOver >= kSheetRowBatchRows)) {
-        const std::size_t end = std::min(rows, m_rowsHandedOver + kSheetRowBatchRows);
-        SheetRowBatch &batch = m_batch;
-        batch.clear(m_rowsHandedOver);
-        for (std::size_t r = m_rowsHandedOver; r < end; ++r) {
-            const std::size_t columns = cells.cellCount(r);
-            for (std::size_t c = 0; c < columns; ++c) {
-                batch.addCell(cells.text(r, c));
-            }
-            batch.endRow();
-        }
-        m_rowsHandedOver = end;
-        (*m_rows)(batch);
-    }
-}
-
-void SpreadsheetDecoder::endStreaming(const SheetCells &cells)
-{
-    handOverRows(cells, true);
-    m_streamedCells = &cells;
-    m_streaming = nullptr;
-}
 
 SpreadsheetDecoder::~SpreadsheetDecoder() = default;
 
@@ -83,13 +45,13 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeBytes(std::string 
 }
 
 std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::decodeFile(
-    const std::filesystem::path &file, const SheetRowListener *rows)
+    const std::filesystem::path &file)
 {
-    return _newSpreadsheetDecoder(ZipArchive::openFile(file), rows);
+    return _newSpreadsheetDecoder(ZipArchive::openFile(file));
 }
 
 std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::_newSpreadsheetDecoder(
-    std::unique_ptr<ZipArchive> archive, const SheetRowListener *rows)
+    std::unique_ptr<ZipArchive> archive)
 {
     if (archive->contains("mimetype")) {
         const std::string mimetype = archive->read("mimetype").value_or(std::string());
@@ -102,7 +64,7 @@ std::unique_ptr<SpreadsheetDecoder> SpreadsheetDecoder::_newSpreadsheetDecoder(
         throw UnsupportedOperationError("Spreadsheet format unsupported");
     }
     if (archive->contains("xl/workbook.xml")) {
-        return std::make_unique<XlsxDecoder>(std::move(archive), rows);
+        return std::make_unique<XlsxDecoder>(std::move(archive));
     }
     throw UnsupportedOperationError("Spreadsheet format unsupported");
 }

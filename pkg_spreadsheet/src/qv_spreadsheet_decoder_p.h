@@ -5,7 +5,6 @@
 
 #include <pkg_spreadsheet/qv_ordered_map.h>
 #include <pkg_spreadsheet/qv_sheet.h>
-#include <pkg_spreadsheet/qv_sheet_row_batch.h>
 
 #include <cstdint>
 #include <memory>
@@ -15,9 +14,6 @@
 #include <vector>
 
 namespace qv {
-
-// Rows of the first sheet handed over at a time while it is decoded (SheetRowListener).
-constexpr std::size_t kSheetRowBatchRows = 1024;
 
 // A decoded cell value: no value, text, integer, floating-point number or boolean.
 using CellValue = std::variant<std::monostate, std::string, std::int64_t, double, bool>;
@@ -67,19 +63,12 @@ public:
     // The whole workbook file in, every table decoded out. Throws SpreadsheetError, and
     // UnsupportedOperationError "Spreadsheet format unsupported" for an unknown format.
     static std::unique_ptr<SpreadsheetDecoder> decodeBytes(std::string bytes);
-    // The same for a workbook file, read as its parts are decoded. When rows is given, a decoder
-    // that reads its first table row by row (xlsx) hands that table's rows to it as they are
-    // decoded (the decoder keeps the pointer while it decodes).
-    static std::unique_ptr<SpreadsheetDecoder> decodeFile(
-        const std::filesystem::path &file, const SheetRowListener *rows = nullptr);
+    // The same for a workbook file, read as its parts are decoded.
+    static std::unique_ptr<SpreadsheetDecoder> decodeFile(const std::filesystem::path &file);
     static std::unique_ptr<SpreadsheetDecoder> _newSpreadsheetDecoder(
-        std::unique_ptr<ZipArchive> archive, const SheetRowListener *rows = nullptr);
+        std::unique_ptr<ZipArchive> archive);
 
     OrderedMap<SpreadsheetTable> &tables() { return _tables; }
-
-    // The cells of the table whose rows were handed to the listener, all of them; nullptr when
-    // none was.
-    const SheetCells *streamedCells() const { return m_streamedCells; }
 
     // The sheet of a decoded table; the sheet takes over the table's cells.
     static Sheet toSheet(SpreadsheetTable &table);
@@ -93,17 +82,7 @@ public:
     static std::uint32_t paletteEntryOf(SpreadsheetTable &table, const CellStyle *style);
 
 protected:
-    explicit SpreadsheetDecoder(
-        std::unique_ptr<ZipArchive> archive, const SheetRowListener *rows = nullptr);
-
-    // Whether the rows of this table, the first to ask, go to the listener.
-    bool streamsTable(const SpreadsheetTable &table);
-    // Hands the rows of the streamed table's cells that were ended since the last batch to the
-    // listener: a batch once they fill one, all of them when `all`. The cells' texts must be
-    // complete (shared texts included) up to the last row ended.
-    void handOverRows(const SheetCells &cells, bool all);
-    // The table's rows were all handed over.
-    void endStreaming(const SheetCells &cells);
+    explicit SpreadsheetDecoder(std::unique_ptr<ZipArchive> archive);
 
     // Refuses a table whose maxRows by maxCols grid is beyond the cell bound.
     void _normalizeTable(SpreadsheetTable &table, const std::string &name);
@@ -128,11 +107,6 @@ protected:
     OrderedMap<SpreadsheetTable> _tables;
 
 private:
-    const SheetRowListener *m_rows;
-    const SheetCells *m_streaming = nullptr;
-    const SheetCells *m_streamedCells = nullptr;
-    std::size_t m_rowsHandedOver = 0;
-    SheetRowBatch m_batch; // filled anew for each batch, keeping its room
     std::uint64_t m_cellsWritten = 0;
     std::uint64_t m_gridCells = 0;
 };

@@ -161,8 +161,6 @@ XlsxDecoder::TableReader::TableReader(
     , m_where(where)
     , m_paletteOfFormat(decoder._cellStyleDefinitions.size(), -1)
     , m_sharedStringsRead(decoder.m_sharedStringsLoad ? 0 : decoder._sharedStrings->size())
-    , m_streams(decoder.streamsTable(table))
-    , m_sharedStringsDone(!decoder.m_sharedStringsLoad)
 { }
 
 void XlsxDecoder::TableReader::cell(const CellFields &cell)
@@ -340,30 +338,6 @@ void XlsxDecoder::TableReader::rowEnd(bool hasNumber, std::string_view numberTex
     }
     _countFilledRow(m_table, m_rowHasValue);
     m_rowHasValue = false;
-    if (m_streams && m_cells.rowCount() >= m_handOverAt) {
-        // The rows' texts are copied only once the shared strings stop growing (their pool moves
-        // as it grows); until then the rows wait.
-        m_handOverAt = m_cells.rowCount() + kSheetRowBatchRows;
-        if (!m_sharedStringsDone) {
-            m_sharedStringsDone = m_decoder.m_sharedStringsLoad->done();
-        }
-        if (m_sharedStringsDone) {
-            m_decoder.handOverRows(m_cells, false);
-        }
-    }
-}
-
-void XlsxDecoder::TableReader::endTable()
-{
-    if (!m_streams) {
-        return;
-    }
-    if (!m_sharedStringsDone) {
-        // Throws the fault of the strings, as the decoder would once the worksheets are read.
-        m_decoder.m_sharedStringsLoad->finish();
-        m_sharedStringsDone = true;
-    }
-    m_decoder.endStreaming(m_cells);
 }
 
 } // namespace qv

@@ -44,8 +44,8 @@ std::optional<std::string> readPart(
 
 } // namespace xlsx
 
-XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive, const SheetRowListener *rows)
-    : SpreadsheetDecoder(std::move(archive), rows)
+XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive)
+    : SpreadsheetDecoder(std::move(archive))
 {
     _parseRelations();
     _parseStyles();
@@ -152,7 +152,6 @@ void XlsxDecoder::_parseTable(const std::string &name, const std::string &target
     }
     TableReader reader(*this, table, where);
     scanWorksheet(*stream, path, name, reader);
-    reader.endTable();
     _normalizeTable(table, name);
 }
 

@@ -31,9 +31,7 @@ class XlsxDecoder : public SpreadsheetDecoder
 {
 public:
     // Decodes every table; throws SpreadsheetError naming the part, sheet and cell that failed.
-    // The first worksheet's rows go to rows, when given, as they are decoded.
-    explicit XlsxDecoder(
-        std::unique_ptr<ZipArchive> archive, const SheetRowListener *rows = nullptr);
+    explicit XlsxDecoder(std::unique_ptr<ZipArchive> archive);
 
     ~XlsxDecoder() override;
 
@@ -124,13 +122,6 @@ public:
         return m_ready;
     }
 
-    // Whether all strings are read (or failed): the pool no longer changes.
-    bool done()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_done;
-    }
-
     // Waits for the end of the strings; throws their fault if they failed.
     void finish()
     {
@@ -164,9 +155,6 @@ public:
 
     void cell(const CellFields &cell) override;
     void rowEnd(bool hasNumber, std::string_view number) override;
-    // After the table's last row: hands the rows not yet handed over to the listener, when the
-    // table's rows go there, once the shared strings are all read.
-    void endTable();
 
 private:
     // The cell's value and style; the cell has children.
@@ -189,11 +177,6 @@ private:
     std::vector<std::int64_t> m_paletteOfFormat;
     // Shared strings known to be read (all of them unless they are still loading).
     std::uint64_t m_sharedStringsRead;
-    // Whether the table's rows go to the listener, and whether the shared strings no longer
-    // change, so that the rows' texts can be copied.
-    bool m_streams;
-    bool m_sharedStringsDone;
-    std::size_t m_handOverAt = kSheetRowBatchRows;
 };
 
 namespace xlsx {

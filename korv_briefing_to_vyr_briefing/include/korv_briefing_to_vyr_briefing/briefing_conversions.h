@@ -1,13 +1,11 @@
 #pragma once
 
 #include <korv_briefing_to_vyr_briefing/import_file_pair.h>
-#include <pkg_spreadsheet/qv_sheet_row_batch.h>
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,23 +55,6 @@ void convertVariableBriefing(const QString &inputFile, const BriefingSheet &rows
 // The same into a pair kept in memory.
 ImportFilePair convertVariableBriefing(
     const QString &inputFile, const BriefingSheet &rows, const BriefingReporter &reporter);
-
-// Reads a briefing, handing its first sheet's rows to the listener while it reads
-// (Spreadsheet::readSync), and gives the first sheet's cells once it is read.
-using BriefingRead = std::function<SheetData(const SheetRowListener &)>;
-
-// Reads a variable briefing and converts it at the same time: on a thread of its own, the rows
-// are converted into the pair's temporary files as the reader hands them over, while the rest of
-// the sheet is read. The outcome is the one of reading the sheet and then converting it into an
-// ImportFileWriter: the same reports in the same order, the same lines, and the same error at the
-// same row (a reading error before any report; a row that fails the last one reported). A row's
-// report shows its cells up to the sheet's width, which is known only once the sheet is read
-// whole, so the reports of the rows converted meanwhile are sent then, in order, before anything
-// of a later row. Returns the writer holding every line, to be committed. `write` as
-// ImportFileWriter's.
-std::unique_ptr<ImportFileWriter> convertVariableBriefingWhileReading(const QString &inputFile,
-    const BriefingRead &read, const BriefingReporter &reporter,
-    ImportFileWriter::WriteBytes write = {});
 
 // --- static briefings -----------------------------------------------------------------------
 

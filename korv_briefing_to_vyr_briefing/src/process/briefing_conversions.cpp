@@ -13,8 +13,6 @@
 #include <deque>
 #include <exception>
 #include <limits>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -199,24 +197,20 @@ bool staysInFolder(const QString &name)
         && name != QLatin1String("..");
 }
 
-// The row reports of a conversion, built ahead on threads of their own while the conversion
+// The row reports of a conversion, built ahead on a thread of their own while the conversion
 // works on earlier rows; the conversion takes and sends each just before its row's work, as if it
 // had built it there. A row that fails leaves the reports built after it unsent.
 class RowReportsAhead
 {
 public:
     // The reports of the rows `kept` names, in that order; of every data row when it is null.
-    // Chunks of reports are built by `threads` threads taking turns.
-    RowReportsAhead(
-        const BriefingSheet &rows, const std::vector<std::size_t> *kept, std::size_t threads = 1)
+    RowReportsAhead(const BriefingSheet &rows, const std::vector<std::size_t> *kept)
         : m_rows(rows)
         , m_kept(kept)
         , m_count(kept ? kept->size() : (rows.size() > 0 ? rows.size() - 1 : 0))
     {
-        const std::size_t chunks = (m_count + kChunk - 1) / kChunk;
-        threads = std::min(threads, chunks);
-        for (std::size_t t = 0; t < threads; ++t) {
-            m_threads.emplace_back([this, t, threads] { build(t, threads); });
+        if (m_count > 0) {
+            m_thread = std::thread([this] { build(); });
         }
     }
 
@@ -226,9 +220,9 @@ public:
             const std::lock_guard lock(m_mutex);
             m_stop = true;
         }
-        m_changed.notify_all();
-        for (std::thread &thread : m_threads) {
-            thread.join();
+        m_space.notify_all();
+        if (m_thread.joinable()) {
+            m_thread.join();
         }
     }
 
@@ -240,61 +234,47 @@ public:
     {
         if (m_next == m_current.size()) {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] {
-                return m_ready.count(m_taken) > 0 || (m_failure && m_failureChunk == m_taken);
-            });
-            const auto ready = m_ready.find(m_taken);
-            if (ready == m_ready.end()) {
+            m_ready.wait(lock, [this] { return !m_chunks.empty() || m_failure; });
+            if (m_chunks.empty()) {
                 std::rethrow_exception(m_failure);
             }
-            m_current = std::move(ready->second);
-            m_ready.erase(ready);
-            ++m_taken;
+            m_current = std::move(m_chunks.front());
+            m_chunks.pop_front();
             lock.unlock();
-            m_changed.notify_all();
+            m_space.notify_one();
             m_next = 0;
         }
         return std::move(m_current[m_next++]);
     }
 
 private:
-    // Reports are handed over in chunks, so that the threads meet once per chunk, not per row; a
-    // few chunks ahead at most.
+    // Reports are handed over in chunks, so that the two threads meet once per chunk, not per
+    // row; a few chunks ahead at most.
     static constexpr std::size_t kChunk = 256;
     static constexpr std::size_t kMostChunks = 8;
 
-    // Builds the chunks first, first + step, ...
-    void build(std::size_t first, std::size_t step)
+    void build()
     {
-        std::size_t chunk = first;
         try {
-            for (; chunk * kChunk < m_count; chunk += step) {
-                {
-                    std::unique_lock lock(m_mutex);
-                    m_changed.wait(lock, [&] { return chunk < m_taken + kMostChunks || m_stop; });
-                    if (m_stop) {
-                        return;
-                    }
+            for (std::size_t i = 0; i < m_count;) {
+                std::vector<QString> chunk;
+                chunk.reserve(std::min(kChunk, m_count - i));
+                for (; i < m_count && chunk.size() < kChunk; ++i) {
+                    chunk.push_back(briefingRowReport(m_rows, m_kept ? (*m_kept)[i] : i + 1));
                 }
-                const std::size_t end = std::min(m_count, (chunk + 1) * kChunk);
-                std::vector<QString> reports;
-                reports.reserve(end - chunk * kChunk);
-                for (std::size_t i = chunk * kChunk; i < end; ++i) {
-                    reports.push_back(briefingRowReport(m_rows, m_kept ? (*m_kept)[i] : i + 1));
+                std::unique_lock lock(m_mutex);
+                m_space.wait(lock, [this] { return m_chunks.size() < kMostChunks || m_stop; });
+                if (m_stop) {
+                    return;
                 }
-                {
-                    const std::lock_guard lock(m_mutex);
-                    m_ready.emplace(chunk, std::move(reports));
-                }
-                m_changed.notify_all();
+                m_chunks.push_back(std::move(chunk));
+                lock.unlock();
+                m_ready.notify_one();
             }
         } catch (...) {
             const std::lock_guard lock(m_mutex);
-            if (!m_failure || chunk < m_failureChunk) {
-                m_failure = std::current_exception();
-                m_failureChunk = chunk;
-            }
-            m_changed.notify_all();
+            m_failure = std::current_exception();
+            m_ready.notify_one();
         }
     }
 
@@ -306,153 +286,12 @@ private:
     std::size_t m_next = 0;
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::map<std::size_t, std::vector<QString>> m_ready; // by chunk number
-    std::size_t m_taken = 0; // chunks taken
+    std::condition_variable m_ready;
+    std::condition_variable m_space;
+    std::deque<std::vector<QString>> m_chunks;
     std::exception_ptr m_failure;
-    std::size_t m_failureChunk = 0;
     bool m_stop = false;
-    std::vector<std::thread> m_threads; // last: started once everything they use is made
-};
-
-// The lines of a variable briefing's rows, one row at a time and in order: the store types and
-// the file prefix worked out once, the row counter carried from row to row.
-class VariableRows
-{
-public:
-    // Starts both files with their key and header lines.
-    VariableRows(const QString &inputFile, TsvLines &items, TsvLines &specs)
-        : m_storeTypes(briefingStoreTypes(inputFile).toStdString())
-        , m_storeTypesInName(m_storeTypes)
-        , m_filePrefix(
-              StringExtension::beforeFirst(FileExtension::getName(inputFile), QStringLiteral("_"))
-                  .toStdString())
-        , m_items(items)
-        , m_specs(specs)
-    {
-        utf8::replaceAll(m_storeTypesInName, ","sv, "-"sv);
-        m_items.addLine(kVariableItemKeys);
-        m_items.addLine(kVariableItemHeaders);
-        startSpecsFile(m_specs);
-    }
-
-    // The data rows of the sheet from row `from` on, each after its report, which `reports`
-    // gives in order.
-    void convertSheetRows(const BriefingSheet &rows, std::size_t from, RowReportsAhead &reports,
-        const BriefingReporter &reporter)
-    {
-        for (std::size_t r = from; r < rows.size(); ++r) {
-            reporter.text(reports.take());
-            convertSheetRow(rows, r);
-        }
-    }
-
-    // The sheet's row `r`, the next data row. Throws RangeError for a cell that the row lacks,
-    // where it is first read.
-    void convertSheetRow(const BriefingSheet &rows, std::size_t r)
-    {
-        // The cells that the items read, looked up once.
-        std::array<std::string_view, 14> cells;
-        const std::size_t cellCount = std::min(rows.cellCount(r), cells.size());
-        for (std::size_t c = 0; c < cellCount; ++c) {
-            cells[c] = rows.text(r, c);
-        }
-        convert(r, [&](std::size_t index) {
-            return index < cellCount ? cells[index] : briefingCell(rows, r, index);
-        });
-    }
-
-    // Appends the lines of the sheet row `r` (the next data row), whose cell texts cell(index)
-    // gives. Throws FormatException for a count cell that is not a whole number.
-    template <typename Cell> void convert(std::size_t r, const Cell &cell)
-    {
-        const std::string itemNumber = std::to_string(m_rowCounter + 1000);
-        const std::string description = briefingDescriptionPart(cell(1));
-
-        for (const VariableKind &kind : kVariableKinds) {
-            const std::string_view count = cell(kind.countCell);
-            const std::optional<std::int64_t> amount = parseWholeNumber(count);
-            if (!amount) {
-                throw FormatException(
-                    QStringLiteral("Row %1, cell %2 (column %3): the count '%4' is not a whole "
-                                   "number.")
-                        .arg(r + 1)
-                        .arg(briefingCellName(r, kind.countCell))
-                        .arg(kind.countCell + 1)
-                        .arg(
-                            QString::fromUtf8(count.data(), static_cast<qsizetype>(count.size()))));
-            }
-            if (*amount <= 0) {
-                continue;
-            }
-            m_itemName.clear();
-            m_itemName.append(itemNumber)
-                .append(kind.nameWord)
-                .append(description)
-                .append("_")
-                .append(m_storeTypesInName)
-                .append("_")
-                .append(m_filePrefix)
-                .append("_EZ");
-            m_period = cell(10);
-            utf8::replaceAll(m_period, "&hrt;"sv, " "sv);
-            const std::string_view kindCode = findBriefingKind(kind.kindName)->kind;
-            m_items.addLine({
-                "Blocks/Parts/faskel_panel"sv,
-                "Blocks/Parts/faskel_panel_extra"sv,
-                kind.templateName,
-                m_itemName,
-                cell(1),
-                cell(1),
-                cell(2),
-                cell(3),
-                cell(4),
-                cell(5),
-                cell(6),
-                cell(7),
-                cell(8),
-                cell(9),
-                m_period,
-                count,
-                "ja"sv,
-                "ja"sv,
-                ""sv,
-                ""sv,
-                "nee"sv,
-                "Folder"sv,
-                kind.kindName,
-                kindCode,
-                m_storeTypes,
-                "digitaal"sv,
-                "blocks"sv,
-            });
-            m_specsName.assign(m_itemName).append(".pdf");
-            m_specs.addLine({
-                m_specsName,
-                kind.kindName,
-                m_storeTypes,
-                "digitaal"sv,
-                kind.size,
-                kind.material,
-                kind.finishing,
-                "4/0"sv,
-                "ez"sv,
-                "qvp"sv,
-            });
-        }
-        ++m_rowCounter;
-    }
-
-private:
-    const std::string m_storeTypes;
-    std::string m_storeTypesInName;
-    const std::string m_filePrefix;
-    TsvLines &m_items;
-    TsvLines &m_specs;
-    long long m_rowCounter = 1;
-    std::string m_itemName;
-    std::string m_specsName;
-    std::string m_period;
+    std::thread m_thread; // last: started once everything it uses is made
 };
 
 } // namespace
@@ -595,9 +434,110 @@ QString briefingStoreTypes(const QString &inputFile)
 void convertVariableBriefing(const QString &inputFile, const BriefingSheet &rows,
     const BriefingReporter &reporter, TsvLines &items, TsvLines &specs)
 {
-    VariableRows converter(inputFile, items, specs);
+    const std::string storeTypes = briefingStoreTypes(inputFile).toStdString();
+    std::string storeTypesInName = storeTypes;
+    utf8::replaceAll(storeTypesInName, ","sv, "-"sv);
+    const std::string filePrefix =
+        StringExtension::beforeFirst(FileExtension::getName(inputFile), QStringLiteral("_"))
+            .toStdString();
+
+    items.addLine(kVariableItemKeys);
+    items.addLine(kVariableItemHeaders);
+    startSpecsFile(specs);
+
+    std::string itemName;
+    std::string specsName;
+    std::string period;
+    long long rowCounter = 1;
     RowReportsAhead reports(rows, nullptr);
-    converter.convertSheetRows(rows, 1, reports, reporter);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        reporter.text(reports.take());
+        // The cells that the items read, looked up once; a cell the row lacks fails where it is
+        // first read.
+        std::array<std::string_view, 14> cells;
+        const std::size_t cellCount = std::min(rows.cellCount(r), cells.size());
+        for (std::size_t c = 0; c < cellCount; ++c) {
+            cells[c] = rows.text(r, c);
+        }
+        const auto cell = [&](std::size_t index) {
+            return index < cellCount ? cells[index] : briefingCell(rows, r, index);
+        };
+        const std::string itemNumber = std::to_string(rowCounter + 1000);
+        const std::string description = briefingDescriptionPart(cell(1));
+
+        for (const VariableKind &kind : kVariableKinds) {
+            const std::string_view count = cell(kind.countCell);
+            const std::optional<std::int64_t> amount = parseWholeNumber(count);
+            if (!amount) {
+                throw FormatException(
+                    QStringLiteral("Row %1, cell %2 (column %3): the count '%4' is not a whole "
+                                   "number.")
+                        .arg(r + 1)
+                        .arg(briefingCellName(r, kind.countCell))
+                        .arg(kind.countCell + 1)
+                        .arg(
+                            QString::fromUtf8(count.data(), static_cast<qsizetype>(count.size()))));
+            }
+            if (*amount <= 0) {
+                continue;
+            }
+            itemName.clear();
+            itemName.append(itemNumber)
+                .append(kind.nameWord)
+                .append(description)
+                .append("_")
+                .append(storeTypesInName)
+                .append("_")
+                .append(filePrefix)
+                .append("_EZ");
+            period = cell(10);
+            utf8::replaceAll(period, "&hrt;"sv, " "sv);
+            const std::string_view kindCode = findBriefingKind(kind.kindName)->kind;
+            items.addLine({
+                "Blocks/Parts/faskel_panel"sv,
+                "Blocks/Parts/faskel_panel_extra"sv,
+                kind.templateName,
+                itemName,
+                cell(1),
+                cell(1),
+                cell(2),
+                cell(3),
+                cell(4),
+                cell(5),
+                cell(6),
+                cell(7),
+                cell(8),
+                cell(9),
+                period,
+                count,
+                "ja"sv,
+                "ja"sv,
+                ""sv,
+                ""sv,
+                "nee"sv,
+                "Folder"sv,
+                kind.kindName,
+                kindCode,
+                storeTypes,
+                "digitaal"sv,
+                "blocks"sv,
+            });
+            specsName.assign(itemName).append(".pdf");
+            specs.addLine({
+                specsName,
+                kind.kindName,
+                storeTypes,
+                "digitaal"sv,
+                kind.size,
+                kind.material,
+                kind.finishing,
+                "4/0"sv,
+                "ez"sv,
+                "qvp"sv,
+            });
+        }
+        ++rowCounter;
+    }
 }
 
 ImportFilePair convertVariableBriefing(
@@ -606,219 +546,6 @@ ImportFilePair convertVariableBriefing(
     ImportFilePair pair;
     convertVariableBriefing(inputFile, rows, reporter, pair.items, pair.specs);
     return pair;
-}
-
-namespace {
-
-// One more than the position of the last non-empty cell of a batch's row; 0 for none.
-std::size_t filledLength(const SheetRowBatch &batch, std::size_t row)
-{
-    std::size_t length = batch.cellCount(row);
-    while (length > 0 && batch.text(row, length - 1).empty()) {
-        --length;
-    }
-    return length;
-}
-
-// The conversion of a variable briefing's rows on a thread of its own while the reader hands them
-// over. A row is converted only when its lines are sure to be those of the read sheet's row: the
-// cells it reads lie within the width of the rows seen so far (the sheet is at least that wide)
-// and the row is not empty (the sheet drops empty rows at its bottom). At the first row that is
-// not sure, or when the rows start over, the conversion stops and leaves the rest to be converted
-// from the read sheet. Nothing is sent meanwhile: a report shows the row's cells up to the sheet's
-// width, which only the whole sheet gives.
-class VariableRowsWhileReading
-{
-public:
-    VariableRowsWhileReading(const QString &inputFile, ImportFileWriter::WriteBytes write)
-        : m_inputFile(inputFile)
-        , m_write(std::move(write))
-    {
-        m_thread = std::thread([this] { convertRows(); });
-    }
-
-    ~VariableRowsWhileReading()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_readEnded = true;
-            m_abandoned = true;
-        }
-        m_changed.notify_all();
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-    }
-
-    VariableRowsWhileReading(const VariableRowsWhileReading &) = delete;
-    VariableRowsWhileReading &operator=(const VariableRowsWhileReading &) = delete;
-
-    // From the reading thread: takes the batch's rows, leaving it the room of a batch already
-    // converted; waits while a few batches are waiting already.
-    void add(SheetRowBatch &rows)
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_batches.size() < kMostBatches; });
-        std::unique_ptr<SheetRowBatch> batch;
-        if (m_spare.empty()) {
-            batch = std::make_unique<SheetRowBatch>();
-        } else {
-            batch = std::move(m_spare.back());
-            m_spare.pop_back();
-        }
-        batch->swap(rows);
-        m_batches.push_back(std::move(batch));
-        lock.unlock();
-        m_changed.notify_all();
-    }
-
-    // The sheet is read: converts the batches still waiting and ends the thread.
-    void finish()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_readEnded = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-
-    // After finish(), on the calling thread: sends the reports of the rows converted, then
-    // converts the rest against the read sheet, each row after its report. Returns nullptr when
-    // the rows converted cannot stand (the rows started over, or the sheet turned out narrower
-    // than the rows seen): then nothing was sent, and the caller converts the sheet from the
-    // start.
-    std::unique_ptr<ImportFileWriter> complete(
-        const SheetData &data, const BriefingReporter &reporter)
-    {
-        if (!m_files) {
-            // Creating the files failed: as it would once the sheet was read, before any row.
-            std::rethrow_exception(m_failure);
-        }
-        const std::size_t width = data.empty() ? 0 : data.front().size();
-        const std::size_t lastRow = m_failure ? m_nextRow : m_nextRow - 1;
-        if (m_restarted || m_width > width || (lastRow > 0 && lastRow >= data.size())) {
-            return nullptr;
-        }
-        const BriefingSheet rows(data);
-        // Built on a few threads: the reports held up to here are the only work left of most
-        // rows.
-        RowReportsAhead reports(rows, nullptr, kReportThreads);
-        for (std::size_t r = 1; r <= lastRow; ++r) {
-            reporter.text(reports.take());
-        }
-        if (m_failure) {
-            std::rethrow_exception(m_failure);
-        }
-        m_rows->convertSheetRows(rows, m_nextRow, reports, reporter);
-        return std::move(m_files);
-    }
-
-private:
-    // Batches waiting at most; the reader waits beyond that.
-    static constexpr std::size_t kMostBatches = 16;
-    // The cells a variable row reads: 0 to 13.
-    static constexpr std::size_t kVariableCells = 14;
-    static constexpr std::size_t kReportThreads = 3;
-
-    void convertRows()
-    {
-        bool stopped = false;
-        try {
-            m_files = std::make_unique<ImportFileWriter>(m_inputFile, m_write);
-            m_rows.emplace(m_inputFile, m_files->items(), m_files->specs());
-        } catch (...) {
-            m_failure = std::current_exception();
-            stopped = true;
-        }
-        for (;;) {
-            std::unique_ptr<SheetRowBatch> batch;
-            {
-                std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return !m_batches.empty() || m_readEnded; });
-                if (m_abandoned || m_batches.empty()) {
-                    return;
-                }
-                batch = std::move(m_batches.front());
-                m_batches.pop_front();
-            }
-            m_changed.notify_all();
-            // Rows that start over are looked for also once the conversion has stopped: the rows
-            // it stopped at were not the first sheet's either.
-            if (batch->firstRow() != m_rowsSeen) {
-                m_restarted = true;
-                stopped = true;
-            }
-            m_rowsSeen += batch->size();
-            if (!stopped) {
-                stopped = !convert(*batch);
-            }
-            const std::lock_guard lock(m_mutex);
-            m_spare.push_back(std::move(batch));
-        }
-    }
-
-    // Converts the batch's rows; false at the first row that stops the conversion.
-    bool convert(const SheetRowBatch &batch)
-    {
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            m_width = std::max(m_width, filledLength(batch, i));
-        }
-        for (std::size_t i = batch.firstRow() == 0 ? 1 : 0; i < batch.size(); ++i) {
-            if (m_width < kVariableCells || filledLength(batch, i) == 0) {
-                return false;
-            }
-            try {
-                m_rows->convert(m_nextRow, [&](std::size_t index) { return batch.text(i, index); });
-            } catch (...) {
-                m_failure = std::current_exception();
-                return false;
-            }
-            ++m_nextRow;
-        }
-        return true;
-    }
-
-    const QString m_inputFile;
-    const ImportFileWriter::WriteBytes m_write;
-
-    // The converting thread's, and the calling thread's once the thread has ended.
-    std::unique_ptr<ImportFileWriter> m_files;
-    std::optional<VariableRows> m_rows;
-    std::size_t m_rowsSeen = 0;
-    std::size_t m_width = 0; // of the rows seen
-    std::size_t m_nextRow = 1; // the first row not converted
-    std::exception_ptr m_failure; // at m_nextRow, or creating the files
-    bool m_restarted = false;
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::unique_ptr<SheetRowBatch>> m_batches;
-    std::vector<std::unique_ptr<SheetRowBatch>> m_spare; // converted, their room for the next
-    bool m_readEnded = false;
-    bool m_abandoned = false;
-    std::thread m_thread; // last: started once everything it uses is made
-};
-
-} // namespace
-
-std::unique_ptr<ImportFileWriter> convertVariableBriefingWhileReading(const QString &inputFile,
-    const BriefingRead &read, const BriefingReporter &reporter, ImportFileWriter::WriteBytes write)
-{
-    SheetData data;
-    std::unique_ptr<ImportFileWriter> files;
-    {
-        VariableRowsWhileReading conversion(inputFile, write);
-        // A failing read ends the conversion unfinished, removing its files.
-        data = read([&conversion](SheetRowBatch &batch) { conversion.add(batch); });
-        conversion.finish();
-        files = conversion.complete(data, reporter);
-    }
-    if (!files) {
-        files = std::make_unique<ImportFileWriter>(inputFile, std::move(write));
-        convertVariableBriefing(inputFile, data, reporter, files->items(), files->specs());
-    }
-    return files;
 }
 
 QString staticItemName(const QString &cell1, const QString &cell3)

@@ -47,15 +47,7 @@ void KorvBriefingToVyrBriefingWorker::run()
 
 void KorvBriefingToVyrBriefingWorker::generateBriefingVariables()
 {
-    // The rows are converted while the rest of the sheet is read.
-    Spreadsheet spreadsheet(
-        std::filesystem::path(QFile::encodeName(m_parameters.file()).toStdString()));
-    const auto read = [&spreadsheet](const SheetRowListener &rows) {
-        spreadsheet.readSync(rows);
-        return spreadsheet.getFirstSheet().data;
-    };
-    convertWorkbooks(
-        convertVariableBriefingWhileReading(m_parameters.file(), read, reporter())->commit());
+    generateBriefing(convertVariableBriefing);
 }
 
 void KorvBriefingToVyrBriefingWorker::generateBriefingStatics()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <pkg_spreadsheet/qv_sheet.h>
-#include <pkg_spreadsheet/qv_sheet_row_batch.h>
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
 #include <exception>
@@ -30,11 +29,6 @@ public:
     // place). Throws SpreadsheetError (UnsupportedOperationError for an unknown workbook format)
     // or std::bad_alloc; on failure the sheets stay as they were.
     Spreadsheet &readSync();
-    // The same, handing the first sheet's rows to onRows while they are decoded (see
-    // SheetRowListener): an xlsx worksheet batch by batch as it is read, the sheet of any other
-    // format once it is read. Batches handed over before a failure stay handed over. An
-    // exception from onRows ends the read with it (the sheets may then hold what was read).
-    Spreadsheet &readSync(const SheetRowListener &onRows);
 
     // Runs readSync() and hands the spreadsheet to onRead, or the failure to onError.
     void read(const std::function<void(Spreadsheet &)> &onRead,
@@ -50,9 +44,7 @@ public:
     bool isEmpty() const { return m_sheets.empty(); }
 
 private:
-    // True when the decoder handed the first sheet's rows to rows while decoding.
-    bool _parseWithSpreadsheetDecoder(
-        const std::filesystem::path &file, const SheetRowListener *rows);
+    void _parseWithSpreadsheetDecoder(const std::filesystem::path &file);
     void _parseWithCsv(const std::filesystem::path &file);
     void putSheet(const std::string &name, Sheet sheet);
 
