@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -394,18 +395,28 @@ ImportFilePaths ImportFileWriter::commit()
     // goes (a fifth of a second for a large pair), which the job need not wait for.
     std::vector<int> replaced;
     for (const QString &path : { m_paths.items, m_paths.specs }) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        // Never waits: not even for a pipe of that name.
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) {
             replaced.push_back(fd);
         }
     }
     const auto release = [&replaced] {
-        if (!replaced.empty()) {
-            std::thread([fds = std::move(replaced)] {
-                for (const int fd : fds) {
+        if (replaced.empty()) {
+            return;
+        }
+        try {
+            std::thread([replaced] {
+                for (const int fd : replaced) {
                     ::close(fd);
                 }
             }).detach();
+        } catch (const std::system_error &) {
+            // No thread to be had: closed here, at the cost of the wait.
+            for (const int fd : replaced) {
+                ::close(fd);
+            }
         }
     };
     try {
