@@ -102,6 +102,41 @@ TEST(ImportFilePair, WritesUtf8WithoutBomOrFinalLineFeedAndReplacesOldFiles)
     EXPECT_FALSE(test::readFile(paths.specs).endsWith('\n'));
 }
 
+// The files that the new pair replaces are closed after the renames, off the committing thread:
+// none stays open (their blocks would never be freed).
+TEST(ImportFilePair, ReplacedFilesAreClosedAfterTheCommit)
+{
+    // The descriptors of this process that name a file of dir whose name was replaced.
+    const auto openReplaced = [](const QString &dir) {
+        int count = 0;
+        for (const QString &fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files)) {
+            const QString target = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/") + fd);
+            count += target.startsWith(dir) && target.endsWith(QStringLiteral(" (deleted)"));
+        }
+        return count;
+    };
+    const auto waitUntilClosed = [&](const QString &dir) {
+        // Closed by a thread of their own: waited for, with a deadline for a loaded machine.
+        for (int i = 0; i < 3000 && openReplaced(dir) > 0; ++i) {
+            ::usleep(10000);
+        }
+        return openReplaced(dir);
+    };
+
+    test::TempDir dir;
+    const QString input = dir.file(QStringLiteral("wk12_korv.xlsx"));
+    ImportFilePair pair;
+    pair.items.addLine({ "new" });
+    startSpecsFile(pair.specs);
+    for (int run = 0; run < 2; ++run) {
+        test::writeFile(importFilePaths(input).items, QByteArray("old items"));
+        test::writeFile(importFilePaths(input).specs, QByteArray("old specs"));
+        writeImportFilePair(input, pair);
+        EXPECT_EQ(test::readFile(importFilePaths(input).items), QByteArray("new"));
+        EXPECT_EQ(waitUntilClosed(dir.path()), 0);
+    }
+}
+
 TEST(ImportFilePair, UnwritableFolderFailsNamingTheFile)
 {
     test::TempDir dir;

@@ -3,6 +3,7 @@
 #include <pkg_core/qv_file_extension.h>
 #include <pkg_core/qv_string_extension.h>
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -388,8 +390,43 @@ ImportFilePaths ImportFileWriter::commit()
     m_specs->startFinish();
     m_items->waitFinished();
     m_specs->waitFinished();
-    m_items->commit();
-    m_specs->commit();
+    // The pair being replaced stays open until both new files are in place, and is closed on a
+    // thread of its own: the file system frees a replaced file's blocks when its last handle
+    // goes (a fifth of a second for a large pair), which the job need not wait for.
+    std::vector<int> replaced;
+    for (const QString &path : { m_paths.items, m_paths.specs }) {
+        // Never waits: not even for a pipe of that name.
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            replaced.push_back(fd);
+        }
+    }
+    const auto release = [&replaced] {
+        if (replaced.empty()) {
+            return;
+        }
+        try {
+            std::thread([replaced] {
+                for (const int fd : replaced) {
+                    ::close(fd);
+                }
+            }).detach();
+        } catch (const std::system_error &) {
+            // No thread to be had: closed here, at the cost of the wait.
+            for (const int fd : replaced) {
+                ::close(fd);
+            }
+        }
+    };
+    try {
+        m_items->commit();
+        m_specs->commit();
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
     return m_paths;
 }
 
