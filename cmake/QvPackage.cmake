@@ -17,6 +17,17 @@ function(qv_apply_compile_options target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 
+# mold links the many test programs several times faster than the default linker, most of all
+# with debug information; used when installed (scripts/setup.sh installs it), else the default.
+find_program(QV_MOLD mold)
+if(QV_MOLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=mold QV_LINKER_MOLD)
+  if(QV_LINKER_MOLD)
+    add_link_options(-fuse-ld=mold)
+  endif()
+endif()
+
 if(QV_SANITIZE)
   add_compile_options(-fsanitize=${QV_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${QV_SANITIZE})
