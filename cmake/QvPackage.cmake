@@ -11,6 +11,13 @@ function(qv_apply_compile_options target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-restrict>)
   endif()
+  # A unity build (CMAKE_UNITY_BUILD, the test command's builds) compiles each source as an
+  # include of a merged file, so GCC takes every type of a source's unnamed namespace that a class
+  # of a named one uses for a header's and warns; builds of single sources keep the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE
+                           $<$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>:-Wno-subobject-linkage>)
+  endif()
   if(QV_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
