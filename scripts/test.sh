@@ -14,11 +14,11 @@ bash "$root/scripts/check-format.sh"
 jobs="$(nproc)"
 export CTEST_OUTPUT_ON_FAILURE=1
 
-# The default build is a unity build: each target's sources merged into a few translation units,
-# which parse the Qt and GoogleTest headers once for several sources. The builds here carry debug
-# information of line tables only (-g1): enough for backtraces and sanitizer reports, and about
-# 30% less work for the compiler than full -g. mold links where installed (cmake/QvPackage.cmake).
-# Figures: docs/test-command-timing.md.
+# The default and Release builds are unity builds: each target's sources merged into a few
+# translation units, which parse the Qt and GoogleTest headers once for several sources. The
+# builds here carry debug information of line tables only (-g1): enough for backtraces and
+# sanitizer reports, and about 30% less work for the compiler than full -g. mold links where
+# installed (cmake/QvPackage.cmake). Figures: docs/test-command-timing.md.
 unity=(-DCMAKE_UNITY_BUILD=ON)
 lines=-g1
 
@@ -28,7 +28,7 @@ bash "$root/scripts/build.sh" "$root/build" "${unity[@]}" \
 ctest --test-dir "$root/build" -j "$jobs" --timeout 600 --no-tests=error
 
 echo "== optimised build (Release, -O3), warnings as errors"
-bash "$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release
+bash "$root/scripts/build.sh" "$root/build-release" "${unity[@]}" -DCMAKE_BUILD_TYPE=Release
 
 echo "== address and undefined-behaviour sanitizers"
 bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug \
