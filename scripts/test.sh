@@ -14,7 +14,7 @@ bash "$root/scripts/check-format.sh"
 jobs="$(nproc)"
 export CTEST_OUTPUT_ON_FAILURE=1
 
-# The default and Release builds are unity builds: each target's sources merged into a few
+# The default, Release and ASan builds are unity builds: each target's sources merged into a few
 # translation units, which parse the Qt and GoogleTest headers once for several sources. The
 # builds here carry debug information of line tables only (-g1): enough for backtraces and
 # sanitizer reports, and about 30% less work for the compiler than full -g. mold links where
@@ -31,7 +31,7 @@ echo "== optimised build (Release, -O3), warnings as errors"
 bash "$root/scripts/build.sh" "$root/build-release" "${unity[@]}" -DCMAKE_BUILD_TYPE=Release
 
 echo "== address and undefined-behaviour sanitizers"
-bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug \
+bash "$root/scripts/build.sh" "$root/build-asan" "${unity[@]}" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="$lines" -DQV_SANITIZE=address,undefined -DQV_TEST_LABEL=sanitize
 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \
   ctest --test-dir "$root/build-asan" -j "$jobs" --timeout 900 -L sanitize --no-tests=ignore
