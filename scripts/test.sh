@@ -14,8 +14,8 @@ bash "$root/scripts/check-format.sh"
 jobs="$(nproc)"
 export CTEST_OUTPUT_ON_FAILURE=1
 
-# The default, Release and ASan builds are unity builds: each target's sources merged into a few
-# translation units, which parse the Qt and GoogleTest headers once for several sources. The
+# The default, Release, ASan and TSan builds are unity builds: each target's sources merged into
+# a few translation units, which parse the Qt and GoogleTest headers once for several sources. The
 # builds here carry debug information of line tables only (-g1): enough for backtraces and
 # sanitizer reports, and about 30% less work for the compiler than full -g. mold links where
 # installed (cmake/QvPackage.cmake). Figures: docs/test-command-timing.md.
@@ -37,7 +37,7 @@ LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \
   ctest --test-dir "$root/build-asan" -j "$jobs" --timeout 900 -L sanitize --no-tests=ignore
 
 echo "== thread sanitizer"
-bash "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug \
+bash "$root/scripts/build.sh" "$root/build-tsan" "${unity[@]}" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="$lines" -DQV_SANITIZE=thread -DQV_TEST_LABEL=tsan
 TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" \
   ctest --test-dir "$root/build-tsan" -j "$jobs" --timeout 900 -L tsan --no-tests=ignore
