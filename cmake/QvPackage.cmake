@@ -11,11 +11,29 @@ function(qv_apply_compile_options target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-restrict>)
   endif()
+  # A unity build (CMAKE_UNITY_BUILD, the test command's builds) compiles each source as an
+  # include of a merged file, so GCC takes every type of a source's unnamed namespace that a class
+  # of a named one uses for a header's and warns; builds of single sources keep the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE
+                           $<$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>:-Wno-subobject-linkage>)
+  endif()
   if(QV_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()
+
+# mold links the many test programs several times faster than the default linker, most of all
+# with debug information; used when installed (scripts/setup.sh installs it), else the default.
+find_program(QV_MOLD mold)
+if(QV_MOLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=mold QV_LINKER_MOLD)
+  if(QV_LINKER_MOLD)
+    add_link_options(-fuse-ld=mold)
+  endif()
+endif()
 
 if(QV_SANITIZE)
   add_compile_options(-fsanitize=${QV_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git mold
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6 libgl-dev qt6-translations-l10n
   libzip-dev zlib1g-dev libpugixml-dev libexpat1-dev libyaml-cpp-dev libcurl4-openssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -20,7 +20,7 @@ namespace {
 namespace FE = qv::FileExtension;
 namespace DE = qv::DirectoryExtension;
 
-QString s(const char *text)
+QString str(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -44,15 +44,15 @@ TEST(FileExtension, ResolvedPath)
     };
     for (const Row &row : kRows) {
         SCOPED_TRACE(row.path);
-        EXPECT_EQ(FE::resolvedPath(s(row.path)), s(row.resolved));
-        EXPECT_EQ(DE::resolvedPath(s(row.path)), s(row.resolved));
+        EXPECT_EQ(FE::resolvedPath(str(row.path)), str(row.resolved));
+        EXPECT_EQ(DE::resolvedPath(str(row.path)), str(row.resolved));
     }
     qv::test::TempDir dir;
     const QString old = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     const QString cwd = QDir::currentPath();
-    EXPECT_EQ(FE::resolvedPath(s("a/b")), cwd + s("/a/b"));
-    EXPECT_EQ(DE::resolvedDir(s(".")), cwd);
+    EXPECT_EQ(FE::resolvedPath(str("a/b")), cwd + str("/a/b"));
+    EXPECT_EQ(DE::resolvedDir(str(".")), cwd);
     QDir::setCurrent(old);
 }
 
@@ -76,36 +76,37 @@ TEST(FileExtension, NamesExtensionsAndSiblings)
     };
     for (const Row &row : kChanges) {
         SCOPED_TRACE(row.file);
-        EXPECT_EQ(FE::changeExtension(s(row.file), s(row.extension)), s(row.changed));
+        EXPECT_EQ(FE::changeExtension(str(row.file), str(row.extension)), str(row.changed));
     }
-    EXPECT_EQ(FE::getExtension(s("archive.tar.gz")), s("gz"));
-    EXPECT_EQ(FE::getExtension(s("name.")), s(""));
-    EXPECT_EQ(FE::getExtension(s("README")), s(""));
-    EXPECT_EQ(FE::getExtension(s("/a.b/README")), s(""));
-    EXPECT_EQ(FE::getName(s("C:\\a\\b.xlsx")), s("b.xlsx"));
-    EXPECT_EQ(FE::getPathSeparator(s("C:\\a\\b.xlsx")), s("\\"));
-    EXPECT_EQ(FE::getPathSeparator(s("/a/b")), s("/"));
-    EXPECT_EQ(FE::getPathSeparator(s("b")), s("/"));
-    EXPECT_EQ(FE::getName(s("/a/b/")), s(""));
-    EXPECT_EQ(FE::getName(s("/a/b.xlsx")), s("b.xlsx"));
+    EXPECT_EQ(FE::getExtension(str("archive.tar.gz")), str("gz"));
+    EXPECT_EQ(FE::getExtension(str("name.")), str(""));
+    EXPECT_EQ(FE::getExtension(str("README")), str(""));
+    EXPECT_EQ(FE::getExtension(str("/a.b/README")), str(""));
+    EXPECT_EQ(FE::getName(str("C:\\a\\b.xlsx")), str("b.xlsx"));
+    EXPECT_EQ(FE::getPathSeparator(str("C:\\a\\b.xlsx")), str("\\"));
+    EXPECT_EQ(FE::getPathSeparator(str("/a/b")), str("/"));
+    EXPECT_EQ(FE::getPathSeparator(str("b")), str("/"));
+    EXPECT_EQ(FE::getName(str("/a/b/")), str(""));
+    EXPECT_EQ(FE::getName(str("/a/b.xlsx")), str("b.xlsx"));
     // The UTF-8 forms that the spreadsheet reader uses give the same names and extensions.
     for (const char *path : { "archive.tar.gz", "name.", "README", "/a.b/README", "C:\\a\\b.xlsx",
              "/a/b/", "/a/b.xlsx", "map/wk12 \xc3\xa9t\xc3\xa9.ODS" }) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(QString::fromStdString(qv::utf8::fileName(path)), FE::getName(s(path)));
-        EXPECT_EQ(QString::fromStdString(qv::utf8::fileExtension(path)), FE::getExtension(s(path)));
+        EXPECT_EQ(QString::fromStdString(qv::utf8::fileName(path)), FE::getName(str(path)));
+        EXPECT_EQ(
+            QString::fromStdString(qv::utf8::fileExtension(path)), FE::getExtension(str(path)));
     }
-    EXPECT_EQ(FE::withParent(s("f.txt"), s("/")), s("/f.txt"));
-    EXPECT_EQ(FE::withParent(s("f.txt"), s("/a/")), s("/a/f.txt"));
-    EXPECT_EQ(DE::parentOf(s("/x/y/")), s("/x"));
-    EXPECT_EQ(DE::parentOf(s("a//b")), s("a"));
-    EXPECT_EQ(DE::parentOf(s("/")), s("/"));
+    EXPECT_EQ(FE::withParent(str("f.txt"), str("/")), str("/f.txt"));
+    EXPECT_EQ(FE::withParent(str("f.txt"), str("/a/")), str("/a/f.txt"));
+    EXPECT_EQ(DE::parentOf(str("/x/y/")), str("/x"));
+    EXPECT_EQ(DE::parentOf(str("a//b")), str("a"));
+    EXPECT_EQ(DE::parentOf(str("/")), str("/"));
 }
 
 TEST(FileExtension, DeleteSyncIfExists)
 {
     qv::test::TempDir dir;
-    const QString path = dir.file(s("f.log"));
+    const QString path = dir.file(str("f.log"));
     EXPECT_FALSE(FE::deleteSyncIfExists(path));
     {
         QFile f(path);
@@ -116,10 +117,10 @@ TEST(FileExtension, DeleteSyncIfExists)
     EXPECT_FALSE(FE::deleteSyncIfExists(path));
 
     // A folder under the name is no file: nothing is deleted, neither it nor what it holds.
-    const QString folder = dir.file(s("f.xlsx"));
-    ASSERT_TRUE(QDir().mkpath(folder + s("/inner")));
+    const QString folder = dir.file(str("f.xlsx"));
+    ASSERT_TRUE(QDir().mkpath(folder + str("/inner")));
     EXPECT_FALSE(FE::deleteSyncIfExists(folder));
-    EXPECT_TRUE(QFileInfo(folder + s("/inner")).isDir());
+    EXPECT_TRUE(QFileInfo(folder + str("/inner")).isDir());
 }
 
 // Each test runs with a HOME of its own and resolves the folders anew.
@@ -134,7 +135,7 @@ protected:
     static QString failure()
     {
         try {
-            FE::getName(s("/a/b.xlsx"));
+            FE::getName(str("/a/b.xlsx"));
         } catch (const qv::QVException &e) {
             return e.toString();
         }
@@ -151,35 +152,35 @@ TEST_F(QVPathsTest, MissingFoldersFailWithExactTexts)
 {
     qputenv("HOME", m_home.path().toUtf8());
     const QString documents =
-        s("Exception: Unhandled resolver for 'documents' folder in ") + m_home.path() + s(".");
+        str("Exception: Unhandled resolver for 'documents' folder in ") + m_home.path() + str(".");
     EXPECT_EQ(failure(), documents);
     EXPECT_EQ(failure(), documents); // nothing was kept: the second use fails the same way
     EXPECT_THROW(DE::pathSeparator(), qv::Exception);
 
-    ASSERT_TRUE(QDir(m_home.path()).mkdir(s("Documents")));
-    EXPECT_EQ(failure(), s("Exception: Unhandled resolver for 'downloads' folder."));
-    EXPECT_FALSE(QFileInfo(m_home.file(s(".fonts"))).exists());
+    ASSERT_TRUE(QDir(m_home.path()).mkdir(str("Documents")));
+    EXPECT_EQ(failure(), str("Exception: Unhandled resolver for 'downloads' folder."));
+    EXPECT_FALSE(QFileInfo(m_home.file(str(".fonts"))).exists());
 
-    ASSERT_TRUE(QDir(m_home.path()).mkdir(s("Downloads")));
+    ASSERT_TRUE(QDir(m_home.path()).mkdir(str("Downloads")));
     EXPECT_EQ(failure(), QString());
-    EXPECT_TRUE(QFileInfo(m_home.file(s(".fonts"))).isDir());
+    EXPECT_TRUE(QFileInfo(m_home.file(str(".fonts"))).isDir());
 }
 
 TEST_F(QVPathsTest, LogsEachFolderInOrder)
 {
     qputenv("HOME", m_home.path().toUtf8());
-    QDir(m_home.path()).mkdir(s("Documents"));
-    QDir(m_home.path()).mkdir(s("Downloads"));
-    EXPECT_EQ(DE::pathSeparator(), s("/"));
+    QDir(m_home.path()).mkdir(str("Documents"));
+    QDir(m_home.path()).mkdir(str("Downloads"));
+    EXPECT_EQ(DE::pathSeparator(), str("/"));
     DE::pathSeparator(); // resolved once only
-    const QStringList lines = m_log.lines(s("QVPaths"));
-    ASSERT_EQ(lines.size(), 6) << lines.join(s("\n")).toStdString();
-    EXPECT_EQ(lines[0], s("CONFIG QVPaths: tmp: ") + QDir::tempPath());
-    EXPECT_EQ(lines[1], s("CONFIG QVPaths: home: ") + m_home.path());
-    EXPECT_EQ(lines[2], s("CONFIG QVPaths: documents: ") + m_home.path() + s("/Documents"));
-    EXPECT_EQ(lines[3], s("CONFIG QVPaths: downloads: ") + m_home.path() + s("/Downloads"));
-    EXPECT_EQ(lines[4], s("CONFIG QVPaths: fonts: ") + m_home.path() + s("/.fonts"));
-    EXPECT_TRUE(lines[5].startsWith(s("CONFIG QVPaths: executable: /")));
+    const QStringList lines = m_log.lines(str("QVPaths"));
+    ASSERT_EQ(lines.size(), 6) << lines.join(str("\n")).toStdString();
+    EXPECT_EQ(lines[0], str("CONFIG QVPaths: tmp: ") + QDir::tempPath());
+    EXPECT_EQ(lines[1], str("CONFIG QVPaths: home: ") + m_home.path());
+    EXPECT_EQ(lines[2], str("CONFIG QVPaths: documents: ") + m_home.path() + str("/Documents"));
+    EXPECT_EQ(lines[3], str("CONFIG QVPaths: downloads: ") + m_home.path() + str("/Downloads"));
+    EXPECT_EQ(lines[4], str("CONFIG QVPaths: fonts: ") + m_home.path() + str("/.fonts"));
+    EXPECT_TRUE(lines[5].startsWith(str("CONFIG QVPaths: executable: /")));
 }
 
 TEST_F(QVPathsTest, TheDesktopsOwnFolderNamesCount)
@@ -187,36 +188,36 @@ TEST_F(QVPathsTest, TheDesktopsOwnFolderNamesCount)
     // A Dutch desktop: its user-folder settings, in a configuration folder outside the home,
     // name ~/Documenten; the downloads folder here is named elsewhere too.
     qputenv("HOME", m_home.path().toUtf8());
-    const QString config = m_home.file(s("config"));
+    const QString config = m_home.file(str("config"));
     ASSERT_TRUE(QDir().mkpath(config));
     qputenv("XDG_CONFIG_HOME", config.toUtf8());
-    qv::test::writeText(config + s("/user-dirs.dirs"),
-        s("# written by xdg-user-dirs-update\n"
-          "XDG_DESKTOP_DIR=\"$HOME/Bureaublad\"\n"
-          "XDG_DOCUMENTS_DIR=\"$HOME/Documenten\"\n"
-          "XDG_DOWNLOAD_DIR=\"$HOME/Binnengehaald\"\n"));
+    qv::test::writeText(config + str("/user-dirs.dirs"),
+        str("# written by xdg-user-dirs-update\n"
+            "XDG_DESKTOP_DIR=\"$HOME/Bureaublad\"\n"
+            "XDG_DOCUMENTS_DIR=\"$HOME/Documenten\"\n"
+            "XDG_DOWNLOAD_DIR=\"$HOME/Binnengehaald\"\n"));
     // The English names do not count here.
-    QDir(m_home.path()).mkdir(s("Documents"));
-    QDir(m_home.path()).mkdir(s("Downloads"));
+    QDir(m_home.path()).mkdir(str("Documents"));
+    QDir(m_home.path()).mkdir(str("Downloads"));
     EXPECT_EQ(failure(),
-        s("Exception: Unhandled resolver for 'documents' folder in ") + m_home.path() + s("."));
-    ASSERT_TRUE(QDir(m_home.path()).mkdir(s("Documenten")));
-    EXPECT_EQ(failure(), s("Exception: Unhandled resolver for 'downloads' folder."));
-    ASSERT_TRUE(QDir(m_home.path()).mkdir(s("Binnengehaald")));
+        str("Exception: Unhandled resolver for 'documents' folder in ") + m_home.path() + str("."));
+    ASSERT_TRUE(QDir(m_home.path()).mkdir(str("Documenten")));
+    EXPECT_EQ(failure(), str("Exception: Unhandled resolver for 'downloads' folder."));
+    ASSERT_TRUE(QDir(m_home.path()).mkdir(str("Binnengehaald")));
     m_log.clear();
     EXPECT_EQ(failure(), QString());
-    const QStringList lines = m_log.lines(s("QVPaths"));
-    ASSERT_EQ(lines.size(), 6) << lines.join(s("\n")).toStdString();
-    EXPECT_EQ(lines[2], s("CONFIG QVPaths: documents: ") + m_home.path() + s("/Documenten"));
-    EXPECT_EQ(lines[3], s("CONFIG QVPaths: downloads: ") + m_home.path() + s("/Binnengehaald"));
+    const QStringList lines = m_log.lines(str("QVPaths"));
+    ASSERT_EQ(lines.size(), 6) << lines.join(str("\n")).toStdString();
+    EXPECT_EQ(lines[2], str("CONFIG QVPaths: documents: ") + m_home.path() + str("/Documenten"));
+    EXPECT_EQ(lines[3], str("CONFIG QVPaths: downloads: ") + m_home.path() + str("/Binnengehaald"));
 }
 
 TEST_F(QVPathsTest, HomeThatIsNoFolderMeansWorkingFolder)
 {
-    qputenv("HOME", m_home.file(s("missing")).toUtf8());
+    qputenv("HOME", m_home.file(str("missing")).toUtf8());
     const QString old = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(m_home.path()));
-    EXPECT_EQ(failure(), s("Exception: Unhandled resolver for 'documents' folder in .."));
+    EXPECT_EQ(failure(), str("Exception: Unhandled resolver for 'documents' folder in .."));
     QDir::setCurrent(old);
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 namespace SE = qv::StringExtension;
 
-QString s(const char *text)
+QString qs(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -34,50 +34,50 @@ TEST(StringExtension, SliceAndRange)
     };
     for (const Row &row : kRows) {
         SCOPED_TRACE(row.text);
-        EXPECT_EQ(qv::stringSlice(s(row.text), row.start, row.end), s(row.expected));
-        EXPECT_EQ(SE::slice(s(row.text), row.start, row.end), s(row.expected));
+        EXPECT_EQ(qv::stringSlice(qs(row.text), row.start, row.end), qs(row.expected));
+        EXPECT_EQ(SE::slice(qs(row.text), row.start, row.end), qs(row.expected));
     }
-    EXPECT_EQ(SE::getRange(s("abc"), 1, 10), s("bc"));
-    EXPECT_EQ(SE::getRange(s("abc"), 3), s(""));
-    EXPECT_THROW(SE::getRange(s("abc"), 4), qv::RangeError);
-    EXPECT_THROW(SE::getRange(s("abc"), 2, 1), qv::RangeError);
-    EXPECT_THROW(SE::getRange(s("abc"), -1, 2), qv::RangeError);
-    EXPECT_EQ(SE::left(s("abcdefghijklmnopq"), 15), s("abcdefghijklmno"));
-    EXPECT_EQ(SE::left(s("ab"), 15), s("ab"));
-    EXPECT_THROW(SE::left(s("ab"), -1), qv::RangeError);
+    EXPECT_EQ(SE::getRange(qs("abc"), 1, 10), qs("bc"));
+    EXPECT_EQ(SE::getRange(qs("abc"), 3), qs(""));
+    EXPECT_THROW(SE::getRange(qs("abc"), 4), qv::RangeError);
+    EXPECT_THROW(SE::getRange(qs("abc"), 2, 1), qv::RangeError);
+    EXPECT_THROW(SE::getRange(qs("abc"), -1, 2), qv::RangeError);
+    EXPECT_EQ(SE::left(qs("abcdefghijklmnopq"), 15), qs("abcdefghijklmno"));
+    EXPECT_EQ(SE::left(qs("ab"), 15), qs("ab"));
+    EXPECT_THROW(SE::left(qs("ab"), -1), qv::RangeError);
     // Code units: an emoji counts two.
-    EXPECT_EQ(SE::left(s("😀x"), 2), s("😀"));
+    EXPECT_EQ(SE::left(qs("😀x"), 2), qs("😀"));
 }
 
 TEST(StringExtension, Separators)
 {
-    EXPECT_EQ(SE::beforeLast(s("a.b.c"), s(".")), s("a.b"));
-    EXPECT_EQ(SE::afterFirst(s("a.b.c"), s(".")), s("b.c"));
-    EXPECT_EQ(SE::afterLast(s("a.b.c"), s(".")), s("c"));
-    EXPECT_EQ(SE::beforeFirst(s("a.b.c"), s(".")), s("a"));
+    EXPECT_EQ(SE::beforeLast(qs("a.b.c"), qs(".")), qs("a.b"));
+    EXPECT_EQ(SE::afterFirst(qs("a.b.c"), qs(".")), qs("b.c"));
+    EXPECT_EQ(SE::afterLast(qs("a.b.c"), qs(".")), qs("c"));
+    EXPECT_EQ(SE::beforeFirst(qs("a.b.c"), qs(".")), qs("a"));
     for (auto f : { SE::beforeFirst, SE::afterFirst, SE::beforeLast, SE::afterLast }) {
-        EXPECT_EQ(f(s("abc"), s(".")), s("abc"));
+        EXPECT_EQ(f(qs("abc"), qs(".")), qs("abc"));
     }
-    EXPECT_EQ(SE::afterLast(s("2024_05_briefing.xlsx"), s("_")), s("briefing.xlsx"));
-    EXPECT_EQ(SE::afterFirst(s("x#FF00aa"), s("#")), s("FF00aa"));
-    EXPECT_EQ(SE::removeTrailing(s("1.0."), s(".")), s("1.0"));
-    EXPECT_EQ(SE::removeTrailing(s("1.0.."), s(".")), s("1.0."));
-    EXPECT_EQ(SE::removeTrailing(s("1.0"), s(".")), s("1.0"));
-    EXPECT_EQ(SE::removeTrailing(s(""), s(".")), s(""));
-    EXPECT_EQ(SE::surround(s(""), s("/")), s("//"));
-    EXPECT_EQ(SE::surround(s("u"), s("/")), s("/u/"));
+    EXPECT_EQ(SE::afterLast(qs("2024_05_briefing.xlsx"), qs("_")), qs("briefing.xlsx"));
+    EXPECT_EQ(SE::afterFirst(qs("x#FF00aa"), qs("#")), qs("FF00aa"));
+    EXPECT_EQ(SE::removeTrailing(qs("1.0."), qs(".")), qs("1.0"));
+    EXPECT_EQ(SE::removeTrailing(qs("1.0.."), qs(".")), qs("1.0."));
+    EXPECT_EQ(SE::removeTrailing(qs("1.0"), qs(".")), qs("1.0"));
+    EXPECT_EQ(SE::removeTrailing(qs(""), qs(".")), qs(""));
+    EXPECT_EQ(SE::surround(qs(""), qs("/")), qs("//"));
+    EXPECT_EQ(SE::surround(qs("u"), qs("/")), qs("/u/"));
 }
 
 TEST(StringExtension, WhitespaceAndTests)
 {
-    EXPECT_EQ(SE::trimAll(s("  a \tb ")), s("a b"));
-    EXPECT_EQ(SE::trimMid(s("a\tb\nc")), s("a\tb\nc"));
-    EXPECT_EQ(SE::trimMid(s("a\u00a0\u00a0b")), s("a b"));
-    EXPECT_EQ(SE::trimAll(s("\u3000x\ufeff")), s("x"));
-    EXPECT_TRUE(SE::isBlank(s("")));
-    EXPECT_TRUE(SE::isBlank(s(" \t\n ")));
-    EXPECT_FALSE(SE::isBlank(s(" a ")));
-    EXPECT_TRUE(SE::isNotBlank(s(" a ")));
+    EXPECT_EQ(SE::trimAll(qs("  a \tb ")), qs("a b"));
+    EXPECT_EQ(SE::trimMid(qs("a\tb\nc")), qs("a\tb\nc"));
+    EXPECT_EQ(SE::trimMid(qs("a\u00a0\u00a0b")), qs("a b"));
+    EXPECT_EQ(SE::trimAll(qs("\u3000x\ufeff")), qs("x"));
+    EXPECT_TRUE(SE::isBlank(qs("")));
+    EXPECT_TRUE(SE::isBlank(qs(" \t\n ")));
+    EXPECT_FALSE(SE::isBlank(qs(" a ")));
+    EXPECT_TRUE(SE::isNotBlank(qs(" a ")));
 
     struct IntRow
     {
@@ -89,31 +89,31 @@ TEST(StringExtension, WhitespaceAndTests)
         { "1.5", false }, { " 7", false }, { "1e3", false }, { "7\n", false }, { "٣", false } };
     for (const IntRow &row : kInts) {
         SCOPED_TRACE(row.text);
-        EXPECT_EQ(SE::isInteger(s(row.text)), row.integer);
+        EXPECT_EQ(SE::isInteger(qs(row.text)), row.integer);
     }
-    EXPECT_TRUE(SE::equalsIgnoreCase(s("TSV"), s("tsv")));
-    EXPECT_TRUE(SE::equalsIgnoreCase(s("ÄÖ"), s("äö")));
-    EXPECT_EQ(SE::compareToIgnoreCase(s("ABC"), s("abc")), 0);
-    EXPECT_LT(SE::compareToIgnoreCase(s("a"), s("B")), 0);
-    EXPECT_TRUE(SE::notEquals(s("a"), s("b")));
-    EXPECT_EQ(SE::resolveSoftHyphen(s("--")), s("--"));
-    EXPECT_EQ(SE::resolveSoftHyphen(s("a--b")), s("a\u00adb"));
-    EXPECT_EQ(SE::resolveSoftHyphen(s("---")), s("\u00ad-"));
+    EXPECT_TRUE(SE::equalsIgnoreCase(qs("TSV"), qs("tsv")));
+    EXPECT_TRUE(SE::equalsIgnoreCase(qs("ÄÖ"), qs("äö")));
+    EXPECT_EQ(SE::compareToIgnoreCase(qs("ABC"), qs("abc")), 0);
+    EXPECT_LT(SE::compareToIgnoreCase(qs("a"), qs("B")), 0);
+    EXPECT_TRUE(SE::notEquals(qs("a"), qs("b")));
+    EXPECT_EQ(SE::resolveSoftHyphen(qs("--")), qs("--"));
+    EXPECT_EQ(SE::resolveSoftHyphen(qs("a--b")), qs("a\u00adb"));
+    EXPECT_EQ(SE::resolveSoftHyphen(qs("---")), qs("\u00ad-"));
 }
 
 TEST(StringExtension, LooksLike)
 {
-    EXPECT_FALSE(qv::looksLikeJson(s("[1, 2")));
-    EXPECT_TRUE(qv::looksLikeJson(s("{}")));
-    EXPECT_FALSE(qv::looksLikeJson(s("{word}")));
-    EXPECT_TRUE(qv::looksLikeJson(s("[1, {\"a\": null}]")));
-    EXPECT_TRUE(qv::isJsonParsable(s("12")));
-    EXPECT_TRUE(qv::isJsonParsable(s("\"x\"")));
-    EXPECT_FALSE(qv::isJsonParsable(s("")));
-    EXPECT_FALSE(qv::isJsonParsable(s("1, 2")));
-    EXPECT_FALSE(qv::isJsonParsable(s("1], [2")));
-    EXPECT_TRUE(qv::looksLikeJsonObject(s("{x}")));
-    EXPECT_TRUE(qv::looksLikeJsonArray(s("[x]")));
+    EXPECT_FALSE(qv::looksLikeJson(qs("[1, 2")));
+    EXPECT_TRUE(qv::looksLikeJson(qs("{}")));
+    EXPECT_FALSE(qv::looksLikeJson(qs("{word}")));
+    EXPECT_TRUE(qv::looksLikeJson(qs("[1, {\"a\": null}]")));
+    EXPECT_TRUE(qv::isJsonParsable(qs("12")));
+    EXPECT_TRUE(qv::isJsonParsable(qs("\"x\"")));
+    EXPECT_FALSE(qv::isJsonParsable(qs("")));
+    EXPECT_FALSE(qv::isJsonParsable(qs("1, 2")));
+    EXPECT_FALSE(qv::isJsonParsable(qs("1], [2")));
+    EXPECT_TRUE(qv::looksLikeJsonObject(qs("{x}")));
+    EXPECT_TRUE(qv::looksLikeJsonArray(qs("[x]")));
 
     struct Row
     {
@@ -125,7 +125,7 @@ TEST(StringExtension, LooksLike)
         { "abc", false }, { "#abcd", false }, { "#abg", false }, { "#abcdef\n", false } };
     for (const Row &row : kRows) {
         SCOPED_TRACE(row.text);
-        EXPECT_EQ(qv::looksLikeHexColor(s(row.text)), row.hex);
+        EXPECT_EQ(qv::looksLikeHexColor(qs(row.text)), row.hex);
     }
 }
 

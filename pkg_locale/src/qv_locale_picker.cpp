@@ -19,7 +19,7 @@ namespace qv {
 
 namespace {
 
-const QVLogger &logger()
+const QVLogger &pickerLogger()
 {
     return QVLogger::get(QStringLiteral("QVLocalePicker"));
 }
@@ -141,7 +141,7 @@ QWidget *QVLocalePicker::buildDropdown(
 void QVLocalePicker::onValuePicked(
     QWidget *context, const std::shared_ptr<QVLocaleModel> &model, const Country &country)
 {
-    trace(logger(), country.isoCode);
+    trace(pickerLogger(), country.isoCode);
     const QString locale =
         country.isoCode == QLatin1String("NL") ? QStringLiteral("nl_NL") : QStringLiteral("en_US");
     if (auto provided = QVProvider<QVLocaleModel>::maybeOf(context)) {

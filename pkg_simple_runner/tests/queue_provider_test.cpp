@@ -21,9 +21,9 @@ QueueProvider::Item task(const QString &file = {})
 }
 
 // Counts the notifications of a notifier.
-struct Counter
+struct QueueCounter
 {
-    explicit Counter(QVChangeNotifier &notifier)
+    explicit QueueCounter(QVChangeNotifier &notifier)
     {
         notifier.addListener([this] { ++count; });
     }
@@ -43,7 +43,7 @@ QStringList files(const QueueProvider &queue)
 TEST(QueueProvider, AddingTheSameFileAgainReplacesTheTaskAtTheEnd)
 {
     QueueProvider queue;
-    Counter notified(queue);
+    QueueCounter notified(queue);
     auto first = task(QStringLiteral("/in/a.xlsx"));
     queue.add(first);
     queue.add(task(QStringLiteral("/in/b.xlsx")));
@@ -81,7 +81,7 @@ TEST(QueueProvider, ReorderMovesATaskToItsNewIndexAndAlwaysNotifies)
         for (const char *name : { "A", "B", "C" }) {
             queue.add(task(QString::fromLatin1(name)));
         }
-        Counter notified(queue);
+        QueueCounter notified(queue);
         queue.reorder(row.from, row.to);
         EXPECT_EQ(files(queue), row.order);
         EXPECT_EQ(notified.count, 1);
@@ -94,7 +94,7 @@ TEST(QueueProvider, ReorderMovesATaskToItsNewIndexAndAlwaysNotifies)
 TEST(QueueProvider, ClearNotifiesOnlyWhenItHeldTasks)
 {
     QueueProvider queue;
-    Counter notified(queue);
+    QueueCounter notified(queue);
     queue.clear();
     EXPECT_EQ(notified.count, 0);
     for (const char *name : { "A", "B", "C" }) {
@@ -119,8 +119,8 @@ TEST(QueueProvider, SelectLeavesExactlyOneSelectedTask)
     EXPECT_TRUE(b->selected());
 
     // Selecting the selected task clears and sets its flag again.
-    Counter taskNotified(*b);
-    Counter queueNotified(queue);
+    QueueCounter taskNotified(*b);
+    QueueCounter queueNotified(queue);
     queue.select(b);
     EXPECT_TRUE(b->selected());
     EXPECT_EQ(taskNotified.count, 2);
@@ -147,8 +147,8 @@ TEST(QueueProvider, NextProcessedAndReset)
     EXPECT_EQ(queue.next(), nullptr);
     EXPECT_EQ(queue.processed(), 2);
 
-    Counter queueNotified(queue);
-    Counter aNotified(*a);
+    QueueCounter queueNotified(queue);
+    QueueCounter aNotified(*a);
     queue.reset();
     EXPECT_EQ(queue.processed(), 0);
     EXPECT_EQ(aNotified.count, 1);

@@ -31,8 +31,8 @@ bool mayNeedConversion(std::string_view cell)
     for (; i + 8 <= cell.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, cell.data() + i, 8);
-        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-        if (((word - kOnes * ('\r' + 1)) & ~word & (kOnes * 0x80)) != 0) {
+        constexpr std::uint64_t kByteOnes = 0x0101010101010101ULL;
+        if (((word - kByteOnes * ('\r' + 1)) & ~word & (kByteOnes * 0x80)) != 0) {
             break;
         }
     }

@@ -14,7 +14,7 @@ using qv::test::makeOds;
 using qv::test::makeXlsx;
 using qv::test::readFirstSheet;
 
-std::string row(int number, const std::string &cells)
+std::string sheetRow(int number, const std::string &cells)
 {
     return "<row r=\"" + std::to_string(number) + "\">" + cells + "</row>";
 }
@@ -48,7 +48,7 @@ TEST(ReadingPaths, LineEndsFromCharacterReferencesReadAsWrittenOnes)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.written);
         const std::string text = c.written;
-        const std::string sheet = row(1,
+        const std::string sheet = sheetRow(1,
             "<c r=\"A1\" t=\"s\"><v>0</v></c>"
             "<c r=\"B1\" t=\"s\"><v>1</v></c>"
             "<c r=\"C1\" t=\"inlineStr\"><is><t>"
@@ -84,10 +84,10 @@ TEST(ReadingPaths, EveryPartRefusesWhatTheStreamedPartsRefuse)
         const char *fault;
     };
 
-    const std::string sheet = row(1, "<c r=\"A1\" t=\"str\"><v>x</v></c>");
+    const std::string sheet = sheetRow(1, "<c r=\"A1\" t=\"str\"><v>x</v></c>");
     auto withSheetName = [&](const std::string &name) { return makeXlsx({ { name, sheet, {} } }); };
     auto withFill = [&](const std::string &rgb) {
-        return makeXlsx({ { "Data", row(1, "<c r=\"A1\" s=\"1\"><v>1</v></c>"), {} } }, {},
+        return makeXlsx({ { "Data", sheetRow(1, "<c r=\"A1\" s=\"1\"><v>1</v></c>"), {} } }, {},
             "<fills><fill><patternFill patternType=\"solid\"><bgColor rgb=\"" + rgb
                 + "\"/></patternFill></fill></fills><cellStyleXfs><xf/></cellStyleXfs>"
                   "<cellXfs><xf/><xf fillId=\"0\"/></cellXfs>");
@@ -100,10 +100,10 @@ TEST(ReadingPaths, EveryPartRefusesWhatTheStreamedPartsRefuse)
     const std::string nul(1, '\0');
     const Case cases[] = {
         { "worksheet",
-            makeXlsx({ { "Data", row(1, "<c r=\"A1\" t=\"str\"><v>&foo;</v></c>"), {} } }),
+            makeXlsx({ { "Data", sheetRow(1, "<c r=\"A1\" t=\"str\"><v>&foo;</v></c>"), {} } }),
             "the unknown entity '&foo;'" },
         { "shared strings",
-            makeXlsx({ { "Data", row(1, "<c r=\"A1\" t=\"s\"><v>0</v></c>"), {} } },
+            makeXlsx({ { "Data", sheetRow(1, "<c r=\"A1\" t=\"s\"><v>0</v></c>"), {} } },
                 "<si><t>&foo;</t></si>"),
             "the unknown entity '&foo;'" },
         { "workbook", withSheetName("&foo;"), "the unknown entity '&foo;'" },
@@ -115,10 +115,11 @@ TEST(ReadingPaths, EveryPartRefusesWhatTheStreamedPartsRefuse)
         // A NUL byte ends the text for a whole-document parser; every part refuses it alike.
         { "worksheet, a NUL byte",
             makeXlsx({ { "Data",
-                row(1, "<c r=\"A1\" t=\"inlineStr\"><is><t>-" + nul + "</t></is></c>"), {} } }),
+                sheetRow(1, "<c r=\"A1\" t=\"inlineStr\"><is><t>-" + nul + "</t></is></c>"),
+                {} } }),
             "the text holds a NUL character" },
         { "shared strings, a NUL byte",
-            makeXlsx({ { "Data", row(1, "<c r=\"A1\" t=\"s\"><v>0</v></c>"), {} } },
+            makeXlsx({ { "Data", sheetRow(1, "<c r=\"A1\" t=\"s\"><v>0</v></c>"), {} } },
                 "<si><t>a" + nul + "</t></si>"),
             "the text holds a NUL character" },
         { "ods content, a NUL byte", odsWith("-" + nul + nul), "the text holds a NUL character" },
@@ -202,21 +203,21 @@ TEST(ReadingPaths, CellsReadAlikeAlongEveryPath)
     for (const std::string &c : cells) {
         all += marked(c);
     }
-    const std::string plain = read(row(1, unmarked(all)));
+    const std::string plain = read(sheetRow(1, unmarked(all)));
     EXPECT_EQ(plain.rfind("ERROR", 0), std::string::npos) << plain;
     EXPECT_EQ(plain,
         "one&hrt;\t2023-03-15T06:00:00.000\t7\t7\ta&b&hrt;c&hrt;d\tin&tab;line\ttrue\t#N/"
         "A\t-0.5\t\t"
         "padded\t2\n");
-    EXPECT_EQ(read(leaf(row(1, unmarked(all)))), plain);
-    EXPECT_EQ(read(nodeByNode(row(1, all))), plain);
+    EXPECT_EQ(read(leaf(sheetRow(1, unmarked(all)))), plain);
+    EXPECT_EQ(read(nodeByNode(sheetRow(1, all))), plain);
     for (const std::string &fault : faults) {
         SCOPED_TRACE(fault);
-        const std::string data = row(1, unmarked(all)) + row(2, fault);
+        const std::string data = sheetRow(1, unmarked(all)) + sheetRow(2, fault);
         const std::string message = read(data);
         EXPECT_EQ(message.rfind("ERROR: ", 0), 0u) << message;
         EXPECT_EQ(read(leaf(data)), message);
-        EXPECT_EQ(read(nodeByNode(row(1, all) + row(2, marked(fault)))), message);
+        EXPECT_EQ(read(nodeByNode(sheetRow(1, all) + sheetRow(2, marked(fault)))), message);
     }
 }
 

@@ -27,7 +27,8 @@
 namespace qv {
 namespace {
 
-template <class T> QVProviderOptions<T> make(std::shared_ptr<T> value, bool disposeValue = true)
+template <class T>
+QVProviderOptions<T> makeOptions(std::shared_ptr<T> value, bool disposeValue = true)
 {
     return { .create = [value](QWidget *) { return value; }, .disposeValue = disposeValue };
 }
@@ -41,7 +42,7 @@ struct BusyTree
 {
     std::shared_ptr<BusyProvider> busy = std::make_shared<BusyProvider>();
     QWidget root;
-    QVProvider<BusyProvider> *provider = new QVProvider<BusyProvider>(make(busy), &root);
+    QVProvider<BusyProvider> *provider = new QVProvider<BusyProvider>(makeOptions(busy), &root);
 
     QWidget *host() const { return provider->child(); }
 };
@@ -193,8 +194,8 @@ TEST(QVConsumer, MovedWithItsContainerFollowsTheNewProvider)
     auto first = std::make_shared<BusyProvider>();
     auto second = std::make_shared<BusyProvider>();
     second->bump();
-    auto *a = new QVProvider<BusyProvider>(make(first), &root);
-    auto *b = new QVProvider<BusyProvider>(make(second), &root);
+    auto *a = new QVProvider<BusyProvider>(makeOptions(first), &root);
+    auto *b = new QVProvider<BusyProvider>(makeOptions(second), &root);
     auto *container = new QWidget(a->child());
     auto *consumer = counterConsumer(new QWidget(container));
     EXPECT_EQ(textOf(consumer), QStringLiteral("0"));
@@ -214,8 +215,8 @@ TEST(QVConsumer, EmbeddedTreeReachesItsProvidersThroughItsLogicalParent)
     auto first = std::make_shared<BusyProvider>();
     auto second = std::make_shared<BusyProvider>();
     second->bump();
-    auto *a = new QVProvider<BusyProvider>(make(first), &root);
-    auto *b = new QVProvider<BusyProvider>(make(second), &root);
+    auto *a = new QVProvider<BusyProvider>(makeOptions(first), &root);
+    auto *b = new QVProvider<BusyProvider>(makeOptions(second), &root);
     auto *view = new QGraphicsView(a->child());
     auto *scene = new QGraphicsScene(view);
     view->setScene(scene);
@@ -267,7 +268,7 @@ TEST(QVConsumer, GoesWithTheTreeAndReleasesItsListenerFirst)
     int listenersWhenDisposed = -1;
     {
         QWidget root;
-        auto *provider = new QVProvider<BusyProvider>(make(busy, false), &root);
+        auto *provider = new QVProvider<BusyProvider>(makeOptions(busy, false), &root);
         new QVConsumer<BusyProvider>(
             [](QWidget *, const std::shared_ptr<BusyProvider> &, QWidget *) { return label({}); },
             provider->child());
@@ -286,8 +287,8 @@ TEST(QVConsumer, PlainValueIsShownAndRebuiltOnlyWhenAnotherOneIsFound)
     QWidget root;
     auto first = std::make_shared<FeedbackData>(FeedbackData { QStringLiteral("a@b") });
     auto second = std::make_shared<FeedbackData>(FeedbackData { QStringLiteral("c@d") });
-    auto *outer = new QVProvider<FeedbackData>(make(first), &root);
-    auto *other = new QVProvider<FeedbackData>(make(second), &root);
+    auto *outer = new QVProvider<FeedbackData>(makeOptions(first), &root);
+    auto *other = new QVProvider<FeedbackData>(makeOptions(second), &root);
     auto *consumer =
         new QVConsumer<FeedbackData>([](QWidget *, const std::shared_ptr<FeedbackData> &data,
                                          QWidget *) { return label(data->sender); },
@@ -300,7 +301,7 @@ TEST(QVConsumer, PlainValueIsShownAndRebuiltOnlyWhenAnotherOneIsFound)
     EXPECT_EQ(consumer->buildCount(), 2);
 
     // Moving under a provider of the same value does not rebuild.
-    auto *same = new QVProvider<FeedbackData>(make(second), &root);
+    auto *same = new QVProvider<FeedbackData>(makeOptions(second), &root);
     consumer->setParent(same->child());
     test::drainAll();
     EXPECT_EQ(consumer->buildCount(), 2);
@@ -397,9 +398,9 @@ TEST(QVConsumer2, NewFirstValueReleasesAndResubscribesBoth)
     auto busyA = std::make_shared<BusyProvider>();
     auto busyB = std::make_shared<BusyProvider>();
     auto form = std::make_shared<FormParametersProvider>();
-    auto *formProvider = new QVProvider<FormParametersProvider>(make(form), &root);
-    auto *a = new QVProvider<BusyProvider>(make(busyA), formProvider->child());
-    auto *b = new QVProvider<BusyProvider>(make(busyB), formProvider->child());
+    auto *formProvider = new QVProvider<FormParametersProvider>(makeOptions(form), &root);
+    auto *a = new QVProvider<BusyProvider>(makeOptions(busyA), formProvider->child());
+    auto *b = new QVProvider<BusyProvider>(makeOptions(busyB), formProvider->child());
     auto *consumer = new QVConsumer2<BusyProvider, FormParametersProvider>(
         [](QWidget *, const std::shared_ptr<BusyProvider> &busy,
             const std::shared_ptr<FormParametersProvider> &,

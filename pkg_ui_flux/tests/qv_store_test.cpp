@@ -5,7 +5,7 @@
 
 namespace {
 
-void drain()
+void drainMicrotasks()
 {
     qv::MicrotaskQueue::current().drain();
 }
@@ -19,15 +19,15 @@ TEST(QVStore, TriggerReachesCurrentSubscribersInAMicrotask)
         EXPECT_EQ(&s, &store);
         ++seen;
     });
-    drain();
+    drainMicrotasks();
     EXPECT_EQ(seen, 0);
     store.trigger();
     EXPECT_EQ(seen, 0);
-    drain();
+    drainMicrotasks();
     EXPECT_EQ(seen, 1);
     sub.cancel();
     store.trigger();
-    drain();
+    drainMicrotasks();
     EXPECT_EQ(seen, 1);
 }
 
@@ -48,7 +48,7 @@ TEST(QVStore, TransformerStandsBetweenTriggerAndSubscribers)
     for (int i = 0; i < 4; ++i) {
         store.trigger();
     }
-    drain();
+    drainMicrotasks();
     EXPECT_EQ(passed, 2);
     EXPECT_EQ(seen, 2);
 }
@@ -61,7 +61,7 @@ TEST(QVStore, PendingDeliveryAfterStoreIsGoneIsDropped)
         store.listen([&](qv::QVStore &) { ++seen; });
         store.trigger();
     }
-    drain();
+    drainMicrotasks();
     EXPECT_EQ(seen, 0);
 }
 

@@ -67,7 +67,7 @@ private:
     QWidget *m_child;
 };
 
-const QVLogger &logger()
+const QVLogger &selectorLogger()
 {
     return QVLogger::get(QStringLiteral("QVSingleFileSelector"));
 }
@@ -171,8 +171,8 @@ void QVSingleFileSelector::select()
         try {
             application->setCookie(key, value);
         } catch (...) {
-            logger().severe(QStringLiteral("Could not remember ") + key + QStringLiteral(": ")
-                + exceptionText(std::current_exception()));
+            selectorLogger().severe(QStringLiteral("Could not remember ") + key
+                + QStringLiteral(": ") + exceptionText(std::current_exception()));
         }
     };
     remember(QString::fromLatin1(kLastFolderKey), DirectoryExtension::parentOf(path));

@@ -49,14 +49,14 @@ QWidget *sampleApplication()
     return app;
 }
 
-struct State
+struct OverlayState
 {
     bool open = true;
     FeedbackMode mode = FeedbackMode::draw;
     double expansion = 0;
 };
 
-QWidget *overlayPage(QWidget *parent, const gallery::Context &context, State state)
+QWidget *overlayPage(QWidget *parent, const gallery::Context &context, OverlayState state)
 {
     auto *overlay = new FeedbackOverlay(
         { .child = sampleApplication(),
@@ -96,7 +96,7 @@ QWidget *overlayPage(QWidget *parent, const gallery::Context &context, State sta
 
 void registerFeedbackPages()
 {
-    auto page = [](const char *name, State state) {
+    auto page = [](const char *name, OverlayState state) {
         gallery::addPage({ QString::fromLatin1(name), kWindow,
             [state](QWidget *parent, const gallery::Context &context) {
                 return overlayPage(parent, context, state);

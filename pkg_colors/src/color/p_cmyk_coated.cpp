@@ -8,7 +8,7 @@ namespace qv {
 namespace {
 
 // hex, sort name, name
-constexpr ColorLiteral kLiterals[] = {
+constexpr ColorLiteral kCmykCoatedLiterals[] = {
     {"F8F7F2", "P 001-01 C", "P 1-1 C"},
     {"F7F6EB", "P 001-02 C", "P 1-2 C"},
     {"F5F4E5", "P 001-03 C", "P 1-3 C"},
@@ -2879,7 +2879,7 @@ constexpr ColorLiteral kLiterals[] = {
 
 const std::shared_ptr<ColorList> &_aCMYK_COATED()
 {
-    static const std::shared_ptr<ColorList> list = sortedColorList(kLiterals, compareBySortNameLowerCase);
+    static const std::shared_ptr<ColorList> list = sortedColorList(kCmykCoatedLiterals, compareBySortNameLowerCase);
     return list;
 }
 

@@ -8,7 +8,7 @@ namespace qv {
 namespace {
 
 // hex, sort name, name
-constexpr ColorLiteral kLiterals[] = {
+constexpr ColorLiteral kCmykUncoatedLiterals[] = {
     {"FCFAF1", "P 001-01 U", "P 1-1 U"},
     {"F7F6EF", "P 001-02 U", "P 1-2 U"},
     {"F5F4EA", "P 001-03 U", "P 1-3 U"},
@@ -2879,7 +2879,7 @@ constexpr ColorLiteral kLiterals[] = {
 
 const std::shared_ptr<ColorList> &_aCMYK_UNCOATED()
 {
-    static const std::shared_ptr<ColorList> list = sortedColorList(kLiterals, compareBySortNameLowerCase);
+    static const std::shared_ptr<ColorList> list = sortedColorList(kCmykUncoatedLiterals, compareBySortNameLowerCase);
     return list;
 }
 

@@ -8,7 +8,7 @@ namespace qv {
 namespace {
 
 // hex, sort name, name
-constexpr ColorLiteral kLiterals[] = {
+constexpr ColorLiteral kGuideCoatedLiterals[] = {
     {"FFD700", "Yellow 012 C", "Yellow 012 C"},
     {"A04D22", "2028 C", "2028 C"},
     {"3F9B27", "7460 C", "7460 C"},
@@ -2155,7 +2155,7 @@ constexpr ColorLiteral kLiterals[] = {
 
 const std::shared_ptr<ColorList> &_aGUIDE_COATED()
 {
-    static const std::shared_ptr<ColorList> list = sortedColorList(kLiterals, compareBySortName);
+    static const std::shared_ptr<ColorList> list = sortedColorList(kGuideCoatedLiterals, compareBySortName);
     return list;
 }
 

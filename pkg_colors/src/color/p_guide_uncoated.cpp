@@ -8,7 +8,7 @@ namespace qv {
 namespace {
 
 // hex, sort name, name
-constexpr ColorLiteral kLiterals[] = {
+constexpr ColorLiteral kGuideUncoatedLiterals[] = {
     {"FFE000", "Yellow 012 U", "Yellow 012 U"},
     {"B3643B", "2028 U", "2028 U"},
     {"57AF40", "7460 U", "7460 U"},
@@ -2155,7 +2155,7 @@ constexpr ColorLiteral kLiterals[] = {
 
 const std::shared_ptr<ColorList> &_aGUIDE_UNCOATED()
 {
-    static const std::shared_ptr<ColorList> list = sortedColorList(kLiterals, compareBySortName);
+    static const std::shared_ptr<ColorList> list = sortedColorList(kGuideUncoatedLiterals, compareBySortName);
     return list;
 }
 

@@ -8,7 +8,7 @@ namespace qv {
 namespace {
 
 // hex, sort name, name
-constexpr ColorLiteral kLiterals[] = {
+constexpr ColorLiteral kNamedLiterals[] = {
     {"F0F8FF", "AliceBlue", "AliceBlue"},
     {"FAEBD7", "AntiqueWhite", "AntiqueWhite"},
     {"FFEFDB", "AntiqueWhite1", "AntiqueWhite1"},
@@ -516,7 +516,7 @@ constexpr ColorLiteral kLiterals[] = {
 
 const std::shared_ptr<ColorList> &_aNAMED()
 {
-    static const std::shared_ptr<ColorList> list = sortedColorList(kLiterals, compareBySortName);
+    static const std::shared_ptr<ColorList> list = sortedColorList(kNamedLiterals, compareBySortName);
     return list;
 }
 

@@ -8,7 +8,7 @@ namespace qv {
 namespace {
 
 // hex, sort name, name
-constexpr ColorLiteral kLiterals[] = {
+constexpr ColorLiteral kRalLiterals[] = {
     {"BEBD7F", "RAL 1000", "RAL 1000"},
     {"C2B078", "RAL 1001", "RAL 1001"},
     {"C6A664", "RAL 1002", "RAL 1002"},
@@ -228,7 +228,7 @@ constexpr ColorLiteral kLiterals[] = {
 
 const std::shared_ptr<ColorList> &_aRAL()
 {
-    static const std::shared_ptr<ColorList> list = sortedInPlaceColorList(kLiterals, compareBySortName);
+    static const std::shared_ptr<ColorList> list = sortedInPlaceColorList(kRalLiterals, compareBySortName);
     return list;
 }
 
