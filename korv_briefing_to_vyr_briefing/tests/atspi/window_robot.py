@@ -239,12 +239,13 @@ class Robot:
         # The briefings: one that converts (the robot's only office-suite run) and one that
         # fails at once, written here as office programs store a workbook.
         self.good = os.path.join(self.briefings, "2026wk12_korv.xlsx")
-        # Rows enough that the run lasts while the robot toggles during it.
+        # Rows enough that the run lasts while the robot toggles during it, on a loaded machine
+        # under the sanitizers too (10,000 rows were over before the robot came to toggle).
         write_workbook(self.good, [
             ["Nr", "Merk", "Artikel", "Tekst", "Van", "Voor", "Actie 1", "Actie 2", "Gift",
              "Disclaimer", "Looptijd", "Schapkaart", "OTC kaart", "Wobbler"],
         ] + [[str(n), "Kaas", "Jong %d" % n, "Lekker", "2,99", "1,99", "1+1", "", "", "",
-              "wk12", "1", "0", "1"] for n in range(1, 10001)], numbers={0, 11, 12, 13})
+              "wk12", "1", "0", "1"] for n in range(1, 40001)], numbers={0, 11, 12, 13})
         self.bad = os.path.join(self.briefings, "2026wk13_korv.xlsx")
         with open(self.bad, "wb") as out:
             out.write(b"not a workbook")
