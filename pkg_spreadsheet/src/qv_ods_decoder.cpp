@@ -339,20 +339,6 @@ std::uint64_t loadEight(const char *p)
     return value;
 }
 
-// Equality of two short texts without a call into the C library.
-bool sameBytes(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Eight bytes at a time: the high bit of each byte of the word that equals c (or is below n),
 // exact up to the first such byte (a borrow may mark bytes after it).
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -705,7 +691,7 @@ private:
                     return false;
                 }
                 for (std::size_t k = 0; k < otherCount; ++k) {
-                    if (sameBytes(std::string_view(otherNames[k], otherSizes[k]),
+                    if (text::sameBytes(std::string_view(otherNames[k], otherSizes[k]),
                             std::string_view(p, nameSize))) {
                         return false;
                     }
@@ -1107,7 +1093,7 @@ private:
     // neighbouring cells often share their style.
     const CellStyle *styleNamed(std::string_view name)
     {
-        if (m_lastStyle && sameBytes(name, m_lastStyleName)) {
+        if (m_lastStyle && text::sameBytes(name, m_lastStyleName)) {
             return m_lastStyle;
         }
         m_lastStyleName.assign(name);

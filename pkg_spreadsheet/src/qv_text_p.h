@@ -43,6 +43,21 @@ void appendUtf8(std::string &out, std::uint32_t codePoint);
 // The code point starting at pos (advancing pos); assumes valid UTF-8.
 std::uint32_t decodeAt(std::string_view text, std::size_t &pos);
 
+// Equality of two short texts (names in a workbook's XML are one or two bytes long) without a
+// call into the C library, which costs more than the comparison.
+inline bool sameBytes(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // ASCII letters lower-cased, everything else unchanged.
 std::string toLowerAscii(std::string_view text);
 

@@ -72,21 +72,6 @@ bool isNameChar(char c)
     return inClass(c, kNameChar);
 }
 
-// Equality of two short names without a call into the C library: names in a worksheet are one
-// or two bytes long, and a call costs more than the comparison.
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Bytes at the end that start a UTF-8 sequence the buffer does not yet hold whole.
 std::size_t incompleteTail(const char *data, std::size_t size)
 {
@@ -255,7 +240,7 @@ std::optional<std::string_view> XmlScanner::findAttribute(
 {
     for (std::size_t i = begin; i < end; ++i) {
         Attribute &attribute = m_attributes[i];
-        if (!sameName(attribute.name, qualifiedName)) {
+        if (!text::sameBytes(attribute.name, qualifiedName)) {
             continue;
         }
         if (attribute.plain) {
@@ -640,7 +625,7 @@ bool XmlScanner::parseStartTag(const char *data, std::size_t size,
         }
         Attribute *const slots = attributes.data();
         for (std::size_t k = first; k < n; ++k) {
-            if (sameName(slots[k].name, attributeName)) {
+            if (text::sameBytes(slots[k].name, attributeName)) {
                 failAbout("the attribute '", attributeName, "' is given twice");
             }
         }
@@ -782,7 +767,7 @@ bool XmlScanner::closeTag(
 {
     const std::size_t nameEnd = p + 2 + open.size();
     if (nameEnd < size && data[nameEnd] == '>'
-        && sameName(std::string_view(data + p + 2, open.size()), open)) {
+        && text::sameBytes(std::string_view(data + p + 2, open.size()), open)) {
         p = nameEnd + 1;
         return true;
     }
