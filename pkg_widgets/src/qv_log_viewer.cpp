@@ -383,14 +383,162 @@ QColor logTimeColor(const QVThemeData &theme)
     return QVReadableColors::logTime(theme);
 }
 
+void QVRowHeights::reset(qsizetype count, int minimum)
+{
+    m_blocks.clear();
+    m_count = 0;
+    m_minimum = minimum;
+    m_measuredSum = 0;
+    m_measuredRows = 0;
+    m_dirty = true;
+    resize(count);
+}
+
+void QVRowHeights::resize(qsizetype count)
+{
+    // Rows taken off the end take their measured heights with them.
+    for (qsizetype i = count; i < m_count; ++i) {
+        if (measured(i) >= 0) {
+            setMeasured(i, -1);
+        }
+    }
+    m_count = count;
+    m_blocks.resize(size_t((count + kBlockRows - 1) / kBlockRows));
+    m_dirty = true;
+}
+
+void QVRowHeights::forgetMeasured()
+{
+    for (Block &block : m_blocks) {
+        block = Block();
+    }
+    m_measuredSum = 0;
+    m_measuredRows = 0;
+    m_dirty = true;
+}
+
+qsizetype QVRowHeights::rowsIn(qsizetype block) const
+{
+    return std::min(kBlockRows, m_count - block * kBlockRows);
+}
+
+int QVRowHeights::measured(qsizetype i) const
+{
+    Q_ASSERT(i >= 0 && i < m_count);
+    const Block &block = m_blocks[size_t(i / kBlockRows)];
+    return block.heights.empty() ? -1 : block.heights[size_t(i % kBlockRows)];
+}
+
+void QVRowHeights::setMeasured(qsizetype i, int height)
+{
+    Q_ASSERT(i >= 0 && i < m_count);
+    Block &block = m_blocks[size_t(i / kBlockRows)];
+    if (block.heights.empty()) {
+        if (height < 0) {
+            return;
+        }
+        block.heights.assign(kBlockRows, -1);
+    }
+    int &slot = block.heights[size_t(i % kBlockRows)];
+    if (slot >= 0) {
+        block.measuredSum -= slot;
+        --block.measuredRows;
+        m_measuredSum -= slot;
+        --m_measuredRows;
+    }
+    slot = std::max(-1, height);
+    if (slot >= 0) {
+        block.measuredSum += slot;
+        ++block.measuredRows;
+        m_measuredSum += slot;
+        ++m_measuredRows;
+    }
+    m_dirty = true;
+}
+
+int QVRowHeights::height(qsizetype i) const
+{
+    const int known = measured(i);
+    if (known >= 0) {
+        return known;
+    }
+    refresh();
+    return m_estimate;
+}
+
+void QVRowHeights::refresh() const
+{
+    if (!m_dirty) {
+        return;
+    }
+    // A row not measured yet counts as high as the rows measured so far are on average (the
+    // minimum before any is): an estimate that needs nothing of the entry, whose text may lie
+    // anywhere in memory.
+    m_estimate =
+        m_measuredRows > 0 ? std::max(m_minimum, int(m_measuredSum / m_measuredRows)) : m_minimum;
+    m_blockTops.resize(m_blocks.size() + 1);
+    qint64 y = 0;
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        m_blockTops[b] = int(y);
+        const Block &block = m_blocks[b];
+        y += block.measuredSum + qint64(rowsIn(qsizetype(b)) - block.measuredRows) * m_estimate;
+    }
+    m_blockTops.back() = int(y);
+    m_dirty = false;
+}
+
+int QVRowHeights::top(qsizetype i) const
+{
+    Q_ASSERT(i >= 0 && i <= m_count);
+    refresh();
+    const qsizetype b = std::min(i / kBlockRows, qsizetype(m_blocks.size()));
+    int y = m_blockTops[size_t(b)];
+    const qsizetype first = b * kBlockRows;
+    if (i == first) {
+        return y;
+    }
+    const Block &block = m_blocks[size_t(b)];
+    if (block.heights.empty()) {
+        return y + int(i - first) * m_estimate;
+    }
+    for (qsizetype k = 0; k < i - first; ++k) {
+        const int height = block.heights[size_t(k)];
+        y += height >= 0 ? height : m_estimate;
+    }
+    return y;
+}
+
+qsizetype QVRowHeights::rowAt(int y) const
+{
+    refresh();
+    // The block whose bottom lies below y, then the row within it whose bottom does.
+    const auto it = std::upper_bound(m_blockTops.begin() + 1, m_blockTops.end(), y);
+    const qsizetype b = it - (m_blockTops.begin() + 1);
+    if (b >= qsizetype(m_blocks.size())) {
+        return m_count;
+    }
+    const Block &block = m_blocks[size_t(b)];
+    int bottom = m_blockTops[size_t(b)];
+    const qsizetype first = b * kBlockRows;
+    for (qsizetype k = 0; k < rowsIn(b); ++k) {
+        const int height = block.heights.empty() ? -1 : block.heights[size_t(k)];
+        bottom += height >= 0 ? height : m_estimate;
+        if (bottom > y) {
+            return first + k;
+        }
+    }
+    return first + rowsIn(b);
+}
+
 QVLogRows::QVLogRows()
     : m_font(QVRobotoMono::font(kFontPixelSize))
     , m_boldFont(QVRobotoMono::font(kFontPixelSize, true))
     , m_regular(monospace(m_font))
     , m_bold(monospace(m_boldFont))
     , m_timeHeight(QFontMetrics(m_font).height())
-    , m_estimate(m_timeHeight)
-{ }
+{
+    m_heights.reset(0, m_timeHeight);
+}
 
 const QVLogRows::Monospace &QVLogRows::monospaceFor(const QVLogInfo &entry) const
 {
@@ -413,9 +561,10 @@ bool QVLogRows::continues(const QList<QVLogInfo> &list) const
         && list.at(m_count - 1).id() == m_lastId;
 }
 
-std::vector<int> QVLogRows::keptHeights(const QList<QVLogInfo> &list) const
+QVRowHeights QVLogRows::keptHeights(const QList<QVLogInfo> &list) const
 {
-    std::vector<int> heights(list.size(), -1);
+    QVRowHeights heights;
+    heights.reset(list.size(), m_timeHeight);
     if (m_count == 0 || list.isEmpty() || !shownIntact()) {
         return heights;
     }
@@ -429,7 +578,9 @@ std::vector<int> QVLogRows::keptHeights(const QList<QVLogInfo> &list) const
         const qsizetype j = found - old.begin();
         const qsizetype n = std::min(old.size() - j, list.size());
         if (old.at(j + n - 1).id() == list.at(n - 1).id()) {
-            std::copy_n(m_heights.begin() + j, n, heights.begin());
+            for (qsizetype k = 0; k < n; ++k) {
+                heights.setMeasured(k, m_heights.measured(j + k));
+            }
         }
     }
     return heights;
@@ -439,8 +590,7 @@ void QVLogRows::grow(qsizetype count)
 {
     if (count > m_count) {
         m_count = count;
-        m_heights.resize(m_count, -1);
-        m_offsetsDirty = true;
+        m_heights.resize(m_count);
         noteEnds();
     }
 }
@@ -467,7 +617,7 @@ QList<QVLogInfo> QVLogRows::setRows(QList<QVLogInfo> rows)
         }
         return {};
     }
-    std::vector<int> heights = keptHeights(rows);
+    QVRowHeights heights = keptHeights(rows);
     QList<QVLogInfo> previous = std::exchange(m_own, std::move(rows));
     show(m_own, std::move(heights));
     return previous;
@@ -485,13 +635,12 @@ QList<QVLogInfo> QVLogRows::showInPlace(const QList<QVLogInfo> &list)
     return std::exchange(m_own, {});
 }
 
-void QVLogRows::show(const QList<QVLogInfo> &list, std::vector<int> heights)
+void QVLogRows::show(const QList<QVLogInfo> &list, QVRowHeights heights)
 {
     m_list = &list;
     m_count = list.size();
     m_heights = std::move(heights);
     m_next = 0;
-    m_offsetsDirty = true;
     noteEnds();
 }
 
@@ -505,9 +654,8 @@ void QVLogRows::setWidth(int width)
     for (Monospace *mono : { &m_regular, &m_bold }) {
         mono->columns = mono->usable ? std::max(1, int(m_messageWidth / mono->advance)) : 1;
     }
-    std::fill(m_heights.begin(), m_heights.end(), -1);
+    m_heights.forgetMeasured();
     m_next = 0;
-    m_offsetsDirty = true;
 }
 
 int QVLogRows::measure(const QVLogInfo &entry, int *cost) const
@@ -534,82 +682,41 @@ void QVLogRows::measureSlice()
     int cost = 0;
     const Shown shown = rows();
     for (; m_next < shown.size() && cost < kMeasureBudget; ++m_next) {
-        if (m_heights[m_next] < 0) {
-            m_heights[m_next] = measure(shown.at(m_next), &cost);
-            m_offsetsDirty = true;
+        if (m_heights.measured(m_next) < 0) {
+            m_heights.setMeasured(m_next, measure(shown.at(m_next), &cost));
         }
     }
-}
-
-void QVLogRows::refreshOffsets()
-{
-    if (!m_offsetsDirty) {
-        return;
-    }
-    // A row not measured yet counts as high as the rows measured so far are on average (one
-    // line before any is): an estimate that needs nothing of the entry, whose text may lie
-    // anywhere in memory.
-    const qsizetype count = shownCount();
-    m_tops.resize(count + 1);
-    int y = 0;
-    qint64 measuredSum = 0;
-    qsizetype measuredRows = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        m_tops[i] = y;
-        const int height = m_heights[i];
-        if (height < 0) {
-            y += m_estimate;
-        } else {
-            y += height;
-            measuredSum += height;
-            ++measuredRows;
-        }
-    }
-    m_tops[count] = y;
-    if (measuredRows > 0) {
-        m_estimate = std::max(m_timeHeight, int(measuredSum / measuredRows));
-    }
-    m_offsetsDirty = false;
 }
 
 int QVLogRows::contentHeight(int width)
 {
     setWidth(width);
     measureSlice();
-    refreshOffsets();
-    return m_tops.back() + 2 * kPadding;
+    return laidOutHeight() + 2 * kPadding;
 }
 
 int QVLogRows::rowTop(int index) const
 {
-    return kPadding + m_tops.at(index);
+    Q_ASSERT(index >= 0 && index <= shownCount());
+    return kPadding + m_heights.top(index);
 }
 
 int QVLogRows::rowAt(int y) const
 {
-    // The first row whose bottom (the next row's top) lies below y.
-    const auto it = std::upper_bound(m_tops.begin() + 1, m_tops.end(), y - kPadding);
-    return int(it - (m_tops.begin() + 1));
+    return int(std::min(m_heights.rowAt(y - kPadding), shownCount()));
 }
 
 int QVLogRows::paint(QPainter &painter, const QVThemeData &theme, int width, int top, int bottom)
 {
     setWidth(width);
-    refreshOffsets();
     // The rows in the band are measured before they are painted; the rows above keep their
     // places, so the band's first row stays where it is.
     const Shown shown = rows();
-    bool measured = false;
     for (int i = rowAt(top), y = rowTop(i); i < shown.size() && y < bottom; ++i) {
-        if (m_heights[i] < 0) {
-            m_heights[i] = measure(shown.at(i));
-            measured = true;
+        if (m_heights.measured(i) < 0) {
+            m_heights.setMeasured(i, measure(shown.at(i)));
         }
-        y += m_heights[i];
-    }
-    if (measured) {
-        m_offsetsDirty = true;
-        refreshOffsets();
+        y += m_heights.measured(i);
     }
     const QColor timeColor = logTimeColor(theme);
     int painted = 0;

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -373,6 +374,80 @@ TEST(QVLogRows, ALongListIsMeasuredInSlicesAndEndsWithExactPlaces)
         ASSERT_EQ(rows.rowHeight(i), tops[i + 1] - tops[i]) << i;
         ASSERT_EQ(rows.rowAt(rows.rowTop(i)), i);
     }
+}
+
+// The block-wise heights against a plain list of heights, summed row by row, through the steps
+// a log takes: rows measured here and there (within and across blocks, again with a new
+// height), the list grown and cut at a block's edge and inside one, every height forgotten.
+TEST(QVRowHeights, AgreeWithHeightsSummedRowByRow)
+{
+    constexpr int kMinimum = 13;
+    constexpr qsizetype kBlock = QVRowHeights::kBlockRows;
+    QVRowHeights heights;
+    std::vector<int> plain;
+    const auto check = [&](const char *step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(heights.size(), qsizetype(plain.size()));
+        qint64 sum = 0;
+        qsizetype count = 0;
+        for (const int h : plain) {
+            if (h >= 0) {
+                sum += h;
+                ++count;
+            }
+        }
+        const int estimate = count > 0 ? std::max(kMinimum, int(sum / count)) : kMinimum;
+        int y = 0;
+        for (qsizetype i = 0; i < qsizetype(plain.size()); ++i) {
+            const int h = plain[size_t(i)] >= 0 ? plain[size_t(i)] : estimate;
+            ASSERT_EQ(heights.measured(i), plain[size_t(i)]) << i;
+            ASSERT_EQ(heights.height(i), h) << i;
+            ASSERT_EQ(heights.top(i), y) << i;
+            ASSERT_EQ(heights.rowAt(y), i) << i;
+            ASSERT_EQ(heights.rowAt(y + h - 1), i) << i;
+            y += h;
+        }
+        ASSERT_EQ(heights.top(heights.size()), y);
+        ASSERT_EQ(heights.rowAt(y), heights.size());
+        ASSERT_EQ(heights.rowAt(-5), 0);
+    };
+    const auto measure = [&](qsizetype i, int h) {
+        heights.setMeasured(i, h);
+        plain[size_t(i)] = h;
+    };
+    const auto resize = [&](qsizetype n) {
+        heights.resize(n);
+        plain.resize(size_t(n), -1);
+    };
+
+    heights.reset(0, kMinimum);
+    check("empty");
+    resize(3 * kBlock + 17);
+    check("none measured");
+    for (const qsizetype i : { qsizetype(0), qsizetype(1), kBlock - 1, kBlock, 2 * kBlock + 5 }) {
+        measure(i, int(20 + i % 7));
+    }
+    check("some measured, some blocks untouched");
+    measure(kBlock, 44);
+    measure(1, 1);
+    check("measured again");
+    for (qsizetype i = 0; i < 2 * kBlock; ++i) {
+        measure(i, int(15 + i % 5));
+    }
+    check("two blocks whole");
+    resize(5 * kBlock);
+    measure(5 * kBlock - 1, 90);
+    check("grown");
+    resize(2 * kBlock + 3);
+    check("cut inside a block");
+    resize(kBlock);
+    check("cut at a block's edge");
+    heights.forgetMeasured();
+    std::fill(plain.begin(), plain.end(), -1);
+    check("forgotten");
+    heights.reset(kBlock + 1, kMinimum);
+    plain.assign(size_t(kBlock + 1), -1);
+    check("reset");
 }
 
 TEST_F(LogViewerTest, KeepsTheTopRowInPlaceWhileALongListIsMeasured)

@@ -48,7 +48,60 @@ QColor logTimeColor(const QVThemeData &theme);
 // worth of rows not yet measured (from the top), painting measures the rows it paints, and the
 // rest count with the average height of the rows measured until their turn comes. So neither a
 // long list nor a new width holds the window up; once every row is measured the heights and
-// positions are exact.
+// positions are exact. The heights are kept in blocks of rows (QVRowHeights): showing, growing
+// or measuring a long list costs its blocks, not its rows.
+// The heights of a list of rows, each measured or not yet (counted with the average of those
+// measured, at least a minimum), and the rows' tops. The rows lie in blocks of kBlockRows: a
+// block holds its rows' heights once one of them is measured, and the tops are summed per block
+// when asked for after a change. So a list of half a million rows is shown, grown or measured a
+// slice further at the cost of its two thousand blocks, never of every row.
+class QVRowHeights
+{
+public:
+    static constexpr qsizetype kBlockRows = 256;
+
+    // `count` rows, none measured; the estimate never falls below `minimum`.
+    void reset(qsizetype count, int minimum);
+    // Rows added at the end (unmeasured) or taken off it.
+    void resize(qsizetype count);
+    // Every row unmeasured again (a new width).
+    void forgetMeasured();
+
+    qsizetype size() const { return m_count; }
+
+    // The measured height of row `i`, -1 while unmeasured.
+    int measured(qsizetype i) const;
+    void setMeasured(qsizetype i, int height);
+    // The height counted for row `i`: measured, or the estimate.
+    int height(qsizetype i) const;
+    // Content y of row `i`'s top; top(size()) is the height of all rows.
+    int top(qsizetype i) const;
+    // The first row whose bottom lies below `y` (size() when none).
+    qsizetype rowAt(int y) const;
+
+private:
+    struct Block
+    {
+        std::vector<int> heights; // empty while no row of the block is measured
+        qint64 measuredSum = 0;
+        int measuredRows = 0;
+    };
+
+    qsizetype rowsIn(qsizetype block) const;
+    void refresh() const;
+
+    std::vector<Block> m_blocks;
+    qsizetype m_count = 0;
+    int m_minimum = 0;
+    qint64 m_measuredSum = 0;
+    qsizetype m_measuredRows = 0;
+    // Summed when asked for after a change: each block's top, one past the last, and the
+    // estimate they were summed with.
+    mutable std::vector<int> m_blockTops;
+    mutable int m_estimate = 0;
+    mutable bool m_dirty = true;
+};
+
 class QVLogRows
 {
 public:
@@ -124,8 +177,8 @@ public:
     // rows first.
     int contentHeight(int width);
 
-    // Height of the rows as last laid out, without padding.
-    int laidOutHeight() const { return m_tops.empty() ? 0 : m_tops.back(); }
+    // Height of the rows as laid out, without padding.
+    int laidOutHeight() const { return m_heights.top(shownCount()); }
 
     // Whether every row's height is measured rather than estimated.
     bool fullyMeasured() const { return m_next >= shownCount(); }
@@ -135,7 +188,7 @@ public:
 
     // Height of row `index` (estimated while unmeasured), for the width of the last
     // contentHeight.
-    int rowHeight(int index) const { return m_tops.at(index + 1) - m_tops.at(index); }
+    int rowHeight(int index) const { return m_heights.height(index); }
 
     // The first row whose bottom lies below content y `y` (rows().size() when none).
     int rowAt(int y) const;
@@ -166,7 +219,6 @@ private:
     const Monospace &monospaceFor(const QVLogInfo &entry) const;
     void setWidth(int width);
     void measureSlice();
-    void refreshOffsets();
 
     // The rows shown: m_count of them, fewer should the list read in place have been emptied
     // since (until the next call sets the rows).
@@ -177,10 +229,10 @@ private:
     bool shownIntact() const;
     // Whether `list` holds the rows shown, in order, and maybe more after them.
     bool continues(const QList<QVLogInfo> &list) const;
-    // Heights for `list` as its rows' new heights: those of rows shown and kept, -1 otherwise.
-    std::vector<int> keptHeights(const QList<QVLogInfo> &list) const;
+    // Heights for `list`'s rows: those of rows shown and kept, the rest unmeasured.
+    QVRowHeights keptHeights(const QList<QVLogInfo> &list) const;
     // Shows all rows of `list` with those heights, the rest measured from the start.
-    void show(const QList<QVLogInfo> &list, std::vector<int> heights);
+    void show(const QList<QVLogInfo> &list, QVRowHeights heights);
     void grow(qsizetype count);
     void noteEnds();
 
@@ -189,8 +241,7 @@ private:
     qsizetype m_count = 0; // rows of m_list shown
     QString m_firstId; // ids of the first and last row shown when they were set
     QString m_lastId;
-    std::vector<int> m_heights; // one per row; -1 while unmeasured
-    std::vector<int> m_tops; // one per row and one past the last: content y without padding
+    QVRowHeights m_heights; // one per row of m_count; tops are content y without padding
     qsizetype m_next = 0; // the rows before it are all measured
     int m_width = -1;
     int m_messageWidth = 1;
@@ -199,9 +250,7 @@ private:
     Monospace m_regular;
     Monospace m_bold;
     int m_timeHeight = 0;
-    int m_estimate = 0; // the height counted for a row not measured yet
     mutable qint64 m_measured = 0;
-    bool m_offsetsDirty = true;
 };
 
 // How the log viewer is set up.
