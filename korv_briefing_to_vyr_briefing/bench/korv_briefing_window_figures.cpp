@@ -12,6 +12,8 @@
 //     runner during the run (the conversions of the import files into workbooks), and their count;
 //   - the window thread's stalls: a 1 ms precise timer on the window thread, the gaps between its
 //     firings while the run lasts; the largest, the 99th percentile and how many exceed 16 ms;
+//     beside each, the window thread's own processor time in the gap: on a loaded machine a
+//     gap is also the time the thread waited for a processor, which its own time leaves out;
 //   - the machine's load (/proc/loadavg: 1, 5 and 15 minutes) at the end of the run.
 // The office suite runs for real, with a private profile in the scratch folder.
 
@@ -39,6 +41,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,6 +51,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -87,6 +91,14 @@ private:
     QVQProcessRunner m_real;
 };
 
+// The calling thread's processor time so far, in ms.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
 std::string loadAverage()
 {
@@ -99,6 +111,53 @@ std::string loadAverage()
                              : (fields[0] + ' ' + fields[1] + ' ' + fields[2]).toStdString();
 }
 
+// With KORV_BENCH_EVENTS=MS: every event the window thread handles (with the microtasks run
+// after it) that takes more than MS of the thread's own processor time is listed on standard
+// error, with its receiver and when it ended, in ms after the run's Start.
+class TimedApplication : public QVMicrotaskApplication<QApplication>
+{
+public:
+    TimedApplication(int &argc, char **argv)
+        : QVMicrotaskApplication<QApplication>(argc, argv)
+        , m_thresholdMs(qEnvironmentVariableIsSet("KORV_BENCH_EVENTS")
+                  ? qEnvironmentVariable("KORV_BENCH_EVENTS").toDouble()
+                  : -1)
+    { }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_thresholdMs < 0 || m_depth > 0 || QThread::currentThread() != thread()) {
+            return QVMicrotaskApplication<QApplication>::notify(receiver, event);
+        }
+        const int type = event->type();
+        const QByteArray receiverName =
+            QByteArray(receiver->metaObject()->className()) + ' ' + receiver->objectName().toUtf8();
+        const double before = threadCpuMs();
+        ++m_depth;
+        bool handled = false;
+        try {
+            handled = QVMicrotaskApplication<QApplication>::notify(receiver, event);
+        } catch (...) {
+            --m_depth;
+            throw;
+        }
+        --m_depth;
+        const double spent = threadCpuMs() - before;
+        if (spent > m_thresholdMs && started.isValid()) {
+            std::fprintf(stderr, "  event %d to %s: %.1f ms own, ended %.0f ms after Start\n", type,
+                receiverName.constData(), spent, static_cast<double>(started.nsecsElapsed()) / 1e6);
+        }
+        return handled;
+    }
+
+    // Set at each run's Start.
+    QElapsedTimer started;
+
+private:
+    double m_thresholdMs;
+    int m_depth = 0;
+};
+
 struct RunFigures
 {
     double wallMs = 0;
@@ -107,6 +166,10 @@ struct RunFigures
     double maxGapMs = 0;
     double p99GapMs = 0;
     long gapsOver16 = 0;
+    // The same for the window thread's own processor time within each gap.
+    double maxCpuMs = 0;
+    double p99CpuMs = 0;
+    long cpuOver16 = 0;
     long samples = 0;
     qsizetype maxLogLines = 0;
     // Where the largest stall fell: its end in ms after Start, and the log's length then.
@@ -122,6 +185,7 @@ struct RunFigures
     {
         double atMs;
         double gapMs;
+        double cpuMs;
         qsizetype linesBefore;
         qsizetype linesAfter;
         int officeCalls;
@@ -202,7 +266,10 @@ public:
         QElapsedTimer wall;
         RunFigures figures;
         std::vector<double> gaps;
+        std::vector<double> cpus;
         gaps.reserve(1 << 20);
+        cpus.reserve(1 << 20);
+        double cpuAtTick = 0;
         QEventLoop loop;
         QElapsedTimer sinceTick;
         qsizetype previousLines = 0;
@@ -212,12 +279,16 @@ public:
         QObject::connect(&sampler, &QTimer::timeout, [&] {
             const double gap = static_cast<double>(sinceTick.nsecsElapsed()) / 1e6;
             sinceTick.start();
+            const double cpuNow = threadCpuMs();
+            const double cpu = cpuNow - cpuAtTick;
+            cpuAtTick = cpuNow;
             gaps.push_back(gap);
+            cpus.push_back(cpu);
             const qsizetype lines = QVLogViewerStore::instance().items().size();
             figures.maxLogLines = std::max(figures.maxLogLines, lines);
             if (gap > 16.0) {
                 figures.slowGaps.push_back({ static_cast<double>(wall.nsecsElapsed()) / 1e6, gap,
-                    previousLines, lines, m_runner->calls - callsBefore });
+                    cpu, previousLines, lines, m_runner->calls - callsBefore });
             }
             if (gap > figures.maxGapMs) {
                 figures.maxGapMs = gap;
@@ -233,9 +304,15 @@ public:
         });
 
         wall.start();
+        static_cast<TimedApplication *>(QCoreApplication::instance())->started.start();
         sinceTick.start();
+        cpuAtTick = threadCpuMs();
         sampler.start();
-        m_panel->startButton()->click();
+        // Pressed inside an event of the window thread, as a user's click is: the work the click
+        // schedules (the controls rebuilt for the busy state) then runs once, after it.
+        QMetaObject::invokeMethod(
+            m_panel->startButton(), [button = m_panel->startButton()] { button->click(); },
+            Qt::QueuedConnection);
         loop.exec();
         figures.wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
         sampler.stop();
@@ -249,6 +326,10 @@ public:
             std::sort(gaps.begin(), gaps.end());
             figures.p99GapMs = gaps[static_cast<std::size_t>(0.99 * (gaps.size() - 1))];
             figures.gapsOver16 = gaps.end() - std::upper_bound(gaps.begin(), gaps.end(), 16.0);
+            std::sort(cpus.begin(), cpus.end());
+            figures.maxCpuMs = cpus.back();
+            figures.p99CpuMs = cpus[static_cast<std::size_t>(0.99 * (cpus.size() - 1))];
+            figures.cpuOver16 = cpus.end() - std::upper_bound(cpus.begin(), cpus.end(), 16.0);
         }
         waitFor(
             [&] {
@@ -282,7 +363,7 @@ int main(int argc, char **argv)
     QDir(home.path()).mkpath(QStringLiteral("Documents"));
     QDir(home.path()).mkpath(QStringLiteral("Downloads"));
     qputenv("HOME", QFile::encodeName(home.path()));
-    QVMicrotaskApplication<QApplication> application(argc, argv);
+    TimedApplication application(argc, argv);
     int turns = 3;
     std::vector<long> sizes;
     if (argc > 1) {
@@ -311,15 +392,20 @@ int main(int argc, char **argv)
                     turn, rows, f.wallMs, f.officeMs, f.officeCalls, f.wallMs - f.officeMs,
                     f.maxGapMs, f.p99GapMs, f.gapsOver16, static_cast<long long>(f.maxLogLines),
                     f.load.c_str());
+                std::printf(
+                    "       window thread's own time in a gap: largest %.1f ms, p99 %.1f ms, "
+                    "%ld over 16 ms\n",
+                    f.maxCpuMs, f.p99CpuMs, f.cpuOver16);
                 std::printf("       largest stall ended %.0f ms after Start, log rows %lld before "
                             "it and %lld after, %d office calls done\n",
                     f.maxGapAtMs, static_cast<long long>(f.logLinesBeforeMaxGap),
                     static_cast<long long>(f.maxGapAtLogLines), f.officeCallsBeforeMaxGap);
                 if (qEnvironmentVariableIsSet("KORV_BENCH_VERBOSE")) {
                     for (const auto &slow : f.slowGaps) {
-                        std::printf("       gap %.1f ms ending %.0f ms after Start, log rows %lld "
-                                    "-> %lld, %d office calls done\n",
-                            slow.gapMs, slow.atMs, static_cast<long long>(slow.linesBefore),
+                        std::printf("       gap %.1f ms (own %.1f ms) ending %.0f ms after Start, "
+                                    "log rows %lld -> %lld, %d office calls done\n",
+                            slow.gapMs, slow.cpuMs, slow.atMs,
+                            static_cast<long long>(slow.linesBefore),
                             static_cast<long long>(slow.linesAfter), slow.officeCalls);
                     }
                 }
