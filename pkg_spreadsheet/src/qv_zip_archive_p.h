@@ -17,6 +17,11 @@ namespace qv {
 
 class ReadAhead;
 
+// The CRC-32 of a zip entry (zlib's crc32_z): crc of the bytes before, updated with size bytes
+// more. Folded sixteen bytes at a time with carry-less multiplication where the processor has
+// it, as fast as the bytes inflate; zlib's table-driven crc32_z elsewhere.
+std::uint32_t zipCrc32(std::uint32_t crc, const char *data, std::size_t size);
+
 // Bounds that keep a hostile archive from exhausting memory; far above any real briefing.
 namespace limits {
 // Inflated size of one part that is parsed as a whole document (workbook, styles, ...): such a

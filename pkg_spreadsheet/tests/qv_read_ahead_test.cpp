@@ -451,6 +451,33 @@ TEST(QVZipArchive, InflatesEntriesAndRefusesThoseThatDoNotCheckOut)
     }
 }
 
+// The archive's CRC gives zlib's for every length and alignment, the folded part and the rest
+// alike, and for a text checked in pieces of any sizes.
+TEST(QVZipArchive, ComputesTheCrcAsZlibDoes)
+{
+    const std::string bytes = randomBytes(4096 + 64);
+    auto zlibCrc = [](std::uint32_t crc, const char *data, std::size_t size) {
+        return static_cast<std::uint32_t>(
+            crc32_z(crc, reinterpret_cast<const Bytef *>(data), size));
+    };
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        for (std::size_t size = 0; size <= 300; ++size) {
+            ASSERT_EQ(qv::zipCrc32(0, bytes.data() + offset, size),
+                zlibCrc(0, bytes.data() + offset, size))
+                << "offset " << offset << ", size " << size;
+        }
+    }
+    const std::uint32_t whole = zlibCrc(0, bytes.data(), bytes.size());
+    EXPECT_EQ(qv::zipCrc32(0, bytes.data(), bytes.size()), whole);
+    for (const std::size_t piece : { 1u, 63u, 64u, 100u, 1000u }) {
+        std::uint32_t crc = 0;
+        for (std::size_t at = 0; at < bytes.size(); at += piece) {
+            crc = qv::zipCrc32(crc, bytes.data() + at, std::min(piece, bytes.size() - at));
+        }
+        EXPECT_EQ(crc, whole) << "pieces of " << piece;
+    }
+}
+
 // The archive inflates deflated entries itself; libzip inflates them through zlib on its own
 // path. Both give the same bytes for the same entries: empty, tiny, text that deflates well,
 // bytes that do not (stored in deflate's raw blocks), and entries of several megabytes, each
