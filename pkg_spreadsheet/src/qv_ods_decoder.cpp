@@ -465,6 +465,11 @@ public:
               kPart)
     {
         m_scanner.setSourceChecks([&stream] { return stream.lastReadChecked(); });
+        if (stream.readsAhead()) {
+            m_scanner.setChunkSource(
+                [&stream](std::string_view carry) { return stream.readInPlace(carry); },
+                ZipArchive::Reader::kCarryBytes);
+        }
         m_scanner.setLongTextHandler([this] {
             if (!m_cells.empty()) {
                 refuseLongText(m_cells.back().run.offset);

@@ -53,6 +53,17 @@ public:
 
     void skip(std::size_t count) { m_position += count; }
 
+    // Room before every chunk for bytes carried in front of it by next().
+    static constexpr std::size_t kCarryBytes = std::size_t(64) << 10;
+
+    // For a reader that reads the chunks in place: every byte after those given so far, up to the
+    // end of a chunk, all of them counted as read, with carry copied in front of them; the view
+    // returned starts with carry's bytes. carry (at most kCarryBytes) may lie in what the last
+    // call gave, which stays valid until it is copied. At the end only carry is given back, as it
+    // was; rethrows like read(). The bytes stay valid until the next call of read(), view() or
+    // next().
+    std::string_view next(std::string_view carry);
+
     // Whether check passed the chunk the last read() or view() took its bytes from: each call
     // takes them from one chunk. False without a check.
     bool lastReadChecked() const { return m_current.checked; }
@@ -69,7 +80,10 @@ private:
 
     void produce();
     bool fill(Chunk &chunk);
-    void takeNext();
+    // Takes the next chunk to read from and returns the slot of the one before (or nullptr), which
+    // the caller gives back with release().
+    char *takeNext();
+    void release(char *slot);
 
     Source m_source;
     Check m_check;
@@ -90,6 +104,7 @@ private:
     // The reader's own: the chunk it copies out of, taken off the queue.
     Chunk m_current;
     std::size_t m_position = 0;
+    char *m_held = nullptr; // a chunk read before m_current, whose bytes next() gave back as carry
 
     std::thread m_thread; // last: it starts once everything above exists
 };

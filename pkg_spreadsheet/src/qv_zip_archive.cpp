@@ -516,6 +516,13 @@ std::size_t ZipArchive::Reader::read(char *buffer, std::size_t size)
     return m_ahead ? m_ahead->read(buffer, size) : m_stream->read(buffer, size);
 }
 
+static_assert(ZipArchive::Reader::kCarryBytes == ReadAhead::kCarryBytes);
+
+std::string_view ZipArchive::Reader::readInPlace(std::string_view carry)
+{
+    return m_ahead->next(carry);
+}
+
 bool ZipArchive::Reader::lastReadChecked() const
 {
     return m_ahead && m_ahead->lastReadChecked();
