@@ -10,11 +10,13 @@ ReadAhead::ReadAhead(Source source, std::size_t chunkBytes, std::size_t depth, C
     , m_check(std::move(check))
     , m_chunkBytes(std::max<std::size_t>(chunkBytes, 1))
     , m_depth(std::max<std::size_t>(depth, 1))
-    , m_slots(std::make_unique_for_overwrite<char[]>((kCarryBytes + m_chunkBytes) * (m_depth + 2)))
     , m_nextChunkBytes(std::min<std::size_t>(m_chunkBytes, std::size_t(1) << 16))
 {
+    // One block for all slots: a large one in huge pages (FlatBuffer), which the inflating fills
+    // with a fault per 2 MB rather than per 4 KB.
+    m_slots.reserve((kCarryBytes + m_chunkBytes) * (m_depth + 2));
     for (std::size_t i = m_depth + 2; i-- > 0;) {
-        m_spare.push_back(m_slots.get() + i * (kCarryBytes + m_chunkBytes) + kCarryBytes);
+        m_spare.push_back(m_slots.data() + i * (kCarryBytes + m_chunkBytes) + kCarryBytes);
     }
     m_thread = std::thread(&ReadAhead::produce, this);
 }

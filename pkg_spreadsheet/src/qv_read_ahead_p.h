@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qv_flat_buffer_p.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -89,8 +91,9 @@ private:
     Check m_check;
     const std::size_t m_chunkBytes;
     const std::size_t m_depth;
-    // A slot of m_chunkBytes for every chunk there can be at once: queued, filling, read from.
-    std::unique_ptr<char[]> m_slots;
+    // A slot of kCarryBytes and m_chunkBytes for every chunk there can be at once: queued,
+    // filling, read from. Its room is the slots; its size stays 0.
+    FlatBuffer<char> m_slots;
     std::size_t m_nextChunkBytes; // the producer's: the size of the next chunk it makes
 
     // Shared between the two threads, under m_mutex.
