@@ -363,23 +363,35 @@ std::size_t firstMarked(std::uint64_t marks)
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 // The first of '<', '&' and carriage return in [p, end), or end: eight bytes at a time, as a
-// cell's text is mostly longer than a few bytes.
-const char *findTextStop(const char *p, const char *end)
+// cell's text is mostly longer than a few bytes. With Note, lowBytes is set where a byte up to a
+// line feed (a tab, a line feed) may stand before it: exactly where none does, at times where one
+// stands just after it.
+template <bool Note> const char *findTextStop(const char *p, const char *end, bool &lowBytes)
 {
+    std::uint64_t low = 0;
     if constexpr (kLittleEndian) {
         while (end - p >= 8) {
             const std::uint64_t word = loadEight(p);
             const std::uint64_t hits =
                 bytesEqual(word, '<') | bytesEqual(word, '&') | bytesEqual(word, '\r');
+            if constexpr (Note) {
+                low |= bytesBelow(word, '\n' + 1);
+            }
             if (hits != 0) {
-                return p + firstMarked(hits);
+                p += firstMarked(hits);
+                lowBytes = lowBytes || low != 0;
+                return p;
             }
             p += 8;
         }
     }
     while (p < end && !inPlainClass(*p, kTextStop)) {
+        if constexpr (Note) {
+            low |= static_cast<unsigned char>(*p) <= '\n';
+        }
         ++p;
     }
+    lowBytes = lowBytes || low != 0;
     return p;
 }
 
@@ -551,7 +563,7 @@ private:
     struct Run
     {
         bool text = false; // has a value
-        bool plain = false; // its text needs no conversion (a number's)
+        bool plain = false; // its text needs no conversion (a number's, a text found so)
         bool countValid = true;
         std::size_t textStart = 0;
         std::size_t textSize = 0;
@@ -720,6 +732,7 @@ private:
         const bool keepsText = kind == ValueKind::Text;
         const std::size_t textStart = m_rowTexts.size();
         std::size_t paragraphs = 0;
+        bool lowBytes = false;
         if (!selfClosing) {
             for (;;) {
                 if (startsWith(p, end, "<text:p>")) {
@@ -727,7 +740,8 @@ private:
                     const char *q = paragraphStart;
                     bool entities = false;
                     for (;;) {
-                        q = findTextStop(q, end);
+                        q = keepsText ? findTextStop<true>(q, end, lowBytes)
+                                      : findTextStop<false>(q, end, lowBytes);
                         if (q >= end || *q != '&') {
                             break;
                         }
@@ -776,7 +790,15 @@ private:
         }
         // The views stay valid until the scanner reads on.
         m_scanner.skipLeaf(static_cast<std::size_t>(p - begin), openSize - 1);
-        wholeCell(attributes, kind, textStart, paragraphs);
+        // One paragraph without tabs or line feeds (carriage returns and character references
+        // take the scanner's path), not empty and with nothing to trim at either end: a text
+        // that a sheet shows as it stands, which need not be looked at again when it is stored.
+        bool plainText = false;
+        if (keepsText && paragraphs == 1 && !lowBytes) {
+            const std::string_view text = m_rowTexts.from(textStart);
+            plainText = !text.empty() && isPlainEnd(text.front()) && isPlainEnd(text.back());
+        }
+        wholeCell(attributes, kind, textStart, paragraphs, plainText);
         return true;
     }
 
@@ -841,16 +863,27 @@ private:
         }
     }
 
+    // Whether a text may start or end with the byte and still show as it stands: no blank or
+    // control byte, and no byte of a character beyond ASCII (which may be one trimmed, or a soft
+    // hyphen).
+    static bool isPlainEnd(char c)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 && byte < 0x80;
+    }
+
     static bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
     // A cell taken whole: a text cell's paragraphs (paragraphs of them) stand in the rows' texts
     // from textStart on.
+    // plainText: the text is one that needs no conversion (Run::plain).
     void wholeCell(const CellAttributes &attributes, ValueKind kind, std::size_t textStart,
-        std::size_t paragraphs)
+        std::size_t paragraphs, bool plainText = false)
     {
         Run run = cellRun(attributes, m_scanner.offset(), kind);
         if (kind == ValueKind::Text && paragraphs > 0) {
             run.text = true;
+            run.plain = plainText;
             run.textStart = textStart;
             if (m_rowTexts.size() - run.textStart > 4 * limits::kMaxCellTextCharacters) {
                 refuseLongText(run.offset);
