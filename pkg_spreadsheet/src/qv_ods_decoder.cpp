@@ -222,14 +222,16 @@ bool appendTypedText(TextBuffer &out, ValueKind kind, const CellAttributes &cell
         return true;
     }
     if (kind == ValueKind::Date) {
-        const std::string raw(required(cell[Slot::DateValue], "office:date-value", offset, table));
+        const std::string_view raw =
+            required(cell[Slot::DateValue], "office:date-value", offset, table);
         localtime::DateTime value;
         bool utc = false;
         if (!localtime::parseIsoDate(raw, value, utc)) {
-            throw SpreadsheetError(
-                "The date '" + raw + "' of " + cellName(offset, table) + " is not a date");
+            throw SpreadsheetError("The date '" + std::string(raw) + "' of "
+                + cellName(offset, table) + " is not a date");
         }
-        out += localtime::isoText(value, utc);
+        char text[localtime::kIsoTextBytes];
+        out += std::string_view(text, localtime::writeIsoText(value, utc, text));
         return false;
     }
     // A time: from the third character up to, not including, the last one.
@@ -1112,7 +1114,7 @@ private:
             }
         }
         const auto styleName = attributes[CellAttributes::StyleName];
-        run.style = styleName ? styleNamed(*styleName) : &CellStyle::defaultStyle();
+        run.style = styleName ? styleNamed(*styleName) : m_defaultStyle;
         return run;
     }
 
@@ -1360,6 +1362,8 @@ private:
 
     std::string m_lastStyleName;
     const CellStyle *m_lastStyle = nullptr;
+    // Looked up once: most cells have no style of their own.
+    const CellStyle *const m_defaultStyle = &CellStyle::defaultStyle();
 };
 
 OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive)
