@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -364,13 +368,50 @@ std::size_t firstMarked(std::uint64_t marks)
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
-// The first of '<', '&' and carriage return in [p, end), or end: eight bytes at a time, as a
-// cell's text is mostly longer than a few bytes. With Note, lowBytes is set where a byte up to a
-// line feed (a tab, a line feed) may stand before it: exactly where none does, at times where one
-// stands just after it.
+#if defined(__SSE2__)
+
+// Sixteen bytes at a time: the bit of each byte of the block at p that equals c, or that is at
+// most n.
+inline unsigned bytesEqualMask(__m128i block, char c)
+{
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+}
+
+inline unsigned bytesAtMostMask(__m128i block, unsigned char n)
+{
+    const __m128i capped = _mm_min_epu8(block, _mm_set1_epi8(static_cast<char>(n)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(capped, block)));
+}
+
+inline __m128i loadSixteen(const char *p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+#endif
+
+// The first of '<', '&' and carriage return in [p, end), or end: sixteen or eight bytes at a time,
+// as a cell's text is mostly longer than a few bytes. With Note, lowBytes is set where a byte up
+// to a line feed (a tab, a line feed) may stand before it: exactly where none does, at times where
+// one stands just after it.
 template <bool Note> const char *findTextStop(const char *p, const char *end, bool &lowBytes)
 {
     std::uint64_t low = 0;
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i block = loadSixteen(p);
+        const unsigned hits =
+            bytesEqualMask(block, '<') | bytesEqualMask(block, '&') | bytesEqualMask(block, '\r');
+        if constexpr (Note) {
+            low |= bytesAtMostMask(block, '\n');
+        }
+        if (hits != 0) {
+            lowBytes = lowBytes || low != 0;
+            return p + std::countr_zero(hits);
+        }
+        p += 16;
+    }
+#endif
     if constexpr (kLittleEndian) {
         while (end - p >= 8) {
             const std::uint64_t word = loadEight(p);
@@ -398,9 +439,25 @@ template <bool Note> const char *findTextStop(const char *p, const char *end, bo
 }
 
 // The first byte in [p, end) that ends or spoils a value in double quotes (kValueStop), or end:
-// eight bytes at a time up to the first control byte, byte by byte from there.
+// sixteen or eight bytes at a time up to the first control byte, byte by byte from there.
 const char *findValueStop(const char *p, const char *end)
 {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i block = loadSixteen(p);
+        const unsigned hits = bytesEqualMask(block, '"') | bytesEqualMask(block, '<')
+            | bytesEqualMask(block, '&') | bytesAtMostMask(block, 0x1F);
+        if (hits != 0) {
+            const char *const hit = p + std::countr_zero(hits);
+            if (inPlainClass(*hit, kValueStop)) {
+                return hit;
+            }
+            p = hit;
+            break;
+        }
+        p += 16;
+    }
+#endif
     if constexpr (kLittleEndian) {
         while (end - p >= 8) {
             const std::uint64_t word = loadEight(p);
@@ -411,6 +468,7 @@ const char *findValueStop(const char *p, const char *end)
                 if (inPlainClass(*hit, kValueStop)) {
                     return hit;
                 }
+                p = hit;
                 break;
             }
             p += 8;
