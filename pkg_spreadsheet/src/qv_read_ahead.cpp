@@ -173,7 +173,9 @@ std::string_view ReadAhead::next(std::string_view carry)
         m_held = takeNext();
     }
     char *const start = m_current.bytes - carry.size();
-    std::memmove(start, carry.data(), carry.size());
+    if (!carry.empty()) {
+        std::memmove(start, carry.data(), carry.size());
+    }
     release(m_held);
     m_held = nullptr;
     release(earlier);
