@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 #include <type_traits>
 #include <utility>
 
@@ -39,8 +40,9 @@ inline void copyBytes(char *out, const char *in, std::size_t size)
 }
 
 // A growable array of trivially copyable values for the large arrays of a sheet (tens of millions
-// of cells), grown by doubling. Unlike std::vector it leaves room it hands out unwritten, so that
-// a caller can write in place and commit() what it wrote.
+// of cells), grown by doubling; from 4 MB on a mapping of its own in huge pages (flat::mapHuge()).
+// Unlike std::vector it leaves room it hands out unwritten, so that a caller can write in place
+// and commit() what it wrote.
 template <typename T> class FlatBuffer
 {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -77,6 +79,7 @@ public:
         std::swap(m_data, other.m_data);
         std::swap(m_size, other.m_size);
         std::swap(m_capacity, other.m_capacity);
+        std::swap(m_mapped, other.m_mapped);
     }
 
     T *data() { return m_data; }
@@ -161,7 +164,50 @@ private:
     T *m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
+    bool m_mapped = false; // m_data is a mapping of its own (else from the heap)
 };
+
+namespace flat {
+
+// From this size on a buffer is a mapping of its own in whole huge pages, starting on one, that
+// asks for huge pages: filling it then faults once per 2 MB instead of once per 4 KB page, which
+// on a paravirtualised machine costs several microseconds a fault (some 40 ms for 16 MB written).
+// A buffer grown by realloc moves by remapping, off the huge-page boundary.
+inline constexpr std::size_t kHugePage = std::size_t(2) << 20;
+inline constexpr std::size_t kMapFrom = 2 * kHugePage;
+
+// A mapping of bytes (a multiple of kHugePage) that starts on a huge page and asks for huge
+// pages: a fresh one, or with old (a mapping of oldBytes made here) moved into its start, its
+// pages moved rather than copied. nullptr when the system gives none; old is then kept.
+inline void *mapHuge(std::size_t bytes, void *old = nullptr, std::size_t oldBytes = 0)
+{
+    // A span a huge page longer than needed, of which the part on a huge-page boundary is kept.
+    const std::size_t span = bytes + kHugePage;
+    void *raw = ::mmap(nullptr, span, old ? PROT_NONE : PROT_READ | PROT_WRITE,
+        MAP_PRIVATE | MAP_ANONYMOUS | (old ? MAP_NORESERVE : 0), -1, 0);
+    if (raw == MAP_FAILED) {
+        return nullptr;
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (old
+        && ::mremap(old, oldBytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED,
+               reinterpret_cast<void *>(aligned))
+            == MAP_FAILED) {
+        ::munmap(raw, span);
+        return nullptr;
+    }
+    if (aligned > start) {
+        ::munmap(raw, aligned - start);
+    }
+    if (start + span > aligned + bytes) {
+        ::munmap(reinterpret_cast<void *>(aligned + bytes), start + span - (aligned + bytes));
+    }
+    ::madvise(reinterpret_cast<void *>(aligned), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<void *>(aligned);
+}
+
+} // namespace flat
 
 template <typename T> void FlatBuffer<T>::grow(std::size_t minimum)
 {
@@ -171,6 +217,33 @@ template <typename T> void FlatBuffer<T>::grow(std::size_t minimum)
     }
     if (capacity > static_cast<std::size_t>(-1) / sizeof(T) / 2) {
         throw std::bad_alloc();
+    }
+    if (capacity * sizeof(T) >= flat::kMapFrom) {
+        const std::size_t bytes =
+            (capacity * sizeof(T) + flat::kHugePage - 1) & ~(flat::kHugePage - 1);
+        if (m_mapped) {
+            void *moved = flat::mapHuge(bytes, m_data, m_capacity * sizeof(T));
+            if (!moved) {
+                throw std::bad_alloc();
+            }
+            m_data = static_cast<T *>(moved);
+            m_capacity = bytes / sizeof(T);
+            return;
+        }
+        void *mapped = flat::mapHuge(bytes);
+        if (!mapped) {
+            throw std::bad_alloc();
+        }
+        const std::size_t size = m_size;
+        if (size > 0) {
+            std::memcpy(mapped, static_cast<const void *>(m_data), size * sizeof(T));
+        }
+        release();
+        m_data = static_cast<T *>(mapped);
+        m_size = size;
+        m_capacity = bytes / sizeof(T);
+        m_mapped = true;
+        return;
     }
     void *grown = std::realloc(m_data, capacity * sizeof(T));
     if (!grown) {
@@ -182,9 +255,14 @@ template <typename T> void FlatBuffer<T>::grow(std::size_t minimum)
 
 template <typename T> void FlatBuffer<T>::release()
 {
-    std::free(m_data);
+    if (m_mapped) {
+        ::munmap(static_cast<void *>(m_data), m_capacity * sizeof(T));
+    } else {
+        std::free(m_data);
+    }
     m_data = nullptr;
     m_size = m_capacity = 0;
+    m_mapped = false;
 }
 
 } // namespace qv

@@ -155,10 +155,9 @@ DateTime addToUtcInstant(std::int64_t midnightUtc, std::int64_t milliseconds)
     return result;
 }
 
-std::string isoText(const DateTime &value, bool utc)
+std::size_t writeIsoText(const DateTime &value, bool utc, char *text)
 {
     // At most a sign, 19 digits of year and "-MM-DDTHH:MM:SS.mmmuuuZ".
-    char text[48];
     char *out = text;
     if (value.year >= 0 && value.year <= 9999) {
         out = putDigits(out, static_cast<std::uint64_t>(value.year), 4);
@@ -186,7 +185,13 @@ std::string isoText(const DateTime &value, bool utc)
     if (utc) {
         *out++ = 'Z';
     }
-    return std::string(text, static_cast<std::size_t>(out - text));
+    return static_cast<std::size_t>(out - text);
+}
+
+std::string isoText(const DateTime &value, bool utc)
+{
+    char text[kIsoTextBytes];
+    return std::string(text, writeIsoText(value, utc, text));
 }
 
 std::string clockText(const DateTime &value)

@@ -33,6 +33,10 @@ DateTime addToUtcInstant(std::int64_t midnightUtc, std::int64_t milliseconds);
 // microseconds as three more digits when not zero, "Z" when utc.
 std::string isoText(const DateTime &value, bool utc);
 
+// The same text written into text, which has room for kIsoTextBytes; returns its length.
+inline constexpr std::size_t kIsoTextBytes = 48;
+std::size_t writeIsoText(const DateTime &value, bool utc, char *text);
+
 // "18:00:00": the time of day of value.
 std::string clockText(const DateTime &value);
 

@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -222,14 +226,16 @@ bool appendTypedText(TextBuffer &out, ValueKind kind, const CellAttributes &cell
         return true;
     }
     if (kind == ValueKind::Date) {
-        const std::string raw(required(cell[Slot::DateValue], "office:date-value", offset, table));
+        const std::string_view raw =
+            required(cell[Slot::DateValue], "office:date-value", offset, table);
         localtime::DateTime value;
         bool utc = false;
         if (!localtime::parseIsoDate(raw, value, utc)) {
-            throw SpreadsheetError(
-                "The date '" + raw + "' of " + cellName(offset, table) + " is not a date");
+            throw SpreadsheetError("The date '" + std::string(raw) + "' of "
+                + cellName(offset, table) + " is not a date");
         }
-        out += localtime::isoText(value, utc);
+        char text[localtime::kIsoTextBytes];
+        out += std::string_view(text, localtime::writeIsoText(value, utc, text));
         return false;
     }
     // A time: from the third character up to, not including, the last one.
@@ -362,31 +368,96 @@ std::size_t firstMarked(std::uint64_t marks)
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
-// The first of '<', '&' and carriage return in [p, end), or end: eight bytes at a time, as a
-// cell's text is mostly longer than a few bytes.
-const char *findTextStop(const char *p, const char *end)
+#if defined(__SSE2__)
+
+// Sixteen bytes at a time: the bit of each byte of the block at p that equals c, or that is at
+// most n.
+inline unsigned bytesEqualMask(__m128i block, char c)
 {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+}
+
+inline unsigned bytesAtMostMask(__m128i block, unsigned char n)
+{
+    const __m128i capped = _mm_min_epu8(block, _mm_set1_epi8(static_cast<char>(n)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(capped, block)));
+}
+
+inline __m128i loadSixteen(const char *p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+#endif
+
+// The first of '<', '&' and carriage return in [p, end), or end: sixteen or eight bytes at a time,
+// as a cell's text is mostly longer than a few bytes. With Note, lowBytes is set where a byte up
+// to a line feed (a tab, a line feed) may stand before it: exactly where none does, at times where
+// one stands just after it.
+template <bool Note> const char *findTextStop(const char *p, const char *end, bool &lowBytes)
+{
+    std::uint64_t low = 0;
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i block = loadSixteen(p);
+        const unsigned hits =
+            bytesEqualMask(block, '<') | bytesEqualMask(block, '&') | bytesEqualMask(block, '\r');
+        if constexpr (Note) {
+            low |= bytesAtMostMask(block, '\n');
+        }
+        if (hits != 0) {
+            lowBytes = lowBytes || low != 0;
+            return p + std::countr_zero(hits);
+        }
+        p += 16;
+    }
+#endif
     if constexpr (kLittleEndian) {
         while (end - p >= 8) {
             const std::uint64_t word = loadEight(p);
             const std::uint64_t hits =
                 bytesEqual(word, '<') | bytesEqual(word, '&') | bytesEqual(word, '\r');
+            if constexpr (Note) {
+                low |= bytesBelow(word, '\n' + 1);
+            }
             if (hits != 0) {
-                return p + firstMarked(hits);
+                p += firstMarked(hits);
+                lowBytes = lowBytes || low != 0;
+                return p;
             }
             p += 8;
         }
     }
     while (p < end && !inPlainClass(*p, kTextStop)) {
+        if constexpr (Note) {
+            low |= static_cast<unsigned char>(*p) <= '\n';
+        }
         ++p;
     }
+    lowBytes = lowBytes || low != 0;
     return p;
 }
 
 // The first byte in [p, end) that ends or spoils a value in double quotes (kValueStop), or end:
-// eight bytes at a time up to the first control byte, byte by byte from there.
+// sixteen or eight bytes at a time up to the first control byte, byte by byte from there.
 const char *findValueStop(const char *p, const char *end)
 {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i block = loadSixteen(p);
+        const unsigned hits = bytesEqualMask(block, '"') | bytesEqualMask(block, '<')
+            | bytesEqualMask(block, '&') | bytesAtMostMask(block, 0x1F);
+        if (hits != 0) {
+            const char *const hit = p + std::countr_zero(hits);
+            if (inPlainClass(*hit, kValueStop)) {
+                return hit;
+            }
+            p = hit;
+            break;
+        }
+        p += 16;
+    }
+#endif
     if constexpr (kLittleEndian) {
         while (end - p >= 8) {
             const std::uint64_t word = loadEight(p);
@@ -397,6 +468,7 @@ const char *findValueStop(const char *p, const char *end)
                 if (inPlainClass(*hit, kValueStop)) {
                     return hit;
                 }
+                p = hit;
                 break;
             }
             p += 8;
@@ -465,6 +537,11 @@ public:
               kPart)
     {
         m_scanner.setSourceChecks([&stream] { return stream.lastReadChecked(); });
+        if (stream.readsAhead()) {
+            m_scanner.setChunkSource(
+                [&stream](std::string_view carry) { return stream.readInPlace(carry); },
+                ZipArchive::Reader::kCarryBytes);
+        }
         m_scanner.setLongTextHandler([this] {
             if (!m_cells.empty()) {
                 refuseLongText(m_cells.back().run.offset);
@@ -546,7 +623,7 @@ private:
     struct Run
     {
         bool text = false; // has a value
-        bool plain = false; // its text needs no conversion (a number's)
+        bool plain = false; // its text needs no conversion (a number's, a text found so)
         bool countValid = true;
         std::size_t textStart = 0;
         std::size_t textSize = 0;
@@ -715,6 +792,7 @@ private:
         const bool keepsText = kind == ValueKind::Text;
         const std::size_t textStart = m_rowTexts.size();
         std::size_t paragraphs = 0;
+        bool lowBytes = false;
         if (!selfClosing) {
             for (;;) {
                 if (startsWith(p, end, "<text:p>")) {
@@ -722,7 +800,8 @@ private:
                     const char *q = paragraphStart;
                     bool entities = false;
                     for (;;) {
-                        q = findTextStop(q, end);
+                        q = keepsText ? findTextStop<true>(q, end, lowBytes)
+                                      : findTextStop<false>(q, end, lowBytes);
                         if (q >= end || *q != '&') {
                             break;
                         }
@@ -771,7 +850,15 @@ private:
         }
         // The views stay valid until the scanner reads on.
         m_scanner.skipLeaf(static_cast<std::size_t>(p - begin), openSize - 1);
-        wholeCell(attributes, kind, textStart, paragraphs);
+        // One paragraph without tabs or line feeds (carriage returns and character references
+        // take the scanner's path), not empty and with nothing to trim at either end: a text
+        // that a sheet shows as it stands, which need not be looked at again when it is stored.
+        bool plainText = false;
+        if (keepsText && paragraphs == 1 && !lowBytes) {
+            const std::string_view text = m_rowTexts.from(textStart);
+            plainText = !text.empty() && isPlainEnd(text.front()) && isPlainEnd(text.back());
+        }
+        wholeCell(attributes, kind, textStart, paragraphs, plainText);
         return true;
     }
 
@@ -836,16 +923,27 @@ private:
         }
     }
 
+    // Whether a text may start or end with the byte and still show as it stands: no blank or
+    // control byte, and no byte of a character beyond ASCII (which may be one trimmed, or a soft
+    // hyphen).
+    static bool isPlainEnd(char c)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 && byte < 0x80;
+    }
+
     static bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
     // A cell taken whole: a text cell's paragraphs (paragraphs of them) stand in the rows' texts
     // from textStart on.
+    // plainText: the text is one that needs no conversion (Run::plain).
     void wholeCell(const CellAttributes &attributes, ValueKind kind, std::size_t textStart,
-        std::size_t paragraphs)
+        std::size_t paragraphs, bool plainText = false)
     {
         Run run = cellRun(attributes, m_scanner.offset(), kind);
         if (kind == ValueKind::Text && paragraphs > 0) {
             run.text = true;
+            run.plain = plainText;
             run.textStart = textStart;
             if (m_rowTexts.size() - run.textStart > 4 * limits::kMaxCellTextCharacters) {
                 refuseLongText(run.offset);
@@ -1074,7 +1172,7 @@ private:
             }
         }
         const auto styleName = attributes[CellAttributes::StyleName];
-        run.style = styleName ? styleNamed(*styleName) : &CellStyle::defaultStyle();
+        run.style = styleName ? styleNamed(*styleName) : m_defaultStyle;
         return run;
     }
 
@@ -1322,6 +1420,8 @@ private:
 
     std::string m_lastStyleName;
     const CellStyle *m_lastStyle = nullptr;
+    // Looked up once: most cells have no style of their own.
+    const CellStyle *const m_defaultStyle = &CellStyle::defaultStyle();
 };
 
 OdsDecoder::OdsDecoder(std::unique_ptr<ZipArchive> archive)

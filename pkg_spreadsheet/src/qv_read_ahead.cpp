@@ -10,11 +10,13 @@ ReadAhead::ReadAhead(Source source, std::size_t chunkBytes, std::size_t depth, C
     , m_check(std::move(check))
     , m_chunkBytes(std::max<std::size_t>(chunkBytes, 1))
     , m_depth(std::max<std::size_t>(depth, 1))
-    , m_slots(std::make_unique_for_overwrite<char[]>(m_chunkBytes * (m_depth + 2)))
     , m_nextChunkBytes(std::min<std::size_t>(m_chunkBytes, std::size_t(1) << 16))
 {
+    // One block for all slots: a large one in huge pages (FlatBuffer), which the inflating fills
+    // with a fault per 2 MB rather than per 4 KB.
+    m_slots.reserve((kCarryBytes + m_chunkBytes) * (m_depth + 2));
     for (std::size_t i = m_depth + 2; i-- > 0;) {
-        m_spare.push_back(m_slots.get() + i * m_chunkBytes);
+        m_spare.push_back(m_slots.data() + i * (kCarryBytes + m_chunkBytes) + kCarryBytes);
     }
     m_thread = std::thread(&ReadAhead::produce, this);
 }
@@ -93,17 +95,29 @@ bool ReadAhead::fill(Chunk &chunk)
     return false;
 }
 
-void ReadAhead::takeNext()
+char *ReadAhead::takeNext()
 {
-    std::unique_lock lock(m_mutex);
-    if (m_current.bytes) {
-        m_spare.push_back(m_current.bytes);
+    char *const previous = m_current.bytes;
+    {
+        std::unique_lock lock(m_mutex);
+        m_readyChanged.wait(lock, [this] { return !m_ready.empty(); });
+        m_current = std::move(m_ready.front());
+        m_ready.pop_front();
     }
-    m_readyChanged.wait(lock, [this] { return !m_ready.empty(); });
-    m_current = std::move(m_ready.front());
-    m_ready.pop_front();
     m_position = 0;
-    lock.unlock();
+    m_roomChanged.notify_one();
+    return previous;
+}
+
+void ReadAhead::release(char *slot)
+{
+    if (!slot) {
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_spare.push_back(slot);
+    }
     m_roomChanged.notify_one();
 }
 
@@ -124,6 +138,8 @@ std::size_t ReadAhead::read(char *buffer, std::size_t size)
 
 std::string_view ReadAhead::view()
 {
+    release(m_held);
+    m_held = nullptr;
     while (m_position == m_current.size) {
         if (m_current.error) {
             std::rethrow_exception(m_current.error);
@@ -131,9 +147,40 @@ std::string_view ReadAhead::view()
         if (m_current.end) {
             return {};
         }
-        takeNext();
+        release(takeNext());
     }
     return { m_current.bytes + m_position, m_current.size - m_position };
+}
+
+std::string_view ReadAhead::next(std::string_view carry)
+{
+    // The slots of chunks that carry may lie in, given back once it is copied.
+    char *const earlier = m_held;
+    m_held = nullptr;
+    m_position = m_current.size;
+    while (m_position == m_current.size) {
+        if (m_current.error) {
+            release(earlier);
+            std::rethrow_exception(m_current.error);
+        }
+        if (m_current.end) {
+            // Nothing is read into the slots any more: carry stays as it is.
+            release(earlier);
+            return carry;
+        }
+        // Only a last chunk is empty: a chunk taken before it is given back the same way.
+        release(m_held);
+        m_held = takeNext();
+    }
+    char *const start = m_current.bytes - carry.size();
+    if (!carry.empty()) {
+        std::memmove(start, carry.data(), carry.size());
+    }
+    release(m_held);
+    m_held = nullptr;
+    release(earlier);
+    m_position = m_current.size;
+    return { start, carry.size() + m_current.size };
 }
 
 } // namespace qv

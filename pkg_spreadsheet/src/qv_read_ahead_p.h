@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qv_flat_buffer_p.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -53,6 +55,17 @@ public:
 
     void skip(std::size_t count) { m_position += count; }
 
+    // Room before every chunk for bytes carried in front of it by next().
+    static constexpr std::size_t kCarryBytes = std::size_t(64) << 10;
+
+    // For a reader that reads the chunks in place: every byte after those given so far, up to the
+    // end of a chunk, all of them counted as read, with carry copied in front of them; the view
+    // returned starts with carry's bytes. carry (at most kCarryBytes) may lie in what the last
+    // call gave, which stays valid until it is copied. At the end only carry is given back, as it
+    // was; rethrows like read(). The bytes stay valid until the next call of read(), view() or
+    // next().
+    std::string_view next(std::string_view carry);
+
     // Whether check passed the chunk the last read() or view() took its bytes from: each call
     // takes them from one chunk. False without a check.
     bool lastReadChecked() const { return m_current.checked; }
@@ -69,14 +82,18 @@ private:
 
     void produce();
     bool fill(Chunk &chunk);
-    void takeNext();
+    // Takes the next chunk to read from and returns the slot of the one before (or nullptr), which
+    // the caller gives back with release().
+    char *takeNext();
+    void release(char *slot);
 
     Source m_source;
     Check m_check;
     const std::size_t m_chunkBytes;
     const std::size_t m_depth;
-    // A slot of m_chunkBytes for every chunk there can be at once: queued, filling, read from.
-    std::unique_ptr<char[]> m_slots;
+    // A slot of kCarryBytes and m_chunkBytes for every chunk there can be at once: queued,
+    // filling, read from. Its room is the slots; its size stays 0.
+    FlatBuffer<char> m_slots;
     std::size_t m_nextChunkBytes; // the producer's: the size of the next chunk it makes
 
     // Shared between the two threads, under m_mutex.
@@ -90,6 +107,7 @@ private:
     // The reader's own: the chunk it copies out of, taken off the queue.
     Chunk m_current;
     std::size_t m_position = 0;
+    char *m_held = nullptr; // a chunk read before m_current, whose bytes next() gave back as carry
 
     std::thread m_thread; // last: it starts once everything above exists
 };

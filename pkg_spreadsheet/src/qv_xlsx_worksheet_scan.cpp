@@ -69,6 +69,11 @@ public:
         , m_name(name)
     {
         m_scanner.setSourceChecks([&stream] { return stream.lastReadChecked(); });
+        if (stream.readsAhead()) {
+            m_scanner.setChunkSource(
+                [&stream](std::string_view carry) { return stream.readInPlace(carry); },
+                ZipArchive::Reader::kCarryBytes);
+        }
         m_scanner.setLongTextHandler([this] {
             if (m_inCell) {
                 refuseLongCellText(m_cell.reference, where());

@@ -139,36 +139,34 @@ bool XmlScanner::fill()
     if (m_eof) {
         return false;
     }
-    if (m_pos > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
-        m_consumed += m_pos;
-        m_end -= m_pos;
-        m_validated -= m_pos;
-        m_pos = 0;
-    }
-    // What the buffer holds from its start on is all one node, which needs more: no node is
-    // held beyond the bound, however far the part inflates.
-    if (m_end >= limits::kMaxNodeBytes) {
-        refuseLongNode();
-    }
-    // A piece long while what the buffer holds is small, twice what it holds beyond that.
-    const std::size_t chunk = m_consumed >= kLargeFrom ? kLargeChunk : kChunk;
-    const std::size_t size = m_end < chunk / 2 ? chunk : 2 * m_end;
-    if (m_buffer.size() < size) {
-        // Only the bytes held move.
-        m_buffer.truncate(m_end);
-        m_buffer.reserveTail(size - m_end);
-        m_buffer.commit(size - m_end);
-        std::size_t largest = g_largestBuffer.load(std::memory_order_relaxed);
-        while (size > largest
-            && !g_largestBuffer.compare_exchange_weak(largest, size, std::memory_order_relaxed)) { }
-    }
     std::size_t got = 0;
-    while (got == 0) {
-        got = m_source(m_buffer.data() + m_end, m_buffer.size() - m_end);
-        if (got == 0) {
-            m_eof = true;
-            break;
+    if (m_chunks) {
+        got = readChunk();
+    } else {
+        if (m_pos > 0) {
+            std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
+            m_consumed += m_pos;
+            m_end -= m_pos;
+            m_validated -= m_pos;
+            m_pos = 0;
+        }
+        // What the buffer holds from its start on is all one node, which needs more: no node is
+        // held beyond the bound, however far the part inflates.
+        if (m_end >= limits::kMaxNodeBytes) {
+            refuseLongNode();
+        }
+        // A piece long while what the buffer holds is small, twice what it holds beyond that.
+        const std::size_t chunk = m_consumed >= kLargeFrom ? kLargeChunk : kChunk;
+        const std::size_t size = m_end < chunk / 2 ? chunk : 2 * m_end;
+        // Only the bytes held move.
+        resizeBuffer(size);
+        m_data = m_buffer.data();
+        while (got == 0) {
+            got = m_source(m_buffer.data() + m_end, m_buffer.size() - m_end);
+            if (got == 0) {
+                m_eof = true;
+                break;
+            }
         }
     }
     // Bytes the source checked need no check here, nor do the bytes held back from the last
@@ -178,13 +176,12 @@ bool XmlScanner::fill()
     const bool heldChecked = m_validated == m_end || m_lastReadChecked;
     m_lastReadChecked = checked;
     m_end += got;
-    const std::size_t tail =
-        m_eof ? 0 : incompleteTail(m_buffer.data() + m_validated, m_end - m_validated);
+    const std::size_t tail = m_eof ? 0 : incompleteTail(m_data + m_validated, m_end - m_validated);
     if (checked && heldChecked) {
         m_validated = m_end - tail;
         return true;
     }
-    const std::string_view fresh(m_buffer.data() + m_validated, m_end - tail - m_validated);
+    const std::string_view fresh(m_data + m_validated, m_end - tail - m_validated);
     const std::size_t bad = text::findInvalidUtf8(fresh);
     if (bad != std::string_view::npos) {
         m_nodeOffset = m_consumed + m_validated + bad;
@@ -200,12 +197,73 @@ bool XmlScanner::fill()
     return got > 0;
 }
 
+// fill() from the chunk source: the bytes held (from m_pos on) go on in front of the next chunk,
+// or for a node longer than the source carries, in the scanner's own buffer with the chunk after
+// them. Leaves the bytes held from m_data on and returns how many follow them.
+std::size_t XmlScanner::readChunk()
+{
+    const std::size_t held = m_end - m_pos;
+    const char *const heldBytes = m_data + m_pos;
+    const bool inBuffer = m_data == m_buffer.data();
+    m_data = heldBytes;
+    m_consumed += m_pos;
+    m_validated -= m_pos;
+    m_pos = 0;
+    m_end = held;
+    if (held <= m_maxCarry) {
+        const std::string_view bytes = m_chunks(std::string_view(heldBytes, held));
+        m_data = bytes.data();
+        if (bytes.size() == held) {
+            m_eof = true;
+        }
+        return bytes.size() - held;
+    }
+    // The held bytes first, as the chunk they lie in is given back for the next one.
+    if (heldBytes != m_buffer.data()) {
+        if (inBuffer) {
+            std::memmove(m_buffer.data(), heldBytes, held);
+        } else {
+            resizeBuffer(held);
+            std::memcpy(m_buffer.data(), heldBytes, held);
+        }
+    }
+    m_data = m_buffer.data();
+    // What the buffer holds from its start on is all one node, which needs more: no node is
+    // held beyond the bound, however far the part inflates.
+    if (held >= limits::kMaxNodeBytes) {
+        refuseLongNode();
+    }
+    const std::string_view bytes = m_chunks({});
+    if (bytes.empty()) {
+        m_eof = true;
+        return 0;
+    }
+    resizeBuffer(held + bytes.size());
+    std::memcpy(m_buffer.data() + held, bytes.data(), bytes.size());
+    m_data = m_buffer.data();
+    return bytes.size();
+}
+
+// Gives the buffer room for at least size bytes, keeping those up to m_end.
+void XmlScanner::resizeBuffer(std::size_t size)
+{
+    if (m_buffer.size() >= size) {
+        return;
+    }
+    m_buffer.truncate(std::min(m_end, m_buffer.size()));
+    m_buffer.reserveTail(size - m_buffer.size());
+    m_buffer.commit(size - m_buffer.size());
+    std::size_t largest = g_largestBuffer.load(std::memory_order_relaxed);
+    while (size > largest
+        && !g_largestBuffer.compare_exchange_weak(largest, size, std::memory_order_relaxed)) { }
+}
+
 // Offset (from m_pos) of the needle at or after from, reading more as needed; npos at the end.
 std::size_t XmlScanner::find(std::string_view needle, std::size_t from)
 {
     for (;;) {
         if (from + needle.size() <= available()) {
-            const std::string_view view(m_buffer.data() + m_pos, available());
+            const std::string_view view(m_data + m_pos, available());
             const std::size_t at = view.find(needle, from);
             if (at != std::string_view::npos) {
                 return at;
@@ -279,7 +337,7 @@ XmlScanner::Event XmlScanner::next()
             return Event::End;
         }
         m_nodeOffset = m_consumed + m_pos;
-        if (m_buffer[m_pos] != '<') {
+        if (m_data[m_pos] != '<') {
             const Event event = textNode();
             if (m_nameStarts.empty()) {
                 continue; // white space around the root element
@@ -289,7 +347,7 @@ XmlScanner::Event XmlScanner::next()
         if (available() < 2 && !fill()) {
             fail("the document ends inside a tag");
         }
-        const char second = m_buffer[m_pos + 1];
+        const char second = m_data[m_pos + 1];
         if (second == '/') {
             return endTag();
         }
@@ -312,7 +370,7 @@ XmlScanner::Event XmlScanner::textNode()
     if (end == std::string_view::npos) {
         end = available();
     }
-    const std::string_view raw(m_buffer.data() + m_pos, end);
+    const std::string_view raw(m_data + m_pos, end);
     if (m_nameStarts.empty()) {
         for (char c : raw) {
             if (!isSpace(c)) {
@@ -340,14 +398,14 @@ XmlScanner::Event XmlScanner::markup()
                 return false;
             }
         }
-        return std::string_view(m_buffer.data() + m_pos, prefix.size()) == prefix;
+        return std::string_view(m_data + m_pos, prefix.size()) == prefix;
     };
-    if (m_buffer[m_pos + 1] == '?') {
+    if (m_data[m_pos + 1] == '?') {
         const std::size_t end = find("?>", 2);
         if (end == std::string_view::npos) {
             fail("a processing instruction is not closed");
         }
-        if (end == 2 || !isNameStart(m_buffer[m_pos + 2])) {
+        if (end == 2 || !isNameStart(m_data[m_pos + 2])) {
             fail("a processing instruction has no target");
         }
         m_pos += end + 2;
@@ -395,7 +453,7 @@ void XmlScanner::skipDoctype()
         if (i >= available()) {
             continue;
         }
-        const char c = m_buffer[m_pos + i];
+        const char c = m_data[m_pos + i];
         ++i;
         if (quote) {
             if (c == quote) {
@@ -421,18 +479,17 @@ XmlScanner::Event XmlScanner::endTag()
         if (end == std::string_view::npos) {
             fail("the document ends inside an end tag");
         }
-        const std::string_view tag =
-            endTagName(std::string_view(m_buffer.data() + m_pos + 2, end - 2));
+        const std::string_view tag = endTagName(std::string_view(m_data + m_pos + 2, end - 2));
         fail("the end tag '" + std::string(tag) + "' closes no element");
     }
     std::size_t p = 0;
-    if (!closeTag(m_buffer.data() + m_pos, available(), p, topName())) {
+    if (!closeTag(m_data + m_pos, available(), p, topName())) {
         if (find(">", 2) == std::string_view::npos) {
             fail("the document ends inside an end tag");
         }
-        closeTag(m_buffer.data() + m_pos, available(), p, topName());
+        closeTag(m_data + m_pos, available(), p, topName());
     }
-    m_name = std::string_view(m_buffer.data() + m_pos + 2, topName().size());
+    m_name = std::string_view(m_data + m_pos + 2, topName().size());
     m_depth = m_nameStarts.size() - 1;
     popName();
     m_pos += p;
@@ -467,12 +524,11 @@ XmlScanner::Event XmlScanner::startTag()
 {
     StartTag tag;
     m_attributeCount = 0;
-    if (!parseStartTag(
-            m_buffer.data() + m_pos, available(), m_attributes, m_attributeCount, 0, tag)) {
+    if (!parseStartTag(m_data + m_pos, available(), m_attributes, m_attributeCount, 0, tag)) {
         // The tag runs past the buffer: read up to its end, then parse it once more.
         const std::size_t size = findTagEnd() + 1;
         m_attributeCount = 0;
-        if (!parseStartTag(m_buffer.data() + m_pos, size, m_attributes, m_attributeCount, 0, tag)) {
+        if (!parseStartTag(m_data + m_pos, size, m_attributes, m_attributeCount, 0, tag)) {
             fail("the document ends inside a tag");
         }
     }
@@ -497,7 +553,7 @@ std::size_t XmlScanner::findTagEnd()
             }
             continue;
         }
-        const char *data = m_buffer.data() + m_pos;
+        const char *data = m_data + m_pos;
         const std::size_t size = available();
         while (i < size) {
             const char c = data[i];
@@ -655,7 +711,7 @@ bool XmlScanner::tryLeafElement()
     if (m_pendingEnd || m_nameStarts.empty() || m_validated < m_pos + 2) {
         return false;
     }
-    const char *data = m_buffer.data() + m_pos;
+    const char *data = m_data + m_pos;
     if (data[0] != '<' || !isNameStart(data[1])) {
         return false;
     }
@@ -668,7 +724,7 @@ bool XmlScanner::tryLeafElement()
     return true;
 }
 
-// tryLeafElement() over the size bytes at data == m_buffer + m_pos.
+// tryLeafElement() over the size bytes at data == m_data + m_pos.
 bool XmlScanner::parseLeaf(const char *data, std::size_t size)
 {
     const std::uint64_t start = m_nodeOffset;
@@ -794,7 +850,7 @@ std::string_view XmlScanner::childText(std::size_t index) const
     if (child.textDecoded) {
         return std::string_view(m_leafText).substr(child.textStart, child.textSize);
     }
-    return std::string_view(m_buffer.data() + child.textStart, child.textSize);
+    return std::string_view(m_data + child.textStart, child.textSize);
 }
 
 std::optional<std::string_view> XmlScanner::childAttribute(

@@ -110,6 +110,18 @@ public:
         m_sourceChecked = std::move(lastReadChecked);
     }
 
+    // Reads the source's bytes in place instead of through the source given to the constructor:
+    // next returns the bytes after those it gave last, with carry (at most maxCarry bytes, the
+    // unread end of what it gave before) copied in front of them, and only carry at the end
+    // (ZipArchive::Reader::readInPlace()). A node longer than maxCarry that runs past the end of
+    // what next gave is read into the scanner's own buffer.
+    void setChunkSource(
+        std::function<std::string_view(std::string_view)> next, std::size_t maxCarry)
+    {
+        m_chunks = std::move(next);
+        m_maxCarry = maxCarry;
+    }
+
     // The largest buffer any scanner of the process has held, in bytes, since the last reset:
     // what one node can make the reader hold (for the tests).
     static std::size_t largestBuffer();
@@ -135,7 +147,7 @@ private:
     struct LeafChild
     {
         std::string_view name;
-        std::size_t textStart = 0; // in m_leafText when decoded, else in m_buffer
+        std::size_t textStart = 0; // in m_leafText when decoded, else in m_data
         std::size_t textSize = 0;
         bool textDecoded = false;
         std::size_t attributeBegin = 0;
@@ -143,6 +155,8 @@ private:
     };
 
     bool fill();
+    std::size_t readChunk();
+    void resizeBuffer(std::size_t size);
     [[noreturn]] void refuseLongNode() const;
 
     std::size_t available() const { return m_end - m_pos; }
@@ -173,6 +187,9 @@ private:
     std::function<std::size_t(char *, std::size_t)> m_source;
     std::string m_part;
     FlatBuffer<char> m_buffer; // its size is the room to read into
+    const char *m_data = nullptr; // the bytes scanned: m_buffer's, or those of the chunk source
+    std::function<std::string_view(std::string_view)> m_chunks;
+    std::size_t m_maxCarry = 0;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     std::size_t m_validated = 0;
@@ -210,14 +227,14 @@ inline std::string_view XmlScanner::leafBytes() const
     if (m_pendingEnd || m_nameStarts.empty() || m_validated < m_pos + 2) {
         return {};
     }
-    return { m_buffer.data() + m_pos, m_validated - m_pos };
+    return { m_data + m_pos, m_validated - m_pos };
 }
 
 inline void XmlScanner::skipLeaf(std::size_t length, std::size_t nameLength)
 {
     m_attributeCount = 0;
     m_childCount = 0;
-    m_name = std::string_view(m_buffer.data() + m_pos + 1, nameLength);
+    m_name = std::string_view(m_data + m_pos + 1, nameLength);
     m_depth = m_nameStarts.size();
     m_nodeOffset = m_consumed + m_pos;
     m_pos += length;

@@ -14,6 +14,11 @@
 #include <zip.h>
 #include <zlib.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QV_FOLDED_CRC 1
+#endif
+
 namespace qv {
 
 namespace {
@@ -153,7 +158,89 @@ private:
     zip_error_t m_error;
 };
 
+#ifdef QV_FOLDED_CRC
+
+[[gnu::target("pclmul,sse4.1")]] inline __m128i load(const unsigned char *p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+// block's two halves multiplied by the two constants' and added (xor) to next.
+[[gnu::target("pclmul,sse4.1")]] inline __m128i fold(__m128i block, __m128i constants, __m128i next)
+{
+    const __m128i low = _mm_clmulepi64_si128(block, constants, 0x00);
+    const __m128i high = _mm_clmulepi64_si128(block, constants, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(high, low), next);
+}
+
+// The CRC of size bytes (at least 64, a multiple of 16) folded four blocks of sixteen bytes at a
+// time with carry-less multiplication, then reduced to 32 bits (Barrett); crc is the register as
+// the CRC keeps it (not inverted). The constants are powers of x modulo the zip polynomial, bits
+// reflected.
+[[gnu::target("pclmul,sse4.1")]] std::uint32_t foldedCrc(
+    std::uint32_t crc, const unsigned char *data, std::size_t size)
+{
+    alignas(16) static constexpr std::uint64_t kFold4[] = { 0x0154442bd4, 0x01c6e41596 };
+    alignas(16) static constexpr std::uint64_t kFold1[] = { 0x01751997d0, 0x00ccaa009e };
+    alignas(16) static constexpr std::uint64_t kFold64[] = { 0x0163cd6124, 0 };
+    alignas(16) static constexpr std::uint64_t kBarrett[] = { 0x01db710641, 0x01f7011641 };
+    __m128i x1 = _mm_xor_si128(load(data), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = load(data + 16);
+    __m128i x3 = load(data + 32);
+    __m128i x4 = load(data + 48);
+    data += 64;
+    size -= 64;
+    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i *>(kFold4));
+    while (size >= 64) {
+        x1 = fold(x1, k, load(data));
+        x2 = fold(x2, k, load(data + 16));
+        x3 = fold(x3, k, load(data + 32));
+        x4 = fold(x4, k, load(data + 48));
+        data += 64;
+        size -= 64;
+    }
+    k = _mm_load_si128(reinterpret_cast<const __m128i *>(kFold1));
+    x1 = fold(x1, k, x2);
+    x1 = fold(x1, k, x3);
+    x1 = fold(x1, k, x4);
+    while (size >= 16) {
+        x1 = fold(x1, k, load(data));
+        data += 16;
+        size -= 16;
+    }
+    // 128 bits to 64, then Barrett's reduction to 32.
+    const __m128i mask = _mm_setr_epi32(~0, 0, ~0, 0);
+    x2 = _mm_clmulepi64_si128(x1, k, 0x10);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
+    k = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kFold64));
+    x2 = _mm_srli_si128(x1, 4);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask), k, 0x00), x2);
+    k = _mm_load_si128(reinterpret_cast<const __m128i *>(kBarrett));
+    x2 = _mm_clmulepi64_si128(_mm_and_si128(x1, mask), k, 0x10);
+    x2 = _mm_clmulepi64_si128(_mm_and_si128(x2, mask), k, 0x00);
+    x1 = _mm_xor_si128(x1, x2);
+    return static_cast<std::uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+const bool g_foldedCrc = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+
+#endif
+
 } // namespace
+
+std::uint32_t zipCrc32(std::uint32_t crc, const char *data, std::size_t size)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+#ifdef QV_FOLDED_CRC
+    if (g_foldedCrc && size >= 64) {
+        const std::size_t folded = size & ~std::size_t(15);
+        crc = ~foldedCrc(~crc, bytes, folded);
+        bytes += folded;
+        size -= folded;
+    }
+#endif
+    return static_cast<std::uint32_t>(::crc32_z(crc, bytes, size));
+}
 
 ZipArchive::ZipArchive(std::string bytes)
     : m_bytes(std::make_shared<const std::string>(std::move(bytes)))
@@ -429,6 +516,13 @@ std::size_t ZipArchive::Reader::read(char *buffer, std::size_t size)
     return m_ahead ? m_ahead->read(buffer, size) : m_stream->read(buffer, size);
 }
 
+static_assert(ZipArchive::Reader::kCarryBytes == ReadAhead::kCarryBytes);
+
+std::string_view ZipArchive::Reader::readInPlace(std::string_view carry)
+{
+    return m_ahead->next(carry);
+}
+
 bool ZipArchive::Reader::lastReadChecked() const
 {
     return m_ahead && m_ahead->lastReadChecked();
@@ -554,8 +648,7 @@ std::size_t ZipArchive::Stream::inflate(char *buffer, std::size_t size)
         }
     }
     const std::size_t got = size - zlib.avail_out;
-    state.crc = static_cast<std::uint32_t>(
-        ::crc32_z(state.crc, reinterpret_cast<const Bytef *>(buffer), got));
+    state.crc = zipCrc32(state.crc, buffer, got);
     if (state.ended) {
         if (zlib.total_out != state.expectedSize) {
             fail("it inflates to " + std::to_string(zlib.total_out)

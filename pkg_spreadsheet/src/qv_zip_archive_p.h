@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct zip;
 struct zip_file;
@@ -16,6 +17,11 @@ struct zip_error;
 namespace qv {
 
 class ReadAhead;
+
+// The CRC-32 of a zip entry (zlib's crc32_z): crc of the bytes before, updated with size bytes
+// more. Folded sixteen bytes at a time with carry-less multiplication where the processor has
+// it, as fast as the bytes inflate; zlib's table-driven crc32_z elsewhere.
+std::uint32_t zipCrc32(std::uint32_t crc, const char *data, std::size_t size);
 
 // Bounds that keep a hostile archive from exhausting memory; far above any real briefing.
 namespace limits {
@@ -123,6 +129,14 @@ public:
 
         // Whether the entry is inflated on a second thread.
         bool readsAhead() const { return m_ahead != nullptr; }
+
+        // Bytes that readInPlace() carries at most.
+        static constexpr std::size_t kCarryBytes = std::size_t(64) << 10;
+
+        // When it reads ahead: the inflated bytes in place rather than copied by read(), a
+        // chunk at a time, each with carry (at most kCarryBytes, the end of the last chunk or
+        // anywhere else) copied in front of it; only carry at the end (ReadAhead::next()).
+        std::string_view readInPlace(std::string_view carry);
 
         // Whether the bytes of the last read() were found, on the second thread, to be valid
         // UTF-8 without a NUL character, beginning and ending on whole characters with what they

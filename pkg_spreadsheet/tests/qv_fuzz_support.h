@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,25 +68,51 @@ void recordNode(std::string &out, XmlScanner::Event event, std::size_t depth, st
 
 // Walks a document read in pieces whose sizes follow the seed (0: whole). The Leaves walk writes
 // an element taken whole as the StartElement, Text and EndElement nodes next() gives for it, so
-// both walks of one document must give the same record.
-inline Scan scan(std::string_view xml, std::uint32_t seed, Walk walk)
+// both walks of one document must give the same record. With a carry, the pieces are read in
+// place as the chunks of a read-ahead source that carries up to that many bytes in front of
+// each (ZipArchive::Reader::readInPlace()), in the same sizes.
+inline Scan scan(std::string_view xml, std::uint32_t seed, Walk walk, std::size_t carry = 0)
 {
     using Event = XmlScanner::Event;
     std::size_t position = 0;
     std::uint32_t state = seed;
+    auto nextPiece = [&](std::size_t size) {
+        std::size_t piece = size;
+        if (seed != 0) {
+            state = state * 1103515245u + 12345u;
+            piece = std::min<std::size_t>(size, 1 + (state >> 16) % 17);
+        }
+        return std::min(piece, xml.size() - position);
+    };
     XmlScanner scanner(
         [&](char *buffer, std::size_t size) {
-            std::size_t piece = size;
-            if (seed != 0) {
-                state = state * 1103515245u + 12345u;
-                piece = std::min<std::size_t>(size, 1 + (state >> 16) % 17);
-            }
-            piece = std::min(piece, xml.size() - position);
+            const std::size_t piece = nextPiece(size);
             std::copy_n(xml.data() + position, piece, buffer);
             position += piece;
             return piece;
         },
         "fuzz.xml");
+    // The chunks given last, which the carried bytes may lie in.
+    std::deque<std::string> chunks;
+    if (carry > 0) {
+        scanner.setChunkSource(
+            [&](std::string_view carried) -> std::string_view {
+                if (carried.size() > carry) {
+                    std::abort(); // more than the source carries
+                }
+                const std::size_t piece = nextPiece(xml.size());
+                if (piece == 0) {
+                    return carried;
+                }
+                chunks.push_back(std::string(carried) + std::string(xml.substr(position, piece)));
+                position += piece;
+                if (chunks.size() > 2) {
+                    chunks.pop_front();
+                }
+                return chunks.back();
+            },
+            carry);
+    }
     const auto none = [](std::string_view) { return std::optional<std::string_view>(); };
     Scan result;
     bool inLeaf = false;

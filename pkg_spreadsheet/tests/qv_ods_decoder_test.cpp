@@ -144,6 +144,22 @@ TEST(OdsDecoder, ReadsValuesOfEveryKind)
             "<table:table-cell   office:value-type='string'><text:p>&#65;&#x42;&#13;&#10;"
             "c</text:p></table:table-cell>",
             "AB&hrt;c" },
+        // A text read straight from the bytes is stored as it stands only when a sheet shows it
+        // so: blanks at the ends, tabs and line feeds (in the first eight bytes or past them), a
+        // soft hyphen first and characters beyond ASCII at the ends take the conversion.
+        { "blanks at the ends of a text",
+            "<table:table-cell office:value-type=\"string\"><text:p>  a b  </text:p>"
+            "</table:table-cell>",
+            "a b" },
+        { "tab and line feed written out",
+            "<table:table-cell><text:p>a\tb</text:p></table:table-cell>"
+            "<table:table-cell><text:p>0123456789\tab\ncd</text:p></table:table-cell>",
+            "a&tab;b\t0123456789&tab;ab&hrt;cd" },
+        { "soft hyphen first and accents at the ends",
+            "<table:table-cell><text:p>\xC2\xAD"
+            "ab</text:p></table:table-cell>"
+            "<table:table-cell><text:p>\xC3\xA9t\xC3\xA9</text:p></table:table-cell>",
+            "ab\t\xC3\xA9t\xC3\xA9" },
         { "covered cell with a paragraph",
             "<table:covered-table-cell><text:p>under</text:p></table:covered-table-cell>",
             "under" },

@@ -74,6 +74,27 @@ std::string viewAll(ReadAhead &reader, std::size_t size)
     return all;
 }
 
+// The same through next(), a few of the last bytes given (up to the most it carries) carried in
+// front of the next chunk each time: each chunk must start with them and go on where the last
+// one ended.
+std::string nextAll(ReadAhead &reader)
+{
+    std::string all;
+    std::string_view last;
+    for (std::size_t k = 0;; ++k) {
+        const std::size_t count =
+            std::min({ last.size(), ReadAhead::kCarryBytes, k % 3 == 0 ? std::size_t(-1) : k % 5 });
+        const std::string carried(last.substr(last.size() - count));
+        const std::string_view bytes = reader.next(last.substr(last.size() - count));
+        EXPECT_EQ(bytes.substr(0, count), carried);
+        if (bytes.size() == count) {
+            return all;
+        }
+        all.append(bytes.substr(count));
+        last = bytes;
+    }
+}
+
 // A source over given bytes that gives at most `piece` bytes a call and throws once `failAfter`
 // bytes are out. Only the read-ahead thread touches it until the ReadAhead is destroyed.
 struct ScriptedSource
@@ -145,6 +166,12 @@ TEST(QVReadAhead, GivesTheSourceBytesInOrder)
             EXPECT_EQ(viewAll(ahead, c.readSize), viewed.bytes);
             EXPECT_TRUE(ahead.view().empty());
         }
+        ScriptedSource inPlace { pattern(c.size), c.piece };
+        {
+            ReadAhead ahead(inPlace.source(), c.chunk, c.depth);
+            EXPECT_EQ(nextAll(ahead), inPlace.bytes);
+            EXPECT_EQ(ahead.next("ab"), "ab"); // the end stays the end
+        }
     }
 }
 
@@ -196,6 +223,20 @@ TEST(QVReadAhead, ReportsTheSourceErrorAfterTheBytesBeforeIt)
                 EXPECT_STREQ(error.what(), "inflate failed");
             }
             EXPECT_EQ(got, viewed.bytes.substr(0, c.failAfter));
+        }
+        ScriptedSource inPlace { pattern(200), c.piece, c.failAfter };
+        {
+            ReadAhead ahead(inPlace.source(), 16, 2);
+            std::string got;
+            try {
+                for (std::string_view bytes; !(bytes = ahead.next({})).empty();) {
+                    got.append(bytes);
+                }
+                ADD_FAILURE() << "no error";
+            } catch (const std::runtime_error &error) {
+                EXPECT_STREQ(error.what(), "inflate failed");
+            }
+            EXPECT_EQ(got, inPlace.bytes.substr(0, c.failAfter));
         }
         EXPECT_EQ(source.callsAfterFinish, 0);
     }
@@ -448,6 +489,33 @@ TEST(QVZipArchive, InflatesEntriesAndRefusesThoseThatDoNotCheckOut)
                 EXPECT_EQ(got, content);
             }
         }
+    }
+}
+
+// The archive's CRC gives zlib's for every length and alignment, the folded part and the rest
+// alike, and for a text checked in pieces of any sizes.
+TEST(QVZipArchive, ComputesTheCrcAsZlibDoes)
+{
+    const std::string bytes = randomBytes(4096 + 64);
+    auto zlibCrc = [](std::uint32_t crc, const char *data, std::size_t size) {
+        return static_cast<std::uint32_t>(
+            crc32_z(crc, reinterpret_cast<const Bytef *>(data), size));
+    };
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        for (std::size_t size = 0; size <= 300; ++size) {
+            ASSERT_EQ(qv::zipCrc32(0, bytes.data() + offset, size),
+                zlibCrc(0, bytes.data() + offset, size))
+                << "offset " << offset << ", size " << size;
+        }
+    }
+    const std::uint32_t whole = zlibCrc(0, bytes.data(), bytes.size());
+    EXPECT_EQ(qv::zipCrc32(0, bytes.data(), bytes.size()), whole);
+    for (const std::size_t piece : { 1u, 63u, 64u, 100u, 1000u }) {
+        std::uint32_t crc = 0;
+        for (std::size_t at = 0; at < bytes.size(); at += piece) {
+            crc = qv::zipCrc32(crc, bytes.data() + at, std::min(piece, bytes.size() - at));
+        }
+        EXPECT_EQ(crc, whole) << "pieces of " << piece;
     }
 }
 

@@ -76,6 +76,54 @@ TEST(XmlScanner, LeafElementsGiveTheNodesOfTheNodeByNodeWalk)
     }
 }
 
+// Read in place from a read-ahead source's chunks, each with the bytes the scanner holds carried
+// in front of it, a document gives the nodes and the errors (message and offset) of one read by
+// copies in the same pieces: nodes that straddle chunks, and nodes longer than the carry, which
+// the scanner reads into its own buffer.
+TEST(XmlScanner, ReadsChunksInPlaceAsItReadsCopies)
+{
+    const std::string longText(300, 'x');
+    const std::string longValue(200, 'v');
+
+    struct Case
+    {
+        const char *what;
+        std::string xml;
+    };
+
+    const Case cases[] = {
+        { "cells",
+            inRow("<c r=\"B7\" t=\"s\"><v>12</v></c><c r=\"C7\"><v>4.5</v></c>"
+                + std::string("<c t=\"str\"><v>a&amp;b\r\nc</v></c>")) },
+        { "long text and attribute",
+            inRow("<c r=\"" + longValue + "\"><v>" + longText + "</v></c><c><v>1</v></c>") },
+        { "comment, CDATA and declaration",
+            "<?xml version=\"1.0\"?><!DOCTYPE a><a><!--" + longText + "--><![CDATA[" + longText
+                + "]]><b/></a>" },
+        { "multi-byte characters",
+            inRow("<c><v>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" + longText + "\xC3\xA9</v></c>") },
+        { "invalid UTF-8", inRow("<c><v>" + longText + "\xC3(</v></c>") },
+        { "NUL character", inRow("<c><v>ab" + std::string(1, '\0') + "</v></c>") },
+        { "mismatched end tag", inRow("<c><v>" + longText + "</w></c>") },
+        { "unclosed", "<a><b>" + longText },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::uint32_t seed : kSeeds) {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            for (const Walk walk : { Walk::Events, Walk::Leaves }) {
+                const Scan copied = qv::fuzz::scan(c.xml, seed, walk);
+                for (const std::size_t carry : { 1u, 8u, 64u, 1u << 16 }) {
+                    SCOPED_TRACE("carry " + std::to_string(carry));
+                    const Scan inPlace = qv::fuzz::scan(c.xml, seed, walk, carry);
+                    EXPECT_EQ(inPlace.nodes, copied.nodes);
+                    EXPECT_EQ(inPlace.error, copied.error);
+                }
+            }
+        }
+    }
+}
+
 TEST(XmlScanner, LeafElementsRejectWhatTheNodeByNodeWalkRejects)
 {
     struct Case
