@@ -6,8 +6,11 @@
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_animations.h>
 
+#include <QImage>
 #include <QPainter>
+#include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -29,6 +32,30 @@ QVSpinner::QVSpinner(
     connect(m_controller, &QVariantAnimation::valueChanged, this, [this] { update(); });
     runOnlyWhileShown(this, m_controller);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    prepareImageSoon();
+}
+
+void QVSpinner::prepareImageSoon()
+{
+    // In a turn of its own, once the spinner stands in its theme: its first frame, when a run
+    // starts, then finds the icon's image made (rendering the gear's SVG is most of a frame).
+    QTimer::singleShot(0, this, [this] {
+        const qreal ratio = devicePixelRatioF();
+        const int pixels = std::max(1, static_cast<int>(std::lround(m_size * ratio)));
+        QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QVIcon::paint(&painter, QRectF(0, 0, m_size, m_size), m_icon, color());
+    });
+}
+
+bool QVSpinner::event(QEvent *event)
+{
+    if (event->type() == QVThemeScope::themeChangeEventType()) {
+        prepareImageSoon();
+    }
+    return QWidget::event(event);
 }
 
 double QVSpinner::angle() const

@@ -33,9 +33,12 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void prepareImageSoon();
+
     QVIcons m_icon;
     double m_size;
     std::optional<QColor> m_color;
