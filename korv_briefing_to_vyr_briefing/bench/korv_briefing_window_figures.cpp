@@ -126,6 +126,17 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
+        if (m_thresholdMs >= 0 && m_depth > 0 && event->type() == QEvent::Paint
+            && started.isValid()) {
+            const double before = threadCpuMs();
+            const bool handled = QVMicrotaskApplication<QApplication>::notify(receiver, event);
+            const double spent = threadCpuMs() - before;
+            if (spent > 0.5) {
+                std::fprintf(stderr, "    paint %s %s: %.1f ms own\n",
+                    receiver->metaObject()->className(), qPrintable(receiver->objectName()), spent);
+            }
+            return handled;
+        }
         if (m_thresholdMs < 0 || m_depth > 0 || QThread::currentThread() != thread()) {
             return QVMicrotaskApplication<QApplication>::notify(receiver, event);
         }
