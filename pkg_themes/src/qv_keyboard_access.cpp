@@ -266,6 +266,7 @@ public:
     }
 
     QMetaObject::Connection m_gone;
+    QPointer<QWidget> m_ringedWhenLeft;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -277,23 +278,41 @@ public:
             auto *widget = static_cast<QWidget *>(watched);
             const auto reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason == Qt::ActiveWindowFocusReason) {
-                // A window coming back keeps the ring where it was.
+                // A window coming back keeps the ring where it was, or gives it back to the
+                // control that wore it when the window gave the keyboard away (a dialog's own
+                // controls may have taken the ring meanwhile).
                 if (widget == ringed && frame) {
                     frame->update();
+                } else if (widget == m_ringedWhenLeft) {
+                    setRinged(widget);
                 }
                 break;
+            }
+            // Within the window it left, the focus moved on: what came back would be stale.
+            if (m_ringedWhenLeft && widget->window() == m_ringedWhenLeft->window()) {
+                m_ringedWhenLeft = nullptr;
             }
             setRinged(
                 showsRing(reason) && (widget->focusPolicy() & Qt::TabFocus) ? widget : nullptr);
             break;
         }
-        case QEvent::FocusOut:
-            if (watched == ringed
-                && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason
-                && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        case QEvent::FocusOut: {
+            if (watched != ringed) {
+                break;
+            }
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            // The keyboard going to another window (whatever the reason Qt gives, which depends
+            // on when that window became active): the ring comes back with this window.
+            const QWidget *next = QApplication::focusWidget();
+            if (reason == Qt::ActiveWindowFocusReason
+                || (next && next->window() != ringed->window())) {
+                m_ringedWhenLeft = ringed;
+            }
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
                 setRinged(nullptr);
             }
             break;
+        }
         case QEvent::KeyPress: {
             auto *key = static_cast<QKeyEvent *>(event);
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
@@ -106,6 +107,51 @@ TEST(KeyboardFocus, RingsKeyboardFocusPressesOnEnterAndWalksTabStops)
     EXPECT_EQ(qvTabStops(&scope), QList<QWidget *> { inside });
     panel->hide();
     EXPECT_EQ(qvTabStops(&scope), (QList<QWidget *> { first, second }));
+}
+
+// A dialog opened from the keyboard and closed again gives the ring back to the control that
+// wore it, whatever the dialog's own controls did with the ring meanwhile and whatever reason Qt
+// gives for their focus (it depends on when the dialog became active, so the focus changes are
+// sent here as the platform sends them, step by step); a control focused by the mouse in the
+// window meanwhile gets no ring when the window comes back.
+TEST(KeyboardFocus, TheRingComesBackWithTheWindowThatGaveTheKeyboardAway)
+{
+    QVThemeScope scope(std::make_shared<const QVThemeData>());
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    auto *first = new Button(row);
+    auto *second = new Button(row);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    scope.setChild(row);
+    scope.show();
+    QWidget dialog;
+    auto *inside = new Button(&dialog);
+    dialog.show();
+    const auto focus = [](QWidget *widget, QEvent::Type type, Qt::FocusReason reason) {
+        QFocusEvent event(type, reason);
+        QCoreApplication::sendEvent(widget, &event);
+    };
+    const auto roundTrip = [&](QWidget *from, Qt::FocusReason inDialog) {
+        focus(from, QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        focus(inside, QEvent::FocusIn, inDialog);
+        focus(inside, QEvent::FocusOut, Qt::OtherFocusReason);
+        focus(from, QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    };
+
+    for (const Qt::FocusReason reason : { Qt::ActiveWindowFocusReason, Qt::TabFocusReason,
+             Qt::OtherFocusReason, Qt::MouseFocusReason }) {
+        focus(second, QEvent::FocusIn, Qt::TabFocusReason);
+        ASSERT_EQ(qvFocusRingWidget(), second);
+        roundTrip(second, reason);
+        EXPECT_EQ(qvFocusRingWidget(), second) << reason;
+    }
+
+    focus(second, QEvent::FocusOut, Qt::MouseFocusReason);
+    focus(first, QEvent::FocusIn, Qt::MouseFocusReason);
+    ASSERT_EQ(qvFocusRingWidget(), nullptr);
+    roundTrip(first, Qt::TabFocusReason);
+    EXPECT_EQ(qvFocusRingWidget(), nullptr);
 }
 
 // The names of controls without a text of their own, in English and Dutch.
