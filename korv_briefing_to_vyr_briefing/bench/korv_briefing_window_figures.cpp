@@ -141,8 +141,11 @@ public:
             return QVMicrotaskApplication<QApplication>::notify(receiver, event);
         }
         const int type = event->type();
-        const QByteArray receiverName =
+        QByteArray receiverName =
             QByteArray(receiver->metaObject()->className()) + ' ' + receiver->objectName().toUtf8();
+        if (const auto *timer = qobject_cast<QTimer *>(receiver)) {
+            receiverName += "every " + QByteArray::number(timer->interval()) + " ms";
+        }
         const double before = threadCpuMs();
         ++m_depth;
         bool handled = false;
