@@ -88,6 +88,7 @@ public:
             m_receiver = nullptr;
             m_items.clear();
         }
+        m_taken.clear();
         delete receiver;
     }
 
@@ -106,6 +107,10 @@ private:
     std::deque<Item> m_items;
     bool m_wakePending = false;
     MailboxReceiver *m_receiver;
+    // Messages taken from m_items in one go and not yet handed over; older than any in m_items.
+    // Only the listening thread touches them, so a slice takes the mutex once, not per message,
+    // and a sender seldom waits for it.
+    std::deque<Item> m_taken;
 };
 
 struct MailboxHolder
@@ -143,16 +148,23 @@ class PortChannel : public std::enable_shared_from_this<PortChannel>
 public:
     void post(const PortMessage &message)
     {
-        std::lock_guard lock(m_mutex);
-        if (m_closed) {
-            return;
+        std::shared_ptr<ThreadMailbox> mailbox;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_closed) {
+                return;
+            }
+            if (!m_mailbox) {
+                m_queue.push_back(message);
+                m_wake.notify_all();
+                return;
+            }
+            mailbox = m_mailbox;
         }
-        if (m_mailbox) {
-            m_mailbox->push({ weak_from_this(), message });
-            return;
-        }
-        m_queue.push_back(message);
-        m_wake.notify_all();
+        // Outside the port's mutex, so that the listening thread seldom waits for a sender. One
+        // sender's messages still arrive in the order sent; a message that arrives after close()
+        // is dropped on delivery.
+        mailbox->push({ weak_from_this(), message });
     }
 
     void listen(ReceivePort::Handler handler)
@@ -162,7 +174,7 @@ public:
         if (m_closed) {
             return;
         }
-        m_handler = std::move(handler);
+        m_handler.store(std::make_shared<const ReceivePort::Handler>(std::move(handler)));
         m_mailbox = std::move(mailbox);
         for (auto &message : m_queue) {
             m_mailbox->push({ weak_from_this(), std::move(message) });
@@ -172,35 +184,52 @@ public:
 
     std::optional<PortMessage> take(int timeoutMs)
     {
-        std::unique_lock lock(m_mutex);
-        const auto ready = [this] { return m_closed || !m_queue.empty(); };
-        if (timeoutMs < 0) {
-            m_wake.wait(lock, ready);
-        } else {
-            m_wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+        const std::lock_guard receiving(m_receiveMutex);
+        if (m_closedFlag.load(std::memory_order_acquire)) {
+            m_taken.clear();
+            return std::nullopt;
         }
-        return popLocked();
+        if (m_taken.empty()) {
+            std::unique_lock lock(m_mutex);
+            const auto ready = [this] { return m_closed || !m_queue.empty(); };
+            if (timeoutMs < 0) {
+                m_wake.wait(lock, ready);
+            } else {
+                m_wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+            }
+            m_taken.swap(m_queue);
+        }
+        return popTaken();
     }
 
     std::optional<PortMessage> tryTake()
     {
-        std::lock_guard lock(m_mutex);
-        return popLocked();
+        const std::lock_guard receiving(m_receiveMutex);
+        if (m_closedFlag.load(std::memory_order_acquire)) {
+            m_taken.clear();
+            return std::nullopt;
+        }
+        if (m_taken.empty()) {
+            const std::lock_guard lock(m_mutex);
+            m_taken.swap(m_queue);
+        }
+        return popTaken();
     }
 
     void close()
     {
-        ReceivePort::Handler handler;
+        std::shared_ptr<const ReceivePort::Handler> handler;
         {
             std::lock_guard lock(m_mutex);
             if (m_closed) {
                 return;
             }
             m_closed = true;
+            m_closedFlag.store(true, std::memory_order_release);
             m_queue.clear();
             m_mailbox.reset();
             // Destroyed outside the lock: close() may run inside the handler itself.
-            handler = std::move(m_handler);
+            handler = m_handler.exchange(nullptr);
             m_wake.notify_all();
         }
     }
@@ -211,30 +240,25 @@ public:
         return m_closed;
     }
 
-    // Hands one message from the mailbox to the handler; a closed port drops it.
+    // Hands one message from the mailbox to the handler; a closed port drops it. Runs on the
+    // listening thread without the port's mutex, which the senders take for every message.
     void deliver(const PortMessage &message)
     {
-        ReceivePort::Handler handler;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_closed) {
-                return;
-            }
-            handler = m_handler;
-        }
-        if (handler) {
-            handler(message);
+        // A reference held for the call: close() may run inside the handler itself.
+        const std::shared_ptr<const ReceivePort::Handler> handler = m_handler.load();
+        if (handler && *handler) {
+            (*handler)(message);
         }
     }
 
 private:
-    std::optional<PortMessage> popLocked()
+    std::optional<PortMessage> popTaken()
     {
-        if (m_queue.empty()) {
+        if (m_taken.empty()) {
             return std::nullopt;
         }
-        PortMessage message = std::move(m_queue.front());
-        m_queue.pop_front();
+        PortMessage message = std::move(m_taken.front());
+        m_taken.pop_front();
         return message;
     }
 
@@ -242,8 +266,15 @@ private:
     std::condition_variable m_wake;
     std::deque<PortMessage> m_queue;
     bool m_closed = false;
+    // A polling receiver takes every waiting message at once and hands them out from here, so
+    // that it takes the senders' mutex once per batch, not per message. What is left here when
+    // the port closes is dropped by the next take.
+    std::mutex m_receiveMutex;
+    std::deque<PortMessage> m_taken;
+    std::atomic<bool> m_closedFlag = false;
     std::shared_ptr<ThreadMailbox> m_mailbox;
-    ReceivePort::Handler m_handler;
+    // Set by listen() and taken by close(): null before, after, and on a polled port.
+    std::atomic<std::shared_ptr<const ReceivePort::Handler>> m_handler;
 };
 
 namespace {
@@ -253,6 +284,9 @@ void ThreadMailbox::deliverSlice()
     {
         std::lock_guard lock(m_mutex);
         m_wakePending = false;
+        if (m_taken.empty()) {
+            m_taken.swap(m_items);
+        }
     }
 
     // Whatever ends the slice (its budget, or a handler or microtask that throws), what is
@@ -264,7 +298,7 @@ void ThreadMailbox::deliverSlice()
         ~Leave()
         {
             std::lock_guard lock(mailbox.m_mutex);
-            if (!mailbox.m_items.empty()) {
+            if (!mailbox.m_taken.empty() || !mailbox.m_items.empty()) {
                 mailbox.wakeLocked();
             }
         }
@@ -273,18 +307,11 @@ void ThreadMailbox::deliverSlice()
     auto &microtasks = MicrotaskQueue::current();
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::microseconds(g_sliceBudget.load());
-    while (true) {
-        std::optional<Item> item;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_items.empty()) {
-                return;
-            }
-            item = std::move(m_items.front());
-            m_items.pop_front();
-        }
-        if (auto channel = item->channel.lock()) {
-            channel->deliver(item->message);
+    while (!m_taken.empty()) {
+        const Item item = std::move(m_taken.front());
+        m_taken.pop_front();
+        if (auto channel = item.channel.lock()) {
+            channel->deliver(item.message);
             // Everything this message's handling started finishes before the next is handled.
             microtasks.drainBetweenTasks();
         }
