@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -197,9 +196,9 @@ bool staysInFolder(const QString &name)
         && name != QLatin1String("..");
 }
 
-// The row reports of a conversion, built ahead on a thread of their own while the conversion
-// works on earlier rows; the conversion takes and sends each just before its row's work, as if it
-// had built it there. A row that fails leaves the reports built after it unsent.
+// The row reports of a conversion, built ahead on threads of their own while the conversion works
+// on earlier rows; the conversion takes and sends each just before its row's work, as if it had
+// built it there. A row that fails leaves the reports built after it unsent.
 class RowReportsAhead
 {
 public:
@@ -208,9 +207,12 @@ public:
         : m_rows(rows)
         , m_kept(kept)
         , m_count(kept ? kept->size() : (rows.size() > 0 ? rows.size() - 1 : 0))
+        , m_chunkCount((m_count + kChunk - 1) / kChunk)
     {
-        if (m_count > 0) {
-            m_thread = std::thread([this] { build(); });
+        const std::size_t threads = std::min({ builderCount(), m_chunkCount, kSlots });
+        m_threads.reserve(threads);
+        for (std::size_t t = 0; t < threads; ++t) {
+            m_threads.emplace_back([this, t, threads] { build(t, threads); });
         }
     }
 
@@ -221,8 +223,8 @@ public:
             m_stop = true;
         }
         m_space.notify_all();
-        if (m_thread.joinable()) {
-            m_thread.join();
+        for (std::thread &thread : m_threads) {
+            thread.join();
         }
     }
 
@@ -234,53 +236,86 @@ public:
     {
         if (m_next == m_current.size()) {
             std::unique_lock lock(m_mutex);
-            m_ready.wait(lock, [this] { return !m_chunks.empty() || m_failure; });
-            if (m_chunks.empty()) {
-                std::rethrow_exception(m_failure);
+            Slot &slot = m_slots[m_taken % kSlots];
+            m_ready.wait(lock, [&] { return slot.filled || slot.failure; });
+            if (!slot.filled) {
+                std::rethrow_exception(slot.failure);
             }
-            m_current = std::move(m_chunks.front());
-            m_chunks.pop_front();
+            m_current = std::move(slot.reports);
+            slot.filled = false;
+            ++m_taken;
             lock.unlock();
-            m_space.notify_one();
+            m_space.notify_all();
             m_next = 0;
         }
         return std::move(m_current[m_next++]);
     }
 
 private:
-    // Reports are handed over in chunks, so that the two threads meet once per chunk, not per
-    // row; a few chunks ahead at most.
+    // Reports are handed over in chunks, so that the threads meet once per chunk, not per row; a
+    // few chunks ahead at most.
     static constexpr std::size_t kChunk = 256;
-    static constexpr std::size_t kMostChunks = 8;
+    static constexpr std::size_t kSlots = 8;
 
-    void build()
+    struct Slot
     {
-        try {
-            for (std::size_t i = 0; i < m_count;) {
-                std::vector<QString> chunk;
-                chunk.reserve(std::min(kChunk, m_count - i));
-                for (; i < m_count && chunk.size() < kChunk; ++i) {
-                    chunk.push_back(briefingRowReport(m_rows, m_kept ? (*m_kept)[i] : i + 1));
-                }
+        std::vector<QString> reports;
+        bool filled = false;
+        std::exception_ptr failure;
+    };
+
+    // Building a report is mostly writing fresh memory, which one thread cannot do as fast as the
+    // conversion sends them; a few share the work, chunk by chunk.
+    static std::size_t builderCount()
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return cores >= 4 ? 2 : 1;
+    }
+
+    // Builds every `step`th chunk from `first`, each once the conversion has room for it.
+    void build(std::size_t first, std::size_t step)
+    {
+        for (std::size_t chunk = first; chunk < m_chunkCount; chunk += step) {
+            {
                 std::unique_lock lock(m_mutex);
-                m_space.wait(lock, [this] { return m_chunks.size() < kMostChunks || m_stop; });
+                m_space.wait(lock, [&] { return chunk < m_taken + kSlots || m_stop; });
                 if (m_stop) {
                     return;
                 }
-                m_chunks.push_back(std::move(chunk));
-                lock.unlock();
-                m_ready.notify_one();
             }
-        } catch (...) {
-            const std::lock_guard lock(m_mutex);
-            m_failure = std::current_exception();
+            std::vector<QString> reports;
+            std::exception_ptr failure;
+            try {
+                const std::size_t begin = chunk * kChunk;
+                const std::size_t end = std::min(begin + kChunk, m_count);
+                reports.reserve(end - begin);
+                for (std::size_t i = begin; i < end; ++i) {
+                    reports.push_back(briefingRowReport(m_rows, m_kept ? (*m_kept)[i] : i + 1));
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                Slot &slot = m_slots[chunk % kSlots];
+                if (failure) {
+                    slot.failure = failure;
+                } else {
+                    slot.reports = std::move(reports);
+                    slot.filled = true;
+                }
+            }
             m_ready.notify_one();
+            if (failure) {
+                return;
+            }
         }
     }
 
     const BriefingSheet &m_rows;
     const std::vector<std::size_t> *m_kept;
     const std::size_t m_count;
+    const std::size_t m_chunkCount;
     // The converting thread's chunk.
     std::vector<QString> m_current;
     std::size_t m_next = 0;
@@ -288,10 +323,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::condition_variable m_space;
-    std::deque<std::vector<QString>> m_chunks;
-    std::exception_ptr m_failure;
+    std::array<Slot, kSlots> m_slots;
+    std::size_t m_taken = 0; // chunks the conversion has taken
     bool m_stop = false;
-    std::thread m_thread; // last: started once everything it uses is made
+    std::vector<std::thread> m_threads; // last: started once everything they use is made
 };
 
 } // namespace
