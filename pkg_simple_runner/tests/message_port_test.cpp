@@ -267,6 +267,36 @@ TEST(ReceivePort, APollingReceiverTakesMessagesInOrder)
     EXPECT_EQ(RegisterEvent { port.sendPort() }, RegisterEvent { port.sendPort() });
     ReceivePort other;
     EXPECT_NE(RegisterEvent { port.sendPort() }, RegisterEvent { other.sendPort() });
+
+    // Messages already taken off the senders' queue but not yet handed out go with the close.
+    for (const char *text : { "one", "two", "three" }) {
+        port.sendPort().send(text);
+    }
+    EXPECT_EQ(*port.tryReceive()->get<QString>(), QStringLiteral("one"));
+    port.close();
+    EXPECT_FALSE(port.tryReceive());
+    EXPECT_FALSE(port.receive(0));
+}
+
+TEST(ReceivePort, AHandlerThatClosesItsPortHearsNothingMore)
+{
+    ReceivePort port;
+    ReceivePort other;
+    QStringList seen;
+    port.listen([&](const PortMessage &message) {
+        seen << *message.get<QString>();
+        port.close();
+    });
+    other.listen([&](const PortMessage &message) { seen << *message.get<QString>(); });
+    // All four wait in the thread's mailbox before the first is handed out.
+    port.sendPort().send("first");
+    other.sendPort().send("other");
+    port.sendPort().send("dropped");
+    other.sendPort().send("other again");
+    drainAll();
+    EXPECT_EQ(seen,
+        (QStringList {
+            QStringLiteral("first"), QStringLiteral("other"), QStringLiteral("other again") }));
 }
 
 QList<PortMessage> sent(const std::function<void(const SendPort &)> &send)
