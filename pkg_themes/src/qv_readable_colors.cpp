@@ -16,6 +16,8 @@ using ColorExtension::withOpacity;
 const QColor kRed(0xDC, 0x35, 0x45);
 const QColor kAmber(0xFF, 0xC1, 0x07);
 const QColor kBlue(0x21, 0x96, 0xF3);
+const QColor kGreen(0x19, 0x87, 0x54);
+const QColor kPureRed(0xFF, 0x00, 0x00);
 const QColor kFailedRed(0xF4, 0x43, 0x36);
 const QColor kFailedYellow(0xFF, 0xEB, 0x3B);
 const QColor kPlaceholder(0xDC, 0xDC, 0xDC);
@@ -63,6 +65,21 @@ QColor logWarning(const QVThemeData &theme)
 QColor logInfo(const QVThemeData &theme)
 {
     return isDark(theme) ? nearestWithContrast(kBlue, logBackground(theme), kText) : kBlue;
+}
+
+QColor logError(const QVThemeData &theme)
+{
+    return isDark(theme) ? nearestWithContrast(kRed, logBackground(theme), kText) : kRed;
+}
+
+QColor logOk(const QVThemeData &theme)
+{
+    return isDark(theme) ? nearestWithContrast(kGreen, logBackground(theme), kText) : kGreen;
+}
+
+QColor logUnknown(const QVThemeData &theme)
+{
+    return isDark(theme) ? nearestWithContrast(kPureRed, logBackground(theme), kText) : kPureRed;
 }
 
 QColor taskBarBackground(const QVThemeData &theme)
@@ -205,6 +222,10 @@ std::vector<QVReadablePair> readableColorTable()
             kText },
         { QStringLiteral("log time column"), dm, kRed, logTime(dark), logBackground(dark), kText },
         { QStringLiteral("log info lines"), dm, kBlue, logInfo(dark), logBackground(dark), kText },
+        { QStringLiteral("log error lines"), dm, kRed, logError(dark), logBackground(dark), kText },
+        { QStringLiteral("log ok lines"), dm, kGreen, logOk(dark), logBackground(dark), kText },
+        { QStringLiteral("log lines of unknown severity"), dm, kPureRed, logUnknown(dark),
+            logBackground(dark), kText },
         { QStringLiteral("failed application's links"), lm, kFailedYellow, failedLink(),
             failedBox(), kText },
         { QStringLiteral("language picker's disabled entry"), lm, kPlaceholder,

@@ -55,6 +55,9 @@ TEST(QVReadableColors, MendedTextColoursKeepTheirHue)
         { "warning, light", QColor(0xFF, 0xC1, 0x07), QVReadableColors::logWarning(light) },
         { "time, dark", QColor(0xDC, 0x35, 0x45), QVReadableColors::logTime(dark) },
         { "info, dark", QColor(0x21, 0x96, 0xF3), QVReadableColors::logInfo(dark) },
+        { "error, dark", QColor(0xDC, 0x35, 0x45), QVReadableColors::logError(dark) },
+        { "ok, dark", QColor(0x19, 0x87, 0x54), QVReadableColors::logOk(dark) },
+        { "unknown, dark", QColor(0xFF, 0x00, 0x00), QVReadableColors::logUnknown(dark) },
         { "links", QColor(0xFF, 0xEB, 0x3B), QVReadableColors::failedLink() },
         { "icons, dark", QColor(0x4A, 0x4A, 0x4A), *dark.iconTheme.color },
     };
@@ -71,6 +74,9 @@ TEST(QVReadableColors, MendedTextColoursKeepTheirHue)
     EXPECT_EQ(QVReadableColors::logWarning(dark), QColor(0xFF, 0xC1, 0x07));
     EXPECT_EQ(QVReadableColors::logTime(light), QColor(0xDC, 0x35, 0x45));
     EXPECT_EQ(QVReadableColors::logInfo(light), QColor(0x21, 0x96, 0xF3));
+    EXPECT_EQ(QVReadableColors::logError(light), QColor(0xDC, 0x35, 0x45));
+    EXPECT_EQ(QVReadableColors::logOk(light), QColor(0x19, 0x87, 0x54));
+    EXPECT_EQ(QVReadableColors::logUnknown(light), QColor(0xFF, 0x00, 0x00));
     EXPECT_EQ(*light.iconTheme.color, QColor(0x00, 0x5C, 0xB2));
     EXPECT_EQ(QVReadableColors::crumbText(dark), dark.colorScheme.onSecondary);
     EXPECT_EQ(QVReadableColors::tooltipText(light), QColor(Qt::white));

@@ -373,9 +373,14 @@ QColor logSeverityColor(ErrorSeverity severity, const QVThemeData &theme)
         return QVReadableColors::logWarning(theme);
     case ErrorSeverity::info:
         return QVReadableColors::logInfo(theme);
-    default:
-        return logSeverityColor(severity);
+    case ErrorSeverity::error:
+        return QVReadableColors::logError(theme);
+    case ErrorSeverity::ok:
+        return QVReadableColors::logOk(theme);
+    case ErrorSeverity::unknown:
+        return QVReadableColors::logUnknown(theme);
     }
+    return logSeverityColor(severity);
 }
 
 QColor logTimeColor(const QVThemeData &theme)

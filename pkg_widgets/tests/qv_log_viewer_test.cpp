@@ -90,8 +90,9 @@ TEST(QVLogViewerColours, FollowTheSeveritysPlaceInItsOrder)
 }
 
 // The viewer paints with the theme of its panel: the designed colours, except where they cannot
-// be read there (a bold warning's #FFC107 on a light panel, the red time and blue info on the
-// dark panel's grey), which take the nearest readable colour of their hue.
+// be read there (a bold warning's #FFC107 on a light panel; the red time, the blue info, the red
+// error, the green ok and the pure red unknown lines on the dark panel's grey), which take the
+// nearest readable colour of their hue.
 TEST(QVLogViewerColours, TakeTheReadableColourOfTheirHueWhereTheDesignedOneFails)
 {
     const QVThemeData &light = *ThemeQuarnVelmstad::instance().light();
@@ -107,8 +108,12 @@ TEST(QVLogViewerColours, TakeTheReadableColourOfTheirHueWhereTheDesignedOneFails
         { ErrorSeverity::warning, &dark, false },
         { ErrorSeverity::info, &dark, true },
         { ErrorSeverity::info, &light, false },
-        { ErrorSeverity::error, &dark, false },
+        { ErrorSeverity::error, &dark, true },
+        { ErrorSeverity::error, &light, false },
+        { ErrorSeverity::ok, &dark, true },
         { ErrorSeverity::ok, &light, false },
+        { ErrorSeverity::unknown, &dark, true },
+        { ErrorSeverity::unknown, &light, false },
     };
 
     for (const auto &c : cases) {

@@ -33,6 +33,12 @@ QColor logWarning(const QVThemeData &theme);
 // Info lines (#2196F3; lighter on a dark panel).
 QColor logInfo(const QVThemeData &theme);
 
+// Error lines (#DC3545), ok lines (#198754) and lines of unknown severity (#FF0000): each
+// lighter on a dark panel, where the colour as designed stands at about 2:1.
+QColor logError(const QVThemeData &theme);
+QColor logOk(const QVThemeData &theme);
+QColor logUnknown(const QVThemeData &theme);
+
 // The task bar's background: the primary colour at 28 % over the log's background.
 QColor taskBarBackground(const QVThemeData &theme);
 

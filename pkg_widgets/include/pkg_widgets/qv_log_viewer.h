@@ -29,8 +29,8 @@ class QVTimerSource;
 QColor logSeverityColor(ErrorSeverity severity);
 
 // The colour a message of that severity is painted in with `theme`: as above, but warnings are
-// a darker amber on a light panel and info lines a lighter blue on a dark one, where the colours
-// above cannot be read (QVReadableColors).
+// a darker amber on a light panel, and info, error, ok and unknown lines lighter on a dark one,
+// where the colours above cannot be read (QVReadableColors).
 QColor logSeverityColor(ErrorSeverity severity, const QVThemeData &theme);
 
 // The time column's colour with `theme`: #DC3545, a lighter red on a dark panel.
