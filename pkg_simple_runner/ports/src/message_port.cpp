@@ -185,7 +185,7 @@ public:
     std::optional<PortMessage> take(int timeoutMs)
     {
         const std::lock_guard receiving(m_receiveMutex);
-        if (m_closedFlag.load(std::memory_order_acquire)) {
+        if (m_closed) {
             m_taken.clear();
             return std::nullopt;
         }
@@ -205,7 +205,7 @@ public:
     std::optional<PortMessage> tryTake()
     {
         const std::lock_guard receiving(m_receiveMutex);
-        if (m_closedFlag.load(std::memory_order_acquire)) {
+        if (m_closed) {
             m_taken.clear();
             return std::nullopt;
         }
@@ -225,7 +225,6 @@ public:
                 return;
             }
             m_closed = true;
-            m_closedFlag.store(true, std::memory_order_release);
             m_queue.clear();
             m_mailbox.reset();
             // Destroyed outside the lock: close() may run inside the handler itself.
@@ -265,13 +264,13 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<PortMessage> m_queue;
-    bool m_closed = false;
+    // Written under m_mutex; atomic so that a polling receiver can see a close without it.
+    std::atomic<bool> m_closed = false;
     // A polling receiver takes every waiting message at once and hands them out from here, so
     // that it takes the senders' mutex once per batch, not per message. What is left here when
     // the port closes is dropped by the next take.
     std::mutex m_receiveMutex;
     std::deque<PortMessage> m_taken;
-    std::atomic<bool> m_closedFlag = false;
     std::shared_ptr<ThreadMailbox> m_mailbox;
     // Set by listen() and taken by close(): null before, after, and on a polled port.
     std::atomic<std::shared_ptr<const ReceivePort::Handler>> m_handler;
