@@ -45,6 +45,13 @@ QColor faintestReaching(const QColor &color, const QColor &background, double ra
     return over(color, background);
 }
 
+// A log colour as designed, or, on the dark panel where it cannot be read, the nearest of its
+// hue that can.
+QColor readableOnDarkPanel(const QColor &designed, const QVThemeData &theme)
+{
+    return isDark(theme) ? nearestWithContrast(designed, logBackground(theme), kText) : designed;
+}
+
 } // namespace
 
 QColor logBackground(const QVThemeData &theme)
@@ -54,7 +61,7 @@ QColor logBackground(const QVThemeData &theme)
 
 QColor logTime(const QVThemeData &theme)
 {
-    return isDark(theme) ? nearestWithContrast(kRed, logBackground(theme), kText) : kRed;
+    return readableOnDarkPanel(kRed, theme);
 }
 
 QColor logWarning(const QVThemeData &theme)
@@ -64,22 +71,22 @@ QColor logWarning(const QVThemeData &theme)
 
 QColor logInfo(const QVThemeData &theme)
 {
-    return isDark(theme) ? nearestWithContrast(kBlue, logBackground(theme), kText) : kBlue;
+    return readableOnDarkPanel(kBlue, theme);
 }
 
 QColor logError(const QVThemeData &theme)
 {
-    return isDark(theme) ? nearestWithContrast(kRed, logBackground(theme), kText) : kRed;
+    return readableOnDarkPanel(kRed, theme);
 }
 
 QColor logOk(const QVThemeData &theme)
 {
-    return isDark(theme) ? nearestWithContrast(kGreen, logBackground(theme), kText) : kGreen;
+    return readableOnDarkPanel(kGreen, theme);
 }
 
 QColor logUnknown(const QVThemeData &theme)
 {
-    return isDark(theme) ? nearestWithContrast(kPureRed, logBackground(theme), kText) : kPureRed;
+    return readableOnDarkPanel(kPureRed, theme);
 }
 
 QColor taskBarBackground(const QVThemeData &theme)
