@@ -142,11 +142,16 @@ void measureRest(qv::QVLogViewer &viewer)
     QElapsedTimer timer;
     qint64 total = 0;
     while (!viewer.rows().fullyMeasured()) {
+        const qint64 measured = viewer.rows().measuredCount();
         timer.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         flush(viewer);
-        figures.bursts.push_back(timer.nsecsElapsed());
-        total += figures.bursts.back();
+        const qint64 spent = timer.nsecsElapsed();
+        if (viewer.rows().measuredCount() == measured) {
+            continue; // the wait before the slices: no slice in this turn
+        }
+        figures.bursts.push_back(spent);
+        total += spent;
     }
     if (!figures.bursts.empty()) {
         figures.print("  then the rest, a slice per turn", "turns");

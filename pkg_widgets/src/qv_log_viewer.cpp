@@ -696,7 +696,12 @@ void QVLogRows::measureSlice()
 int QVLogRows::contentHeight(int width)
 {
     setWidth(width);
-    measureSlice();
+    // The first slice of a list (or of a new width) at once, so that the rows not yet measured
+    // are estimated from a fair sample of them and keep their places; the rest with it when it
+    // is all that is left.
+    if (m_next == 0 || shownCount() - m_next <= kMeasureBudget) {
+        measureSlice();
+    }
     return laidOutHeight() + 2 * kPadding;
 }
 
@@ -765,8 +770,9 @@ public:
     int contentHeight(int width) override
     {
         const int height = m_rows.contentHeight(width);
-        // The rows left unmeasured (a long list, a new width) follow a slice per turn.
-        m_owner.scheduleMeasuring();
+        // The rows left unmeasured (a long list, a new width) follow a slice per turn, once
+        // the list has stood a while.
+        m_owner.scheduleMeasuring(QVLogViewer::kMeasureWaitMs);
         return height;
     }
 
@@ -948,14 +954,14 @@ void QVLogViewer::rebuild()
     }
 }
 
-void QVLogViewer::scheduleMeasuring()
+void QVLogViewer::scheduleMeasuring(int delayMs)
 {
     if (m_measuringPending || m_rows->fullyMeasured()) {
         return;
     }
     m_measuringPending = true;
     // A turn of the event loop of its own for each slice, behind whatever else waits.
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(delayMs, this, [this] {
         m_measuringPending = false;
         measureNextSlice();
     });
@@ -969,13 +975,14 @@ void QVLogViewer::measureNextSlice()
     const int anchor = m_rows->rowAt(offset);
     const bool anchored = anchor < m_rows->rows().size();
     const int within = anchored ? offset - m_rows->rowTop(anchor) : 0;
+    m_rows->measureSlice();
     // What is on screen is measured already (painting measures it) and stays in place: only
     // the range changes, and the view repaints if the anchor moves it.
     m_container->rangeChanged();
     if (anchored) {
         bar->setValue(m_rows->rowTop(anchor) + within);
     }
-    scheduleMeasuring();
+    scheduleMeasuring(0);
 }
 
 void QVLogViewer::scrollToEntry(const QString &id)

@@ -369,6 +369,7 @@ TEST(QVLogRows, ALongListIsMeasuredInSlicesAndEndsWithExactPlaces)
     EXPECT_LE(rows.measuredCount(), QVLogRows::kMeasureBudget);
     int calls = 1;
     while (!rows.fullyMeasured()) {
+        rows.measureSlice();
         rows.contentHeight(kWidth);
         ASSERT_LT(++calls, 10);
     }
@@ -453,6 +454,30 @@ TEST(QVRowHeights, AgreeWithHeightsSummedRowByRow)
     heights.reset(kBlock + 1, kMinimum);
     plain.assign(size_t(kBlock + 1), -1);
     check("reset");
+}
+
+// A run's end: the limit lifted on a long log, its summary replacing it a moment later. The
+// long log is not measured in the meantime beyond its first slice and the rows painted.
+TEST_F(LogViewerTest, ALongLogReplacedRightAfterTheLimitIsLiftedIsNotMeasured)
+{
+    makeViewer(100, { 700, 200 });
+    for (const QVLogInfo &entry : longLog()) {
+        store.actions().add(entry);
+    }
+    test::drainAll();
+    const QVLogRows &rows = viewer->rows();
+    const qint64 before = rows.measuredCount();
+    viewer->setLimit(kAll);
+    MicrotaskQueue::current().drain(); // the rebuild
+    QCoreApplication::processEvents(); // a turn of the event loop, with the paint
+    EXPECT_LT(rows.measuredCount() - before, QVLogRows::kMeasureBudget + 100);
+    ASSERT_FALSE(rows.fullyMeasured());
+
+    store.actions().clear();
+    add(3, QStringLiteral("summary "));
+    test::drainAll();
+    EXPECT_TRUE(rows.fullyMeasured());
+    EXPECT_LT(rows.measuredCount() - before, QVLogRows::kMeasureBudget + 100 + 3);
 }
 
 TEST_F(LogViewerTest, KeepsTheTopRowInPlaceWhileALongListIsMeasured)

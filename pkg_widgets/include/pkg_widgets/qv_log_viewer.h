@@ -44,17 +44,19 @@ QColor logTimeColor(const QVThemeData &theme);
 // draws at its one advance (Latin, as a run's texts are) is broken into lines by counting
 // characters, some fifty times faster than shaping it; any other goes through QTextLayout.
 //
-// A long list is measured a slice at a time: each contentHeight measures at most kMeasureBudget
-// worth of rows not yet measured (from the top), painting measures the rows it paints, and the
-// rest count with the average height of the rows measured until their turn comes. So neither a
-// long list nor a new width holds the window up; once every row is measured the heights and
-// positions are exact. The heights are kept in blocks of rows (QVRowHeights): showing, growing
-// or measuring a long list costs its blocks, not its rows.
-// The heights of a list of rows, each measured or not yet (counted with the average of those
-// measured, at least a minimum), and the rows' tops. The rows lie in blocks of kBlockRows: a
-// block holds its rows' heights once one of them is measured, and the tops are summed per block
-// when asked for after a change. So a list of half a million rows is shown, grown or measured a
-// slice further at the cost of its two thousand blocks, never of every row.
+// A long list is measured a slice at a time (kMeasureBudget worth of rows not yet measured, from
+// the top): contentHeight measures the first slice of a list or of a new width, and the last;
+// the slices between follow a turn of the event loop each, from kMeasureWaitMs after the list
+// was shown (a run's log, lifted at the run's end just before its summary replaces it, is not
+// measured further); painting measures the rows it paints, and the rest count with the average
+// height of the rows measured until their turn comes. So neither a long list nor a new width holds
+// the window up; once every row is measured the heights and positions are exact. The heights are
+// kept in blocks of rows (QVRowHeights): showing, growing or measuring a long list costs its
+// blocks, not its rows. The heights of a list of rows, each measured or not yet (counted with the
+// average of those measured, at least a minimum), and the rows' tops. The rows lie in blocks of
+// kBlockRows: a block holds its rows' heights once one of them is measured, and the tops are summed
+// per block when asked for after a change. So a list of half a million rows is shown, grown or
+// measured a slice further at the cost of its two thousand blocks, never of every row.
 class QVRowHeights
 {
 public:
@@ -106,8 +108,8 @@ class QVLogRows
 {
 public:
     static constexpr int kPadding = 10;
-    // Rows measured per contentHeight call: a row broken by counting characters costs 1, one
-    // shaped by QTextLayout kShapedCost (about 1 ms in all on an ordinary machine).
+    // Rows measured per slice: a row broken by counting characters costs 1, one shaped by
+    // QTextLayout kShapedCost (about 1 ms in all on an ordinary machine).
     static constexpr int kMeasureBudget = 2000;
     static constexpr int kShapedCost = 50;
     static constexpr int kTimeWidth = 170;
@@ -173,9 +175,13 @@ public:
     // whatever has become of the list read in place since.
     const QString &lastId() const { return m_lastId; }
 
-    // Height of all rows with padding, for a viewport `width` wide; measures the next slice of
-    // rows first.
+    // Height of all rows with padding, for a viewport `width` wide; measures the first slice of
+    // rows of a list or of a width first, and the rows not yet measured when they fit in one
+    // slice (the slices between are left to measureSlice).
     int contentHeight(int width);
+
+    // Measures the next slice of rows not yet measured, from the top, for the last width.
+    void measureSlice();
 
     // Height of the rows as laid out, without padding.
     int laidOutHeight() const { return m_heights.top(shownCount()); }
@@ -218,7 +224,6 @@ private:
     int measure(const QVLogInfo &entry, int *cost = nullptr) const;
     const Monospace &monospaceFor(const QVLogInfo &entry) const;
     void setWidth(int width);
-    void measureSlice();
 
     // The rows shown: m_count of them, fewer should the list read in place have been emptied
     // since (until the next call sets the rows).
@@ -274,6 +279,8 @@ class QVLogViewer : public QWidget
 
 public:
     static constexpr int kFollowDelayMs = 150;
+    // How long a list too long to measure at once stands before the slices after its first.
+    static constexpr int kMeasureWaitMs = 100;
 
     // Subscribes to `store`'s actions; the store must outlive the viewer.
     explicit QVLogViewer(
@@ -320,7 +327,7 @@ private:
     void requestRebuild();
     void rebuild();
     void scrollToBottom();
-    void scheduleMeasuring();
+    void scheduleMeasuring(int delayMs);
     void measureNextSlice();
     void announceNewRows(const QString &lastIdBefore);
 
