@@ -51,6 +51,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <time.h>
 #include <vector>
 
@@ -98,6 +99,31 @@ double threadCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
+
+// The calling thread's kernel time and its faults and switches, as getrusage gives them.
+struct ThreadUsage
+{
+    double systemMs = 0;
+    long minorFaults = 0;
+    long majorFaults = 0;
+    long waits = 0;
+    long preemptions = 0;
+
+    static ThreadUsage now()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_THREAD, &usage);
+        return { static_cast<double>(usage.ru_stime.tv_sec) * 1e3
+                + static_cast<double>(usage.ru_stime.tv_usec) / 1e3,
+            usage.ru_minflt, usage.ru_majflt, usage.ru_nvcsw, usage.ru_nivcsw };
+    }
+
+    ThreadUsage operator-(const ThreadUsage &o) const
+    {
+        return { systemMs - o.systemMs, minorFaults - o.minorFaults, majorFaults - o.majorFaults,
+            waits - o.waits, preemptions - o.preemptions };
+    }
+};
 
 // The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
 std::string loadAverage()
@@ -203,6 +229,9 @@ struct RunFigures
         qsizetype linesBefore;
         qsizetype linesAfter;
         int officeCalls;
+        // Of the window thread within the gap: processor time in the kernel, page faults
+        // (minor, major), and context switches (waits, preemptions).
+        ThreadUsage usage;
     };
 
     std::vector<SlowGap> slowGaps;
@@ -284,6 +313,7 @@ public:
         gaps.reserve(1 << 20);
         cpus.reserve(1 << 20);
         double cpuAtTick = 0;
+        ThreadUsage usageAtTick;
         QEventLoop loop;
         QElapsedTimer sinceTick;
         qsizetype previousLines = 0;
@@ -296,13 +326,16 @@ public:
             const double cpuNow = threadCpuMs();
             const double cpu = cpuNow - cpuAtTick;
             cpuAtTick = cpuNow;
+            const ThreadUsage usageNow = ThreadUsage::now();
+            const ThreadUsage usage = usageNow - usageAtTick;
+            usageAtTick = usageNow;
             gaps.push_back(gap);
             cpus.push_back(cpu);
             const qsizetype lines = QVLogViewerStore::instance().items().size();
             figures.maxLogLines = std::max(figures.maxLogLines, lines);
             if (gap > 16.0) {
                 figures.slowGaps.push_back({ static_cast<double>(wall.nsecsElapsed()) / 1e6, gap,
-                    cpu, previousLines, lines, m_runner->calls - callsBefore });
+                    cpu, previousLines, lines, m_runner->calls - callsBefore, usage });
             }
             if (gap > figures.maxGapMs) {
                 figures.maxGapMs = gap;
@@ -319,8 +352,16 @@ public:
 
         wall.start();
         static_cast<TimedApplication *>(QCoreApplication::instance())->started.start();
+        if (qEnvironmentVariableIsSet("KORV_BENCH_EVENTS")) {
+            // The monotonic clock at Start, to place a profiler's samples (perf -k monotonic).
+            timespec now {};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(stderr, "Start at %.6f s monotonic\n",
+                static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9);
+        }
         sinceTick.start();
         cpuAtTick = threadCpuMs();
+        usageAtTick = ThreadUsage::now();
         sampler.start();
         // Pressed inside an event of the window thread, as a user's click is: the work the click
         // schedules (the controls rebuilt for the busy state) then runs once, after it.
@@ -416,10 +457,13 @@ int main(int argc, char **argv)
                     static_cast<long long>(f.maxGapAtLogLines), f.officeCallsBeforeMaxGap);
                 if (qEnvironmentVariableIsSet("KORV_BENCH_VERBOSE")) {
                     for (const auto &slow : f.slowGaps) {
-                        std::printf("       gap %.1f ms (own %.1f ms) ending %.0f ms after Start, "
-                                    "log rows %lld -> %lld, %d office calls done\n",
-                            slow.gapMs, slow.cpuMs, slow.atMs,
-                            static_cast<long long>(slow.linesBefore),
+                        std::printf(
+                            "       gap %.1f ms (own %.1f ms, in the kernel %.1f ms, faults "
+                            "%ld/%ld, switches %ld/%ld) ending %.0f ms after Start, "
+                            "log rows %lld -> %lld, %d office calls done\n",
+                            slow.gapMs, slow.cpuMs, slow.usage.systemMs, slow.usage.minorFaults,
+                            slow.usage.majorFaults, slow.usage.waits, slow.usage.preemptions,
+                            slow.atMs, static_cast<long long>(slow.linesBefore),
                             static_cast<long long>(slow.linesAfter), slow.officeCalls);
                     }
                 }
