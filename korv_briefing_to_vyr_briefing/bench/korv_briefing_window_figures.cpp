@@ -49,6 +49,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -210,6 +211,7 @@ struct RunFigures
     double maxCpuMs = 0;
     double p99CpuMs = 0;
     long cpuOver16 = 0;
+    double allCpuMs = 0; // the window thread's own time from Start to the end of the pass
     long samples = 0;
     qsizetype maxLogLines = 0;
     // Where the largest stall fell: its end in ms after Start, and the log's length then.
@@ -385,6 +387,7 @@ public:
             figures.maxCpuMs = cpus.back();
             figures.p99CpuMs = cpus[static_cast<std::size_t>(0.99 * (cpus.size() - 1))];
             figures.cpuOver16 = cpus.end() - std::upper_bound(cpus.begin(), cpus.end(), 16.0);
+            figures.allCpuMs = std::accumulate(cpus.begin(), cpus.end(), 0.0);
         }
         waitFor(
             [&] {
@@ -449,8 +452,8 @@ int main(int argc, char **argv)
                     f.load.c_str());
                 std::printf(
                     "       window thread's own time in a gap: largest %.1f ms, p99 %.1f ms, "
-                    "%ld over 16 ms\n",
-                    f.maxCpuMs, f.p99CpuMs, f.cpuOver16);
+                    "%ld over 16 ms; in all %.0f ms\n",
+                    f.maxCpuMs, f.p99CpuMs, f.cpuOver16, f.allCpuMs);
                 std::printf("       largest stall ended %.0f ms after Start, log rows %lld before "
                             "it and %lld after, %d office calls done\n",
                     f.maxGapAtMs, static_cast<long long>(f.logLinesBeforeMaxGap),
