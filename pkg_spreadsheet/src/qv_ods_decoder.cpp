@@ -24,6 +24,10 @@ namespace {
 
 const std::string kPart = "content.xml";
 
+// The most of the part's declared size that the first table's arrays are sized for ahead: the
+// size is the archive's word only, and a larger part grows the arrays as it goes.
+constexpr std::uint64_t kMaxSizeGuess = std::uint64_t(64) << 20;
+
 std::string cellName(std::uint64_t offset, const std::string &table)
 {
     // The offset of the element's name, after its '<'.
@@ -1074,12 +1078,28 @@ private:
         if (!name) {
             throw SpreadsheetError("A table in 'content.xml' has no name (table:name)");
         }
-        m_tableSeen = true;
         OpenTable table;
         table.name = std::string(text::trim(*name));
         table.depth = depth;
-        m_decoder.newTable(table.name);
+        SpreadsheetTable &entry = m_decoder.newTable(table.name);
+        if (!m_tableSeen) {
+            reserveFirstTable(*entry.cells);
+        }
+        m_tableSeen = true;
         m_tables.push_back(std::move(table));
+    }
+
+    // Room in the first table's cells for about twice what a part of the declared size holds in
+    // the form spreadsheet programs write (some 130 bytes of XML a cell, a text byte for every
+    // nine of XML), as the first table mostly holds the data. Without it the arrays start on the
+    // heap in small pages, each faulted in on its own and copied as they grow; room reserved is
+    // address space until it is written.
+    void reserveFirstTable(SheetCells &cells)
+    {
+        if (const auto size = m_decoder._archive->declaredSize(kPart)) {
+            const auto guess = static_cast<std::size_t>(std::min(*size, kMaxSizeGuess));
+            cells.reserve(guess / 64, guess / 4, guess / 512, guess / 1024);
+        }
     }
 
     void endTable()

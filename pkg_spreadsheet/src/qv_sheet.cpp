@@ -25,7 +25,9 @@ struct Piece
 // Appends the text of the rows to piece; whenever it is full, flush() hands it on and
 // leaves piece an empty buffer, or returns false to stop, and so does formatRows then. The last
 // part stays in piece.
-template <typename Flush> bool formatRows(const SheetData &data, Piece &piece, Flush &&flush)
+template <typename Flush>
+bool formatRows(
+    const SheetCells &cells, std::size_t rows, std::size_t columns, Piece &piece, Flush &&flush)
 {
     // A cell longer than the room left (a cell may hold megabytes) is spread over pieces.
     auto put = [&](std::string_view text) {
@@ -42,14 +44,16 @@ template <typename Flush> bool formatRows(const SheetData &data, Piece &piece, F
         piece.size += text.size();
         return true;
     };
-    for (const SheetData::Row row : data) {
-        const std::size_t columns = row.size();
+    for (std::size_t i = 0; i < rows; ++i) {
         if (columns == 0 && !put("\n")) {
             return false;
         }
+        // The row's cells taken from its stored ones, the rest empty.
+        const SheetCells::RowTexts texts = cells.rowTexts(i);
+        const std::size_t stored = std::min(columns, texts.size());
         // Each cell with the character after it: a tab, or the row's line feed.
         for (std::size_t j = 0; j < columns; ++j) {
-            const std::string_view cell = row[j];
+            const std::string_view cell = j < stored ? texts[j] : std::string_view();
             const char after = j + 1 < columns ? '\t' : '\n';
             if (cell.size() < piece.capacity - piece.size) {
                 copyBytes(piece.data + piece.size, cell.data(), cell.size());
@@ -174,7 +178,8 @@ void Sheet::writeTo(std::ostream &out) const
         piece.size = 0;
         return static_cast<bool>(out);
     };
-    if (formatRows(data, piece, flush)) {
+    const SheetCells *cells = data.cells();
+    if (!cells || formatRows(*cells, data.size(), getColumnCount(), piece, flush)) {
         flush();
     }
 }

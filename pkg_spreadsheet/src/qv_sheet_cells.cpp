@@ -10,7 +10,7 @@ namespace qv {
 
 namespace {
 
-constexpr std::uint32_t kSharedBit = 0x80000000u;
+constexpr std::uint32_t kSharedBit = SheetCells::kSharedBit;
 
 // Whether a cell may need converting: it holds a tab, line feed or carriage return, or starts or
 // ends with a byte that can begin or end a trimmed character or a soft hyphen.
@@ -99,26 +99,6 @@ SheetCells::SheetCells()
     m_rowStyleStart.push_back(0);
     m_palette.push_back(Style::defaultStyle());
     m_paletteEntries.emplace(Style::defaultStyle(), 0);
-}
-
-std::string_view SheetCells::textOf(std::size_t row, std::uint32_t ref) const
-{
-    if (ref == 0) {
-        return {};
-    }
-    if (ref & kSharedBit) {
-        return (*m_shared)[ref & ~kSharedBit];
-    }
-    const char *p = m_local.data() + m_rowLocalBase[row] + (ref - 1);
-    std::size_t length = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(*p++);
-        length |= static_cast<std::size_t>(byte & 0x7F) << shift;
-        if (byte < 0x80) {
-            break;
-        }
-    }
-    return { p, length };
 }
 
 std::size_t SheetCells::filledLength(std::size_t row, std::size_t limit) const

@@ -61,6 +61,9 @@ private:
 class SheetCells
 {
 public:
+    // The bit of a cell reference that marks a shared text's number.
+    static constexpr std::uint32_t kSharedBit = 0x80000000u;
+
     SheetCells();
 
     // Reading.
@@ -78,6 +81,39 @@ public:
             return {};
         }
         return textOf(row, m_refs[static_cast<std::size_t>(m_rowRefStart[row]) + column]);
+    }
+
+    // The stored cells of a row, read one after another: what text() gives for the columns
+    // below size(), without its checks for each cell.
+    class RowTexts
+    {
+    public:
+        std::size_t size() const { return m_count; }
+
+        std::string_view operator[](std::size_t column) const
+        {
+            return m_cells->refText(m_local, m_refs[column]);
+        }
+
+    private:
+        friend class SheetCells;
+
+        const SheetCells *m_cells = nullptr;
+        const std::uint32_t *m_refs = nullptr;
+        const char *m_local = nullptr; // the row's stretch of the local texts
+        std::size_t m_count = 0;
+    };
+
+    RowTexts rowTexts(std::size_t row) const
+    {
+        RowTexts texts;
+        if (row < rowCount()) {
+            texts.m_cells = this;
+            texts.m_refs = m_refs.data() + m_rowRefStart[row];
+            texts.m_local = m_local.data() + m_rowLocalBase[row];
+            texts.m_count = cellCount(row);
+        }
+        return texts;
     }
 
     // One more than the position of the last non-empty cell among the first limit; 0 for none.
@@ -138,7 +174,32 @@ private:
         std::uint32_t paletteEntry;
     };
 
-    std::string_view textOf(std::size_t row, std::uint32_t ref) const;
+    std::string_view textOf(std::size_t row, std::uint32_t ref) const
+    {
+        return refText(m_local.data() + m_rowLocalBase[row], ref);
+    }
+
+    // The text of a reference of a row whose local texts start at local.
+    std::string_view refText(const char *local, std::uint32_t ref) const
+    {
+        if (ref == 0) {
+            return {};
+        }
+        if (ref & kSharedBit) {
+            return (*m_shared)[ref & ~kSharedBit];
+        }
+        const char *p = local + (ref - 1);
+        std::size_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(*p++);
+            length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+            if (byte < 0x80) {
+                break;
+            }
+        }
+        return { p, length };
+    }
+
     void beginRow();
 
     std::shared_ptr<const TextPool> m_shared;

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv::text {
 
 std::size_t findInvalidUtf8(std::string_view text, bool allowTruncatedEnd)
@@ -85,6 +89,32 @@ std::size_t findInvalidUtf8(std::string_view text, bool allowTruncatedEnd)
         i += len;
     }
     return std::string_view::npos;
+}
+
+bool isUtf8WithoutNul(std::string_view text)
+{
+    // Sixty-four bytes at a time while they are ASCII without NUL (most of a workbook's XML),
+    // in one pass; from the first block that is not, the character checks and the NUL search.
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 64 <= text.size(); i += 64) {
+        const auto *block = reinterpret_cast<const __m128i *>(text.data() + i);
+        const __m128i a = _mm_loadu_si128(block);
+        const __m128i b = _mm_loadu_si128(block + 1);
+        const __m128i c = _mm_loadu_si128(block + 2);
+        const __m128i d = _mm_loadu_si128(block + 3);
+        const __m128i high = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+        const __m128i low = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+        if ((_mm_movemask_epi8(high) | _mm_movemask_epi8(_mm_cmpeq_epi8(low, zero))) != 0) {
+            break;
+        }
+    }
+#endif
+    // Every byte before i is ASCII: a character starts at i.
+    const std::string_view rest = text.substr(i);
+    return findInvalidUtf8(rest) == std::string_view::npos
+        && std::memchr(rest.data(), 0, rest.size()) == nullptr;
 }
 
 void appendUtf8(std::string &out, std::uint32_t cp)

@@ -22,6 +22,9 @@ inline bool isValidUtf8(std::string_view text)
     return findInvalidUtf8(text) == std::string_view::npos;
 }
 
+// Whether the text is valid UTF-8 without a NUL byte, as a part's XML must be.
+bool isUtf8WithoutNul(std::string_view text);
+
 // Whether the UTF-8 text holds more than limit characters (code points).
 inline bool longerThan(std::string_view text, std::size_t limit)
 {

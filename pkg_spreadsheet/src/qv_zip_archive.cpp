@@ -458,10 +458,7 @@ std::unique_ptr<ZipArchive::Reader> ZipArchive::openAhead(
         reader->m_ahead = std::make_unique<ReadAhead>(
             [inflating](char *buffer, std::size_t size) { return inflating->read(buffer, size); },
             ReadAhead::kDefaultChunkBytes, ReadAhead::kDefaultDepth,
-            [](std::string_view bytes) {
-                return text::findInvalidUtf8(bytes) == std::string_view::npos
-                    && std::memchr(bytes.data(), 0, bytes.size()) == nullptr;
-            });
+            [](std::string_view bytes) { return text::isUtf8WithoutNul(bytes); });
     }
     return reader;
 }

@@ -1,4 +1,5 @@
 #include "qv_fuzz_support.h"
+#include "qv_text_p.h"
 #include "qv_xml_scanner_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
@@ -183,6 +184,47 @@ TEST(XmlScanner, LeafElementsRejectWhatTheNodeByNodeWalkRejects)
             EXPECT_TRUE(leafThrew) << c.what;
         }
     }
+}
+
+// The check of a part's bytes made as they are read ahead, which spares the scanner its own:
+// it passes a text exactly when it is valid UTF-8 without a NUL, wherever a fault stands against
+// the blocks the check takes at once, in the ASCII before or after them.
+TEST(XmlScanner, ReadAheadCheckPassesExactlyValidUtf8WithoutNul)
+{
+    struct Piece
+    {
+        const char *what;
+        std::string bytes;
+        bool valid;
+    };
+
+    const Piece pieces[] = {
+        { "ASCII", "a<", true },
+        { "two bytes", "\xC3\xA9", true },
+        { "three bytes", "\xE2\x82\xAC", true },
+        { "four bytes", "\xF0\x9F\x98\x80", true },
+        { "NUL", std::string(1, '\0'), false },
+        { "a lead byte without its tail", "\xC3(", false },
+        { "an overlong form", "\xE0\x80\x80", false },
+        { "a surrogate", "\xED\xA0\x80", false },
+        { "a byte that starts nothing", "\xFF", false },
+    };
+    for (const std::size_t length : { 0, 10, 64, 130, 300 }) {
+        for (const std::size_t at : { 0, 17, 63, 64, 127, 128, 299 }) {
+            if (at > length) {
+                continue;
+            }
+            for (const Piece &piece : pieces) {
+                SCOPED_TRACE(std::string(piece.what) + " at " + std::to_string(at) + " of "
+                    + std::to_string(length));
+                std::string text(length, 'x');
+                text.insert(at, piece.bytes);
+                EXPECT_EQ(qv::text::isUtf8WithoutNul(text), piece.valid);
+            }
+        }
+    }
+    // A character cut off by the end is not valid.
+    EXPECT_FALSE(qv::text::isUtf8WithoutNul(std::string(100, 'x') + "\xE2\x82"));
 }
 
 // The accessors for a cell taken whole, and the walk going on with next() around it.

@@ -163,6 +163,9 @@ public:
 
     const_iterator end() const { return { this, m_rows }; }
 
+    // The storage the grid reads its cells from (nullptr for a grid made empty by default).
+    const SheetCells *cells() const { return m_cells.get(); }
+
     // A copy as plain values.
     std::vector<std::vector<Owned>> toRows() const
     {
