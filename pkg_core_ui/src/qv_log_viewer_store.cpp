@@ -51,11 +51,19 @@ namespace {
 
 // Long lists of entries that the store has let go of, freed a slice per turn of the window
 // thread's event loop: freeing half a million entries at once, each a block of its own wherever
-// it lies in memory, holds the window up for tens of milliseconds.
+// it lies in memory, holds the window up for tens of milliseconds. A list someone else holds as
+// well (a log file being written) is waited for until it is ours alone: its last holder would
+// free it all at once, and when that is another thread, the window thread's next large
+// allocation sorts the allocator's bins full of its blocks in one go (tens of milliseconds for
+// half a million entries).
 class SlicedRelease
 {
 public:
     static constexpr qsizetype kSlice = QVLogViewerStore::kReleaseSlice;
+    // How often a list held elsewhere is looked at again, and for how long at most before it is
+    // left to its other holder.
+    static constexpr int kHeldRetryMs = 50;
+    static constexpr int kHeldRetries = 600;
 
     static SlicedRelease &instance()
     {
@@ -80,13 +88,13 @@ public:
     }
 
 private:
-    void schedule()
+    void schedule(int delayMs = 0)
     {
         if (m_scheduled) {
             return;
         }
         m_scheduled = true;
-        QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+        QTimer::singleShot(delayMs, QCoreApplication::instance(), [this] {
             m_scheduled = false;
             releaseSlice();
         });
@@ -102,11 +110,15 @@ private:
         }
         QList<QVLogInfo> &list = m_lists.front();
         if (list.isDetached()) {
+            m_heldRetries = 0;
             const qsizetype n = std::min(list.size(), kSlice);
             list.remove(list.size() - n, n);
+        } else if (++m_heldRetries <= kHeldRetries) {
+            // Someone else holds the list as well: removing from it would copy it.
+            schedule(kHeldRetryMs);
+            return;
         } else {
-            // Someone else holds the list as well (a log file being written): removing from it
-            // would copy it, so it is left to its last holder.
+            m_heldRetries = 0;
             list = {};
         }
         schedule();
@@ -114,6 +126,7 @@ private:
 
     std::deque<QList<QVLogInfo>> m_lists;
     bool m_scheduled = false;
+    int m_heldRetries = 0;
 };
 
 } // namespace
@@ -126,8 +139,7 @@ qsizetype QVLogViewerStore::entriesAwaitingRelease()
 void QVLogViewerStore::doClear()
 {
     const auto *app = QCoreApplication::instance();
-    if (m_items.size() > kReleaseSlice && m_items.isDetached() && app
-        && app->thread() == QThread::currentThread()) {
+    if (m_items.size() > kReleaseSlice && app && app->thread() == QThread::currentThread()) {
         SlicedRelease::instance().take(std::exchange(m_items, {}));
     } else {
         m_items.clear();

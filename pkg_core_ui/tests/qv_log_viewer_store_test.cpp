@@ -4,6 +4,7 @@
 #include <test_support/qv_file_io.h>
 #include <test_support/qv_test_support.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -145,7 +146,8 @@ TEST(QVLogViewerStore, ClearingALongLogEmptiesItAtOnceAndLeavesHeldEntriesWhole)
                 QString::number(i), i % 1000 == 0 ? ErrorSeverity::error : ErrorSeverity::info));
         }
         drain();
-        const QList<QVLogInfo> snapshot = snapshotHeld ? store.fetchAll() : QList<QVLogInfo>();
+        // A log file being written holds the list as well: the release waits for it.
+        QList<QVLogInfo> snapshot = snapshotHeld ? store.fetchAll() : QList<QVLogInfo>();
         const QVLogInfo kept = store.items().at(count - 1);
         const QList<QVLogInfo> errors = store.errors();
         store.actions().clear();
@@ -153,16 +155,21 @@ TEST(QVLogViewerStore, ClearingALongLogEmptiesItAtOnceAndLeavesHeldEntriesWhole)
         drain();
         EXPECT_EQ(messages(store.items()), QStringList({ "next" }));
         EXPECT_FALSE(store.hasErrors());
-        EXPECT_EQ(QVLogViewerStore::entriesAwaitingRelease() > 0, !snapshotHeld);
+        EXPECT_GT(QVLogViewerStore::entriesAwaitingRelease(), 0);
+        if (snapshotHeld) {
+            // The release's first look finds the list held and leaves it whole.
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(QVLogViewerStore::entriesAwaitingRelease(), count);
+            ASSERT_EQ(snapshot.size(), count);
+            EXPECT_EQ(snapshot.first().message(), QStringLiteral("1"));
+            EXPECT_EQ(snapshot.last().message(), QString::number(count));
+            snapshot = {};
+        }
         ASSERT_TRUE(
             qv::test::waitUntil([] { return QVLogViewerStore::entriesAwaitingRelease() == 0; }));
         EXPECT_EQ(kept.message(), QString::number(count));
         EXPECT_EQ(errors.size(), count / 1000);
         EXPECT_EQ(errors.last().message(), QString::number(count / 1000 * 1000));
-        EXPECT_EQ(snapshot.size(), snapshotHeld ? count : 0);
-        if (snapshotHeld) {
-            EXPECT_EQ(snapshot.last().message(), QString::number(count));
-        }
         store.actions().clear();
         drain();
     }

@@ -36,7 +36,8 @@ public:
 
     QVLogViewerStore();
 
-    // Entries let go of by clear that are still waiting for their slice (tests).
+    // Entries let go of by clear that are still waiting for their slice, those of a list held
+    // elsewhere as well included (tests).
     static qsizetype entriesAwaitingRelease();
 
     // The one store of the process, created on first use and never destroyed; the run of the
