@@ -49,14 +49,16 @@ QColor logTimeColor(const QVThemeData &theme);
 // the slices between follow a turn of the event loop each, from kMeasureWaitMs after the list
 // was shown (a run's log, lifted at the run's end just before its summary replaces it, is not
 // measured further); painting measures the rows it paints, and the rest count with the average
-// height of the rows measured until their turn comes. So neither a long list nor a new width holds
-// the window up; once every row is measured the heights and positions are exact. The heights are
-// kept in blocks of rows (QVRowHeights): showing, growing or measuring a long list costs its
-// blocks, not its rows. The heights of a list of rows, each measured or not yet (counted with the
-// average of those measured, at least a minimum), and the rows' tops. The rows lie in blocks of
-// kBlockRows: a block holds its rows' heights once one of them is measured, and the tops are summed
-// per block when asked for after a change. So a list of half a million rows is shown, grown or
-// measured a slice further at the cost of its two thousand blocks, never of every row.
+// height of the rows measured until their turn comes. So neither a long list nor a new width
+// holds the window up; once every row is measured the heights and positions are exact. The
+// heights are kept in blocks of rows (QVRowHeights): showing, growing or measuring a long list
+// costs its blocks, not its rows.
+//
+// The heights of a list of rows, each measured or not yet (counted with the average of those
+// measured, at least a minimum), and the rows' tops. The rows lie in blocks of kBlockRows: a
+// block holds its rows' heights once one of them is measured, and the tops are summed per block
+// when asked for after a change. So a list of half a million rows is shown, grown or measured a
+// slice further at the cost of its two thousand blocks, never of every row.
 class QVRowHeights
 {
 public:
