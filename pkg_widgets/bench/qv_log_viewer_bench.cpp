@@ -2,7 +2,7 @@
 // with 100,000 entries: each burst of entries (added through the store's actions, the rebuild,
 // and the repaint of what is on screen), one jump to the end and one to the top, and the
 // one-off costs of lifting the limit after the run (and of the closing line that follows it)
-// and of a new window width.
+// and of a new window width, and the log cleared for the next pass.
 //
 // Usage: pkg_widgets_log_viewer_bench [entries] [burst]
 
@@ -193,6 +193,13 @@ int main(int argc, char **argv)
         std::printf("%-34s %.3f ms (processor %.3f ms)\n", "a closing line after the lifting",
             ms(timer.nsecsElapsed()), threadCpuMs() - cpuBefore);
         measureRest(viewer);
+        // The next pass clears the log and starts it with its first lines.
+        timer.start();
+        store.actions().clear();
+        store.actions().add(qv::QVLogInfo(QStringLiteral("korv/1.0/user@host (Linux)")));
+        store.actions().add(qv::QVLogInfo(QStringLiteral("Start")));
+        flush(viewer);
+        std::printf("%-34s %.3f ms\n", "cleared for the next pass", ms(timer.nsecsElapsed()));
     }
     {
         // The same run with a screen reader: each burst's new rows are announced (to a counter
