@@ -105,8 +105,15 @@ bool QVFilledButton::showIcon(const QVThemeData &theme) const
 void QVFilledButton::build()
 {
     const auto theme = QVThemeScope::of(this);
-    const auto extension = theme->extension<QVButtonThemeExtension>();
     const QColor foreground = foregroundColor();
+    QVTextStyle style = theme->textTheme.labelLarge;
+    style.color = foreground;
+    // The same theme, label and colour build the same row (the icon takes the label's colour).
+    Built built { theme, style, labelText(), m_options.icon && showIcon(*theme), spacing() };
+    if (m_built == built) {
+        return;
+    }
+    m_built = built;
 
     delete m_icon;
     delete m_label;
@@ -114,13 +121,11 @@ void QVFilledButton::build()
     m_label = nullptr;
 
     std::vector<QWidget *> children;
-    if (m_options.icon && showIcon(*theme)) {
+    if (built.icon) {
         m_icon = new QVIcon(*m_options.icon, foreground, m_options.iconSize);
         children.push_back(m_icon);
     }
     if (m_options.label) {
-        QVTextStyle style = theme->textTheme.labelLarge;
-        style.color = foreground;
         m_label = new QVLabel(style, m_options.label, ViewType::form);
         children.push_back(m_label);
     }

@@ -205,6 +205,45 @@ TEST(QVFilledButton, BuiltBeforeItIsPlacedTakesTheColoursOfItsScope)
     EXPECT_EQ(text->effectiveStyle().color, QColor(Qt::black));
 }
 
+// The runner sends each button a rebuild on every change of its state: the same label, colours
+// and theme keep the parts built; a new label (another language) or theme builds them anew.
+TEST(QVFilledButton, ARebuildKeepsItsPartsUntilTheLabelOrTheThemeChanges)
+{
+    auto theme = std::make_shared<QVThemeData>(QVThemeData::standard(QVBrightness::light));
+    ThemedWindow themed(theme);
+    QString label = QStringLiteral("Start");
+    auto *button = new QVFilledButton(
+        { .onPressed = [] {}, .icon = QVIcons::queue, .label = [&label] { return label; } },
+        themed.scope);
+    themed.show();
+    test::drainAll();
+    const auto rebuild = [button] {
+        QEvent event(QVThemeScope::themeChangeEventType());
+        QCoreApplication::sendEvent(button, &event);
+    };
+    const QPointer<QVLabel> before = button->labelWidget();
+    ASSERT_FALSE(before.isNull());
+    rebuild();
+    EXPECT_EQ(button->labelWidget(), before.data());
+
+    label = QStringLiteral("Starten");
+    rebuild();
+    test::drainAll();
+    EXPECT_TRUE(before.isNull());
+    auto *text = button->labelWidget()->findChild<QVText *>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("STARTEN")); // labels show in capitals
+
+    const QPointer<QVLabel> english = button->labelWidget();
+    auto dark = std::make_shared<QVThemeData>(QVThemeData::standard(QVBrightness::dark));
+    dark->primaryColor = QColor(Qt::yellow);
+    themed.scope->setTheme(dark);
+    test::drainAll();
+    EXPECT_TRUE(english.isNull());
+    EXPECT_EQ(
+        button->labelWidget()->findChild<QVText *>()->effectiveStyle().color, QColor(Qt::black));
+}
+
 TEST(QVFilledButton, LaysTheThemeOverlayOfItsStateOverItsColour)
 {
     // The brand style: the page colour at 15 of 255 over the button, 25 while pressed.

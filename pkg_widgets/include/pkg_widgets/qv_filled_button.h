@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pkg_icons/qv_icons.h>
+#include <pkg_themes/qv_theme_data.h>
 #include <pkg_widgets/qv_disabled.h>
 
 #include <QAbstractButton>
@@ -8,6 +9,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qv {
@@ -80,9 +82,22 @@ private:
     bool showIcon(const QVThemeData &theme) const;
     QString labelText() const;
 
+    // What the row was last built from. The runner sends every button a rebuild on each change
+    // of its state, and most of them would build the same parts again.
+    struct Built
+    {
+        std::shared_ptr<const QVThemeData> theme;
+        QVTextStyle style;
+        QString label;
+        bool icon = false;
+        double spacing = 0;
+        bool operator==(const Built &) const = default;
+    };
+
     Options m_options;
     QVIcon *m_icon = nullptr;
     QVLabel *m_label = nullptr;
+    std::optional<Built> m_built;
     QVDimming m_dimming;
 };
 
