@@ -682,11 +682,11 @@ int QVLogRows::measure(const QVLogInfo &entry, int *cost) const
     return std::max(m_timeHeight, message);
 }
 
-void QVLogRows::measureSlice()
+void QVLogRows::measureSlice(int budget)
 {
     int cost = 0;
     const Shown shown = rows();
-    for (; m_next < shown.size() && cost < kMeasureBudget; ++m_next) {
+    for (; m_next < shown.size() && cost < budget; ++m_next) {
         if (m_heights.measured(m_next) < 0) {
             m_heights.setMeasured(m_next, measure(shown.at(m_next), &cost));
         }
@@ -696,10 +696,12 @@ void QVLogRows::measureSlice()
 int QVLogRows::contentHeight(int width)
 {
     setWidth(width);
-    // The first slice of a list (or of a new width) at once, so that the rows not yet measured
-    // are estimated from a fair sample of them and keep their places; the rest with it when it
-    // is all that is left.
-    if (m_next == 0 || shownCount() - m_next <= kMeasureBudget) {
+    // A first slice of a long list (or of a new width) at once, so that the rows not yet
+    // measured are estimated from a fair sample of them and keep their places; the rest at once
+    // when they fit in one slice (a short list is exact from the start).
+    if (m_next == 0 && shownCount() > kMeasureBudget) {
+        measureSlice(kFirstSliceBudget);
+    } else if (shownCount() - m_next <= kMeasureBudget) {
         measureSlice();
     }
     return laidOutHeight() + 2 * kPadding;

@@ -45,7 +45,8 @@ QColor logTimeColor(const QVThemeData &theme);
 // characters, some fifty times faster than shaping it; any other goes through QTextLayout.
 //
 // A long list is measured a slice at a time (kMeasureBudget worth of rows not yet measured, from
-// the top): contentHeight measures the first slice of a list or of a new width, and the last;
+// the top): contentHeight measures a smaller first slice of a list or of a new width
+// (kFirstSliceBudget), and the last;
 // the slices between follow a turn of the event loop each, from kMeasureWaitMs after the list
 // was shown (a run's log, lifted at the run's end just before its summary replaces it, is not
 // measured further); painting measures the rows it paints, and the rest count with the average
@@ -113,6 +114,9 @@ public:
     // Rows measured per slice: a row broken by counting characters costs 1, one shaped by
     // QTextLayout kShapedCost (about 1 ms in all on an ordinary machine).
     static constexpr int kMeasureBudget = 2000;
+    // The first slice of a list or of a width, measured at once: enough rows to estimate the
+    // rest from, few enough to leave the turn that shows the list light.
+    static constexpr int kFirstSliceBudget = 500;
     static constexpr int kShapedCost = 50;
     static constexpr int kTimeWidth = 170;
     static constexpr int kMessageInset = 230;
@@ -182,8 +186,9 @@ public:
     // slice (the slices between are left to measureSlice).
     int contentHeight(int width);
 
-    // Measures the next slice of rows not yet measured, from the top, for the last width.
-    void measureSlice();
+    // Measures the next slice of rows not yet measured (`budget` worth), from the top, for the
+    // last width.
+    void measureSlice(int budget = kMeasureBudget);
 
     // Height of the rows as laid out, without padding.
     int laidOutHeight() const { return m_heights.top(shownCount()); }
