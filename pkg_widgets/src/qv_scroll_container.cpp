@@ -290,6 +290,11 @@ void QVScrollContainer::placePrompt()
 void QVScrollContainer::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
+    // The content's rows reach past the band (the last one hangs below the view), and inside
+    // the window's overlay scene the clip the window system sets for the viewport does not hold
+    // in every paint: a theme switch while the log grew left such a row standing below the view.
+    // The band is clipped here, so nothing is drawn outside what was asked for.
+    painter.setClipRegion(event->region(), Qt::IntersectClip);
     const QRect band = event->rect();
     painter.translate(0, -offset());
     m_content->paintContent(

@@ -796,5 +796,37 @@ TEST_F(LogViewerTest, ThePromptAppearsWhenScrollingBackAndTakesTheListToTheTop)
     EXPECT_FALSE(container->prompt()->isShown());
 }
 
+TEST(QVScrollContainer, ClipsItsContentToTheBandAskedFor)
+{
+    // Content that paints well past any band, as the log's last row hangs below the view: the
+    // container clips it itself, whatever clip the window system sets around the paint.
+    struct Overdrawing : QVScrollContent
+    {
+        int contentHeight(int) override { return 1000; }
+
+        void paintContent(QPainter &painter, int width, int top, int bottom) override
+        {
+            clips.append(painter.hasClipping() ? painter.clipBoundingRect() : QRectF());
+            painter.fillRect(QRect(0, top - 100, width, bottom - top + 200), Qt::red);
+        }
+
+        QList<QRectF> clips;
+    } content;
+
+    QVScrollContainer container(&content, nullptr);
+    container.resize(200, 100);
+    container.show();
+    test::drainAll();
+    container.verticalScrollBar()->setValue(300);
+    ASSERT_EQ(container.offset(), 300);
+
+    content.clips.clear();
+    const QImage image = container.viewport()->grab(QRect(0, 40, 150, 20)).toImage();
+    ASSERT_EQ(content.clips.size(), 1);
+    // In content coordinates: the band 40 pixels down the view, scrolled by 300.
+    EXPECT_EQ(content.clips.first(), QRectF(0, 340, 150, 20));
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::red));
+}
+
 } // namespace
 } // namespace qv

@@ -25,7 +25,8 @@ public:
     virtual int contentHeight(int width) = 0;
 
     // Paints the band from `top` to `bottom` (content coordinates; the painter is translated so
-    // that content y = 0 is the content's top).
+    // that content y = 0 is the content's top, and clipped to the band: a row may be drawn whole
+    // where only its top is in the band).
     virtual void paintContent(QPainter &painter, int width, int top, int bottom) = 0;
 };
 
