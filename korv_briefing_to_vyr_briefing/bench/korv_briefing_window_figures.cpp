@@ -212,6 +212,7 @@ struct RunFigures
     double p99CpuMs = 0;
     long cpuOver16 = 0;
     double allCpuMs = 0; // the window thread's own time from Start to the end of the pass
+    ThreadUsage allUsage; // the window thread's kernel time, faults and switches over the same
     long samples = 0;
     qsizetype maxLogLines = 0;
     // Where the largest stall fell: its end in ms after Start, and the log's length then.
@@ -364,6 +365,7 @@ public:
         sinceTick.start();
         cpuAtTick = threadCpuMs();
         usageAtTick = ThreadUsage::now();
+        const ThreadUsage usageAtStart = usageAtTick;
         sampler.start();
         // Pressed inside an event of the window thread, as a user's click is: the work the click
         // schedules (the controls rebuilt for the busy state) then runs once, after it.
@@ -373,6 +375,7 @@ public:
         loop.exec();
         figures.wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
         sampler.stop();
+        figures.allUsage = ThreadUsage::now() - usageAtStart;
         figures.load = loadAverage();
         flag->removeListener(id);
 
@@ -452,8 +455,10 @@ int main(int argc, char **argv)
                     f.load.c_str());
                 std::printf(
                     "       window thread's own time in a gap: largest %.1f ms, p99 %.1f ms, "
-                    "%ld over 16 ms; in all %.0f ms\n",
-                    f.maxCpuMs, f.p99CpuMs, f.cpuOver16, f.allCpuMs);
+                    "%ld over 16 ms; in all %.0f ms, %.0f of it in the kernel; preempted %ld "
+                    "times\n",
+                    f.maxCpuMs, f.p99CpuMs, f.cpuOver16, f.allCpuMs, f.allUsage.systemMs,
+                    f.allUsage.preemptions);
                 std::printf("       largest stall ended %.0f ms after Start, log rows %lld before "
                             "it and %lld after, %d office calls done\n",
                     f.maxGapAtMs, static_cast<long long>(f.logLinesBeforeMaxGap),
