@@ -1,3 +1,4 @@
+#include <pkg_core/qv_background_thread.h>
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core_ui/qv_flux_store_trigger_extension.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
@@ -274,6 +275,7 @@ private:
 
     void run()
     {
+        markBackgroundThread();
         static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
         while (true) {
             Job job;

@@ -18,6 +18,10 @@
 #include <stdexcept>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace qv {
 namespace {
 
@@ -36,6 +40,17 @@ void burstJob(const WorkerParameters &parameters)
     parameters.sendPort().send(std::any(reinterpret_cast<quintptr>(&parameters.text())));
     parameters.sendPort().send(parameters.text().isDutch() ? "nl" : "en");
 }
+
+#ifdef __linux__
+// Sends the scheduling class of the job's thread and of a thread the job starts.
+void schedulingClassJob(const WorkerParameters &parameters)
+{
+    parameters.sendPort().send(std::any(sched_getscheduler(0)));
+    int started = -1;
+    std::thread([&started] { started = sched_getscheduler(0); }).join();
+    parameters.sendPort().send(std::any(started));
+}
+#endif
 
 void failingJob(const WorkerParameters &parameters)
 {
@@ -103,6 +118,26 @@ TEST(BackgroundWorker, MessagesArriveInOrderAndTheCompletionComesAfterTheLast)
     EXPECT_EQ(
         std::any_cast<quintptr>(*received[kBurst].other()), reinterpret_cast<quintptr>(first));
 }
+
+#ifdef __linux__
+TEST(BackgroundWorker, AJobAndTheThreadsItStartsNeverPreemptTheWindowThread)
+{
+    ReceivePort port;
+    QList<int> classes;
+    port.listen([&classes](const PortMessage &message) {
+        classes.append(std::any_cast<int>(*message.other()));
+    });
+    const WorkerParameters parameters(port.sendPort(), std::make_shared<SimpleRunnerTextNl>());
+    bool done = false;
+    BackgroundWorker::instance().run(
+        &schedulingClassJob, parameters, [&] { done = true; },
+        [&](const WorkerFailure &) { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(classes, QList<int>({ SCHED_BATCH, SCHED_BATCH }));
+    // The window thread keeps the ordinary class.
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+}
+#endif
 
 TEST(BackgroundWorker, AFailureCrossesBackAsAValue)
 {

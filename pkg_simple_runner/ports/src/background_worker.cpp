@@ -1,3 +1,4 @@
+#include <pkg_core/qv_background_thread.h>
 #include <pkg_core/qv_process_runner.h>
 #include <pkg_simple_runner/background_worker.h>
 #include <pkg_simple_runner/receive_port.h>
@@ -89,6 +90,9 @@ void BackgroundWorker::start()
     QObject::connect(
         &state->thread, &QThread::started, &state->thread,
         [state] {
+            // The job's threads and the office suite's processes, started from here, inherit
+            // this: none of them takes a processor from the window thread when it wakes.
+            markBackgroundThread();
             state->jobs->listen([](const PortMessage &message) {
                 if (const auto *any = message.other()) {
                     if (const auto *job = std::any_cast<JobRequest>(any)) {
