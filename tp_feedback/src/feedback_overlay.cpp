@@ -479,6 +479,11 @@ void FeedbackWidget::relayout()
     m_scene->setSceneRect(QRectF(QPointF(), media));
     m_clip->setGeometry(media, l.cornerRadius);
     m_clip->setTransform(l.appTransform);
+    // Scaled, the application is drawn from an image of itself at its own size: Qt renders a
+    // widget's graphics effect (a dimmed control's opacity) wrongly under a scaled painter,
+    // at full size and cut off.
+    m_appProxy->setCacheMode(
+        l.appTransform.isScaling() ? QGraphicsItem::ItemCoordinateCache : QGraphicsItem::NoCache);
     m_clip->setOpacity(l.appOpacity);
     m_strokes->setSize(media);
     m_strokes->setVisible(isPainting());

@@ -14,11 +14,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -254,6 +256,46 @@ TEST(FeedbackOverlay, DrawsStrokesInTheApplicationsCoordinatesAndKeepsThemOverAC
     EXPECT_EQ(painter.strokeCount(), 1);
     f.widget().controlsColumn()->button(QStringLiteral("clear_button"))->click();
     EXPECT_EQ(painter.strokeCount(), 0);
+}
+
+TEST(FeedbackOverlay, ShowsTheApplicationsDimmedControlsScaledWithTheRest)
+{
+    // A control at half opacity (a graphics effect, as a disabled control is dimmed): opened,
+    // the overlay shows the application scaled down, the control in its place and whole.
+    class Halves : public QWidget
+    {
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter painter(this);
+            painter.fillRect(0, 0, width() / 2, height(), Qt::red);
+            painter.fillRect(width() / 2, 0, width() - width() / 2, height(), Qt::blue);
+        }
+    };
+
+    Fixture f;
+    auto *halves = new Halves;
+    halves->setFixedSize(400, 60);
+    auto *effect = new QGraphicsOpacityEffect(halves);
+    effect->setOpacity(0.5);
+    halves->setGraphicsEffect(effect);
+    // At the right, as the runner's buttons are, away from the application's origin.
+    static_cast<QVBoxLayout *>(f.app->layout())->addWidget(halves, 0, Qt::AlignRight);
+    test::drainAll();
+    f.open();
+    ASSERT_TRUE(f.widget().currentLayout().appTransform.isScaling());
+
+    const QImage shown = f.overlay->grab().toImage();
+    const QColor left = shown.pixelColor(f.toWindow(halves, { 100, 30 }));
+    const QColor right = shown.pixelColor(f.toWindow(halves, { 300, 30 }));
+    const QColor pastMiddle = shown.pixelColor(f.toWindow(halves, { 215, 30 }));
+    // Half red and half blue over the application's white.
+    EXPECT_NEAR(left.red(), 255, 3);
+    EXPECT_NEAR(left.blue(), 127, 3);
+    for (const QColor &blue : { right, pastMiddle }) {
+        EXPECT_NEAR(blue.blue(), 255, 3);
+        EXPECT_NEAR(blue.red(), 127, 3);
+    }
 }
 
 TEST(FeedbackOverlay, BackActionCollapsesTheSheetThenUndoesThenCloses)
