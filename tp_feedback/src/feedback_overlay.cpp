@@ -482,8 +482,13 @@ void FeedbackWidget::relayout()
     // Scaled, the application is drawn from an image of itself at its own size: Qt renders a
     // widget's graphics effect (a dimmed control's opacity) wrongly under a scaled painter,
     // at full size and cut off.
-    m_appProxy->setCacheMode(
-        l.appTransform.isScaling() ? QGraphicsItem::ItemCoordinateCache : QGraphicsItem::NoCache);
+    // Set only on a change: setting it again throws the picture away, and this runs on every
+    // frame of the opening and closing and every move of the sheet.
+    const auto cache =
+        l.appTransform.isScaling() ? QGraphicsItem::ItemCoordinateCache : QGraphicsItem::NoCache;
+    if (m_appProxy->cacheMode() != cache) {
+        m_appProxy->setCacheMode(cache);
+    }
     m_clip->setOpacity(l.appOpacity);
     m_strokes->setSize(media);
     m_strokes->setVisible(isPainting());
