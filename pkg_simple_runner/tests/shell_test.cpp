@@ -55,6 +55,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <signal.h>
 
 namespace qv {
@@ -499,7 +500,14 @@ TEST_F(Shell, ClosingTheWindowDuringARunAbortsAndDoesNotWaitForTheJob)
     addTask(QStringLiteral("hold.xlsx"));
     addTask(QStringLiteral("quiet.xlsx"));
     m_panel->startButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return m_page->controller().isRunning() && busy().isBusy(); }));
+    // The job must be on the worker thread, held, before the window closes: the pass counts
+    // as running from the moment it hands the job over.
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QVLogInfo> &log = QVLogViewerStore::instance().items();
+        return m_page->controller().isRunning() && busy().isBusy()
+            && std::any_of(log.begin(), log.end(),
+                [](const QVLogInfo &entry) { return entry.message() == QLatin1String("held"); });
+    }));
     m_window->close();
     // The pass is aborted: nothing more is started, and the worker is not waited for.
     EXPECT_TRUE(queue().isEmpty());
