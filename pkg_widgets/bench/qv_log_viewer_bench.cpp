@@ -2,7 +2,8 @@
 // with 100,000 entries: each burst of entries (added through the store's actions, the rebuild,
 // and the repaint of what is on screen), one jump to the end and one to the top, and the
 // one-off costs of lifting the limit after the run (and of the closing line that follows it)
-// and of a new window width, and the log cleared for the next pass.
+// and of a new window width, the log cleared for the next pass, and the first bold line after
+// the application's fonts changed.
 //
 // Usage: pkg_widgets_log_viewer_bench [entries] [burst]
 
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -200,6 +202,21 @@ int main(int argc, char **argv)
         store.actions().add(qv::QVLogInfo(QStringLiteral("Start")));
         flush(viewer);
         std::printf("%-34s %.3f ms\n", "cleared for the next pass", ms(timer.nsecsElapsed()));
+        // Adding an application font empties the font cache (the window adds its icon fonts
+        // at its first paint). The log goes on with regular rows; the first bold line after
+        // them (a pass's closing line, the summary's file name) is painted with a face that
+        // was dropped then.
+        QFontDatabase::addApplicationFont(
+            QStringLiteral(":/pkg_widgets/fonts/RobotoMono-Bold.ttf"));
+        store.actions().add(qv::QVLogInfo(QStringLiteral("Row: after the fonts changed")));
+        flush(viewer);
+        timer.start();
+        const double cpuBeforeBold = threadCpuMs();
+        store.actions().add(
+            qv::QVLogInfo(QStringLiteral("2026wk12_korv.xlsx"), qv::ErrorSeverity::info, true));
+        flush(viewer);
+        std::printf("%-34s %.3f ms (processor %.3f ms)\n", "a bold line, fonts changed before",
+            ms(timer.nsecsElapsed()), threadCpuMs() - cpuBeforeBold);
     }
     {
         // The same run with a screen reader: each burst's new rows are announced (to a counter

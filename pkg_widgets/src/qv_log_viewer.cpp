@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -718,9 +719,31 @@ int QVLogRows::rowAt(int y) const
     return int(std::min(m_heights.rowAt(y - kPadding), shownCount()));
 }
 
+void QVLogRows::holdPaintFonts(QPainter &painter)
+{
+    // A face is loaded (matched, opened, its tables read) the first time text is drawn with
+    // it, a millisecond or more; the font cache is emptied whenever an application font is
+    // added (the window adds its icon fonts at its first paint) and lets go of faces nobody
+    // holds. Bold rows are rare (a pass's closing lines, the summary's file name): the first
+    // one loaded its face in the middle of the frame that ends the pass. Both faces are loaded
+    // here, for the device as the painter resolves the fonts for it, and held.
+    const int dpi = painter.device()->logicalDpiY();
+    if (dpi == m_paintFontsDpi) {
+        return;
+    }
+    m_paintFontsDpi = dpi;
+    m_paintFonts.clear();
+    for (const QFont *font : { &m_font, &m_boldFont }) {
+        painter.setFont(*font);
+        m_paintFonts.append(painter.font());
+        QFontMetrics(m_paintFonts.constLast()).horizontalAdvance(QStringLiteral("0a"));
+    }
+}
+
 int QVLogRows::paint(QPainter &painter, const QVThemeData &theme, int width, int top, int bottom)
 {
     setWidth(width);
+    holdPaintFonts(painter);
     // The rows in the band are measured before they are painted; the rows above keep their
     // places, so the band's first row stays where it is.
     const Shown shown = rows();
@@ -817,6 +840,10 @@ QVLogViewer::QVLogViewer(QVLogViewerStore &store, QVLogViewerOptions options, QW
     }();
     Q_UNUSED(accessible);
     updateAccessibleTexts();
+
+    // Adding an application font empties the font cache, and with it the faces the rows hold.
+    connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this,
+        [this] { m_rows->forgetPaintFonts(); });
 
     QVTracerMixin::trace(logger());
     std::weak_ptr<bool> alive = m_alive;

@@ -210,6 +210,11 @@ public:
     // measured (the content height may change); gives how many it painted.
     int paint(QPainter &painter, const QVThemeData &theme, int width, int top, int bottom);
 
+    // The faces the rows are painted with, as the painter resolves them for its device, are
+    // loaded at the first paint and held from then on. Called when the application's fonts
+    // change (the font cache is emptied then): the next paint loads them again.
+    void forgetPaintFonts() { m_paintFontsDpi = 0; }
+
     // Rows measured since construction (tests and the benchmark).
     qint64 measuredCount() const { return m_measured; }
 
@@ -246,6 +251,7 @@ private:
     // Shows all rows of `list` with those heights, the rest measured from the start.
     void show(const QList<QVLogInfo> &list, QVRowHeights heights);
     void grow(qsizetype count);
+    void holdPaintFonts(QPainter &painter);
     void noteEnds();
 
     QList<QVLogInfo> m_own; // the rows when they are a list of our own
@@ -261,6 +267,9 @@ private:
     QFont m_boldFont;
     Monospace m_regular;
     Monospace m_bold;
+    // m_font and m_boldFont as resolved for the device last painted on, at its resolution.
+    QList<QFont> m_paintFonts;
+    int m_paintFontsDpi = 0;
     int m_timeHeight = 0;
     mutable qint64 m_measured = 0;
 };
