@@ -184,6 +184,8 @@ public:
         }
         --m_depth;
         const double spent = threadCpuMs() - before;
+        ++eventsHandled;
+        eventsOwnMs += spent;
         if (spent > m_thresholdMs && started.isValid()) {
             std::fprintf(stderr, "  event %d to %s: %.1f ms own, ended %.0f ms after Start\n", type,
                 receiverName.constData(), spent, static_cast<double>(started.nsecsElapsed()) / 1e6);
@@ -193,6 +195,10 @@ public:
 
     // Set at each run's Start.
     QElapsedTimer started;
+    // Events handled on the window thread, and their own processor time, so far (with
+    // KORV_BENCH_EVENTS only): a gap's own time is either in them or between them.
+    long eventsHandled = 0;
+    double eventsOwnMs = 0;
 
 private:
     double m_thresholdMs;
@@ -235,6 +241,9 @@ struct RunFigures
         // Of the window thread within the gap: processor time in the kernel, page faults
         // (minor, major), and context switches (waits, preemptions).
         ThreadUsage usage;
+        // Events handled within the gap and their own time (with KORV_BENCH_EVENTS).
+        long events;
+        double eventsMs;
     };
 
     std::vector<SlowGap> slowGaps;
@@ -317,6 +326,9 @@ public:
         cpus.reserve(1 << 20);
         double cpuAtTick = 0;
         ThreadUsage usageAtTick;
+        auto *timedApp = static_cast<TimedApplication *>(QCoreApplication::instance());
+        long eventsAtTick = 0;
+        double eventsMsAtTick = 0;
         QEventLoop loop;
         QElapsedTimer sinceTick;
         qsizetype previousLines = 0;
@@ -332,13 +344,18 @@ public:
             const ThreadUsage usageNow = ThreadUsage::now();
             const ThreadUsage usage = usageNow - usageAtTick;
             usageAtTick = usageNow;
+            const long events = timedApp->eventsHandled - eventsAtTick;
+            const double eventsMs = timedApp->eventsOwnMs - eventsMsAtTick;
+            eventsAtTick = timedApp->eventsHandled;
+            eventsMsAtTick = timedApp->eventsOwnMs;
             gaps.push_back(gap);
             cpus.push_back(cpu);
             const qsizetype lines = QVLogViewerStore::instance().items().size();
             figures.maxLogLines = std::max(figures.maxLogLines, lines);
             if (gap > 16.0) {
-                figures.slowGaps.push_back({ static_cast<double>(wall.nsecsElapsed()) / 1e6, gap,
-                    cpu, previousLines, lines, m_runner->calls - callsBefore, usage });
+                figures.slowGaps.push_back(
+                    { static_cast<double>(wall.nsecsElapsed()) / 1e6, gap, cpu, previousLines,
+                        lines, m_runner->calls - callsBefore, usage, events, eventsMs });
             }
             if (gap > figures.maxGapMs) {
                 figures.maxGapMs = gap;
@@ -468,11 +485,13 @@ int main(int argc, char **argv)
                         std::printf(
                             "       gap %.1f ms (own %.1f ms, in the kernel %.1f ms, faults "
                             "%ld/%ld, switches %ld/%ld) ending %.0f ms after Start, "
-                            "log rows %lld -> %lld, %d office calls done\n",
+                            "log rows %lld -> %lld, %d office calls done; %ld events, %.1f "
+                            "ms own in them\n",
                             slow.gapMs, slow.cpuMs, slow.usage.systemMs, slow.usage.minorFaults,
                             slow.usage.majorFaults, slow.usage.waits, slow.usage.preemptions,
                             slow.atMs, static_cast<long long>(slow.linesBefore),
-                            static_cast<long long>(slow.linesAfter), slow.officeCalls);
+                            static_cast<long long>(slow.linesAfter), slow.officeCalls, slow.events,
+                            slow.eventsMs);
                     }
                 }
                 std::fflush(stdout);
