@@ -499,6 +499,7 @@ TEST_F(Shell, ClosingTheWindowDuringARunAbortsAndDoesNotWaitForTheJob)
 {
     addTask(QStringLiteral("hold.xlsx"));
     addTask(QStringLiteral("quiet.xlsx"));
+    QVLogViewerStore::instance().actions().clear();
     m_panel->startButton()->click();
     // The job must be on the worker thread, held, before the window closes: the pass counts
     // as running from the moment it hands the job over.
