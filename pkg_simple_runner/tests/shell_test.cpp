@@ -6,6 +6,7 @@
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_core_ui/qv_navigator_key.h>
 #include <pkg_core_ui/qv_preferences.h>
+#include <pkg_dark_mode/qv_dark_mode_model.h>
 #include <pkg_local_services/qv_brew_service.h>
 #include <pkg_local_services/qv_executable_lookup.h>
 #include <pkg_local_services/qv_local_services.h>
@@ -23,6 +24,7 @@
 #include <pkg_simple_runner/simple_runner_text.h>
 #include <pkg_simple_runner/worker_progress.h>
 #include <pkg_simple_runner/worker_runner_view.h>
+#include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_failed_application.h>
 #include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_modal.h>
@@ -45,12 +47,14 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QScroller>
 #include <QTcpServer>
 #include <QTest>
 #include <QTextCursor>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -202,6 +206,31 @@ TEST_F(Shell, TheTaskBarThroughARunAnAbortAndAFailure)
     EXPECT_TRUE(m_page->progress()->isHidden());
     EXPECT_FALSE(qobject_cast<QVLocalePicker *>(m_page->localePicker())->isDisabled());
     EXPECT_EQ(m_window->notices()->currentText(), QStringLiteral("Ready..."));
+    EXPECT_TRUE(m_window->notices()->isVisible());
+    // It lies over the footer: while the keyboard is on one of the footer's buttons it stands
+    // aside.
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), test::kReadyWaitMs));
+    auto *feedback = m_page->findChild<FeedbackButton *>()->findChild<QVIconButton *>();
+    ASSERT_TRUE(feedback);
+    feedback->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(m_window->notices()->isVisible());
+    m_page->findChild<QVLogViewer *>()->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(m_window->notices()->isVisible());
+    // It stands beside the window's content and wears the content's theme, dark mode too.
+    const auto noticeColour = [&] {
+        return m_window->notices()->grab().toImage().pixelColor(1, 1).name();
+    };
+    const auto snackBar = [&] {
+        return QVThemeScope::of(m_page)->snackBarTheme.backgroundColor.value().name();
+    };
+    EXPECT_EQ(noticeColour(), snackBar());
+    QVProvider<QVDarkModeModel>::of(m_page)->toggleMode();
+    drainAll();
+    ASSERT_EQ(QVThemeScope::of(m_page)->brightness(), QVBrightness::dark);
+    EXPECT_EQ(noticeColour(), snackBar());
+    QVProvider<QVDarkModeModel>::of(m_page)->toggleMode();
+    drainAll();
 
     // A failing job: the red toast, the crumb row ends with Error, the queue keeps the task.
     addTask(QStringLiteral("range.xlsx"));
@@ -996,6 +1025,54 @@ TEST(ShellOverlays, MarkupInAMessageShowsAsTheCharactersItHolds)
     toasts->showText(message);
     auto *label = toasts->findChild<QLabel *>();
     EXPECT_TRUE(drawn(label) == drawnAs(label, Qt::PlainText));
+}
+
+// A notice lies over the foot of the window, where the page's footer has its buttons: while the
+// keyboard focus is on one of them the notice stands aside, and its time runs on meanwhile.
+TEST(ShellOverlays, ANoticeStandsAsideWhileTheFocusIsUnderIt)
+{
+    QVManualTimerSource timers;
+    QWidget window;
+    window.resize(800, 600);
+    auto *layout = new QVBoxLayout(&window);
+    auto *top = new QPushButton(QStringLiteral("Start"), &window);
+    auto *footer = new QPushButton(QStringLiteral("About"), &window);
+    layout->addWidget(top);
+    layout->addStretch();
+    layout->addWidget(footer);
+    auto *notices = new NoticeArea(&window, &timers);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kReadyWaitMs));
+    top->setFocus(Qt::TabFocusReason);
+
+    notices->show(QStringLiteral("Ready..."), 15);
+    notices->show(QStringLiteral("Mail sent"), 5);
+    ASSERT_TRUE(notices->isVisible());
+    ASSERT_TRUE(notices->geometry().intersects(footer->geometry()));
+    ASSERT_FALSE(notices->geometry().intersects(top->geometry()));
+
+    footer->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(notices->isVisible());
+    EXPECT_EQ(notices->currentText(), QStringLiteral("Ready..."));
+    top->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(notices->isVisible());
+
+    // The first notice's time runs out while it stands aside; the next one waits for the focus
+    // to leave the footer too.
+    footer->setFocus(Qt::TabFocusReason);
+    timers.advance(15000);
+    EXPECT_EQ(notices->currentText(), QStringLiteral("Mail sent"));
+    EXPECT_FALSE(notices->isVisible());
+    top->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(notices->isVisible());
+    timers.advance(5000);
+    EXPECT_TRUE(notices->currentText().isEmpty());
+    EXPECT_FALSE(notices->isVisible());
+    // With nothing to show, the focus leaving the footer brings back no notice.
+    footer->setFocus(Qt::TabFocusReason);
+    top->setFocus(Qt::BacktabFocusReason);
+    EXPECT_FALSE(notices->isVisible());
 }
 
 TEST(HeaderIcon, TheColourComesFromTheTitlesFirstPart)

@@ -1,8 +1,12 @@
 #include <pkg_simple_runner/shell_overlays.h>
 #include <pkg_state_management/qv_logical_parent.h>
+#include <pkg_themes/qv_keyboard_access.h>
 #include <pkg_themes/qv_theme_scope.h>
 
+#include <QApplication>
 #include <QEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +29,33 @@ template <class Area> Area *findArea(const QWidget *context)
     return top ? top->findChild<Area *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+// Where the control with the keyboard focus lies in `window`, followed through the graphics
+// views that show the application (the feedback overlay shows it shrunk in one); an empty
+// rectangle when the focus is elsewhere.
+QRect focusRectIn(QWidget *window)
+{
+    QWidget *at = qvEffectiveFocusWidget();
+    if (!at) {
+        return {};
+    }
+    QPolygonF area(QRectF(QPointF(0, 0), QSizeF(at->size())));
+    for (int depth = 0; depth < 8; ++depth) {
+        if (at == window || window->isAncestorOf(at)) {
+            return area.translated(at->mapTo(window, QPoint(0, 0))).boundingRect().toAlignedRect();
+        }
+        QWidget *top = at->window();
+        QGraphicsProxyWidget *proxy = top->graphicsProxyWidget();
+        if (!proxy || !proxy->scene() || proxy->scene()->views().isEmpty()) {
+            return {};
+        }
+        QGraphicsView *view = proxy->scene()->views().constFirst();
+        area = proxy->mapToScene(area.translated(at->mapTo(top, QPoint(0, 0))));
+        area = QPolygonF(view->mapFromScene(area));
+        at = view->viewport();
+    }
+    return {};
+}
+
 } // namespace
 
 NoticeArea::NoticeArea(QWidget *window, QVTimerSource *timers)
@@ -40,6 +71,9 @@ NoticeArea::NoticeArea(QWidget *window, QVTimerSource *timers)
     m_label->setWordWrap(true);
     layout->addWidget(m_label);
     window->installEventFilter(this);
+    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        connect(application, &QApplication::focusChanged, this, [this] { followFocus(); });
+    }
     hide();
 }
 
@@ -63,7 +97,7 @@ void NoticeArea::clear()
     if (m_timer) {
         m_timer->cancel();
     }
-    hide();
+    followFocus();
 }
 
 QString NoticeArea::currentText() const
@@ -74,17 +108,13 @@ QString NoticeArea::currentText() const
 void NoticeArea::showNext()
 {
     if (m_waiting.empty()) {
-        hide();
+        followFocus();
         return;
     }
     m_current = m_waiting.front();
     m_waiting.pop_front();
     m_label->setText(m_current->text);
-    const auto theme = QVThemeScope::of(this);
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText,
-        m_current->background ? QColor(Qt::white) : theme->colorScheme.onInverseSurface);
-    m_label->setPalette(palette);
+    applyTheme();
     if (m_timer) {
         m_timer->cancel();
     }
@@ -96,9 +126,59 @@ void NoticeArea::showNext()
         }
     });
     place();
-    QWidget::show();
+    followFocus();
     raise();
     update();
+}
+
+void NoticeArea::followTheme(QVThemeScope *scope)
+{
+    if (m_scope) {
+        disconnect(m_scope, nullptr, this, nullptr);
+    }
+    m_scope = scope;
+    if (scope) {
+        connect(scope, &QVThemeScope::themeChanged, this, [this] { applyTheme(); });
+    }
+    applyTheme();
+}
+
+void NoticeArea::applyTheme()
+{
+    if (!m_current) {
+        return;
+    }
+    const auto worn = QVThemeScope::of(m_scope ? static_cast<QWidget *>(m_scope.data()) : this);
+    const QVTextStyle style = worn->snackBarTheme.contentTextStyle.value_or(QVTextStyle {});
+    m_background = m_current->background.value_or(
+        worn->snackBarTheme.backgroundColor.value_or(worn->colorScheme.inverseSurface));
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText,
+        m_current->background ? QColor(Qt::white)
+                              : style.color.value_or(worn->colorScheme.onInverseSurface));
+    m_label->setPalette(palette);
+    m_label->setFont(style.font(font()));
+    place();
+    update();
+}
+
+void NoticeArea::followFocus()
+{
+    QWidget *window = parentWidget();
+    bool covers = false;
+    if (m_current && window) {
+        const QRect focus = focusRectIn(window);
+        covers = focus.isValid() && focus.intersects(geometry());
+    }
+    setVisible(m_current && !covers);
+    // Every control's focus is watched only while there is a notice to move aside.
+    if (m_current && !m_watchingFocus) {
+        QCoreApplication::instance()->installEventFilter(this);
+        m_watchingFocus = true;
+    } else if (!m_current && m_watchingFocus) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_watchingFocus = false;
+    }
 }
 
 void NoticeArea::place()
@@ -114,8 +194,13 @@ void NoticeArea::place()
 
 bool NoticeArea::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && m_current) {
         place();
+        followFocus();
+    } else if (event->type() == QEvent::FocusIn && m_current) {
+        // Also the focus moving between the controls that a graphics view embeds, where the
+        // application's focus widget stays the view.
+        followFocus();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -126,10 +211,7 @@ void NoticeArea::paintEvent(QPaintEvent *)
         return;
     }
     QPainter painter(this);
-    const auto theme = QVThemeScope::of(this);
-    painter.fillRect(rect(),
-        m_current->background.value_or(
-            theme->snackBarTheme.backgroundColor.value_or(theme->colorScheme.inverseSurface)));
+    painter.fillRect(rect(), m_background);
 }
 
 ToastArea::ToastArea(QWidget *window)
@@ -260,7 +342,9 @@ void ToastArea::place()
 
 bool ToastArea::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
+    // Also while the window is not shown yet: a toast shown before it would keep a size made for
+    // no window at all.
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden()) {
         place();
     }
     return QWidget::eventFilter(watched, event);

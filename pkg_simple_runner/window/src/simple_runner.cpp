@@ -360,6 +360,11 @@ ShellWindow::ShellWindow(const QString &title, QVTimerSource *timers)
     m_toasts = new ToastArea(this);
 }
 
+QVThemeScope *SimpleRunnerApp::themeScope() const
+{
+    return static_cast<QVThemeScope *>(m_themeScope);
+}
+
 SimpleRunnerApp *ShellWindow::app() const
 {
     return m_root ? m_root->findChild<SimpleRunnerApp *>() : nullptr;
@@ -524,6 +529,8 @@ void mountApplication(ShellWindow &window, std::vector<QVProviderLink> links,
     auto *innermost = providers->providers().back();
     auto *app = new SimpleRunnerApp(options, form, mail, innermost);
     innermost->setChild(app);
+    // The notices stand beside the application, outside its theme scope.
+    window.notices()->followTheme(app->themeScope());
 }
 
 } // namespace

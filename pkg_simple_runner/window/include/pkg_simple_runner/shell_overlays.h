@@ -18,8 +18,13 @@ class QVariantAnimation;
 
 namespace qv {
 
+class QVThemeScope;
+struct QVThemeData;
+
 // The notice area: short messages at the foot of the window, one at a time, the others waiting
-// their turn. A child of the window's top widget, kept at its foot as it resizes.
+// their turn. A child of the window's top widget, kept at its foot as it resizes. It steps aside
+// while the keyboard focus is on a control it covers (the page's footer), so that the focus is
+// never out of sight; its time runs on meanwhile.
 class NoticeArea : public QWidget
 {
     Q_OBJECT
@@ -34,7 +39,11 @@ public:
     // Removes the notice shown and those waiting.
     void clear();
 
-    // The text shown now, empty when none.
+    // Notices wear the theme of `scope` (the window's content, beside which the area stands),
+    // and follow it as it changes; without one, the theme found around the area.
+    void followTheme(QVThemeScope *scope);
+
+    // The text shown now (or standing aside for the focus), empty when none.
     QString currentText() const;
 
     // The notice area of the window that holds `context`, or nullptr.
@@ -54,10 +63,17 @@ private:
 
     void showNext();
     void place();
+    // Shown while there is a notice and the focus is not on a control under it.
+    void followFocus();
+    // The notice's colours and text style from the theme.
+    void applyTheme();
 
     std::deque<Notice> m_waiting;
     std::optional<Notice> m_current;
     QLabel *m_label = nullptr;
+    QColor m_background;
+    QPointer<QVThemeScope> m_scope;
+    bool m_watchingFocus = false;
     QVTimerSource *m_timers;
     std::shared_ptr<QVTimer> m_timer;
 };

@@ -25,6 +25,7 @@ class QStackedWidget;
 namespace qv {
 
 class NoticeArea;
+class QVThemeScope;
 class ToastArea;
 class ShellMail;
 class SqlQueryService;
@@ -66,6 +67,9 @@ public:
 
     // The runner page once ready, else nullptr.
     SimpleRunnerPage *runnerPage() const;
+
+    // The theme scope of the application's pages.
+    QVThemeScope *themeScope() const;
 
     // Replaces the waiting page by the runner page (the switch calls it once).
     void navigateTo();
