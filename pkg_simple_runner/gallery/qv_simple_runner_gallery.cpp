@@ -11,6 +11,7 @@
 #include <pkg_simple_runner/my_form_is_valid_provider.h>
 #include <pkg_simple_runner/queue_provider.h>
 #include <pkg_simple_runner/receive_port.h>
+#include <pkg_simple_runner/shell_overlays.h>
 #include <pkg_simple_runner/simple_runner_page.h>
 #include <pkg_simple_runner/worker.h>
 #include <pkg_simple_runner/worker_runner_view.h>
@@ -21,6 +22,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -181,6 +184,28 @@ QWidget *runnerPage(QWidget *parent, const gallery::Context &context, State stat
     return root;
 }
 
+// The runner page in a window of its own, as the shell holds it, with the window's notice and
+// toast areas over it.
+struct PageWindow
+{
+    QWidget *window;
+    SimpleRunnerPage *page;
+    NoticeArea *notices;
+    ToastArea *toasts;
+};
+
+PageWindow pageWindow(QWidget *parent, const gallery::Context &context, State state)
+{
+    auto *window = new QWidget(parent);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget *root = runnerPage(window, context, state);
+    layout->addWidget(root);
+    auto *notices = new NoticeArea(window);
+    auto *toasts = new ToastArea(window);
+    return { window, root->findChild<SimpleRunnerPage *>(), notices, toasts };
+}
+
 // The queue list as it opens above the queue button: four tasks, the second selected.
 QWidget *queueList(QWidget *parent, const gallery::Context &)
 {
@@ -232,6 +257,25 @@ void registerRunnerPages()
     gallery::addPage({ QStringLiteral("runner_page-failed"), size,
         [](QWidget *parent, const gallery::Context &context) {
             return runnerPage(parent, context, State::failed);
+        } });
+    // After a run: the notice at the window's foot, over the footer.
+    gallery::addPage({ QStringLiteral("runner_page-ready_notice"), size,
+        [](QWidget *parent, const gallery::Context &context) {
+            const PageWindow shown = pageWindow(parent, context, State::idle);
+            shown.notices->show(
+                shown.page->controller().text()->ready() + QStringLiteral("..."), 15);
+            return shown.window;
+        } });
+    // A run that failed: its message in a toast at the window's centre, fully faded in.
+    gallery::addPage({ QStringLiteral("runner_page-failed_toast"), size,
+        [](QWidget *parent, const gallery::Context &context) {
+            const PageWindow shown = pageWindow(parent, context, State::failed);
+            shown.toasts->showFailure(
+                QStringLiteral("Index out of range: cell <D7> of sheet 'Briefing'"));
+            for (auto *fade : shown.toasts->findChildren<QVariantAnimation *>()) {
+                fade->setCurrentTime(fade->duration());
+            }
+            return shown.window;
         } });
 }
 
