@@ -1,5 +1,6 @@
 #include "runner_test_jobs.h"
 
+#include <pkg_colors/qv_color_extension.h>
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_microtask_application.h>
 #include <pkg_core_ui/qv_application.h>
@@ -25,10 +26,12 @@
 #include <pkg_simple_runner/worker_progress.h>
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_themes/qv_theme_scope.h>
+#include <pkg_widgets/qv_about.h>
 #include <pkg_widgets/qv_failed_application.h>
 #include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_modal.h>
 #include <pkg_widgets/qv_scroll_container.h>
+#include <pkg_widgets/qv_text.h>
 #include <test_support/qv_test_support.h>
 #include <tp_feedback/feedback_bottom_sheet.h>
 #include <tp_feedback/feedback_overlay.h>
@@ -546,6 +549,40 @@ TEST_F(Shell, ClosingTheWindowDuringARunAbortsAndDoesNotWaitForTheJob)
     EXPECT_TRUE(BackgroundWorker::instance().finish(std::chrono::seconds(30)));
     ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
     EXPECT_FALSE(QFile::exists(m_dir.file(QStringLiteral("quiet.log"))));
+}
+
+// The about box opens a window of its own, outside the page's theme scope: in light and dark
+// mode alike its texts stand out from its background.
+TEST_F(Shell, TheAboutBoxIsReadableInLightAndDark)
+{
+    auto *about = m_page->findChild<QVAbout *>();
+    ASSERT_TRUE(about);
+    for (int mode = 0; mode < 2; ++mode) {
+        QPointer<QVAboutDialog> dialog = about->open();
+        drainAll();
+        const QImage image = dialog->grab().toImage();
+        const QColor background = image.pixelColor(2, 2);
+        for (auto *text : dialog->findChildren<QVText *>()) {
+            const QColor colour =
+                text->effectiveStyle().color.value_or(text->palette().color(QPalette::WindowText));
+            EXPECT_GE(ColorExtension::contrastRatio(colour, background), 4.5)
+                << (mode ? "dark: " : "light: ") << text->text().toStdString() << " on "
+                << background.name().toStdString();
+        }
+        // So does the page of licences it opens, a window of its own in turn.
+        QPointer<QVLicensePage> licences = dialog->openLicenses();
+        drainAll();
+        const QPalette palette = licences->palette();
+        EXPECT_EQ(palette.color(QPalette::Window), background);
+        EXPECT_GE(ColorExtension::contrastRatio(
+                      palette.color(QPalette::Text), palette.color(QPalette::Base)),
+            4.5);
+        licences->close();
+        dialog->close();
+        drainAll();
+        QVProvider<QVDarkModeModel>::of(m_page)->toggleMode();
+        drainAll();
+    }
 }
 
 // In light mode the feedback overlay wears the brand: its note field's focus line and its

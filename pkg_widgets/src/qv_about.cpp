@@ -4,6 +4,7 @@
 #include <pkg_icons/qv_icon.h>
 #include <pkg_state_management/qv_provider.h>
 #include <pkg_themes/qv_theme_data_extension.h>
+#include <pkg_themes/qv_theme_palette.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/pkg_widgets_text.h>
 #include <pkg_widgets/qv_about.h>
@@ -37,6 +38,17 @@ namespace qv {
 namespace {
 
 const QColor kGrey(0x9E, 0x9E, 0x9E);
+
+// A dialog is a window of its own, outside every theme scope, and a palette copied from the
+// widget that opens it keeps only the colours set on that very widget (none, as a rule): the
+// dialog would stand on the system's light grey whatever the mode, under the theme's texts.
+// It wears the theme of the widget that opens it, page background and all.
+void wearTheme(QDialog *dialog, const QWidget *opener)
+{
+    dialog->setPalette(themePalette(*QVThemeScope::of(opener)));
+    dialog->setAutoFillBackground(true);
+}
+
 constexpr int kFooterLogoWidth = 22;
 constexpr int kDialogLogoWidth = 95;
 constexpr int kButtonPadding = 16;
@@ -167,9 +179,7 @@ QVLicensePage::QVLicensePage(const QString &title, QWidget *parent)
 {
     const auto text = QVWidgetsText::of(parent);
     setWindowTitle(text->licensesTitle() + QStringLiteral(" – ") + title);
-    if (parent) {
-        setPalette(parent->palette());
-    }
+    wearTheme(this, parent);
     auto *layout = new QVBoxLayout(this);
     auto *splitter = new QSplitter(this);
     auto *packages = new QListWidget(splitter);
@@ -209,9 +219,7 @@ QVAboutDialog::QVAboutDialog(
 {
     const auto text = QVWidgetsText::of(parent);
     setWindowTitle(title);
-    if (parent) {
-        setPalette(parent->palette());
-    }
+    wearTheme(this, parent);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 12);
     auto *head = new QHBoxLayout;
