@@ -214,7 +214,12 @@ TEST_F(Shell, TheTaskBarThroughARunAnAbortAndAFailure)
     // aside.
     m_window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), test::kReadyWaitMs));
-    auto *feedback = m_page->findChild<FeedbackButton *>()->findChild<QVIconButton *>();
+    QVIconButton *feedback = nullptr;
+    for (auto *button : m_page->findChildren<QVIconButton *>()) {
+        if (button->accessibleName() == QStringLiteral("Feedback")) {
+            feedback = button;
+        }
+    }
     ASSERT_TRUE(feedback);
     feedback->setFocus(Qt::TabFocusReason);
     EXPECT_FALSE(m_window->notices()->isVisible());
