@@ -251,6 +251,21 @@ TEST_F(Shell, TheTaskBarThroughARunAnAbortAndAFailure)
     EXPECT_EQ(m_window->toasts()->currentText(), QStringLiteral("Index out of range"));
     // One controller for the page's whole life.
     EXPECT_EQ(&m_page->controller(), controller);
+
+    // Start again: no task is left to run, so the summary shows, and the failed task stands in
+    // it with its errors, not as "ok".
+    m_panel->startButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
+    drainAll();
+    QStringList summary;
+    for (const QVLogInfo &entry : WorkerRunnerModel::store().items()) {
+        summary << entry.message();
+    }
+    ASSERT_FALSE(summary.isEmpty());
+    EXPECT_EQ(summary.first(), QStringLiteral("range.xlsx"));
+    EXPECT_FALSE(summary.contains(QStringLiteral("ok"))) << summary.join(" | ").toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("Index out of range")))
+        << summary.join(" | ").toStdString();
 }
 
 TEST_F(Shell, TheQueueListSelectsRemovesAndReordersByDrag)

@@ -193,6 +193,17 @@ void WorkerRunnerController::Run::fail(const WorkerFailure &failure)
     m_sendPort.send(QStringLiteral("."));
     SendPortExtension::sendError(m_sendPort, errorWord);
     SendPortExtension::sendError(m_sendPort, m_text->processingIsAborted());
+    // The failed task keeps the run's errors, as a completed one does: the summary of the next
+    // "Start processing" (which finds no task left to run) must not call it "ok". A task after
+    // the failure's lines, so that it finds them in the store.
+    std::weak_ptr<QueueItemProvider> failed = m_queue.findById(m_form.id());
+    owner.postTask([failed] {
+        if (const auto item = failed.lock()) {
+            const QVLogViewerStore &store = WorkerRunnerModel::store();
+            item->setErrors(store.errors());
+            item->setWarnings(store.warnings());
+        }
+    });
     // The port stays open; the pass ends here.
     owner.runEnded(true);
 }

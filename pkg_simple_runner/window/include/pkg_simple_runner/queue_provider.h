@@ -54,9 +54,11 @@ public:
     void setErrors(const FormParametersProvider &form, const QList<QVLogInfo> &errors);
     void setWarnings(const FormParametersProvider &form, const QList<QVLogInfo> &warnings);
 
+    // The first task whose parameters carry the id, or null.
+    Item findById(const QString &id) const;
+
 private:
     void clearSelection();
-    Item findById(const QString &id) const;
 
     std::vector<Item> m_items;
 };
