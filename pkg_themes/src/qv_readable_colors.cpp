@@ -125,6 +125,11 @@ QColor waitingAnimation(const QVThemeData &theme)
     return nearestWithContrast(over(given, page), page, kGraphic);
 }
 
+QColor spinner(const QVThemeData &theme)
+{
+    return isDark(theme) ? theme.iconTheme.color.value_or(theme.primaryColor) : theme.primaryColor;
+}
+
 QColor selectorHint(const QVThemeData &theme)
 {
     return theme.hintColor;
@@ -216,6 +221,8 @@ std::vector<QVReadablePair> readableColorTable()
             kGraphic },
         { QStringLiteral("tooltip text on its box"), dm, Qt::white, tooltipText(dark),
             tooltipBox(dark), kText },
+        { QStringLiteral("progress box's gear"), dm, dark.primaryColor, spinner(dark),
+            ColorExtension::darken(dark.colorScheme.primaryContainer, 30), kGraphic },
         { QStringLiteral("waiting animation on the page"), dm,
             over(ColorExtension::withAlpha(Qt::black, 31), black),
             over(waitingAnimation(dark), black), black, kGraphic },

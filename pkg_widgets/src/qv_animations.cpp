@@ -65,7 +65,7 @@ double QVSpinner::angle() const
 
 QColor QVSpinner::color() const
 {
-    return m_color.value_or(QVThemeScope::of(this)->primaryColor);
+    return m_color.value_or(QVReadableColors::spinner(*QVThemeScope::of(this)));
 }
 
 QSize QVSpinner::sizeHint() const

@@ -53,6 +53,10 @@ QColor tooltipText(const QVThemeData &theme);
 // dark one.
 QColor waitingAnimation(const QVThemeData &theme);
 
+// A spinner's colour (the gear of the progress box): the theme's primary colour, in a dark theme
+// lifted as its icons are, to a grey that can be seen on the page.
+QColor spinner(const QVThemeData &theme);
+
 // The empty file selector's hint: the theme's hint colour.
 QColor selectorHint(const QVThemeData &theme);
 
