@@ -208,6 +208,9 @@ private:
             ring.translate(host->pos());
             host = host->parentWidget();
         }
+        // No ancestor has room (a control edge to edge in a window of its own, such as a column
+        // that a graphics view shows): the ring comes inside, where all of it can be seen.
+        ring = ring.intersected(host->rect());
         if (parentWidget() != host) {
             setParent(host);
         }

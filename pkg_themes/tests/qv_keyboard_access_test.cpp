@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFocusFrame>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
@@ -152,6 +153,35 @@ TEST(KeyboardFocus, TheRingComesBackWithTheWindowThatGaveTheKeyboardAway)
     ASSERT_EQ(qvFocusRingWidget(), nullptr);
     roundTrip(first, Qt::TabFocusReason);
     EXPECT_EQ(qvFocusRingWidget(), nullptr);
+}
+
+// A control edge to edge in a window of its own (the feedback overlay's column of controls,
+// which a graphics view shows) leaves the ring no room outside it: the ring comes inside the
+// window, where all of it can be seen, rather than being cut to a line.
+TEST(KeyboardFocus, TheRingStaysWholeWhereNoAncestorHasRoom)
+{
+    QVThemeScope scope(std::make_shared<const QVThemeData>());
+    auto *column = new QWidget;
+    auto *layout = new QHBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *button = new Button(column);
+    layout->addWidget(button);
+    scope.setChild(column);
+    scope.setContentsMargins(0, 0, 0, 0);
+    scope.resize(40, 40);
+    scope.show();
+    qvShowFocusRing(button);
+    QFocusFrame *ring = nullptr;
+    for (auto *frame : scope.findChildren<QFocusFrame *>()) {
+        if (frame->isVisible()) {
+            ring = frame;
+        }
+    }
+    ASSERT_TRUE(ring);
+    const QRect placed(ring->mapTo(&scope, QPoint(0, 0)), ring->size());
+    EXPECT_TRUE(scope.rect().contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    EXPECT_GE(placed.width(), button->width() - 1);
 }
 
 // The names of controls without a text of their own, in English and Dutch.
