@@ -25,6 +25,7 @@
 #include <pkg_simple_runner/simple_runner_text.h>
 #include <pkg_simple_runner/worker_progress.h>
 #include <pkg_simple_runner/worker_runner_view.h>
+#include <pkg_themes/qv_keyboard_access.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_about.h>
 #include <pkg_widgets/qv_failed_application.h>
@@ -312,6 +313,27 @@ TEST_F(Shell, TheQueueListSelectsRemovesAndReordersByDrag)
     dragged.reset(model->mimeData({ model->index(1) }));
     EXPECT_TRUE(model->dropMimeData(dragged.get(), Qt::MoveAction, 2, 0, {}));
     EXPECT_EQ(names(), (QStringList { "a.xlsx", "b.xlsx", "c.xlsx" }));
+
+    // By keyboard: the row that Delete removes wears the focus ring while the keyboard is on
+    // the list.
+    const QRect second = list->visualRect(model->index(1));
+    list->setCurrentIndex(model->index(1));
+    qvMarkKeyboardFocus(nullptr);
+    const QImage unringed = list->viewport()->grab(second).toImage();
+    qvMarkKeyboardFocus(list);
+    ASSERT_EQ(qvFocusRingWidget(), list);
+    EXPECT_NE(list->viewport()->grab(second).toImage(), unringed);
+    QTest::keyClick(list, Qt::Key_Delete);
+    drainAll();
+    EXPECT_EQ(names(), (QStringList { "a.xlsx", "c.xlsx" }));
+    queue().add(std::make_shared<QueueItemProvider>([&] {
+        auto form = m_form->copy();
+        form->setFile(m_dir.file(QStringLiteral("b.xlsx")));
+        return form;
+    }()));
+    queue().reorder(2, 1);
+    drainAll();
+    ASSERT_EQ(names(), (QStringList { "a.xlsx", "b.xlsx", "c.xlsx" }));
 
     list->removeRow(0);
     drainAll();

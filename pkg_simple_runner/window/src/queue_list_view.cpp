@@ -2,6 +2,7 @@
 #include <pkg_core/qv_microtask_queue.h>
 #include <pkg_icons/qv_icon.h>
 #include <pkg_simple_runner/queue_list_view.h>
+#include <pkg_themes/qv_keyboard_access.h>
 #include <pkg_themes/qv_readable_colors.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_border_decoration.h>
@@ -67,6 +68,11 @@ public:
         painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
             painter->fontMetrics().elidedText(
                 index.data().toString(), Qt::ElideMiddle, textRect.width()));
+        // The row that Return selects and Delete removes, while the keyboard is on the list.
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        if (view && view->currentIndex() == index && qvFocusRingWidget() == view) {
+            qvPaintFocusRing(*painter, QRectF(option.rect).adjusted(2, 2, -2, -2), *theme);
+        }
         painter->restore();
     }
 
