@@ -125,6 +125,13 @@ QColor waitingAnimation(const QVThemeData &theme)
     return nearestWithContrast(over(given, page), page, kGraphic);
 }
 
+QColor footerText(const QVThemeData &theme)
+{
+    const QColor designed(0x9E, 0x9E, 0x9E);
+    return isDark(theme) ? designed
+                         : nearestWithContrast(designed, theme.scaffoldBackgroundColor, kText);
+}
+
 QColor spinner(const QVThemeData &theme)
 {
     return isDark(theme) ? theme.iconTheme.color.value_or(theme.primaryColor) : theme.primaryColor;
@@ -221,6 +228,8 @@ std::vector<QVReadablePair> readableColorTable()
             kGraphic },
         { QStringLiteral("tooltip text on its box"), dm, Qt::white, tooltipText(dark),
             tooltipBox(dark), kText },
+        { QStringLiteral("footer's build line"), lm, QColor(0x9E, 0x9E, 0x9E), footerText(light),
+            white, kText },
         { QStringLiteral("progress box's gear"), dm, dark.primaryColor, spinner(dark),
             ColorExtension::darken(dark.colorScheme.primaryContainer, 30), kGraphic },
         { QStringLiteral("waiting animation on the page"), dm,

@@ -3,6 +3,7 @@
 #include <pkg_core/qv_tracer_mixin.h>
 #include <pkg_icons/qv_icon.h>
 #include <pkg_state_management/qv_provider.h>
+#include <pkg_themes/qv_readable_colors.h>
 #include <pkg_themes/qv_theme_data_extension.h>
 #include <pkg_themes/qv_theme_palette.h>
 #include <pkg_themes/qv_theme_scope.h>
@@ -36,8 +37,6 @@ static void initLicenseResources()
 namespace qv {
 
 namespace {
-
-const QColor kGrey(0x9E, 0x9E, 0x9E);
 
 // A dialog is a window of its own, outside every theme scope, and a palette copied from the
 // widget that opens it keeps only the colours set on that very widget (none, as a rule): the
@@ -321,7 +320,7 @@ QVBuildVersionText::QVBuildVersionText(QVPackageServerVersion::Options check, QW
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     QVText::Options style;
-    style.style.color = kGrey;
+    style.themeColor = [](const QVThemeData &theme) { return QVReadableColors::footerText(theme); };
     style.style.fontSize = 12;
     style.softWrap = false;
     auto *label = new QVText(text(providedBuildVersion(this)), style, this);

@@ -3,6 +3,7 @@
 #include <pkg_icons/qv_icon.h>
 #include <pkg_rate_limit/qv_timer_source.h>
 #include <pkg_state_management/qv_provider.h>
+#include <pkg_themes/qv_readable_colors.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/blink_text.h>
 #include <pkg_widgets/pkg_widgets_text.h>
@@ -158,7 +159,9 @@ void QVPackageServerVersion::rebuild()
     row->setSpacing(0);
     if (showsLink()) {
         QVText::Options separator;
-        separator.style.color = kGrey;
+        separator.themeColor = [](const QVThemeData &theme) {
+            return QVReadableColors::footerText(theme);
+        };
         separator.style.fontSize = kFontSize;
         separator.softWrap = false;
         row->addWidget(new QVText(QStringLiteral(" • "), separator));

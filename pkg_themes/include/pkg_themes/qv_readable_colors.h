@@ -53,6 +53,10 @@ QColor tooltipText(const QVThemeData &theme);
 // dark one.
 QColor waitingAnimation(const QVThemeData &theme);
 
+// The footer's build and version line: grey #9E9E9E as designed, on a light page the nearest
+// grey that can be read.
+QColor footerText(const QVThemeData &theme);
+
 // A spinner's colour (the gear of the progress box): the theme's primary colour, in a dark theme
 // lifted as its icons are, to a grey that can be seen on the page.
 QColor spinner(const QVThemeData &theme);
