@@ -106,7 +106,10 @@ protected:
         switch (event->type()) {
         case QEvent::Enter:
         case QEvent::HoverMove:
-            if (!m_shown) {
+            // After a press the tip waits for the pointer to leave and come back: what the press
+            // opened (the feedback overlay shrinks the window under a still pointer) would
+            // otherwise bring it up again over itself.
+            if (!m_shown && !m_pressed) {
                 m_timer.start();
             }
             break;
@@ -114,6 +117,7 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::Hide:
         case QEvent::WindowDeactivate:
+            m_pressed = event->type() == QEvent::MouseButtonPress;
             m_timer.stop();
             if (m_shown) {
                 hideTip();
@@ -161,6 +165,7 @@ private:
     QVTooltip::Message m_message;
     QTimer m_timer;
     bool m_shown = false;
+    bool m_pressed = false; // pressed, and not left since
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -445,6 +446,23 @@ TEST(QVTooltip, ShowsTheMessageAfterThePointerRestsAndHidesItWhenItLeaves)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(wrapped, &leave);
     EXPECT_EQ(QVTooltip::shownTip(), nullptr);
+
+    // Pressed, the tip goes and stays away while the pointer moves on the target (what the press
+    // opened may move the target under it), until the pointer has left and come back.
+    QCoreApplication::sendEvent(wrapped, &enter);
+    ASSERT_TRUE(test::waitUntil([] { return QVTooltip::shownTip() != nullptr; }));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(wrapped, &press);
+    EXPECT_EQ(QVTooltip::shownTip(), nullptr);
+    QHoverEvent move(QEvent::HoverMove, QPointF(6, 6), QPointF(6, 6), QPointF(5, 5));
+    QCoreApplication::sendEvent(wrapped, &move);
+    QTest::qWait(2 * QVTooltip::waitMs);
+    EXPECT_EQ(QVTooltip::shownTip(), nullptr);
+    QCoreApplication::sendEvent(wrapped, &leave);
+    QCoreApplication::sendEvent(wrapped, &enter);
+    ASSERT_TRUE(test::waitUntil([] { return QVTooltip::shownTip() != nullptr; }));
+    QCoreApplication::sendEvent(wrapped, &leave);
 }
 
 TEST(QVTooltip, InsideAShrunkenEmbeddedTreeTheTipStandsBelowTheTargetAsSeen)
