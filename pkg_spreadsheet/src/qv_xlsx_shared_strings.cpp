@@ -92,6 +92,11 @@ void XlsxDecoder::_parseSharedStrings(
         if (text::longerThan(text, limits::kMaxCellTextCharacters)) {
             refuse(_sharedStrings->size());
         }
+        if (_sharedStrings->size() >= limits::kMaxSharedStrings) {
+            throw SpreadsheetError("The part '" + path + "' holds more than "
+                + std::to_string(limits::kMaxSharedStrings)
+                + " shared strings; it is refused as unsafe");
+        }
         _sharedStrings->add(text);
     };
     // A text gathered from several nodes, refused once its bytes are more than the most

@@ -42,6 +42,9 @@ inline constexpr std::uint64_t kMaxStreamedPartBytes = 2ULL << 30;
 inline constexpr std::uint64_t kMaxArchiveInflatedBytes = 4ULL << 30;
 // Cells and rows that one workbook may write out (repeats and gaps included).
 inline constexpr std::uint64_t kMaxCells = 30'000'000;
+// Entries of a shared-strings table: no workbook can use more texts than it may write out cells,
+// and an empty entry of five bytes would otherwise cost its table far more than its bytes.
+inline constexpr std::uint64_t kMaxSharedStrings = kMaxCells;
 // Compressed size of the shared-strings part from which it is read on a thread of its own, while
 // the worksheets decode.
 inline constexpr std::uint64_t kSharedStringsThreadCompressedBytes = 128ULL << 10;

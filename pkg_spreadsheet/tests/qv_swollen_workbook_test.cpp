@@ -91,6 +91,19 @@ TEST(SwollenWorkbooks, RefusesAPartSwollenWithBlanksWithoutHoldingIt)
     }
 }
 
+// Empty entries are five bytes each, and a table of them would cost its reader far more than its
+// bytes: no more entries than a workbook may have cells.
+TEST(SwollenWorkbooks, RefusesMoreSharedStringsThanAWorkbookMayHaveCells)
+{
+    const std::string entry = "<si/>";
+    const std::string book = swollenXlsx("xl/sharedStrings.xml",
+        { std::string("<sst xmlns=\"") + qv::test::kMainNs + "\">", ' ',
+            entry.size() * (qv::limits::kMaxSharedStrings + 1), "</sst>", entry });
+    EXPECT_EQ(readFirstSheet(book),
+        "ERROR: The part 'xl/sharedStrings.xml' holds more than 30000000 shared strings; it is "
+        "refused as unsafe");
+}
+
 TEST(SwollenWorkbooks, RefusesACellTextBeyondAMillionCharacters)
 {
     const std::string limit(1'000'000, 'x');

@@ -19,8 +19,9 @@ struct SwollenText
 {
     std::string prefix;
     char fill = ' ';
-    std::uint64_t count = 0;
+    std::uint64_t count = 0; // bytes between the prefix and the suffix
     std::string suffix;
+    std::string pattern = {}; // repeated to fill them in place of `fill`, when not empty
 };
 
 // A zip archive of the entries and one entry at path whose text is swollen.
@@ -48,7 +49,14 @@ inline std::string makeSwollenZip(
                     std::memcpy(out + done, text->prefix.data() + position, count);
                 } else if (position < prefix + text->count) {
                     count = std::min(length - done, prefix + text->count - position);
-                    std::memset(out + done, text->fill, count);
+                    if (text->pattern.empty()) {
+                        std::memset(out + done, text->fill, count);
+                    } else {
+                        const std::string &pattern = text->pattern;
+                        for (std::uint64_t i = 0; i < count; ++i) {
+                            out[done + i] = pattern[(position - prefix + i) % pattern.size()];
+                        }
+                    }
                 } else {
                     const std::uint64_t at = position - prefix - text->count;
                     count = std::min(length - done, text->suffix.size() - at);
