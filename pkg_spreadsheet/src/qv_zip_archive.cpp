@@ -242,11 +242,22 @@ std::uint32_t zipCrc32(std::uint32_t crc, const char *data, std::size_t size)
     return static_cast<std::uint32_t>(::crc32_z(crc, bytes, size));
 }
 
+namespace {
+
+// "The file is not a readable zip archive: " and why, naming the file when there is one.
+std::string notAZipArchive(const std::filesystem::path *file, const std::string &why)
+{
+    const std::string which = file ? "The file '" + file->string() + "'" : "The file";
+    return which + " is not a readable zip archive: " + why;
+}
+
+} // namespace
+
 ZipArchive::ZipArchive(std::string bytes)
     : m_bytes(std::make_shared<const std::string>(std::move(bytes)))
 {
     if (m_bytes->empty()) {
-        throw SpreadsheetError("The file is not a readable zip archive: it is empty");
+        throw SpreadsheetError(notAZipArchive(nullptr, "it is empty"));
     }
     openBytes();
 }
@@ -292,7 +303,7 @@ std::unique_ptr<ZipArchive> ZipArchive::openFile(
     }
     if (status.st_size == 0) {
         ::close(fd);
-        throw SpreadsheetError("The file is not a readable zip archive: it is empty");
+        throw SpreadsheetError(notAZipArchive(&file, "it is empty"));
     }
     std::unique_ptr<ZipArchive> archive(new ZipArchive());
     archive->m_file = identity;
@@ -310,17 +321,18 @@ std::unique_ptr<ZipArchive> ZipArchive::openFile(
 
 void ZipArchive::openSource(zip_source_t *source, zip_error_t *error)
 {
+    const std::filesystem::path *file = m_file ? &m_file->path : nullptr;
     if (!source) {
         std::string text = zipErrorText(error);
         zip_error_fini(error);
-        throw SpreadsheetError("The file is not a readable zip archive: " + text);
+        throw SpreadsheetError(notAZipArchive(file, text));
     }
     m_zip = zip_open_from_source(source, ZIP_RDONLY, error);
     if (!m_zip) {
         zip_source_free(source);
         std::string text = zipErrorText(error);
         zip_error_fini(error);
-        throw SpreadsheetError("The file is not a readable zip archive: " + text);
+        throw SpreadsheetError(notAZipArchive(file, text));
     }
     zip_error_fini(error);
 }

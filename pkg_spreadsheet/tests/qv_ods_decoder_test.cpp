@@ -362,8 +362,13 @@ TEST(SpreadsheetDecoder, RefusesWhatIsNotAZipArchive)
 {
     const std::string xlsx =
         qv::test::makeXlsx({ { "S", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", {} } });
-    EXPECT_NE(readFirstSheet("just text").find("not a readable zip archive"), std::string::npos);
-    EXPECT_NE(readFirstSheet("").find("not a readable zip archive"), std::string::npos);
+    // The message names the file, which the log of a run shows on its own.
+    for (const std::string &bytes : { std::string("just text"), std::string() }) {
+        const std::string result = readFirstSheet(bytes, "week 12.xlsx");
+        EXPECT_EQ(result.rfind("ERROR: The file '", 0), 0u) << result;
+        EXPECT_NE(result.find("/week 12.xlsx' is not a readable zip archive: "), std::string::npos)
+            << result;
+    }
     EXPECT_EQ(readFirstSheet(xlsx.substr(0, xlsx.size() / 2)).rfind("ERROR: ", 0), 0u);
     // Damage every byte of the compressed data in turn; each read fails cleanly or succeeds.
     for (std::size_t i = 30; i < xlsx.size(); i += 7) {
