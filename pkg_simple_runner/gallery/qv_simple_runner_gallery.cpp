@@ -225,6 +225,15 @@ QWidget *queueList(QWidget *parent, const gallery::Context &)
 void registerRunnerPages()
 {
     gallery::addPage({ QStringLiteral("queue_list"), QSize(), queueList });
+    // The keyboard on the list: the row that Return selects and Delete removes wears the ring.
+    gallery::addPage({ QStringLiteral("queue_list-focus_row"), QSize(),
+        [](QWidget *parent, const gallery::Context &context) {
+            QWidget *box = queueList(parent, context);
+            auto *list = box->findChild<QueueListView *>();
+            list->setCurrentIndex(list->model()->index(2, 0));
+            qvShowFocusRing(list);
+            return box;
+        } });
     const QSize size(1280, 720);
     gallery::addPage({ QStringLiteral("runner_page-idle"), size,
         [](QWidget *parent, const gallery::Context &context) {

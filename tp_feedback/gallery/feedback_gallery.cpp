@@ -4,7 +4,9 @@
 // gives it.
 
 #include <kit_gallery/qv_gallery.h>
+#include <pkg_themes/qv_keyboard_access.h>
 #include <pkg_themes/themes/qv_brand_themes.h>
+#include <tp_feedback/controls_column.h>
 #include <tp_feedback/feedback_bottom_sheet.h>
 #include <tp_feedback/feedback_overlay.h>
 
@@ -54,6 +56,7 @@ struct OverlayState
     bool open = true;
     FeedbackMode mode = FeedbackMode::draw;
     double expansion = 0;
+    bool focusClose = false; // the close button wears the keyboard's ring
 };
 
 QWidget *overlayPage(QWidget *parent, const gallery::Context &context, OverlayState state)
@@ -91,6 +94,10 @@ QWidget *overlayPage(QWidget *parent, const gallery::Context &context, OverlaySt
             : QStringLiteral("The log shows row 2 twice."));
     widget->onModeChange(state.mode);
     widget->setSheetExpansion(state.expansion);
+    if (state.focusClose) {
+        qvShowFocusRing(widget->controlsColumn()->findChild<QWidget *>(
+            QStringLiteral("close_controls_column")));
+    }
     return overlay;
 }
 
@@ -107,6 +114,8 @@ void registerFeedbackPages()
     page("feedback-navigate", { .mode = FeedbackMode::navigate });
     page("feedback-sheet_half", { .expansion = 0.5 });
     page("feedback-sheet_expanded", { .expansion = 1 });
+    // The column's buttons stand edge to edge: the ring comes inside.
+    page("feedback-focus_close", { .focusClose = true });
 }
 
 QV_GALLERY_PAGES(registerFeedbackPages);
