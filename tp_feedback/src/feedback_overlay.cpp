@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -458,9 +459,17 @@ void FeedbackWidget::ensureSheet(bool present)
         m_sheetScope->setChild(m_sheet);
         m_sheet->setTexts(m_overlay->texts());
         m_sheet->setTheme(m_overlay->themeData());
+        // The note outlives the sheet: closing (Escape, the close button, the back action)
+        // must not cost what the user wrote, so a new sheet shows the note as it was left.
+        QPlainTextEdit *field = m_sheet->content()->noteField();
+        field->setPlainText(m_note);
+        field->moveCursor(QTextCursor::End);
+        connect(field, &QPlainTextEdit::textChanged, this,
+            [this, field] { m_note = field->toPlainText(); });
         m_sheetScope->show();
     } else if (!present && m_sheet) {
-        // The note goes with the sheet: the next opening starts with an empty field.
+        // The field is not asked again while it is taken apart.
+        QObject::disconnect(m_sheet->content()->noteField(), nullptr, this, nullptr);
         delete m_sheetScope;
         m_sheetScope = nullptr;
         m_sheet = nullptr;
@@ -791,6 +800,17 @@ bool FeedbackWidget::backButtonIntercept()
     return true;
 }
 
+void FeedbackWidget::forgetNote(const QString &sent)
+{
+    if (m_note != sent) {
+        return;
+    }
+    m_note.clear();
+    if (m_sheet) {
+        m_sheet->content()->noteField()->clear();
+    }
+}
+
 QVCompletion FeedbackWidget::submit(const QString &text)
 {
     const FeedbackController::SubmitCallback callback = m_overlay->controller().submitCallback();
@@ -816,8 +836,11 @@ QVCompletion FeedbackWidget::submit(const QString &text)
                     std::optional<QVCompletion> pending = callback(UserFeedback { text, *png });
                     return pending ? *pending : QVCompletion();
                 })
-                .then([self] {
+                .then([self, text] {
                     if (self) {
+                        // Sent: the next opening starts empty, unless the user has changed
+                        // the note since the press (that text was not sent).
+                        self->forgetNote(text);
                         self->m_overlay->controller().hide();
                         self->m_painter->clear();
                     }

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace qv {
 namespace {
 
@@ -161,7 +163,7 @@ TEST(FeedbackOverlay, OpensClosesAndReturnsToTheStartModeOnEveryRebuild)
     EXPECT_EQ(f.overlay->themeData().brightness, FeedbackBrightness::dark);
 }
 
-TEST(FeedbackOverlay, AnimatesOpenAndClosedAndDropsTheNoteOnceClosed)
+TEST(FeedbackOverlay, AnimatesOpenAndClosedAndKeepsTheNoteOverAClose)
 {
     Fixture f(300);
     auto settled = [&](double value) {
@@ -202,7 +204,7 @@ TEST(FeedbackOverlay, AnimatesOpenAndClosedAndDropsTheNoteOnceClosed)
 
     f.open();
     ASSERT_TRUE(settled(1));
-    EXPECT_TRUE(f.widget().sheet()->content()->noteField()->toPlainText().isEmpty());
+    EXPECT_EQ(f.widget().sheet()->content()->noteField()->toPlainText(), QStringLiteral("draft"));
 }
 
 TEST(FeedbackOverlay, ControlsFollowTheModeAndTheChosenColour)
@@ -390,6 +392,63 @@ TEST(FeedbackOverlay, SubmitsAfter200MillisecondsAndOneTurnThenClosesAndClears)
     test::drainAll();
     EXPECT_FALSE(f.controller().visible());
     EXPECT_EQ(f.widget().painterController().strokeCount(), 0);
+}
+
+// Closing the overlay, by Escape as by the other ways, keeps what the user typed: reopening
+// shows it, until it has been sent.
+TEST(FeedbackOverlay, ATypedNoteSurvivesEscapeUntilItIsSent)
+{
+    for (const FeedbackMode mode : { FeedbackMode::draw, FeedbackMode::navigate }) {
+        SCOPED_TRACE(toString(mode).toStdString());
+        Fixture f;
+        f.open();
+        f.widget().onModeChange(mode);
+        QWindow *window = f.overlay->windowHandle();
+        const auto field = [&] { return f.widget().sheet()->content()->noteField(); };
+        QTest::mouseClick(
+            window, Qt::LeftButton, {}, field()->mapTo(f.overlay, field()->rect().center()));
+        ASSERT_EQ(QApplication::focusWidget(), field());
+        for (const char key : std::string_view("Start hides")) {
+            QTest::keyClick(window, key);
+        }
+        EXPECT_EQ(field()->toPlainText(), QStringLiteral("Start hides"));
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_FALSE(f.controller().visible());
+        ASSERT_EQ(f.widget().sheet(), nullptr);
+        f.open();
+        EXPECT_EQ(field()->toPlainText(), QStringLiteral("Start hides"));
+        EXPECT_EQ(field()->textCursor().position(), 11); // typing goes on at its end
+
+        // Sent: the next opening starts empty.
+        QTest::mouseClick(f.widget().sheet()->content()->submitButton(), Qt::LeftButton);
+        f.timers.advance(200);
+        ASSERT_TRUE(test::waitUntil([&] { return f.received.size() == 1; }));
+        EXPECT_EQ(f.received[0].text, QStringLiteral("Start hides"));
+        test::drainAll();
+        EXPECT_FALSE(f.controller().visible());
+        f.open();
+        EXPECT_TRUE(field()->toPlainText().isEmpty());
+    }
+}
+
+// Text typed after the press was not sent: it stays for the next opening.
+TEST(FeedbackOverlay, ANoteChangedWhileItsSubmissionWaitsIsKept)
+{
+    Fixture f;
+    f.open();
+    QPlainTextEdit *field = f.widget().sheet()->content()->noteField();
+    field->setPlainText(QStringLiteral("first"));
+    f.widget().sheet()->content()->submitButton()->click();
+    field->setPlainText(QStringLiteral("first, and more"));
+    f.timers.advance(200);
+    ASSERT_TRUE(test::waitUntil([&] { return f.received.size() == 1; }));
+    EXPECT_EQ(f.received[0].text, QStringLiteral("first"));
+    test::drainAll();
+    EXPECT_FALSE(f.controller().visible());
+    f.open();
+    EXPECT_EQ(f.widget().sheet()->content()->noteField()->toPlainText(),
+        QStringLiteral("first, and more"));
 }
 
 TEST(FeedbackOverlay, EachSubmitPressRunsItsOwnSubmission)

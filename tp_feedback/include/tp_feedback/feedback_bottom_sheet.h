@@ -18,8 +18,8 @@ class FeedbackLocalizations;
 // The submit function: takes the note exactly as typed.
 using FeedbackSendFunction = std::function<QVCompletion(const QString &text)>;
 
-// The note form: the prompt, a note field two lines high and the submit button. The note
-// lives only here: a new form starts empty.
+// The note form: the prompt, a note field two lines high and the submit button. The form
+// starts empty; the overlay hands it the note the user left and keeps it over a close.
 class StringFeedback : public QWidget
 {
 public:

@@ -135,7 +135,7 @@ public:
     FeedbackLayout currentLayout() const;
 
     // The submission: waits 200 ms, captures, hands the result to the controller's receiver,
-    // waits for its completion, closes and clears the strokes.
+    // waits for its completion, forgets the sent note, closes and clears the strokes.
     QVCompletion submit(const QString &text);
 
     // The back action of the overlay: undoes the last stroke or closes; declines unless the
@@ -190,6 +190,7 @@ private:
     void hideKeyboard();
     void forwardPaletteAndFont();
     void focusStop(QWidget *stop, Qt::FocusReason reason);
+    void forgetNote(const QString &sent);
     bool ownsStop(const QWidget *widget) const;
 
     FeedbackOverlay *m_overlay;
@@ -217,6 +218,8 @@ private:
     QGraphicsProxyWidget *m_controlsProxy = nullptr;
     QVThemeScope *m_sheetScope = nullptr;
     FeedbackBottomSheet *m_sheet = nullptr;
+    // The note, kept here rather than in the sheet, which goes when the overlay has closed.
+    QString m_note;
     // The tab stop that had the focus last, and the one that had it when the overlay opened:
     // the focus goes back there when the window or the application comes back.
     QPointer<QWidget> m_lastFocus;
