@@ -8,10 +8,11 @@ QString toString(FeedbackMode mode)
                                       : QStringLiteral("FeedbackMode.navigate");
 }
 
-void FeedbackController::show(SubmitCallback callback)
+void FeedbackController::show(SubmitCallback callback, PressCallback onPress)
 {
     m_visible = true;
     m_submitCallback = std::move(callback);
+    m_pressCallback = std::move(onPress);
     notifyListeners();
 }
 

@@ -296,6 +296,11 @@ FeedbackWidget::FeedbackWidget(FeedbackOverlay *overlay, QWidget *child, QWidget
 
 FeedbackWidget::~FeedbackWidget()
 {
+    // A submission still waiting has nothing left to capture; its note went to the press
+    // callback already.
+    for (const auto &timer : m_submitTimers) {
+        timer->cancel();
+    }
     qApp->removeEventFilter(this);
     if (m_child) {
         setLogicalParent(m_child, nullptr);
@@ -818,34 +823,39 @@ QVCompletion FeedbackWidget::submit(const QString &text)
         return QVCompletion::failed(
             std::make_exception_ptr(Exception(QStringLiteral("No feedback receiver is set."))));
     }
+    // The note is handed over at the press: the window may close before the wait and the
+    // capture are over, and what the user wrote must survive that.
+    const FeedbackController::PressCallback &press = m_overlay->controller().pressCallback();
+    const QVariant receipt = press ? press(text) : QVariant();
     hideKeyboard();
     QPointer<FeedbackWidget> self(this);
     QVCompleter done;
     QVTimerSource &timers = m_overlay->options().timerSource ? *m_overlay->options().timerSource
                                                              : QVTimerSource::system();
-    m_submitTimer = timers.start(200, [self, done, callback, text]() mutable {
+    auto captureAndHandOver = [self, done, callback, text, receipt]() mutable {
         if (!self) {
             done.fail(
                 std::make_exception_ptr(Exception(QStringLiteral("Could not take screenshot"))));
             return;
         }
         auto png = std::make_shared<QByteArray>();
-        done.completeWith(
-            self->m_capture->capture(png)
-                .then([callback, text, png]() -> QVCompletion {
-                    std::optional<QVCompletion> pending = callback(UserFeedback { text, *png });
-                    return pending ? *pending : QVCompletion();
-                })
-                .then([self, text] {
-                    if (self) {
-                        // Sent: the next opening starts empty, unless the user has changed
-                        // the note since the press (that text was not sent).
-                        self->forgetNote(text);
-                        self->m_overlay->controller().hide();
-                        self->m_painter->clear();
-                    }
-                }));
-    });
+        auto handOver = [callback, text, png, receipt]() -> QVCompletion {
+            std::optional<QVCompletion> pending = callback(UserFeedback { text, *png, receipt });
+            return pending ? *pending : QVCompletion();
+        };
+        QVCompletion handedOver = self->m_capture->capture(png).then(std::move(handOver));
+        done.completeWith(handedOver.then([self, text] {
+            if (self) {
+                // Sent: the next opening starts empty, unless the user has changed the note
+                // since the press (that text was not sent).
+                self->forgetNote(text);
+                self->m_overlay->controller().hide();
+                self->m_painter->clear();
+            }
+        }));
+    };
+    std::erase_if(m_submitTimers, [](const auto &timer) { return !timer->isActive(); });
+    m_submitTimers.push_back(timers.start(200, std::move(captureAndHandOver)));
     return done.completion();
 }
 

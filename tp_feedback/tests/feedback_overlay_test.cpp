@@ -366,14 +366,23 @@ TEST(FeedbackOverlay, SubmitsAfter200MillisecondsAndOneTurnThenClosesAndClears)
     Fixture f;
     QVCompleter mailing;
     int calls = 0;
-    f.open([&](const UserFeedback &feedback) -> std::optional<QVCompletion> {
-        ++calls;
-        f.received.push_back(feedback);
-        return mailing.completion();
-    });
+    QStringList pressed;
+    f.controller().show(
+        [&](const UserFeedback &feedback) -> std::optional<QVCompletion> {
+            ++calls;
+            f.received.push_back(feedback);
+            return mailing.completion();
+        },
+        [&](const QString &text) -> QVariant {
+            pressed << text;
+            return QStringLiteral("receipt %1").arg(pressed.size());
+        });
+    test::drainAll();
     f.drawStroke({ 100, 300 }, { 400, 300 });
     f.widget().sheet()->content()->noteField()->setPlainText(QStringLiteral(" two  spaces "));
     f.widget().sheet()->content()->submitButton()->click();
+    // The note goes to the press callback at once, before the wait and the capture.
+    EXPECT_EQ(pressed, QStringList { QStringLiteral(" two  spaces ") });
 
     f.timers.advance(199);
     test::drainAll();
@@ -383,6 +392,8 @@ TEST(FeedbackOverlay, SubmitsAfter200MillisecondsAndOneTurnThenClosesAndClears)
     ASSERT_TRUE(test::waitUntil([&] { return calls == 1; }));
     EXPECT_EQ(f.received[0].text, QStringLiteral(" two  spaces "));
     EXPECT_TRUE(f.received[0].screenshot.startsWith("\x89PNG"));
+    EXPECT_EQ(f.received[0].receipt.toString(), QStringLiteral("receipt 1"));
+    EXPECT_EQ(pressed.size(), 1);
 
     // The overlay stays open with its strokes until the receiver's completion is reached.
     test::drainAll();

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QGraphicsProxyWidget;
 class QGraphicsScene;
@@ -134,8 +135,9 @@ public:
     // The geometry in force.
     FeedbackLayout currentLayout() const;
 
-    // The submission: waits 200 ms, captures, hands the result to the controller's receiver,
-    // waits for its completion, forgets the sent note, closes and clears the strokes.
+    // The submission: hands the note to the controller's press callback at once, waits
+    // 200 ms, captures, hands the result to the controller's receiver, waits for its
+    // completion, forgets the sent note, closes and clears the strokes.
     QVCompletion submit(const QString &text);
 
     // The back action of the overlay: undoes the last stroke or closes; declines unless the
@@ -203,8 +205,9 @@ private:
     int m_shownStrokes = 0;
     QColor m_shownColor;
     std::unique_ptr<ScreenshotController> m_capture;
-    // The wait before a submission's capture; a timer runs only while its handle is held.
-    std::shared_ptr<QVTimer> m_submitTimer;
+    // The waits before the submissions' captures, each press its own; those still waiting are
+    // cancelled when the overlay goes.
+    std::vector<std::shared_ptr<QVTimer>> m_submitTimers;
     QVariantAnimation *m_animation = nullptr;
     QVariantAnimation *m_snap = nullptr; // a released sheet settling
     QGraphicsView *m_view = nullptr;
