@@ -47,17 +47,22 @@ MailMessage feedbackMail(const FeedbackData &data, const QVBuildVersion &buildVe
     const QString &headerLine, const QString &note, const QByteArray &screenshotPng)
 {
     MailMessage mail = addressed(data, buildVersion);
+    mail.text = headerLine + QStringLiteral("\r\n\r\n") + note + QStringLiteral("\r\n");
+    mail.html = QStringLiteral("<p>") + headerLine.toHtmlEscaped()
+        + QStringLiteral("</p><p></p><p>") + note.toHtmlEscaped() + QStringLiteral("</p><p></p>");
+    // A note kept at the press of submit, whose window closed before the capture, has no
+    // screenshot: it goes without an empty image.
+    if (screenshotPng.isEmpty()) {
+        return mail;
+    }
     MailAttachment screenshot;
     screenshot.data = screenshotPng;
     screenshot.contentType = QStringLiteral("image/png");
     screenshot.fileName = QStringLiteral("screenshot.png");
     screenshot.contentId = QStringLiteral("<screenshot@1.0>");
     const QString cid = screenshot.contentId.mid(1, screenshot.contentId.size() - 2);
-    mail.text = headerLine + QStringLiteral("\r\n\r\n") + note + QStringLiteral("\r\n");
-    mail.html = QStringLiteral("<p>") + headerLine.toHtmlEscaped()
-        + QStringLiteral("</p><p></p><p>") + note.toHtmlEscaped()
-        + QStringLiteral("</p><p></p><p><img src=\"cid:") + cid
-        + QStringLiteral("\" alt=\"screenshot\"/></p>");
+    mail.html +=
+        QStringLiteral("<p><img src=\"cid:") + cid + QStringLiteral("\" alt=\"screenshot\"/></p>");
     mail.attachment = std::move(screenshot);
     return mail;
 }

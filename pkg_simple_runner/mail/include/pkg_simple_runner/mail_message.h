@@ -37,8 +37,8 @@ struct MailMessage
 // package/version/user@host (os): the line that opens both mails; "--" for an unknown user.
 QString mailHeaderLine(const QVBuildVersion &buildVersion);
 
-// The feedback mail of a note and its PNG screenshot. The note goes into the HTML body
-// escaped, so that markup typed by the user shows as typed.
+// The feedback mail of a note and its PNG screenshot (none when there are no bytes). The note
+// goes into the HTML body escaped, so that markup typed by the user shows as typed.
 MailMessage feedbackMail(const FeedbackData &data, const QVBuildVersion &buildVersion,
     const QString &headerLine, const QString &note, const QByteArray &screenshotPng);
 
