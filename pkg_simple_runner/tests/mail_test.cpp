@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -319,6 +320,65 @@ TEST_F(Mail, FeedbackIsKeptUntilTheRelayHasTakenItAndTheNextStartSendsIt)
     EXPECT_EQ(notices, QStringList { QStringLiteral("Thank you for your feedback!") });
     EXPECT_EQ(relay.received().size(), 2);
     EXPECT_TRUE(keptFiles().isEmpty());
+}
+
+// A note kept at the press of submit is one item: the screenshot joins it, one mail goes, and
+// nothing is left for the next start. A note whose window closed before its screenshot was
+// taken goes out at the next start, without an image.
+TEST_F(Mail, ANoteKeptAtThePressIsOneItemAndOneMail)
+{
+    TempDir data;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+    const QDir kept(ShellMail::keptFeedbackFolder());
+    const auto keptFiles = [&] {
+        return kept.entryList({ QStringLiteral("feedback-*") }, QDir::Files, QDir::Name);
+    };
+    Relay relay(certFile("server.pem"), certFile("server.key"));
+    const QString header = mailHeaderLine(buildVersion());
+
+    // The window closed before the capture: only the note is on disk.
+    {
+        auto closed = mailTo(relay);
+        const QString note = closed->keepFeedback(QStringLiteral("closed too soon"));
+        ASSERT_FALSE(note.isEmpty());
+        EXPECT_EQ(keptFiles(), QStringList { QFileInfo(note).fileName() });
+        QFile file(note);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(file.readAll()), header + "\n\nclosed too soon\n");
+    }
+    auto next = mailTo(relay);
+    EXPECT_EQ(next->sendKeptFeedback(feedbackData()), 1);
+    ASSERT_TRUE(waitUntil([&] { return keptFiles().isEmpty(); }));
+    ASSERT_EQ(relay.received().size(), 1);
+    QJsonArray parts = relay.received()[0][QStringLiteral("parts")].toArray();
+    ASSERT_EQ(parts.size(), 4); // the two bodies, no image
+    EXPECT_EQ(parts[2].toObject()[QStringLiteral("text")].toString(),
+        header + QStringLiteral("\r\n\r\nclosed too soon\r\n"));
+    EXPECT_EQ(parts[3].toObject()[QStringLiteral("text")].toString(),
+        QStringLiteral("<p>") + header.toHtmlEscaped()
+            + QStringLiteral("</p><p></p><p>closed too soon</p><p></p>"));
+
+    // Kept at the press, mailed with its screenshot once the capture is done.
+    const QString note = next->keepFeedback(QStringLiteral("with a picture"));
+    const QByteArray png = pngBytes();
+    QStringList notices;
+    next->sendFeedback(
+        feedbackData(), QStringLiteral("with a picture"), png,
+        [&](const QString &text, int) { notices << text; }, note);
+    const QString base = QFileInfo(note).completeBaseName();
+    EXPECT_EQ(keptFiles(), (QStringList { base + ".png", base + ".txt" }));
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices, QStringList { QStringLiteral("Thank you for your feedback!") });
+    EXPECT_TRUE(keptFiles().isEmpty());
+    ASSERT_EQ(relay.received().size(), 2);
+    parts = relay.received()[1][QStringLiteral("parts")].toArray();
+    ASSERT_EQ(parts.size(), 5);
+    EXPECT_EQ(
+        QByteArray::fromBase64(parts[4].toObject()[QStringLiteral("base64")].toString().toLatin1()),
+        png);
+    EXPECT_EQ(next->sendKeptFeedback(feedbackData()), 0);
 }
 
 struct RefusedCase

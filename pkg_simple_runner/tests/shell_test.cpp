@@ -638,33 +638,114 @@ TEST_F(Shell, TheFeedbackOverlaysLightLookComesFromTheBrand)
     EXPECT_EQ(theme.palette().color(QPalette::Highlight), QColor(0x00, 0x5C, 0xB2));
 }
 
-TEST_F(Shell, FeedbackThatCannotBeSentIsKeptAndTheNoticeSaysWhere)
+// Feedback is kept in a data folder of the test's own while `data` lives: other tests keep
+// feedback too.
+auto keepFeedbackIn(const TempDir &data)
 {
-    FeedbackButton *button = nullptr;
-    for (QWidget *widget : m_page->findChildren<QWidget *>()) {
-        if (auto *found = dynamic_cast<FeedbackButton *>(widget)) {
-            button = found;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    return qScopeGuard([dataHome] { qputenv("XDG_DATA_HOME", dataHome); });
+}
+
+QStringList keptFeedbackFiles()
+{
+    return QDir(ShellMail::keptFeedbackFolder())
+        .entryList({ QStringLiteral("feedback-*") }, QDir::Files, QDir::Name);
+}
+
+// Opens the feedback overlay from the page's button and types `note` into its field; returns
+// the submit button.
+QPushButton *typeFeedback(SimpleRunnerPage &page, FeedbackOverlay &overlay, const QString &note)
+{
+    for (QWidget *widget : page.findChildren<QWidget *>()) {
+        if (auto *button = dynamic_cast<FeedbackButton *>(widget)) {
+            button->open();
         }
     }
-    ASSERT_TRUE(button);
-    button->open();
+    drainAll();
+    FeedbackBottomSheet *sheet = overlay.feedbackWidget()->sheet();
+    if (!overlay.controller().visible() || !sheet) {
+        ADD_FAILURE() << "the feedback overlay did not open";
+        return nullptr;
+    }
+    QPlainTextEdit *field = sheet->content()->noteField();
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(field, note);
+    return sheet->content()->submitButton();
+}
+
+// The note is on disk from the press of submit on; the screenshot joins that same item, and
+// when the relay cannot be reached the notice names it.
+TEST_F(Shell, FeedbackThatCannotBeSentIsKeptAndTheNoticeSaysWhere)
+{
+    TempDir data;
+    const auto restore = keepFeedbackIn(data);
     FeedbackOverlay &overlay = *m_window->findChild<FeedbackOverlay *>();
-    EXPECT_TRUE(overlay.controller().visible());
-    QString failure;
-    overlay.feedbackWidget()
-        ->submit(QStringLiteral("the <b>Start</b> button hides"))
-        .onError([&](std::exception_ptr e) { failure = exceptionText(e); });
-    // Nothing listens on the relay's port here: the mail fails, the note is kept.
-    ASSERT_TRUE(waitUntil(
-        [&] { return !failure.isEmpty() || !m_window->notices()->currentText().isEmpty(); }));
-    EXPECT_EQ(failure.toStdString(), "");
+    QPushButton *submit =
+        typeFeedback(*m_page, overlay, QStringLiteral("the <b>Start</b> button hides"));
+    ASSERT_TRUE(submit);
+    QTest::mouseClick(submit, Qt::LeftButton);
+    const QStringList atPress = keptFeedbackFiles();
+    ASSERT_EQ(atPress.size(), 1) << atPress.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(atPress[0].endsWith(QStringLiteral(".txt")));
+
+    // Nothing listens on the relay's port here: the mail fails, the note stays kept.
+    ASSERT_TRUE(waitUntil([&] { return !m_window->notices()->currentText().isEmpty(); }));
     EXPECT_FALSE(overlay.controller().visible());
     const QString notice = m_window->notices()->currentText();
     const qsizetype at = notice.indexOf(QStringLiteral("\nYour feedback was kept in "));
     ASSERT_GT(at, 0) << notice.toStdString();
-    QFile kept(notice.mid(at + 27));
+    const QString noteFile = notice.mid(at + 27);
+    EXPECT_EQ(QFileInfo(noteFile).fileName(), atPress[0]);
+    QFile kept(noteFile);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kept.readAll().endsWith("\n\nthe <b>Start</b> button hides\n"));
+    // One submission, one kept item: the note and its screenshot.
+    const QString base = atPress[0].chopped(4);
+    EXPECT_EQ(keptFeedbackFiles(), (QStringList { base + ".png", base + ".txt" }));
+    QImage screenshot;
+    EXPECT_TRUE(screenshot.load(QDir(ShellMail::keptFeedbackFolder()).filePath(base + ".png")));
+}
+
+// A window closed right after Submit, before the wait and the screenshot are over, loses
+// nothing: the note is kept, and the next start mails it.
+TEST_F(Shell, FeedbackSubmittedAsTheWindowClosesIsKeptAndTheNextStartSendsIt)
+{
+    TempDir data;
+    const auto restore = keepFeedbackIn(data);
+    FeedbackOverlay &overlay = *m_window->findChild<FeedbackOverlay *>();
+    QPushButton *submit = typeFeedback(*m_page, overlay, QStringLiteral("Start hides"));
+    ASSERT_TRUE(submit);
+    QTest::mouseClick(submit, Qt::LeftButton);
+    m_window.reset();
+    drainAll();
+    const QStringList files = keptFeedbackFiles();
+    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+    const QString noteFile = QDir(ShellMail::keptFeedbackFolder()).filePath(files[0]);
+    QFile kept(noteFile);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().endsWith("\n\nStart hides\n"));
+
+    // The next start, with a relay that takes the connection and says nothing: the kept note
+    // goes to it, and stays until a relay has taken it.
+    QTcpServer relay;
+    ASSERT_TRUE(relay.listen(QHostAddress::LocalHost));
+    SimpleRunnerOptions options;
+    options.title = QStringLiteral("TEST - next start");
+    options.feedbackData = { QStringLiteral("no-reply@maker.test"),
+        QStringLiteral("desk@maker.test"), {} };
+    MailSettings mail;
+    mail.host = QStringLiteral("127.0.0.1");
+    mail.port = relay.serverPort();
+    options.mailSettings = mail;
+    QVManualTimerSource timers;
+    options.timerSource = &timers;
+    std::unique_ptr<ShellWindow> next(
+        simpleRunner<TestForm>(std::make_shared<TestForm>(), options));
+    EXPECT_TRUE(waitUntil([&] { return relay.hasPendingConnections(); }));
+    EXPECT_EQ(keptFeedbackFiles(), files);
+    next.reset();
+    drainAll();
 }
 
 TEST(ShellStart, AMissingToolGivesTheFailedScreenWithEachHintOnce)

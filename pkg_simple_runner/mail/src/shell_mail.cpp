@@ -65,7 +65,12 @@ QString ShellMail::keptFeedbackFolder()
         + QStringLiteral("/feedback");
 }
 
-QString ShellMail::keepFeedback(
+QString ShellMail::keepFeedback(const QString &note) const
+{
+    return writeKeptFeedback(mailHeaderLine(m_buildVersion), note, QByteArray());
+}
+
+QString ShellMail::writeKeptFeedback(
     const QString &headerLine, const QString &note, const QByteArray &png) const
 {
     const QString folder = keptFeedbackFolder();
@@ -87,13 +92,19 @@ QString ShellMail::keepFeedback(
     return base + QStringLiteral(".txt");
 }
 
-void ShellMail::sendFeedback(
-    const FeedbackData &data, const QString &note, const QByteArray &png, Notice notice)
+void ShellMail::sendFeedback(const FeedbackData &data, const QString &note, const QByteArray &png,
+    Notice notice, const QString &keptAtPress)
 {
     const QString headerLine = mailHeaderLine(m_buildVersion);
     // Kept before it goes, and until the relay has accepted it: a window closed (or a process
-    // ended) while the mail is on its way loses nothing.
-    const QString kept = keepFeedback(headerLine, note, png);
+    // ended) while the mail is on its way loses nothing. The note kept at the press takes the
+    // screenshot; a second item would be mailed a second time at the next start.
+    QString kept = keptAtPress;
+    if (kept.isEmpty() || !QFile::exists(kept)) {
+        kept = writeKeptFeedback(headerLine, note, png);
+    } else if (!png.isEmpty()) {
+        writeWhole(screenshotFile(kept), png);
+    }
     MailMessage mail = feedbackMail(data, m_buildVersion, headerLine, note, png);
     m_sender->send(std::move(mail), [kept, notice](const MailResult &result) {
         if (result.sent) {

@@ -92,15 +92,22 @@ void FeedbackButton::open()
             // The notice area is taken now: the page stays, the overlay closes.
             QPointer<NoticeArea> notices = self ? NoticeArea::of(self) : nullptr;
             if (mail) {
-                mail->sendFeedback(*settings, feedback.text, feedback.screenshot,
+                mail->sendFeedback(
+                    *settings, feedback.text, feedback.screenshot,
                     [notices](const QString &text, int seconds) {
                         if (notices) {
                             notices->clear();
                             notices->show(text, seconds);
                         }
-                    });
+                    },
+                    feedback.receipt.toString());
             }
             return std::nullopt;
+        },
+        // The note is on disk from the press on: a window closed before the screenshot is
+        // taken loses nothing, and the next start mails it.
+        [mail](const QString &note) -> QVariant {
+            return mail ? QVariant(mail->keepFeedback(note)) : QVariant();
         });
 }
 

@@ -33,13 +33,19 @@ public:
     // Replaces the clock of the crash-mail limit (milliseconds; tests).
     void setClock(std::function<qint64()> clock);
 
-    // Sends the feedback mail. The note and the screenshot are kept in the application's data
-    // folder (keptFeedbackFolder) before the mail goes, and removed once the relay has accepted
-    // it: what the user wrote survives a window closed, or a process ended, while the mail is on
-    // its way. Success shows "Thank you for your feedback!" for 15 seconds; failure shows the
-    // error's text and the kept note's file for 15 seconds.
-    void sendFeedback(
-        const FeedbackData &data, const QString &note, const QByteArray &png, Notice notice);
+    // Keeps a note in the application's data folder (keptFeedbackFolder) the moment it is
+    // submitted, before its screenshot exists: what the user wrote survives a window closed, or
+    // a process ended, before the mail could go, and the next start sends it. Returns the kept
+    // note's file, for sendFeedback (empty when it could not be written).
+    QString keepFeedback(const QString &note) const;
+
+    // Sends the feedback mail. The note and the screenshot are kept before the mail goes (in
+    // `kept`, the item keepFeedback made for this submission, when it is given: the screenshot
+    // joins it, so that one submission is one kept item and one mail), and removed once the
+    // relay has accepted it. Success shows "Thank you for your feedback!" for 15 seconds;
+    // failure shows the error's text and the kept note's file for 15 seconds.
+    void sendFeedback(const FeedbackData &data, const QString &note, const QByteArray &png,
+        Notice notice, const QString &kept = QString());
 
     // Sends again each feedback kept by an earlier run (at start-up, before any new feedback),
     // with the header line it was written with; each is removed once the relay has accepted
@@ -57,7 +63,7 @@ public:
     static QString keptFeedbackFolder();
 
 private:
-    QString keepFeedback(
+    QString writeKeptFeedback(
         const QString &headerLine, const QString &note, const QByteArray &png) const;
 
     std::shared_ptr<MailSender> m_sender;
