@@ -69,10 +69,12 @@ class TimingRunner : public QVProcessRunner
 {
 public:
     QVProcessResult run(const QString &program, const QStringList &arguments,
-        const QString &workingDirectory, int timeoutMs) override
+        const QString &workingDirectory, int timeoutMs,
+        const QMap<QString, QString> &environment) override
     {
         const auto start = std::chrono::steady_clock::now();
-        QVProcessResult result = m_real.run(program, arguments, workingDirectory, timeoutMs);
+        QVProcessResult result =
+            m_real.run(program, arguments, workingDirectory, timeoutMs, environment);
         const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::chrono::steady_clock::now() - start)
                                .count();

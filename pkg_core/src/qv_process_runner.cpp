@@ -1,9 +1,16 @@
 #include <pkg_core/qv_process_runner.h>
 #include <pkg_core/qv_replaceable.h>
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <mutex>
 #include <sys/types.h>
@@ -68,6 +75,52 @@ bool removeRunning(pid_t group)
     return stopped;
 }
 
+// Whether a process of the group still runs. One that has ended but waits to be reaped (a
+// zombie) writes nothing more and counts as gone.
+bool groupHasLiveProcess(pid_t group)
+{
+    if (::kill(-group, 0) != 0 && errno == ESRCH) {
+        return false;
+    }
+#ifdef Q_OS_LINUX
+    QDirIterator entries(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        bool isProcess = false;
+        entries.fileName().toLongLong(&isProcess);
+        if (!isProcess) {
+            continue;
+        }
+        QFile stat(entries.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // "pid (name) state ppid pgrp ...": the name may hold blanks, so count from its end.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z") {
+            return true;
+        }
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+// Waits until no process of a killed group is left. The program itself is reaped by QProcess;
+// what it started dies as the system gets to it, which takes a moment.
+void awaitGroupGone(pid_t group)
+{
+    const QDeadlineTimer deadline(QVQProcessRunner::kKilledGroupWaitMs);
+    while (groupHasLiveProcess(group)) {
+        if (deadline.hasExpired()) {
+            return;
+        }
+        QThread::msleep(10);
+    }
+}
+
 } // namespace
 
 QVProcessRunner &QVProcessRunner::defaultRunner()
@@ -85,12 +138,19 @@ void QVProcessRunner::setDefault(std::shared_ptr<QVProcessRunner> runner)
 }
 
 QVProcessResult QVQProcessRunner::run(const QString &program, const QStringList &arguments,
-    const QString &workingDirectory, int timeoutMs)
+    const QString &workingDirectory, int timeoutMs, const QMap<QString, QString> &environment)
 {
     QVProcessResult result;
     QProcess process;
     if (!workingDirectory.isEmpty()) {
         process.setWorkingDirectory(workingDirectory);
+    }
+    if (!environment.isEmpty()) {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (auto it = environment.cbegin(); it != environment.cend(); ++it) {
+            variables.insert(it.key(), it.value());
+        }
+        process.setProcessEnvironment(variables);
     }
     process.setProgram(program);
     process.setArguments(arguments);
@@ -122,6 +182,9 @@ QVProcessResult QVQProcessRunner::run(const QString &program, const QStringList 
         }
     }
     result.stopped = removeRunning(group);
+    if (result.stopped || result.timedOut) {
+        awaitGroupGone(group);
+    }
     result.stdOut = QString::fromUtf8(process.readAllStandardOutput());
     result.stdErr = QString::fromUtf8(process.readAllStandardError());
     if (process.exitStatus() == QProcess::CrashExit) {

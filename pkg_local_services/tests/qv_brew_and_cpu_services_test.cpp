@@ -185,8 +185,8 @@ TEST_F(BrewServiceTest, TheBlockingQuestionHasTheSameTimeLimit)
 {
     struct TimedOut : qv::QVProcessRunner
     {
-        qv::QVProcessResult run(
-            const QString &, const QStringList &, const QString &, int timeoutMs) override
+        qv::QVProcessResult run(const QString &, const QStringList &, const QString &,
+            int timeoutMs, const QMap<QString, QString> &) override
         {
             limits << timeoutMs;
             qv::QVProcessResult result;

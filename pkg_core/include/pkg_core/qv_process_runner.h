@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -30,10 +31,12 @@ public:
 
     // Runs `program` with `arguments` to its end and blocks the calling thread meanwhile.
     // `timeoutMs` < 0 waits as long as the program runs: there is no hidden time limit.
-    // An empty `workingDirectory` keeps the caller's. Never throws for a failing program; the
+    // An empty `workingDirectory` keeps the caller's. `environment` sets variables for the
+    // program over the caller's own environment. Never throws for a failing program; the
     // result tells what happened.
     virtual QVProcessResult run(const QString &program, const QStringList &arguments,
-        const QString &workingDirectory = {}, int timeoutMs = -1) = 0;
+        const QString &workingDirectory = {}, int timeoutMs = -1,
+        const QMap<QString, QString> &environment = {}) = 0;
 
     // The process-wide runner over QProcess, unless replaced with setDefault.
     static QVProcessRunner &defaultRunner();
@@ -43,12 +46,17 @@ public:
 };
 
 // The QProcess implementation. Each program runs in a process group of its own, so that a
-// time-out or stopAll() ends what it started too.
+// time-out or stopAll() ends what it started too; a group so ended is waited for (a bounded
+// time) until none of its processes is left, so that nothing of it writes after run() returned.
 class QVQProcessRunner : public QVProcessRunner
 {
 public:
     QVProcessResult run(const QString &program, const QStringList &arguments,
-        const QString &workingDirectory = {}, int timeoutMs = -1) override;
+        const QString &workingDirectory = {}, int timeoutMs = -1,
+        const QMap<QString, QString> &environment = {}) override;
+
+    // How long run() waits for the processes of a group it has killed to be gone.
+    static constexpr int kKilledGroupWaitMs = 5000;
 
     // Ends every program that runs through this class now, each with its whole process group,
     // and keeps later runs from starting until resume(); their results say `stopped`. For the
