@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 
 #include <atomic>
 
@@ -172,13 +173,23 @@ QString SpreadsheetService::convert(const QString &file)
               << QStringLiteral("--convert-to") << QStringLiteral("xlsx") << importFilter(formats)
               << input.absoluteFilePath();
 
+    // The suite's temporary folders ("lu....tmp") go into a folder of this conversion's own,
+    // removed with everything in it when the conversion ends, however it ends: a suite that is
+    // stopped never removes them itself.
+    const QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/qv-office-suite-XXXXXX"));
+    if (!temporary.isValid()) {
+        throw FileSystemException(QStringLiteral("Cannot make a temporary folder for the office "
+                                                 "suite"),
+            QDir::tempPath(), temporary.errorString());
+    }
+
     const QStringList before = fileNames(folder);
     trace(logger(),
         QStringLiteral("[PROCESS] ")
             + (QStringList { m_executablePath } + arguments).join(QLatin1Char(' ')));
     const qint64 limitMs = g_timeLimitMs.load();
-    const QVProcessResult result = QVProcessRunner::defaultRunner().run(
-        m_executablePath, arguments, folder, static_cast<int>(limitMs));
+    const QVProcessResult result = QVProcessRunner::defaultRunner().run(m_executablePath, arguments,
+        folder, static_cast<int>(limitMs), { { QStringLiteral("TMPDIR"), temporary.path() } });
     if (!result.stdOut.trimmed().isEmpty()) {
         trace(logger(), result.stdOut);
     }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,59 @@ TEST_F(SpreadsheetServiceTest, ASuiteThatIsStoppedGoesWithWhatItStartedAndLeftBe
         after.removeOne(QStringLiteral("child.pid"));
         EXPECT_EQ(after, before);
     }
+}
+
+// Each conversion gives the suite a fresh temporary folder of its own, in the system's, and
+// removes it with what the suite left in it when the conversion ends: converted, failed or
+// stopped.
+TEST_F(SpreadsheetServiceTest, TheSuiteGetsAFreshTemporaryFolderRemovedHoweverTheConversionEnds)
+{
+    // Notes its temporary folder, leaves a folder in it as the real suite does, then converts
+    // ("done"), fails ("fails") or hangs ("hangs") by the input's name.
+    const QString suite = writeProgram(fixed(), QStringLiteral("soffice"),
+        QStringLiteral("for a; do last=$a; done\n"
+                       "mkdir \"$TMPDIR/lu4242abc.tmp\" && printf x > \"$TMPDIR/lu4242abc.tmp/x\" "
+                       "&& printf '%s\\n' \"$TMPDIR\" >> \"$0.folders\"\n"
+                       "case \"${last##*/}\" in\n"
+                       "  *done*) printf 'PK' > \"${last%.*}.xlsx\" ;;\n"
+                       "  *hangs*) sleep 600 ;;\n"
+                       "esac"));
+
+    struct Restore
+    {
+        ~Restore()
+        {
+            SpreadsheetService::setConversionTimeLimit(SpreadsheetService::kConversionTimeLimit);
+        }
+    } restore;
+
+    auto &service = SpreadsheetService::instance();
+    ASSERT_TRUE(service.isPresent());
+    const QStringList names { QStringLiteral("done"), QStringLiteral("fails"),
+        QStringLiteral("hangs"), QStringLiteral("done again") };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString input = m_dir.file(name + QStringLiteral(".tsv"));
+        writeFile(input, "x\n");
+        const bool hangs = name == QLatin1String("hangs");
+        SpreadsheetService::setConversionTimeLimit(hangs
+                ? std::chrono::milliseconds(700)
+                : std::chrono::milliseconds(SpreadsheetService::kConversionTimeLimit));
+        if (name.startsWith(QLatin1String("done"))) {
+            EXPECT_EQ(service.toXLSX(input), m_dir.file(name + QStringLiteral(".xlsx")));
+        } else {
+            EXPECT_THROW(service.toXLSX(input), SpreadsheetConversionException);
+        }
+    }
+
+    const QStringList folders = readLines(suite + QStringLiteral(".folders"));
+    ASSERT_EQ(folders.size(), names.size()) << "the suite could not use its temporary folder";
+    for (const QString &folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_EQ(QFileInfo(folder).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+    EXPECT_EQ(QSet<QString>(folders.begin(), folders.end()).size(), folders.size());
 }
 
 TEST_F(SpreadsheetServiceTest, UnreadableOrNonUtf8InputDoesNotRunTheSuite)

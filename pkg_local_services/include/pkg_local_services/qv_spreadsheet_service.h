@@ -46,7 +46,9 @@ public:
     // office suite printed), or when the suite did not finish within the time limit or was
     // stopped (QVQProcessRunner::stopAll): then what it left beside the input is removed (the
     // workbook, whole or not, and the lock and temporary files it made). A stale workbook of the
-    // target name is removed before the suite runs; FileSystemException when that fails.
+    // target name is removed before the suite runs; FileSystemException when that fails. The
+    // suite runs with a temporary folder of the conversion's own (TMPDIR, in the system's
+    // temporary folder), removed with its content when the conversion ends, however it ends.
     QString toXLSX(const QString &file);
 
     // The office suite's column-format list for a first line of `columns` fields:
