@@ -593,6 +593,37 @@ TEST_F(Shell, ClosingTheWindowDuringARunAbortsAndDoesNotWaitForTheJob)
     EXPECT_FALSE(QFile::exists(m_dir.file(QStringLiteral("quiet.log"))));
 }
 
+// A terminate, interrupt or hang-up signal (a `kill`, Ctrl+C, a logout) closes the window as its
+// close button does: the pass under way is aborted, and the process lives on to end the job.
+TEST_F(Shell, ATerminatingSignalClosesTheWindowAsItsCloseButtonDoes)
+{
+    addTask(QStringLiteral("hold.xlsx"));
+    addTask(QStringLiteral("quiet.xlsx"));
+    QVLogViewerStore::instance().actions().clear();
+    m_panel->startButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QVLogInfo> &log = QVLogViewerStore::instance().items();
+        return m_page->controller().isRunning()
+            && std::any_of(log.begin(), log.end(),
+                [](const QVLogInfo &entry) { return entry.message() == QLatin1String("held"); });
+    }));
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_TRUE(waitUntil([&] { return !m_window->isVisible(); }));
+    EXPECT_TRUE(queue().isEmpty());
+    test::releaseHold();
+    EXPECT_TRUE(BackgroundWorker::instance().finish(std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
+    EXPECT_FALSE(QFile::exists(m_dir.file(QStringLiteral("quiet.log"))));
+
+    for (const int number : { SIGINT, SIGHUP }) {
+        SCOPED_TRACE(number);
+        m_window->show();
+        ASSERT_TRUE(waitUntil([&] { return m_window->isVisible(); }));
+        ASSERT_EQ(::raise(number), 0);
+        EXPECT_TRUE(waitUntil([&] { return !m_window->isVisible(); }));
+    }
+}
+
 // The about box opens a window of its own, outside the page's theme scope: in light and dark
 // mode alike its texts stand out from its background.
 TEST_F(Shell, TheAboutBoxIsReadableInLightAndDark)

@@ -1,3 +1,5 @@
+#include "close_on_signal_p.h"
+
 #include <pkg_application_scaffold/qv_app_bar.h>
 #include <pkg_application_scaffold/qv_scaffold.h>
 #include <pkg_application_scaffold/qv_scaffold_model.h>
@@ -541,10 +543,14 @@ ShellWindow *startShell(
     SimpleRunnerOptions options, std::shared_ptr<FormParametersProvider> form, FormLink link)
 {
     const auto mail = installErrorHook(options);
+    // A terminate signal from now on quits, and once the window is there closes it, in the
+    // event loop: never the end of the process in the middle of a conversion.
+    closeOnSignal(nullptr);
     colorsInit();
     initLogging();
     initLicense(options.title);
     auto window = showWindow(options);
+    closeOnSignal(window.get());
     if (QWidget *failed = checkLocalServices(options)) {
         window->setRoot(failed);
         return window.release();

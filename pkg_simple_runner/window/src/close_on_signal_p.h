@@ -1,0 +1,14 @@
+#pragma once
+
+class QWidget;
+
+namespace qv::detail {
+
+// Makes the terminate, interrupt and hang-up signals (a `kill`, Ctrl+C, a session's logout or the
+// system's shutdown) close the shell's window as its close button would: the run under way is
+// aborted and the exit ends the programs it waits for and removes what they left. Before a
+// window is named the application quits. Call on the window thread, with the application object
+// made; calling it again names another window.
+void closeOnSignal(QWidget *window);
+
+} // namespace qv::detail
