@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QWidget>
 
 #include <cerrno>
@@ -19,12 +20,13 @@ namespace {
 // for the process; neither end is passed on to the programs the application starts.
 int g_signalFds[2] = { -1, -1 };
 
-// A signal handler may do next to nothing: it writes one byte, which the window thread's event
-// loop reads. The write end never blocks; a full buffer already holds a byte that will be read.
-void onClosingSignal(int)
+// A signal handler may do next to nothing: it writes the signal's number as one byte, which the
+// window thread's event loop reads. The write end never blocks; a full buffer already holds a
+// byte that will be read.
+void onClosingSignal(int number)
 {
     const int saved = errno;
-    const char byte = 1;
+    const auto byte = static_cast<char>(number);
     [[maybe_unused]] const auto written = ::write(g_signalFds[1], &byte, 1);
     errno = saved;
 }
@@ -46,11 +48,19 @@ private:
     void onSignal()
     {
         char bytes[64];
-        while (::read(g_signalFds[0], bytes, sizeof bytes) > 0) { }
+        int number = 0;
+        for (qsizetype count = 0; (count = ::read(g_signalFds[0], bytes, sizeof bytes)) > 0;) {
+            number = bytes[count - 1];
+        }
         if (window) {
             window->close();
-        } else {
+        } else if (QThread::currentThread()->loopLevel() > 0) {
             QCoreApplication::quit();
+        } else if (number > 0) {
+            // No event loop runs that could end (a test that drives the loop itself): the
+            // signal ends the process as it would without this handler.
+            ::signal(number, SIG_DFL);
+            ::raise(number);
         }
     }
 
