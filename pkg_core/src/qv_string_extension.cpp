@@ -192,6 +192,18 @@ QString resolveSoftHyphen(const QString &text)
 
 } // namespace StringExtension
 
+QString readableText(const QString &text)
+{
+    if (text.size() <= kReadableTextLength) {
+        return text;
+    }
+    qsizetype cut = kReadableTextLength;
+    if (text.at(cut - 1).isHighSurrogate()) {
+        --cut;
+    }
+    return text.left(cut) + QChar(0x2026);
+}
+
 bool looksLikeJsonObject(const QString &text)
 {
     return text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}'));

@@ -129,4 +129,18 @@ TEST(StringExtension, LooksLike)
     }
 }
 
+// The window's texts are cut to a readable length; a surrogate pair at the cut stays whole.
+TEST(StringExtension, ReadableText)
+{
+    const qsizetype n = qv::kReadableTextLength;
+    const QString within(n, QLatin1Char('a'));
+    EXPECT_EQ(qv::readableText(within), within);
+    EXPECT_TRUE(qv::readableText(within).isSharedWith(within));
+    const QString megabyte = QString(1 << 20, QLatin1Char('b'));
+    EXPECT_EQ(qv::readableText(megabyte), QString(n, QLatin1Char('b')) + QChar(0x2026));
+    // A character outside the basic plane across the cut: left out whole.
+    const QString pair = QString(n - 1, QLatin1Char('c')) + qs("\U0001F600") + qs("d");
+    EXPECT_EQ(qv::readableText(pair), QString(n - 1, QLatin1Char('c')) + QChar(0x2026));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include <pkg_colors/qv_color_extension.h>
 #include <pkg_core/qv_exceptions.h>
 #include <pkg_core/qv_microtask_application.h>
+#include <pkg_core/qv_string_extension.h>
 #include <pkg_core_ui/qv_application.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_core_ui/qv_navigator_key.h>
@@ -1216,6 +1217,36 @@ TEST(ShellOverlays, MarkupInAMessageShowsAsTheCharactersItHolds)
     toasts->showText(message);
     auto *label = toasts->findChild<QLabel *>();
     EXPECT_TRUE(drawn(label) == drawnAs(label, Qt::PlainText));
+}
+
+// A failure's message may quote a workbook's cell of a megabyte: the toast and the notice show
+// (and tell a screen reader) only as much of it as can be read.
+TEST(ShellOverlays, AMegabyteMessageIsShownCut)
+{
+    const QString message = QStringLiteral("FormatException: the count '")
+        + QString(1 << 20, QLatin1Char('7')) + QStringLiteral("' is not a whole number.");
+    const QString shown = readableText(message);
+    ASSERT_LE(shown.size(), kReadableTextLength + 1);
+    QVManualTimerSource timers;
+    QWidget window;
+    window.resize(1280, 720);
+    auto *notices = new NoticeArea(&window, &timers);
+    auto *toasts = new ToastArea(&window);
+    window.show();
+    notices->show(message, 5);
+    toasts->showFailure(message);
+    EXPECT_EQ(notices->currentText(), shown);
+    EXPECT_EQ(toasts->currentText(), shown);
+    for (QWidget *area : std::initializer_list<QWidget *> { notices, toasts }) {
+        auto *label = area->findChild<QLabel *>();
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), shown);
+        QAccessibleInterface *told = QAccessible::queryAccessibleInterface(label);
+        ASSERT_TRUE(told);
+        EXPECT_LE(told->text(QAccessible::Name).size(), shown.size());
+        // Both stay inside the window.
+        EXPECT_TRUE(window.rect().contains(area->geometry())) << area->metaObject()->className();
+    }
 }
 
 // A notice lies over the foot of the window, where the page's footer has its buttons: while the

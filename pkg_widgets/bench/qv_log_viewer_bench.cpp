@@ -3,9 +3,10 @@
 // and the repaint of what is on screen), one jump to the end and one to the top, and the
 // one-off costs of lifting the limit after the run (and of the closing line that follows it)
 // and of a new window width, the log cleared for the next pass, and the first bold line after
-// the application's fonts changed.
+// the application's fonts changed. First of all, one error line of a megabyte (a workbook's cell
+// quoted whole) added to a log and painted, with and without a screen reader.
 //
-// Usage: pkg_widgets_log_viewer_bench [entries] [burst]
+// Usage: pkg_widgets_log_viewer_bench [entries] [burst]; 0 entries times only the megabyte line.
 
 #include <pkg_core/qv_microtask_application.h>
 #include <pkg_core/qv_microtask_queue.h>
@@ -161,6 +162,45 @@ void measureRest(qv::QVLogViewer &viewer)
     }
 }
 
+// One error line of a megabyte added to a log of a few rows, at the end of the list, painted,
+// and (with `reader`) read by a screen reader; in wall time and in the window thread's own
+// processor time.
+void megabyteLine(bool monospace, bool reader)
+{
+    qv::QVLogViewerStore store;
+    qv::QVLogViewer viewer(store, { .limit = 100 });
+    viewer.resize(1280, 480);
+    viewer.show();
+    for (int i = 0; i < 20; ++i) {
+        store.actions().add(entry(i));
+    }
+    flush(viewer);
+    if (reader) {
+        readAloud(viewer);
+    }
+    const QString cell = monospace ? QStringLiteral("1234567 ").repeated(1 << 17)
+                                   : QStringLiteral("漢字 ").repeated(1 << 18);
+    const QString message =
+        QStringLiteral("FormatException: Row 2, cell L2 (column 12): the count '") + cell
+        + QStringLiteral("' is not a whole number.");
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = threadCpuMs();
+    store.actions().add(qv::QVLogInfo(message, qv::ErrorSeverity::error));
+    flush(viewer);
+    QScrollBar *bar = viewer.scrollContainer()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    viewer.scrollContainer()->viewport()->grab();
+    if (reader) {
+        readAloud(viewer);
+    }
+    char what[64];
+    std::snprintf(what, sizeof what, "a 1 MB line, %s%s", monospace ? "Latin" : "CJK",
+        reader ? ", reader" : "");
+    std::printf("%-34s %.3f ms (processor %.3f ms, row %d px)\n", what, ms(timer.nsecsElapsed()),
+        threadCpuMs() - cpuBefore, viewer.rows().rowHeight(int(viewer.rows().rows().size()) - 1));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -174,6 +214,14 @@ int main(int argc, char **argv)
 
     std::printf("%d entries in bursts of %d, viewer 1280 x 480, load %s\n", entries, burst,
         loadAverage().c_str());
+    for (const bool reader : { false, true }) {
+        for (const bool monospace : { true, false }) {
+            megabyteLine(monospace, reader);
+        }
+    }
+    if (entries <= 0) {
+        return 0;
+    }
     {
         qv::QVLogViewerStore store;
         qv::QVLogViewer viewer(store, { .limit = 100 });

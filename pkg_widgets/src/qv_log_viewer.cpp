@@ -1,5 +1,6 @@
 #include <pkg_core/qv_logger.h>
 #include <pkg_core/qv_microtask_queue.h>
+#include <pkg_core/qv_string_extension.h>
 #include <pkg_core/qv_tracer_mixin.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_rate_limit/qv_debounce.h>
@@ -149,6 +150,12 @@ template <class F> int wrapColumns(const QString &text, int columns, F line)
     }
 }
 
+// A row as a screen reader is told it: its time and its message, as far as the row shows it.
+QString readableRow(const QVLogInfo &entry)
+{
+    return entry.time() + QStringLiteral("  ") + readableText(entry.message());
+}
+
 // One row of the log as accessibility sees it: a list item named by its time and message.
 class LogRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface
 {
@@ -184,7 +191,7 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? m_entry.toString() : QString();
+        return t == QAccessible::Name ? readableRow(m_entry) : QString();
     }
 
     void setText(QAccessible::Text, const QString &) override { }
@@ -262,7 +269,7 @@ public:
         case QAccessible::Description:
             return QVWidgetsText::of(widget())->logEntries(rows.size());
         case QAccessible::Value:
-            return rows.isEmpty() ? QString() : rows.last().toString();
+            return rows.isEmpty() ? QString() : readableRow(rows.last());
         default:
             return QAccessibleWidget::text(t);
         }
@@ -668,19 +675,19 @@ int QVLogRows::measure(const QVLogInfo &entry, int *cost) const
 {
     ++m_measured;
     const Monospace &mono = monospaceFor(entry);
-    if (isMonospaceText(entry.message(), mono)) {
+    const QString message = readableText(entry.message());
+    if (isMonospaceText(message, mono)) {
         if (cost) {
             *cost += 1;
         }
-        const int lines = wrapColumns(entry.message(), mono.columns, [](qsizetype, qsizetype) {});
+        const int lines = wrapColumns(message, mono.columns, [](qsizetype, qsizetype) {});
         return std::max(m_timeHeight, int(std::ceil(lines * mono.lineHeight)));
     }
     if (cost) {
         *cost += kShapedCost;
     }
-    QTextLayout layout(layoutText(entry.message()), entry.bold() ? m_boldFont : m_font);
-    const int message = int(std::ceil(layOut(layout, m_messageWidth)));
-    return std::max(m_timeHeight, message);
+    QTextLayout layout(layoutText(message), entry.bold() ? m_boldFont : m_font);
+    return std::max(m_timeHeight, int(std::ceil(layOut(layout, m_messageWidth))));
 }
 
 void QVLogRows::measureSlice(int budget)
@@ -764,7 +771,7 @@ int QVLogRows::paint(QPainter &painter, const QVThemeData &theme, int width, int
             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.time());
         painter.setPen(logSeverityColor(entry.severity(), theme));
         const Monospace &mono = monospaceFor(entry);
-        const QString &message = entry.message();
+        const QString message = readableText(entry.message());
         if (isMonospaceText(message, mono)) {
             painter.setFont(mono.font);
             qreal baseline = y + mono.ascent;

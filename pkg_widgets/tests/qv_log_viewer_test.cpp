@@ -2,6 +2,7 @@
 
 #include <pkg_colors/qv_color_extension.h>
 #include <pkg_core/qv_microtask_queue.h>
+#include <pkg_core/qv_string_extension.h>
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_rate_limit/qv_debounce.h>
 #include <pkg_rate_limit/qv_timer_source.h>
@@ -337,6 +338,46 @@ TEST_F(LogViewerTest, WrapsALongMessageOverSeveralLinesAndPaintsOnlyTheVisibleRo
     viewer->grab();
     EXPECT_GT(viewer->lastPaintedRows(), 0);
     EXPECT_LE(viewer->lastPaintedRows(), 300 / single + 2);
+}
+
+// A message of a megabyte (a workbook's cell quoted in an error) is laid out, painted and told
+// to a screen reader only as far as it can be read; the store keeps every character of it.
+TEST_F(LogViewerTest, AMegabyteMessageIsShownCutAndKeptWhole)
+{
+    makeViewer(kAll, { 700, 300 });
+    const QString cell = QStringLiteral("1234567 ").repeated(1 << 17);
+    const QString messages[] = {
+        // In the monospace face's range, broken by counting characters.
+        QStringLiteral("FormatException: Row 2, cell L2 (column 12): the count '") + cell
+            + QStringLiteral("' is not a whole number."),
+        // Outside it, through the text layout.
+        QStringLiteral("漢字 ").repeated(1 << 18),
+    };
+    for (const QString &message : messages) {
+        store.actions().add(QVLogInfo(message, ErrorSeverity::error));
+        // The same row as it is shown, for comparison.
+        store.actions().add(QVLogInfo(readableText(message), ErrorSeverity::error));
+    }
+    test::drainAll();
+    viewer->grab();
+
+    const QVLogRows &rows = viewer->rows();
+    ASSERT_EQ(rows.rows().size(), 4);
+    for (int i = 0; i < 4; i += 2) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(store.items().at(i).message().size(), 500 * kReadableTextLength);
+        EXPECT_EQ(store.items().at(i).message(), messages[i / 2]);
+        EXPECT_EQ(rows.rowHeight(i), rows.rowHeight(i + 1));
+    }
+    EXPECT_LT(rows.rowHeight(0), 300);
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(viewer.get());
+    ASSERT_NE(list, nullptr);
+    store.actions().add(QVLogInfo(messages[0]));
+    test::drainAll();
+    const QString told = list->text(QAccessible::Value);
+    EXPECT_LE(told.size(), store.items().last().time().size() + 2 + kReadableTextLength + 1);
+    EXPECT_TRUE(told.endsWith(QChar(0x2026)));
 }
 
 // Rows of one to several lines, more than two slices' worth.

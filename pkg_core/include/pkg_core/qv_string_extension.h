@@ -66,6 +66,16 @@ bool isWhitespace(QChar c);
 
 } // namespace StringExtension
 
+// The most characters of one text that the window draws (a log row, a toast, a notice): a
+// message of a megabyte helps no one on screen, and laying it out holds the window thread for
+// a long time. What is stored and written to files keeps the whole text.
+inline constexpr qsizetype kReadableTextLength = 1000;
+
+// `text` itself when it is at most kReadableTextLength characters long; otherwise its first
+// kReadableTextLength characters (one fewer rather than half a surrogate pair) and "…". Costs
+// nothing for a text within the length (it shares the text) and never reads past the cut.
+QString readableText(const QString &text);
+
 // Starts with "{" and ends with "}".
 bool looksLikeJsonObject(const QString &text);
 

@@ -1,3 +1,4 @@
+#include <pkg_core/qv_string_extension.h>
 #include <pkg_simple_runner/shell_overlays.h>
 #include <pkg_state_management/qv_logical_parent.h>
 #include <pkg_themes/qv_keyboard_access.h>
@@ -84,7 +85,8 @@ NoticeArea *NoticeArea::of(const QWidget *context)
 
 void NoticeArea::show(const QString &text, int seconds, std::optional<QColor> background)
 {
-    m_waiting.push_back(Notice { text, seconds, background });
+    // A notice is read at a glance: a message of a megabyte is cut before the label lays it out.
+    m_waiting.push_back(Notice { readableText(text), seconds, background });
     if (!m_current) {
         showNext();
     }
@@ -266,7 +268,8 @@ void ToastArea::showToast(const QString &text, QColor background, double radius,
     m_background = background;
     m_radius = radius;
     layout()->setContentsMargins(padding, padding, padding, padding);
-    m_label->setText(text);
+    // The log keeps the whole message; the toast shows as much of it as can be read.
+    m_label->setText(readableText(text));
     m_progress = 0;
     place();
     QWidget::show();

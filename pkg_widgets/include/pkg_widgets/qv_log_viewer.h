@@ -40,7 +40,9 @@ QColor logTimeColor(const QVThemeData &theme);
 // less 230 pixels, coloured by severity, bold when the entry says so), in Roboto Mono at 11
 // pixels, within 10 pixels of padding. Messages wrap at blanks (anywhere in a word longer than a
 // line) and are plain text. Each row's height is kept for the current width, so that new entries
-// and scrolling cost only the new and the visible rows. A message in characters that the face
+// and scrolling cost only the new and the visible rows. A message longer than
+// kReadableTextLength is drawn (and told to a screen reader) cut at that length, followed by
+// "…"; the store keeps it whole. A message in characters that the face
 // draws at its one advance (Latin, as a run's texts are) is broken into lines by counting
 // characters, some fifty times faster than shaping it; any other goes through QTextLayout.
 //

@@ -33,7 +33,8 @@ public:
     // Notices time out on `timers` (the system's when null).
     explicit NoticeArea(QWidget *window, QVTimerSource *timers = nullptr);
 
-    // Queues a notice for `seconds`; without a colour it takes the theme's snack-bar colours.
+    // Queues a notice for `seconds`; without a colour it takes the theme's snack-bar colours. A
+    // text longer than kReadableTextLength is shown cut, followed by "…".
     void show(const QString &text, int seconds, std::optional<QColor> background = std::nullopt);
 
     // Removes the notice shown and those waiting.
@@ -80,7 +81,8 @@ private:
 
 // The toast area: a message centred in the window for a few seconds, in its own look or on
 // black at 87 % with a corner radius of 10; it fades in over 250 milliseconds and, after its
-// time, fades out over as long before it goes.
+// time, fades out over as long before it goes. A text longer than kReadableTextLength is shown
+// cut, followed by "…".
 class ToastArea : public QWidget
 {
     Q_OBJECT
