@@ -11,10 +11,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QPointer>
 #include <QPromise>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -78,6 +78,437 @@ const QString &checkedLength(const QString &text, const QString &what)
     return text;
 }
 
+// One request to the package server on a connection of its own, read on the window thread as
+// the answer comes in. Qt's network access reads an answer's head on a thread of its own, a
+// byte per system call, and hears a request's cancellation only between reads: a server that
+// sends header lines without end kept that thread busy (and the lines in memory) long after
+// the check had given up. Here every limit closes the connection at once and nothing more is
+// read: the silence limit, the deadline, the size of the head and of the body, and an answer
+// outside 200 to 299, whose body is never used.
+class QVPackageServerExchange : public QObject
+{
+public:
+    struct Limits
+    {
+        int silenceMs = 0;
+        int deadlineMs = 0;
+        qint64 maxBodyBytes = 0;
+        qsizetype maxHeadBytes = 0;
+    };
+
+    // Gives the status (none without a usable answer), the body and why there is none.
+    using Done = std::function<void(std::optional<int> status, QByteArray body, QString why)>;
+
+    QVPackageServerExchange(QByteArray verb, QUrl url, Limits limits, Done done, QObject *parent)
+        : QObject(parent)
+        , m_verb(std::move(verb))
+        , m_limits(limits)
+        , m_done(std::move(done))
+    {
+        m_silence.setSingleShot(true);
+        m_silence.setInterval(m_limits.silenceMs);
+        connect(&m_silence, &QTimer::timeout, this, [this] {
+            giveUp(QStringLiteral("the server was silent for %1 ms").arg(m_limits.silenceMs));
+        });
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this] {
+            giveUp(QStringLiteral("the answer took longer than %1 ms").arg(m_limits.deadlineMs));
+        });
+        m_deadline.start(m_limits.deadlineMs);
+        // Asked after the caller has its handle on the exchange.
+        QMetaObject::invokeMethod(
+            this, [this, url = std::move(url)] { connectTo(url); }, Qt::QueuedConnection);
+    }
+
+    ~QVPackageServerExchange() override { closeConnection(); }
+
+    // Ends the exchange without an answer and without calling back.
+    void cancel()
+    {
+        m_done = nullptr;
+        closeConnection();
+    }
+
+private:
+    enum class Framing {
+        length,
+        chunked,
+        untilClose,
+    };
+
+    static constexpr int kMostRedirects = 5;
+    static constexpr qsizetype kMostChunkLine = 1024;
+
+    void connectTo(const QUrl &url)
+    {
+        closeConnection();
+        m_url = url;
+        m_head.clear();
+        m_pending.clear();
+        m_body.clear();
+        m_headDone = false;
+        m_status = 0;
+        m_framing = Framing::untilClose;
+        m_remaining = 0;
+        m_chunkLeft = 0;
+        m_afterChunk = false;
+        m_inTrailer = false;
+        const QString scheme = url.scheme().toLower();
+        if (scheme == QLatin1String("https")) {
+#if QT_CONFIG(ssl)
+            auto *socket = new QSslSocket(this);
+            m_socket = socket;
+            connect(socket, &QSslSocket::encrypted, this, [this] { sendRequest(); });
+            watch();
+            socket->connectToHostEncrypted(url.host(), quint16(url.port(443)));
+#else
+            giveUp(QStringLiteral("this build cannot make encrypted connections"));
+#endif
+        } else if (scheme == QLatin1String("http")) {
+            m_socket = new QTcpSocket(this);
+            connect(m_socket, &QTcpSocket::connected, this, [this] { sendRequest(); });
+            watch();
+            m_socket->connectToHost(url.host(), quint16(url.port(80)));
+        } else {
+            giveUp(QStringLiteral("the address is not http or https"));
+        }
+    }
+
+    void watch()
+    {
+        // A flood is taken a bounded piece at a time.
+        m_socket->setReadBufferSize(qint64(64) << 10);
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] { readAnswer(); });
+        connect(m_socket, &QTcpSocket::disconnected, this, [this] { onClosed(); });
+        connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+            if (e == QAbstractSocket::RemoteHostClosedError) {
+                onClosed();
+            } else {
+                giveUp(m_socket->errorString());
+            }
+        });
+        m_silence.start();
+    }
+
+    void sendRequest()
+    {
+        QUrl target = m_url;
+        QUrl::FormattingOptions format(
+            QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment | QUrl::FullyEncoded);
+        if (target.path().isEmpty()) {
+            target.setPath(QStringLiteral("/"));
+        } else {
+            format |= QUrl::NormalizePathSegments;
+        }
+        QByteArray host = m_url.host(QUrl::FullyEncoded).toUtf8();
+        if (host.contains(':')) {
+            host = '[' + host + ']';
+        }
+        if (m_url.port() != -1) {
+            host += ':' + QByteArray::number(m_url.port());
+        }
+        QByteArray request = m_verb + ' ' + target.toEncoded(format) + " HTTP/1.1\r\nHost: " + host
+            + "\r\nAccept: */*\r\nConnection: close\r\n";
+        if (m_verb == "PUT") {
+            request += "Content-Length: 0\r\n";
+        }
+        request += "\r\n";
+        m_socket->write(request);
+        m_silence.start();
+    }
+
+    void readAnswer()
+    {
+        if (!m_socket) {
+            return;
+        }
+        m_silence.start();
+        consume(m_socket->readAll());
+    }
+
+    void consume(const QByteArray &data)
+    {
+        if (m_headDone) {
+            m_pending += data;
+            takeBody();
+            return;
+        }
+        m_head += data;
+        while (true) {
+            const qsizetype end = m_head.indexOf("\r\n\r\n");
+            if (end < 0 || end + 4 > m_limits.maxHeadBytes) {
+                if (m_head.size() > m_limits.maxHeadBytes) {
+                    giveUp(QStringLiteral("the answer's head is longer than %1 bytes")
+                               .arg(m_limits.maxHeadBytes));
+                }
+                return;
+            }
+            m_pending = m_head.mid(end + 4);
+            m_head.truncate(end);
+            switch (takeHead()) {
+            case Head::interim:
+                // The real answer follows.
+                m_head = std::exchange(m_pending, {});
+                continue;
+            case Head::ended:
+                return;
+            case Head::body:
+                takeBody();
+                return;
+            }
+        }
+    }
+
+    enum class Head {
+        interim,
+        ended,
+        body,
+    };
+
+    // Reads the status and the framing of the body.
+    Head takeHead()
+    {
+        const QList<QByteArray> lines = m_head.split('\n');
+        const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
+        bool ok = false;
+        const int status = statusLine.size() >= 2 && statusLine.first().startsWith("HTTP/1.")
+            ? statusLine.at(1).toInt(&ok)
+            : 0;
+        if (!ok || status < 100 || status > 999) {
+            giveUp(QStringLiteral("the answer is not HTTP"));
+            return Head::ended;
+        }
+        if (status < 200) {
+            return Head::interim;
+        }
+        QByteArray location;
+        QByteArray encoding;
+        std::optional<qint64> length;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray &line = lines.at(i);
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0) {
+                continue;
+            }
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-length") {
+                bool valid = false;
+                const qint64 n = value.toLongLong(&valid);
+                if (!valid || n < 0) {
+                    giveUp(QStringLiteral("the answer's length is not a number"));
+                    return Head::ended;
+                }
+                length = n;
+            } else if (name == "transfer-encoding") {
+                encoding = value.toLower();
+            } else if (name == "location") {
+                location = value;
+            }
+        }
+        const bool redirect =
+            status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        if (redirect && m_verb == "GET" && !location.isEmpty()) {
+            followRedirect(location);
+            return Head::ended;
+        }
+        m_status = status;
+        if (status > 299) {
+            // A failed request: its body is never read.
+            finish(m_status, {}, {});
+            return Head::ended;
+        }
+        m_headDone = true;
+        if (status == 204 || status == 304) {
+            // No body, whatever the head says.
+            finish(m_status, {}, {});
+            return Head::ended;
+        }
+        if (encoding.contains("chunked")) {
+            m_framing = Framing::chunked;
+        } else if (length) {
+            if (*length > m_limits.maxBodyBytes) {
+                giveUp(tooLarge());
+                return Head::ended;
+            }
+            m_framing = Framing::length;
+            m_remaining = *length;
+        } else {
+            m_framing = Framing::untilClose;
+        }
+        return Head::body;
+    }
+
+    void followRedirect(const QByteArray &location)
+    {
+        const QUrl next = m_url.resolved(QUrl::fromEncoded(location));
+        if (m_redirects >= kMostRedirects) {
+            giveUp(QStringLiteral("more than %1 redirects").arg(kMostRedirects));
+        } else if (m_url.scheme().toLower() == QLatin1String("https")
+            && next.scheme().toLower() != QLatin1String("https")) {
+            giveUp(QStringLiteral("a redirect from https to %1").arg(next.scheme()));
+        } else {
+            ++m_redirects;
+            connectTo(next);
+        }
+    }
+
+    void takeBody()
+    {
+        switch (m_framing) {
+        case Framing::untilClose:
+            m_body += std::exchange(m_pending, {});
+            if (m_body.size() > m_limits.maxBodyBytes) {
+                giveUp(tooLarge());
+            }
+            return;
+        case Framing::length: {
+            const qsizetype take = qsizetype(std::min<qint64>(m_remaining, m_pending.size()));
+            m_body += m_pending.left(take);
+            m_remaining -= take;
+            m_pending.clear();
+            if (m_remaining == 0) {
+                finish(m_status, std::move(m_body), {});
+            }
+            return;
+        }
+        case Framing::chunked:
+            takeChunks();
+            return;
+        }
+    }
+
+    void takeChunks()
+    {
+        while (true) {
+            if (m_chunkLeft > 0) {
+                const qsizetype take = qsizetype(std::min<qint64>(m_chunkLeft, m_pending.size()));
+                m_body += m_pending.left(take);
+                m_pending.remove(0, take);
+                m_chunkLeft -= take;
+                if (m_body.size() > m_limits.maxBodyBytes) {
+                    giveUp(tooLarge());
+                    return;
+                }
+                if (m_chunkLeft > 0) {
+                    return;
+                }
+            }
+            const qsizetype lineEnd = m_pending.indexOf("\r\n");
+            if (lineEnd < 0) {
+                if (m_pending.size() > kMostChunkLine) {
+                    giveUp(QStringLiteral("the answer's chunks are malformed"));
+                }
+                return;
+            }
+            const QByteArray line = m_pending.left(lineEnd).trimmed();
+            m_pending.remove(0, lineEnd + 2);
+            if (m_afterChunk) {
+                // The line break that ends a chunk's data.
+                m_afterChunk = false;
+                if (!line.isEmpty()) {
+                    giveUp(QStringLiteral("the answer's chunks are malformed"));
+                    return;
+                }
+                continue;
+            }
+            if (m_inTrailer) {
+                if (line.isEmpty()) {
+                    finish(m_status, std::move(m_body), {});
+                    return;
+                }
+                continue;
+            }
+            bool ok = false;
+            const qint64 size = line.split(';').first().trimmed().toLongLong(&ok, 16);
+            if (!ok || size < 0) {
+                giveUp(QStringLiteral("the answer's chunks are malformed"));
+                return;
+            }
+            if (size > m_limits.maxBodyBytes - m_body.size()) {
+                giveUp(tooLarge());
+                return;
+            }
+            if (size == 0) {
+                m_inTrailer = true;
+            } else {
+                m_chunkLeft = size;
+                m_afterChunk = true;
+            }
+        }
+    }
+
+    void onClosed()
+    {
+        if (!m_socket) {
+            return;
+        }
+        // Whatever was still in the socket counts.
+        if (m_socket->bytesAvailable() > 0) {
+            readAnswer();
+            if (!m_socket) {
+                return;
+            }
+        }
+        if (m_headDone && m_framing == Framing::untilClose) {
+            finish(m_status, std::move(m_body), {});
+        } else {
+            giveUp(QStringLiteral("the server closed the connection before the answer's end"));
+        }
+    }
+
+    QString tooLarge() const
+    {
+        return QStringLiteral("the answer is larger than %1 bytes").arg(m_limits.maxBodyBytes);
+    }
+
+    void giveUp(const QString &why)
+    {
+        finish(std::nullopt, {}, why);
+    }
+
+    void finish(std::optional<int> status, QByteArray body, const QString &why)
+    {
+        closeConnection();
+        m_silence.stop();
+        m_deadline.stop();
+        deleteLater();
+        if (Done done = std::exchange(m_done, nullptr)) {
+            done(status, std::move(body), why);
+        }
+    }
+
+    void closeConnection()
+    {
+        if (QTcpSocket *socket = m_socket.data()) {
+            m_socket = nullptr;
+            socket->disconnect(this);
+            // At once, whatever the server still sends: nothing more is read.
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
+
+    QByteArray m_verb;
+    QUrl m_url;
+    Limits m_limits;
+    Done m_done;
+    QPointer<QTcpSocket> m_socket;
+    QTimer m_silence;
+    QTimer m_deadline;
+    QByteArray m_head;
+    QByteArray m_pending;
+    QByteArray m_body;
+    bool m_headDone = false;
+    int m_status = 0;
+    int m_redirects = 0;
+    Framing m_framing = Framing::untilClose;
+    qint64 m_remaining = 0;
+    qint64 m_chunkLeft = 0;
+    bool m_afterChunk = false;
+    bool m_inTrailer = false;
+};
+
 } // namespace
 
 QVPackageServerCheck::Options QVPackageServerCheck::processOptions(
@@ -98,11 +529,9 @@ QVPackageServerCheck::Options QVPackageServerCheck::processOptions(
     return options;
 }
 
-QVPackageServerCheck::QVPackageServerCheck(
-    Options options, QNetworkAccessManager *network, QObject *parent)
+QVPackageServerCheck::QVPackageServerCheck(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_network(network ? network : new QNetworkAccessManager(this))
 {
     while (m_options.baseUrl.endsWith(QLatin1Char('/'))) {
         m_options.baseUrl.chop(1);
@@ -111,12 +540,10 @@ QVPackageServerCheck::QVPackageServerCheck(
 
 QVPackageServerCheck::~QVPackageServerCheck()
 {
-    // A shared network manager outlives the check: its open requests must not call back.
-    for (const QPointer<QNetworkReply> &reply : std::as_const(m_replies)) {
-        if (reply) {
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
+    // A request still open is closed without calling back.
+    for (const QPointer<QObject> &open : std::as_const(m_exchanges)) {
+        if (auto *exchange = static_cast<QVPackageServerExchange *>(open.data())) {
+            exchange->cancel();
         }
     }
 }
@@ -168,64 +595,32 @@ void QVPackageServerCheck::start()
 void QVPackageServerCheck::send(
     const QByteArray &verb, const QUrl &url, std::function<void(const Answer &)> next)
 {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_options.transferTimeoutMs);
-    QNetworkReply *reply =
-        verb == "PUT" ? m_network->put(request, QByteArray()) : m_network->get(request);
-    m_replies.append(reply);
-    // Why the reply was given up before its end; empty while it runs its course.
-    auto refused = std::make_shared<QString>();
-    const auto refuse = [reply, refused](const QString &why) {
-        if (refused->isEmpty() && !reply->isFinished()) {
-            *refused = why;
-            reply->abort();
-        }
-    };
-    const QString tooLarge =
-        QStringLiteral("the answer is larger than %1 bytes").arg(kMaxAnswerBytes);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, refuse, tooLarge] {
-        bool ok = false;
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && length > kMaxAnswerBytes) {
-            refuse(tooLarge);
-        }
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, refuse, tooLarge] {
-        if (reply->bytesAvailable() > kMaxAnswerBytes) {
-            refuse(tooLarge);
-        }
-    });
-    // The silence limit never ends a reply that trickles in; this ends every one.
-    QTimer::singleShot(
-        m_options.requestDeadlineMs, reply, [refuse, deadline = m_options.requestDeadlineMs] {
-            refuse(QStringLiteral("the answer took longer than %1 ms").arg(deadline));
-        });
-    connect(reply, &QNetworkReply::finished, this,
-        [this, reply, verb, refused, next = std::move(next)] {
-            m_replies.removeAll(reply);
-            reply->deleteLater();
+    QVPackageServerExchange::Limits limits;
+    limits.silenceMs = m_options.transferTimeoutMs;
+    limits.deadlineMs = m_options.requestDeadlineMs;
+    limits.maxBodyBytes = kMaxAnswerBytes;
+    limits.maxHeadBytes = kMaxHeadBytes;
+    auto *exchange = new QVPackageServerExchange(
+        verb, url, limits,
+        [this, verb, url, next = std::move(next)](
+            std::optional<int> status, QByteArray body, QString why) {
+            m_exchanges.removeAll(nullptr);
             Answer answer;
-            // An answer outside 200 to 299 arrives as an error reply that still carries its
-            // status.
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (status.isValid() && refused->isEmpty()) {
-                answer.status = status.toInt();
-                answer.body = reply->readAll();
-                answer.errorText = QStringLiteral("%1 %2 answered %3")
-                                       .arg(QString::fromLatin1(verb), reply->url().toString(),
-                                           QString::number(*answer.status));
-            } else {
-                answer.errorText = QStringLiteral("%1 %2 got no answer: %3")
-                                       .arg(QString::fromLatin1(verb), reply->url().toString(),
-                                           refused->isEmpty() ? reply->errorString() : *refused);
-            }
+            answer.status = status;
+            answer.body = std::move(body);
+            const QString request = QString::fromLatin1(verb) + QLatin1Char(' ') + url.toString();
+            answer.errorText = status
+                ? QStringLiteral("%1 answered %2").arg(request, QString::number(*status))
+                : QStringLiteral("%1 got no answer: %2").arg(request, why);
             try {
                 next(answer);
             } catch (...) {
                 fail(exceptionText(std::current_exception()));
                 finish();
             }
-        });
+        },
+        this);
+    m_exchanges.append(exchange);
 }
 
 void QVPackageServerCheck::decode(const QByteArray &body, const QString &what,

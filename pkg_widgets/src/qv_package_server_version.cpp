@@ -100,7 +100,7 @@ void QVPackageServerVersion::runCheck()
         Q_EMIT checked();
         return;
     }
-    m_check = new QVPackageServerCheck(std::move(checkOptions), m_options.network, this);
+    m_check = new QVPackageServerCheck(std::move(checkOptions), this);
     connect(m_check, &QVPackageServerCheck::finished, this, [this] {
         showOutcome(m_check->downloadUrl(), m_check->downloadText(), m_check->failed());
         Q_EMIT checked();

@@ -3,8 +3,6 @@
 #include <pkg_core/qv_logger.h>
 #include <pkg_widgets/qv_package_server_check.h>
 
-#include <QNetworkAccessManager>
-
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -144,7 +142,21 @@ TEST(QVPackageServerCheck, FollowsTheServersAnswersAndSendsTheUsageRecordLast)
             { newer, { "GET", "/api/installers/", 200, "{}" }, { "PUT", "/", 500, "" } },
             { kPackagePath, kInstallerPath, kUsagePath }, true, "Download 0.0.16" },
     };
-    for (const Case &c : cases) {
+    Route chunked = newer;
+    chunked.chunked = true;
+    Route moved { "GET", "/api/packages/", 302, "" };
+    moved.location = QStringLiteral("/moved/record");
+    QList<Case> all(std::begin(cases), std::end(cases));
+    all.append(
+        { "record sent in chunks", { chunked, { "GET", "/api/installers/", 200, "{}" }, usage },
+            { kPackagePath, kInstallerPath, kUsagePath }, false, "Download 0.0.16" });
+    // A GET follows a redirect, as the usual HTTP clients do.
+    all.append({ "record moved elsewhere on the server",
+        { moved, { "GET", "/moved/", 200, kNewer }, { "GET", "/api/installers/", 200, "{}" },
+            usage },
+        { kPackagePath, QStringLiteral("GET /moved/record"), kInstallerPath, kUsagePath }, false,
+        "Download 0.0.16" });
+    for (const Case &c : all) {
         SCOPED_TRACE(c.name);
         PackageServer server(c.routes);
         CheckRun run(options(server.baseUrl()));
@@ -205,6 +217,49 @@ TEST(QVPackageServerCheck, RefusesAnswersTooLargeTooSlowOrTooLongToBeReal)
         EXPECT_EQ(server.requests(), QStringList { kPackagePath });
         EXPECT_TRUE(run.debug.join(QLatin1Char('\n')).contains(QLatin1String(c.why)))
             << run.debug.join(QLatin1Char('\n')).left(300).toStdString();
+    }
+}
+
+// Whatever limit ends a request, its connection is closed at once: a server that goes on
+// sending (or waiting) is not read on, nor its data kept, for the rest of the window's life.
+TEST(QVPackageServerCheck, ClosesTheConnectionOfEveryRequestItGivesUp)
+{
+    Route endlessHead { "GET", "/api/packages/", 200, "" };
+    endlessHead.endlessHeaders = true;
+
+    struct Limit
+    {
+        const char *name;
+        Route package;
+        const char *why;
+        int silenceMs = 60000;
+        int deadlineMs = 60000;
+    };
+
+    const Limit limits[] = {
+        { "header lines without end", endlessHead, "head is longer than" },
+        { "silence", { "GET", "/api/packages/", 200, "", true }, "silent for", 300 },
+        { "the deadline", { "GET", "/api/packages/", 200, kNewer, false, -1, -1, 20 },
+            "took longer than", 60000, 300 },
+        { "a body without end", { "GET", "/api/packages/", 200, kNewer, false, kLarge, -1 },
+            "larger than" },
+        { "a failure status with a body without end",
+            { "GET", "/api/packages/", 500, "{}", false, kLarge, -1 }, "answered 500" },
+    };
+    for (const Limit &limit : limits) {
+        SCOPED_TRACE(limit.name);
+        PackageServer server({ limit.package, { "PUT", "/api/record/", 200, "" } });
+        auto o = options(server.baseUrl());
+        o.transferTimeoutMs = limit.silenceMs;
+        o.requestDeadlineMs = limit.deadlineMs;
+        CheckRun run(o);
+        EXPECT_TRUE(run.check.failed());
+        EXPECT_TRUE(run.debug.join(QLatin1Char('\n')).contains(QLatin1String(limit.why)))
+            << run.debug.join(QLatin1Char('\n')).left(300).toStdString();
+        // The stand-in sees the connection closed while the check object still stands.
+        EXPECT_TRUE(test::waitUntil([&] { return !server.closed().isEmpty(); }));
+        EXPECT_EQ(server.closed(), QStringList { kPackagePath });
+        EXPECT_EQ(server.requests(), QStringList { kPackagePath });
     }
 }
 

@@ -34,6 +34,12 @@ struct Route
     std::optional<qint64> length = std::nullopt;
     // The body one byte at a time, with this pause between bytes.
     int dripMs = 0;
+    // The status line, then header lines without end.
+    bool endlessHeaders = false;
+    // The body in chunks (Transfer-Encoding: chunked).
+    bool chunked = false;
+    // The Location header, when not empty.
+    QString location = {};
 };
 
 // The package server stand-in, a Python http.server on a free loopback port, for the life of
@@ -49,7 +55,9 @@ public:
         for (const Route &route : routes) {
             QJsonObject object { { "method", route.method }, { "prefix", route.prefix },
                 { "status", route.status }, { "body", route.body }, { "silent", route.silent },
-                { "padding", route.padding }, { "drip_ms", route.dripMs } };
+                { "padding", route.padding }, { "drip_ms", route.dripMs },
+                { "endless_headers", route.endlessHeaders }, { "chunked", route.chunked },
+                { "location", route.location } };
             if (route.length) {
                 object.insert(QStringLiteral("length"), *route.length);
             }
@@ -91,11 +99,22 @@ public:
     // "METHOD raw-path" of every request so far, in the order they came in.
     QStringList requests() const
     {
-        QFile file(m_log);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
+        QStringList lines = log();
+        lines.removeIf([](const QString &line) { return line.startsWith(kClosed); });
+        return lines;
+    }
+
+    // "METHOD raw-path" of every request whose connection the client closed before the
+    // answer's end.
+    QStringList closed() const
+    {
+        QStringList out;
+        for (const QString &line : log()) {
+            if (line.startsWith(kClosed)) {
+                out << line.mid(kClosed.size());
+            }
         }
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return out;
     }
 
     // A loopback address where nothing listens.
@@ -109,6 +128,17 @@ public:
     }
 
 private:
+    static inline const QString kClosed = QStringLiteral("CLOSED ");
+
+    QStringList log() const
+    {
+        QFile file(m_log);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     TempDir m_dir;
     QString m_log = m_dir.file(QStringLiteral("requests.log"));
     QProcess m_process;

@@ -13,8 +13,6 @@
 #include <optional>
 
 class QJsonValue;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QUrl;
 
 namespace qv {
@@ -24,10 +22,13 @@ namespace qv {
 // usage record of this run. The requests go out one after another, never in parallel. The
 // check runs once; its outcome is a download link, a failure, or nothing.
 //
-// The server is not trusted to behave: every answer is limited in size (kMaxAnswerBytes,
-// refused as it streams in) and in time (a silence limit and an overall deadline per request),
-// its JSON is decoded off the window thread, and a release version or name longer than
-// kMaxTextLength fails the check rather than becoming a link.
+// The server is not trusted to behave: every answer is limited in size (its head to
+// kMaxHeadBytes, its body to kMaxAnswerBytes, refused as they stream in) and in time (a silence
+// limit and an overall deadline per request), its JSON is decoded off the window thread, and a
+// release version or name longer than kMaxTextLength fails the check rather than becoming a
+// link. Each request has a connection of its own, read on the window thread a bounded piece at
+// a time; whichever limit ends it, or an answer outside 200 to 299, closes the connection at
+// once, and nothing more is read from it.
 class QVPackageServerCheck : public QObject
 {
     Q_OBJECT
@@ -40,6 +41,8 @@ public:
     // A package record is a few kilobytes: an answer larger than this is refused while it
     // streams in, and counts as no answer.
     static constexpr qint64 kMaxAnswerBytes = qint64(1) << 20;
+    // The status line and header lines of an answer: a few hundred bytes from a real server.
+    static constexpr qsizetype kMaxHeadBytes = qsizetype(64) << 10;
     // A release's version or name longer than this is not real: the check fails.
     static constexpr int kMaxTextLength = 256;
 
@@ -64,9 +67,7 @@ public:
     // installer and "linux", elsewhere the desktop installer of the machine and "macos".
     static Options processOptions(const QVBuildVersion &buildVersion);
 
-    // `network` must outlive the check; nullptr makes one of its own.
-    explicit QVPackageServerCheck(
-        Options options, QNetworkAccessManager *network = nullptr, QObject *parent = nullptr);
+    explicit QVPackageServerCheck(Options options, QObject *parent = nullptr);
     ~QVPackageServerCheck() override;
 
     // Sends the first request; later calls do nothing. finished() follows once the last answer
@@ -117,8 +118,8 @@ private:
     void finish();
 
     Options m_options;
-    QPointer<QNetworkAccessManager> m_network;
-    QList<QPointer<QNetworkReply>> m_replies;
+    // The requests still open (QVPackageServerExchange, one connection each).
+    QList<QPointer<QObject>> m_exchanges;
     QString m_downloadUrl;
     QString m_downloadText;
     bool m_started = false;

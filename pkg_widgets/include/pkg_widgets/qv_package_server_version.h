@@ -11,7 +11,6 @@
 #include <memory>
 
 class QHBoxLayout;
-class QNetworkAccessManager;
 
 namespace qv {
 
@@ -56,8 +55,6 @@ public:
         std::function<QVPackageServerCheck::Options(const QVBuildVersion &)> checkOptions {};
         // The five seconds' source; the system's when nullptr.
         QVTimerSource *timerSource = nullptr;
-        // Shared by the requests; one of the control's own when nullptr.
-        QNetworkAccessManager *network = nullptr;
     };
 
     explicit QVPackageServerVersion(QWidget *parent = nullptr);

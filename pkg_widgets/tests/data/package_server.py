@@ -4,15 +4,21 @@
 Usage: package_server.py ROUTES_JSON LOG_FILE
 
 ROUTES_JSON is a list of {"method", "prefix", "status", "body", "silent", "padding", "length",
-"drip_ms"}: the first route whose method matches and whose prefix starts the raw request path
-answers with that status and body; a silent route never answers. "padding" blanks follow the
+"drip_ms", "endless_headers", "chunked", "location"}: the first route whose method matches and whose prefix starts the
+raw request path answers with that status and body; a silent route never answers; a route with
+"endless_headers" sends its status line and then header lines without end. When the client
+closes the connection before the answer's end (a silent route, a body or header lines it
+stops reading), "CLOSED METHOD raw-path" is appended to LOG_FILE. "padding" blanks follow the
 body (-1: blanks without end); "length" is the Content-Length announced in place of the true one
 (-1: none, the end of the connection ends the body); "drip_ms" sends the body one byte at a time
-with that pause between bytes. Unmatched requests get 404. Every request is appended to LOG_FILE
+with that pause between bytes; "chunked" sends the body in chunks of 5 bytes; "location" is
+sent as the Location header. Unmatched requests get 404. Every request is appended to LOG_FILE
 as "METHOD raw-path" before it is answered. The chosen port is printed as "PORT <n>".
 """
 import itertools
 import json
+import select
+import socket
 import sys
 import threading
 import time
@@ -21,7 +27,6 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 routes = json.loads(sys.argv[1])
 log_path = sys.argv[2]
 log_lock = threading.Lock()
-never = threading.Event()
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -39,7 +44,10 @@ class Handler(BaseHTTPRequestHandler):
         for route in routes:
             if route["method"] == self.command and self.path.startswith(route["prefix"]):
                 if route.get("silent"):
-                    never.wait()
+                    self.wait_for_close()
+                    return
+                if route.get("endless_headers"):
+                    self.endless_headers()
                     return
                 self.reply(route.get("status", 200), route.get("body", ""), route)
                 return
@@ -55,6 +63,16 @@ class Handler(BaseHTTPRequestHandler):
             length = len(data) + padding if padding >= 0 else -1
         self.send_response(status)
         self.send_header("Content-Type", "application/json")
+        if route.get("location"):
+            self.send_header("Location", route["location"])
+        if route.get("chunked"):
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            for i in range(0, len(data), 5):
+                part = data[i : i + 5]
+                self.wfile.write(b"%x;part\r\n%s\r\n" % (len(part), part))
+            self.wfile.write(b"0\r\nX-Trailer: 1\r\n\r\n")
+            return
         if length >= 0:
             self.send_header("Content-Length", str(length))
         else:
@@ -65,7 +83,37 @@ class Handler(BaseHTTPRequestHandler):
         try:
             self.send_body(data, padding, drip)
         except OSError:
-            pass  # the client gave up
+            self.closed()  # the client gave up
+
+    def endless_headers(self):
+        line = b"X-Pad: " + b"a" * 1000 + b"\r\n"
+        try:
+            self.wfile.write(b"HTTP/1.1 200 OK\r\n")
+            while True:
+                self.wfile.write(line * 16)
+                self.wfile.flush()
+                time.sleep(0.001)
+        except OSError:
+            self.closed()
+
+    def wait_for_close(self):
+        """Answers nothing; returns once the client has closed the connection."""
+        sock = self.connection
+        while True:
+            readable, _, _ = select.select([sock], [], [], 0.05)
+            if readable:
+                try:
+                    if not sock.recv(1, socket.MSG_PEEK):
+                        break
+                except OSError:
+                    break
+                sock.recv(1)  # a stray byte after the request
+        self.closed()
+
+    def closed(self):
+        self.close_connection = True
+        with log_lock, open(log_path, "a", encoding="utf-8") as log:
+            log.write(f"CLOSED {self.command} {self.path}\n")
 
     def send_body(self, data, padding, drip):
         if drip:
