@@ -28,12 +28,15 @@
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_themes/qv_keyboard_access.h>
 #include <pkg_themes/qv_theme_scope.h>
+#include <pkg_widgets/blink_text.h>
 #include <pkg_widgets/qv_about.h>
 #include <pkg_widgets/qv_failed_application.h>
 #include <pkg_widgets/qv_log_viewer.h>
 #include <pkg_widgets/qv_modal.h>
+#include <pkg_widgets/qv_package_server_version.h>
 #include <pkg_widgets/qv_scroll_container.h>
 #include <pkg_widgets/qv_text.h>
+#include <pkg_widgets/qv_tooltip.h>
 #include <test_support/qv_test_support.h>
 #include <tp_feedback/feedback_bottom_sheet.h>
 #include <tp_feedback/feedback_overlay.h>
@@ -104,8 +107,7 @@ protected:
         options.worker = test::testWorker();
         options.feedbackData = { QStringLiteral("no-reply@maker.test"),
             QStringLiteral("desk@maker.test"), {} };
-        options.buildVersion = QVBuildVersion(QStringLiteral("pkg_test"), QStringLiteral("Build 1"),
-            QStringLiteral("Revision 2"), QStringLiteral("Version 1.2.3"));
+        options.buildVersion = m_buildVersion;
         MailSettings mail;
         mail.host = QStringLiteral("127.0.0.1");
         mail.port = 9;
@@ -170,6 +172,8 @@ protected:
     }
 
     QString m_locale = QStringLiteral("en_US");
+    QVBuildVersion m_buildVersion { QStringLiteral("pkg_test"), QStringLiteral("Build 1"),
+        QStringLiteral("Revision 2"), QStringLiteral("Version 1.2.3") };
     QVManualTimerSource m_timers;
     TempDir m_dir;
     std::shared_ptr<ShellForm> m_form;
@@ -1052,6 +1056,96 @@ TEST(QueueListModel, QtsDropRowBecomesTheFinalIndex)
              Row { 1, 1, 3, 1 }, Row { 1, 2, 3, 1 }, Row { 0, -1, 3, 2 }, Row { 2, 7, 3, 2 } }) {
         EXPECT_EQ(QueueListModel::finalIndex(row.oldIndex, row.dropRow, row.count), row.expected)
             << row.oldIndex << " " << row.dropRow;
+    }
+}
+
+// The longest version and package name a release may have (256 characters each).
+class ShellLongVersion : public Shell
+{
+protected:
+    void SetUp() override
+    {
+        m_buildVersion = QVBuildVersion(QString(256, QLatin1Char('n')), QStringLiteral("Build 1"),
+            QStringLiteral("Revision 2"), QStringLiteral("Version ") + longVersion());
+        Shell::SetUp();
+    }
+
+    static QString longVersion()
+    {
+        return QStringLiteral("1.2.3-") + QString(250, QLatin1Char('a'));
+    }
+};
+
+// The footer never widens the page: its long texts are cut, each whole in its tooltip and its
+// accessible name, and every control stays inside the 1280 x 720 window.
+TEST_F(ShellLongVersion, TheFooterCutsLongTextsAndEveryControlStaysInTheWindow)
+{
+    auto *check = m_page->findChild<QVPackageServerVersion *>();
+    ASSERT_TRUE(check);
+    const QString download = QStringLiteral("Download 2.0.0-") + QString(250, QLatin1Char('b'));
+    check->showOutcome(QStringLiteral("https://packages.test/packages/x"), download, false);
+    drainAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    drainAll();
+
+    ASSERT_EQ(m_window->size(), QSize(1280, 720));
+    FeedbackOverlay &overlay = *m_window->findChild<FeedbackOverlay *>();
+    QWidget *app = overlay.feedbackWidget()->applicationProxy()->widget();
+    const auto shownRect = [&](QWidget *w) {
+        return QRect(shownAt(overlay, w, { 0, 0 }),
+            shownAt(overlay, w, { w->width() - 1, w->height() - 1 }));
+    };
+    QStringList outside;
+    for (QWidget *w : app->findChildren<QWidget *>()) {
+        const bool control = w->focusPolicy() != Qt::NoFocus || qobject_cast<QVText *>(w)
+            || qobject_cast<BlinkText *>(w);
+        if (!control || w->isWindow() || !w->isVisibleTo(app)) {
+            continue;
+        }
+        const QRect at = shownRect(w);
+        if (!m_window->rect().contains(at)) {
+            outside << QStringLiteral("%1 %2 at %3,%4 %5x%6")
+                           .arg(QString::fromLatin1(w->metaObject()->className()),
+                               w->accessibleName().left(40))
+                           .arg(at.x())
+                           .arg(at.y())
+                           .arg(at.width())
+                           .arg(at.height());
+        }
+    }
+    EXPECT_EQ(outside, QStringList());
+
+    // The version line holds the update check.
+    QWidget *line = check->parentWidget();
+    QVText *version = nullptr;
+    for (QVText *text : line->findChildren<QVText *>()) {
+        if (text->text().endsWith(longVersion())) {
+            version = text;
+        }
+    }
+    ASSERT_TRUE(version);
+    auto *link = check->findChild<BlinkText *>();
+    ASSERT_TRUE(link);
+    // Both cut, whole for a screen reader.
+    EXPECT_TRUE(version->shownText().endsWith(QChar(0x2026))) << version->shownText().toStdString();
+    EXPECT_TRUE(link->shownText().endsWith(QChar(0x2026))) << link->shownText().toStdString();
+    EXPECT_EQ(version->accessibleName(), QVBuildVersionText::text(m_buildVersion));
+    EXPECT_EQ(link->parentWidget()->accessibleName(), download);
+    // The line keeps clear of the footer's buttons.
+    auto *about = m_page->findChild<QVAbout *>();
+    ASSERT_TRUE(about);
+    EXPECT_FALSE(shownRect(about->parentWidget()).intersects(shownRect(line)));
+
+    // Hovering a cut text shows it whole.
+    for (QWidget *cut : std::initializer_list<QWidget *> { version, link }) {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(cut, &enter);
+        ASSERT_TRUE(waitUntil([] { return QVTooltip::shownTip(); }));
+        EXPECT_EQ(
+            QVTooltip::shownTip()->accessibleName(), cut == version ? version->text() : download);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(cut, &leave);
+        ASSERT_TRUE(waitUntil([] { return !QVTooltip::shownTip(); }));
     }
 }
 

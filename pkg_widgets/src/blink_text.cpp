@@ -3,6 +3,7 @@
 
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/blink_text.h>
+#include <pkg_widgets/qv_tooltip.h>
 
 #include <QPainter>
 #include <QTimer>
@@ -72,12 +73,30 @@ QSize BlinkText::sizeHint() const
         static_cast<int>(std::ceil(metrics.height())) };
 }
 
+QSize BlinkText::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(textFont());
+    return { static_cast<int>(std::ceil(metrics.horizontalAdvance(QChar(0x2026)))),
+        static_cast<int>(std::ceil(metrics.height())) };
+}
+
+QString BlinkText::shownText() const
+{
+    return QFontMetricsF(textFont()).elidedText(m_text, Qt::ElideRight, width());
+}
+
 void BlinkText::paintEvent(QPaintEvent *)
 {
+    const QString shown = shownText();
+    if (shown != m_text && !m_tipAttached) {
+        // The whole text, while it is cut, on hovering.
+        m_tipAttached = true;
+        QVTooltip::attach(this, [this] { return shownText() != m_text ? m_text : QString(); });
+    }
     QPainter painter(this);
     painter.setFont(textFont());
     painter.setPen(currentColor());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
 } // namespace qv

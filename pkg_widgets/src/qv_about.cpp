@@ -323,6 +323,8 @@ QVBuildVersionText::QVBuildVersionText(QVPackageServerVersion::Options check, QW
     style.themeColor = [](const QVThemeData &theme) { return QVReadableColors::footerText(theme); };
     style.style.fontSize = 12;
     style.softWrap = false;
+    // A long version (256 characters are allowed) is cut rather than widening the footer.
+    style.elide = true;
     auto *label = new QVText(text(providedBuildVersion(this)), style, this);
     row->addWidget(label);
     m_check = new QVPackageServerVersion(std::move(check), this);

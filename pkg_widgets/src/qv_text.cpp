@@ -3,6 +3,7 @@
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_roboto_mono.h>
 #include <pkg_widgets/qv_text.h>
+#include <pkg_widgets/qv_tooltip.h>
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -109,7 +110,7 @@ QFont QVText::effectiveFont() const
 
 int QVText::lineLimit() const
 {
-    if (m_options.fade) {
+    if (m_options.fade || m_options.elide) {
         return 1;
     }
     return m_options.maxLines.value_or(std::numeric_limits<int>::max());
@@ -121,8 +122,18 @@ QSize QVText::sizeHint() const
     return { static_cast<int>(std::ceil(laid.width)), static_cast<int>(std::ceil(laid.height)) };
 }
 
+QString QVText::shownText() const
+{
+    return QFontMetricsF(effectiveFont()).elidedText(m_text, Qt::ElideRight, width());
+}
+
 QSize QVText::minimumSizeHint() const
 {
+    if (m_options.elide) {
+        const QFontMetricsF metrics(effectiveFont());
+        return { static_cast<int>(std::ceil(metrics.horizontalAdvance(QChar(0x2026)))),
+            static_cast<int>(std::ceil(metrics.height())) };
+    }
     if (m_options.fade || m_options.softWrap) {
         const QFontMetricsF metrics(effectiveFont());
         return { 0, static_cast<int>(std::ceil(metrics.height())) };
@@ -139,6 +150,20 @@ int QVText::heightForWidth(int width) const
 void QVText::paintEvent(QPaintEvent *)
 {
     const QVTextStyle style = effectiveStyle();
+    if (m_options.elide) {
+        const QFont textFont = style.font(font());
+        const QString shown = QFontMetricsF(textFont).elidedText(m_text, Qt::ElideRight, width());
+        if (shown != m_text && !m_tipAttached) {
+            // The whole text, while it is cut, on hovering.
+            m_tipAttached = true;
+            QVTooltip::attach(this, [this] { return shownText() != m_text ? m_text : QString(); });
+        }
+        QPainter painter(this);
+        painter.setFont(textFont);
+        painter.setPen(style.color.value_or(palette().color(QPalette::WindowText)));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        return;
+    }
     const bool wrap = !m_options.fade && m_options.softWrap;
     const Laid laid = layOut(m_text, style.font(font()), width(), wrap, lineLimit());
     const QColor color = style.color.value_or(palette().color(QPalette::WindowText));

@@ -38,7 +38,15 @@ public:
         m_font = style.font(font());
         m_color = QVReadableColors::tooltipText(theme);
         const QFontMetrics metrics(m_font);
-        resize(metrics.horizontalAdvance(m_text) + 24, metrics.height() + 16);
+        if (metrics.horizontalAdvance(m_text) <= kMostTextWidth) {
+            resize(metrics.horizontalAdvance(m_text) + 24, metrics.height() + 16);
+        } else {
+            // A long text (a version cut in the footer) wraps, within a word if it must.
+            m_flags |= Qt::TextWrapAnywhere;
+            const QRect wrapped = metrics.boundingRect(
+                QRect(0, 0, kMostTextWidth, 1 << 20), Qt::AlignLeft | m_flags, m_text);
+            resize(wrapped.width() + 24, wrapped.height() + 16);
+        }
         setAccessibleName(m_text);
     }
 
@@ -52,11 +60,14 @@ protected:
         painter.fillPath(box, m_box);
         painter.setFont(m_font);
         painter.setPen(m_color);
-        painter.drawText(rect().adjusted(12, 8, -12, -8), Qt::AlignCenter, m_text);
+        painter.drawText(rect().adjusted(12, 8, -12, -8), Qt::AlignCenter | m_flags, m_text);
     }
 
 private:
+    static constexpr int kMostTextWidth = 480;
+
     QString m_text;
+    int m_flags = 0;
     QFont m_font;
     QColor m_color;
     QColor m_box;

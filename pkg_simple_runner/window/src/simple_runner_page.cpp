@@ -34,6 +34,54 @@
 
 namespace qv {
 
+namespace {
+
+// Keeps the footer's version line to the room beside the footer's buttons, so that a long
+// version (256 characters are allowed) is cut rather than widening the page or lying over the
+// buttons.
+class FooterRoomKeeper : public QObject
+{
+public:
+    static constexpr int kGap = 16;
+
+    FooterRoomKeeper(QWidget *body, QWidget *left, QWidget *right, int margins)
+        : QObject(body)
+        , m_body(body)
+        , m_left(left)
+        , m_right(right)
+        , m_margins(margins)
+    {
+        body->installEventFilter(this);
+        left->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+            fit();
+        }
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const int room = m_body->width() - m_margins - m_left->sizeHint().width() - kGap;
+        if (m_right->maximumWidth() != std::max(0, room)) {
+            m_right->setMaximumWidth(std::max(0, room));
+        }
+    }
+
+    QWidget *m_body;
+    QWidget *m_left;
+    QWidget *m_right;
+    int m_margins;
+};
+
+} // namespace
+
 HeaderIcon::HeaderIcon(QString title, QWidget *parent)
     : QWidget(parent)
     , m_title(std::move(title))
@@ -225,6 +273,8 @@ SimpleRunnerPage::SimpleRunnerPage(const QString &title, QWidget *form,
     grid->addWidget(footerLeft, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
     auto *footerRight = new QVBuildVersionText(body);
     grid->addWidget(footerRight, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+    new FooterRoomKeeper(body, footerLeft, footerRight,
+        grid->contentsMargins().left() + grid->contentsMargins().right());
 
     auto *scaffold = new QVScaffold(appBar, body);
     pageProvider->setChild(scaffold);

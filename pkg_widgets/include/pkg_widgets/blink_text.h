@@ -11,6 +11,8 @@ namespace qv {
 
 // A text whose colour goes from `beginColor` to `endColor` in one half-period and back in the
 // next; with 0 blinks for ever, otherwise it stops after that many. It only runs while shown.
+// Narrower than its text, it ends in "…" and shows the whole text in its tooltip (a screen
+// reader always hears the whole text).
 class BlinkText : public QWidget
 {
     Q_OBJECT
@@ -38,7 +40,11 @@ public:
     // Drives the colour; runs forwards to the end colour and backwards to the begin colour.
     QVariantAnimation *controller() const { return m_controller; }
 
+    // The text as it is drawn at the present width.
+    QString shownText() const;
+
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -52,6 +58,7 @@ private:
     QVariantAnimation *m_controller = nullptr;
     int m_forwardRuns = 0;
     bool m_stopped = false;
+    bool m_tipAttached = false;
 };
 
 } // namespace qv

@@ -103,7 +103,8 @@ private:
 };
 
 // The footer's version line: build, revision and version joined by " • " in grey at 12 pixels,
-// then the update-check control.
+// then the update-check control. Given less room than its texts need, each ends in "…", with
+// the whole text in its tooltip and its accessible name: a long version never widens the page.
 class QVBuildVersionText : public QWidget
 {
 public:

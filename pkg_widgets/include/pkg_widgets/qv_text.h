@@ -12,7 +12,9 @@ namespace qv {
 
 // A text in the surrounding text style (the theme's medium body style) with `style` merged over
 // it. With `fade` the text keeps to one line and fades out at the end when it does not fit;
-// otherwise it wraps when `softWrap` is set, up to `maxLines` lines.
+// with `elide` it keeps to one line, may be narrower than the text, and then ends in "…" with
+// the whole text in its tooltip (a screen reader always hears the whole text); otherwise it
+// wraps when `softWrap` is set, up to `maxLines` lines.
 class QVText : public QWidget
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
         QVTextStyle style {};
         bool fade = false;
         bool softWrap = true;
+        bool elide = false;
         std::optional<int> maxLines {};
         // A colour worked out from the theme in force where the text stands, each time it is
         // painted (it follows the theme however the text was built); overrides style.color.
@@ -34,6 +37,9 @@ public:
 
     const QString &text() const { return m_text; }
 
+    // With `elide`: the text as it is drawn at the present width.
+    QString shownText() const;
+
     void setText(const QString &text);
 
     const Options &options() const { return m_options; }
@@ -44,7 +50,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    bool hasHeightForWidth() const override { return !m_options.fade && m_options.softWrap; }
+    bool hasHeightForWidth() const override
+    {
+        return !m_options.fade && !m_options.elide && m_options.softWrap;
+    }
 
     int heightForWidth(int width) const override;
 
@@ -58,6 +67,7 @@ private:
 
     QString m_text;
     Options m_options;
+    bool m_tipAttached = false;
 };
 
 // Shows its subtree in the kit's monospace font, Roboto Mono (loaded with the package).
