@@ -32,16 +32,24 @@ private:
     QHash<QString, QString> m_cookies;
 };
 
-// A provider of the build version of 29 September 2026 above a column of `parent`.
-QWidget *withBuildVersion(QWidget *parent, QWidget **inner)
+// The longest version a release may have: 256 characters.
+QString longestVersion(QChar filler)
+{
+    return QStringLiteral("0.0.16-") + QString(249, filler);
+}
+
+// A provider of the build version of 29 September 2026 (of `version`) above a column of
+// `parent`.
+QWidget *withBuildVersion(
+    QWidget *parent, QWidget **inner, const QString &version = QStringLiteral("0.0.15"))
 {
     auto *provider = new qv::QVProvider<qv::QVBuildVersion>(
         { .create =
-                [](QWidget *) {
+                [version](QWidget *) {
                     return std::make_shared<qv::QVBuildVersion>(
                         QStringLiteral("korv_briefing_to_vyr_briefing"),
                         QStringLiteral("Build 2026-09-29 - 04:21:08"),
-                        QStringLiteral("Revision 49193"), QStringLiteral("Version 0.0.15"));
+                        QStringLiteral("Revision 49193"), QStringLiteral("Version ") + version);
                 },
             .disposeValue = false },
         parent);
@@ -52,11 +60,14 @@ QWidget *withBuildVersion(QWidget *parent, QWidget **inner)
 }
 
 // The footer as the runner lays it out: about, package link at the left, version line at the
-// right, with the update check in the given outcome.
+// right, with the update check in the given outcome (3: the longest version runs and the
+// longest is offered, both cut).
 QWidget *footer(QWidget *parent, int outcome)
 {
     QWidget *inner = nullptr;
-    QWidget *root = withBuildVersion(parent, &inner);
+    QWidget *root = outcome == 3
+        ? withBuildVersion(parent, &inner, longestVersion(QLatin1Char('a')))
+        : withBuildVersion(parent, &inner);
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);
@@ -72,6 +83,10 @@ QWidget *footer(QWidget *parent, int outcome)
             QStringLiteral("Download 0.0.16"), false);
     } else if (outcome == 2) {
         line->updateCheck()->showOutcome(QString(), QString(), true);
+    } else if (outcome == 3) {
+        line->updateCheck()->showOutcome(
+            QStringLiteral("https://packages.example/packages/korv_briefing_to_vyr_briefing"),
+            QStringLiteral("Download ") + longestVersion(QLatin1Char('b')), false);
     }
     row->addWidget(line);
     root->resize(900, 44);
@@ -154,6 +169,8 @@ void registerFooterPages()
         [](QWidget *parent, const Context &) { return footer(parent, 1); } });
     qv::gallery::addPage({ QStringLiteral("footer-check_failed"), QSize(900, 44),
         [](QWidget *parent, const Context &) { return footer(parent, 2); } });
+    qv::gallery::addPage({ QStringLiteral("footer-longest_version"), QSize(900, 44),
+        [](QWidget *parent, const Context &) { return footer(parent, 3); } });
     qv::gallery::addPage({ QStringLiteral("about-dialog"), QSize(),
         [](QWidget *parent, const Context &) { return aboutDialog(parent, true); } });
     qv::gallery::addPage({ QStringLiteral("about-dialog_fallback"), QSize(),

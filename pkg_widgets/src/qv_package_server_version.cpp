@@ -170,6 +170,8 @@ void QVPackageServerVersion::rebuild()
         blink.beginColor = kGrey;
         blink.endColor = kBlinkRed;
         auto *well = new QVInkWell(new BlinkText(m_downloadText, blink));
+        // A link to a long version may be cut ("…", the whole text in its tooltip).
+        well->setSizePolicy(QSizePolicy::Preferred, well->sizePolicy().verticalPolicy());
         well->setAccessibleName(m_downloadText);
         well->setAccessibleDescription(m_downloadUrl);
         connect(well, &QAbstractButton::clicked, this, &QVPackageServerVersion::openDownload);
