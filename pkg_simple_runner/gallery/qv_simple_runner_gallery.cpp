@@ -286,6 +286,24 @@ void registerRunnerPages()
             }
             return shown.window;
         } });
+    // A failure that quotes a workbook's cell of a megabyte: the log's row and the toast show
+    // what can be read of it, cut with "…".
+    gallery::addPage({ QStringLiteral("runner_page-megabyte_failure"), size,
+        [](QWidget *parent, const gallery::Context &context) {
+            const PageWindow shown = pageWindow(parent, context, State::failed);
+            const QString message =
+                QStringLiteral("FormatException: Row 2, cell L2 (column 12): the count '")
+                + QStringLiteral("1234567 ").repeated(1 << 17)
+                + QStringLiteral("' is not a whole number.");
+            shown.page->controller().model().addLogInfo(
+                QVLogInfo(message, ErrorSeverity::error, true));
+            MicrotaskQueue::current().drain();
+            shown.toasts->showFailure(message);
+            for (auto *fade : shown.toasts->findChildren<QVariantAnimation *>()) {
+                fade->setCurrentTime(fade->duration());
+            }
+            return shown.window;
+        } });
 }
 
 QV_GALLERY_PAGES(registerRunnerPages);
