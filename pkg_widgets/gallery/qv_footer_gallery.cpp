@@ -6,6 +6,7 @@
 #include <pkg_widgets/qv_failed_application.h>
 #include <pkg_widgets/qv_package_server_version.h>
 #include <pkg_widgets/qv_single_file_selector.h>
+#include <pkg_widgets/qv_tooltip.h>
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -93,6 +94,18 @@ QWidget *footer(QWidget *parent, int outcome)
     return root;
 }
 
+// The tooltip of the cut version line: the whole line, wrapped.
+QWidget *longVersionTip(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    const QString line = qv::QVBuildVersionText::text(
+        qv::QVBuildVersion(QStringLiteral("korv_briefing_to_vyr_briefing"),
+            QStringLiteral("Build 2026-09-29 - 04:21:08"), QStringLiteral("Revision 49193"),
+            QStringLiteral("Version ") + longestVersion(QLatin1Char('a'))));
+    qv::QVTooltip::tipBox(line, parent, box)->move(10, 10);
+    return box;
+}
+
 QWidget *aboutDialog(QWidget *parent, bool provided)
 {
     QWidget *inner = parent;
@@ -171,6 +184,8 @@ void registerFooterPages()
         [](QWidget *parent, const Context &) { return footer(parent, 2); } });
     qv::gallery::addPage({ QStringLiteral("footer-longest_version"), QSize(900, 44),
         [](QWidget *parent, const Context &) { return footer(parent, 3); } });
+    qv::gallery::addPage({ QStringLiteral("footer-longest_version_tooltip"), QSize(520, 150),
+        [](QWidget *parent, const Context &) { return longVersionTip(parent); } });
     qv::gallery::addPage({ QStringLiteral("about-dialog"), QSize(),
         [](QWidget *parent, const Context &) { return aboutDialog(parent, true); } });
     qv::gallery::addPage({ QStringLiteral("about-dialog_fallback"), QSize(),
