@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,9 @@ protected:
         return path;
     }
 
+    // The helpers below assert: their callers wrap them in ASSERT_NO_FATAL_FAILURE, so that a
+    // failed step stops the test instead of leaving it to wait for what the step should start.
+
     // Clicks the form's folder button; the dialog answers with `path`.
     void choose(const QString &path)
     {
@@ -108,12 +112,12 @@ protected:
         const auto flag = QVProvider<BusyProvider>::of(m_panel);
         bool rose = false;
         const auto id = flag->addListener([&] { rose = rose || flag->isBusy(); });
-        click(m_panel->startButton());
+        const auto unlisten = qScopeGuard([&] { flag->removeListener(id); });
+        // A Start that could not be pressed stops the test here, not after the pass's limit.
+        ASSERT_NO_FATAL_FAILURE(click(m_panel->startButton()));
         const WorkerRunnerController &controller = m_window->app()->runnerPage()->controller();
-        const bool ended = waitUntil(
-            [&] { return rose && !controller.isPassActive(); }, briefing_window::kOfficePassWaitMs);
-        flag->removeListener(id);
-        ASSERT_TRUE(ended);
+        ASSERT_TRUE(waitUntil([&] { return rose && !controller.isPassActive(); },
+            briefing_window::kOfficePassWaitMs));
         ASSERT_TRUE(waitUntil([&] {
             m_panel->refresh();
             return m_panel->startButton()->hasAction();
@@ -160,11 +164,11 @@ TEST_F(BriefingApplication, TwoBriefingsEndToEndThenABadRowLosesNothing)
             { "", "12345", "", "thee", "Raamsticker", "Thee", "", "A3", "", "4/4", "007" } },
         { 1, 10 });
 
-    choose(variable);
-    click(m_panel->addButton());
-    choose(stat);
-    click(m_panel->addButton());
-    runQueue();
+    ASSERT_NO_FATAL_FAILURE(choose(variable));
+    ASSERT_NO_FATAL_FAILURE(click(m_panel->addButton()));
+    ASSERT_NO_FATAL_FAILURE(choose(stat));
+    ASSERT_NO_FATAL_FAILURE(click(m_panel->addButton()));
+    ASSERT_NO_FATAL_FAILURE(runQueue());
 
     // Beside each input: the pair, its workbooks and the log of the run.
     for (const QString &input : { variable, stat }) {
@@ -196,9 +200,9 @@ TEST_F(BriefingApplication, TwoBriefingsEndToEndThenABadRowLosesNothing)
             { "2", "Fout", "", "", "", "", "", "", "", "", "", "1", "2,5", "1" } }),
         { 0, 11, 13 });
     // Queued again, it replaces its earlier item and runs after the static briefing.
-    choose(variable);
-    click(m_panel->addButton());
-    runQueue();
+    ASSERT_NO_FATAL_FAILURE(choose(variable));
+    ASSERT_NO_FATAL_FAILURE(click(m_panel->addButton()));
+    ASSERT_NO_FATAL_FAILURE(runQueue());
     const QString lines = logLines().join(QLatin1Char('\n'));
     EXPECT_TRUE(lines.contains(
         QStringLiteral("Row 3, cell M3 (column 13): the count '2,5' is not a whole number.")))
@@ -246,9 +250,9 @@ TEST_F(BriefingApplication, ClosingWhileTheOfficeSuiteConvertsLeavesOnlyWholeFil
     const QString input =
         write(QStringLiteral("closing/2026wk12_korv.xlsx"), variableRows(data), { 0, 11, 12, 13 });
     const QString folder = QFileInfo(input).absolutePath();
-    choose(input);
-    click(m_panel->addButton());
-    click(m_panel->startButton());
+    ASSERT_NO_FATAL_FAILURE(choose(input));
+    ASSERT_NO_FATAL_FAILURE(click(m_panel->addButton()));
+    ASSERT_NO_FATAL_FAILURE(click(m_panel->startButton()));
 
     const auto entries = [&folder] {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

@@ -80,28 +80,37 @@ protected:
         briefing_window::tearDown();
     }
 
-    // Presses `key` where the window system would deliver it: to the focused widget.
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    // Presses `key` where the window system would deliver it: to the focused widget. Checked
+    // by the caller with ASSERT_TRUE, so that a test stops at once instead of going on to wait
+    // for what the key should have started.
+    [[nodiscard]] ::testing::AssertionResult press(
+        Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget *target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
+        if (!target) {
+            return ::testing::AssertionFailure() << "no widget has the focus for the key";
+        }
         QTest::keyClick(target, key, modifiers);
         drainAll();
+        return ::testing::AssertionSuccess();
     }
 
     QString focused() const { return heard(qvEffectiveFocusWidget()); }
 
-    // Tabs until the focus is on `name`; fails after a round of the window.
-    void tabTo(const QString &name)
+    // Tabs until the focus is on `name`; fails after a round of the window. Checked by the
+    // caller with ASSERT_TRUE, as press() is.
+    [[nodiscard]] ::testing::AssertionResult tabTo(const QString &name)
     {
         for (int i = 0; i < 20; ++i) {
             if (focused() == name) {
-                return;
+                return ::testing::AssertionSuccess();
             }
-            press(Qt::Key_Tab);
+            if (auto pressed = press(Qt::Key_Tab); !pressed) {
+                return pressed;
+            }
         }
-        FAIL() << "Tab never reached " << name.toStdString() << "; ends on "
-               << focused().toStdString();
+        return ::testing::AssertionFailure() << "Tab never reached " << name.toStdString()
+                                             << "; ends on " << focused().toStdString();
     }
 
     // A one-row variable briefing, its path.
@@ -139,7 +148,7 @@ TEST_F(KeyboardWindow, TabAndShiftTabVisitEveryControlInVisualOrderWithARing)
 {
     QStringList forward;
     for (int i = 0; i < kOrderAtStart.size() + 1; ++i) {
-        press(Qt::Key_Tab);
+        ASSERT_TRUE(press(Qt::Key_Tab));
         forward << focused();
         // The control that took the focus from the keyboard wears the ring.
         EXPECT_EQ(qvFocusRingWidget(), qvEffectiveFocusWidget()) << forward.last().toStdString();
@@ -148,7 +157,7 @@ TEST_F(KeyboardWindow, TabAndShiftTabVisitEveryControlInVisualOrderWithARing)
 
     QStringList backward;
     for (int i = 0; i < kOrderAtStart.size(); ++i) {
-        press(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_TRUE(press(Qt::Key_Tab, Qt::ShiftModifier));
         backward.prepend(focused());
     }
     EXPECT_EQ(backward, kOrderAtStart);
@@ -160,16 +169,16 @@ TEST_F(KeyboardWindow, TheWholeJobWithKeysOnly)
     m_dialog->answers.enqueue(briefing);
 
     // The folder button opens the dialog on Space; the focus stays on it afterwards.
-    tabTo(QStringLiteral("button 'Select korv briefing file'"));
-    press(Qt::Key_Space);
+    ASSERT_TRUE(tabTo(QStringLiteral("button 'Select korv briefing file'")));
+    ASSERT_TRUE(press(Qt::Key_Space));
     EXPECT_TRUE(m_dialog->answers.isEmpty());
     EXPECT_EQ(focused(), QStringLiteral("button 'Select korv briefing file'"));
 
-    tabTo(QStringLiteral("button 'Add to queue'"));
-    press(Qt::Key_Return);
-    tabTo(QStringLiteral("button 'Start processing'"));
+    ASSERT_TRUE(tabTo(QStringLiteral("button 'Add to queue'")));
+    ASSERT_TRUE(press(Qt::Key_Return));
+    ASSERT_TRUE(tabTo(QStringLiteral("button 'Start processing'")));
     const auto *controller = &m_window->app()->runnerPage()->controller();
-    press(Qt::Key_Enter);
+    ASSERT_TRUE(press(Qt::Key_Enter));
     ASSERT_TRUE(test::waitUntil(
         [&] {
             return !controller->isPassActive() && QVLogViewerStore::instance().items().size() >= 2;
@@ -188,26 +197,26 @@ TEST_F(KeyboardWindow, TheWholeJobWithKeysOnly)
 TEST_F(KeyboardWindow, TheQueueListKeepsTheFocusUntilEscapeReturnsIt)
 {
     m_dialog->answers.enqueue(writeBriefing());
-    tabTo(QStringLiteral("field 'Select korv briefing file'"));
-    press(Qt::Key_Return);
+    ASSERT_TRUE(tabTo(QStringLiteral("field 'Select korv briefing file'")));
+    ASSERT_TRUE(press(Qt::Key_Return));
     EXPECT_TRUE(m_dialog->answers.isEmpty());
-    tabTo(QStringLiteral("button 'Add to queue'"));
-    press(Qt::Key_Space);
-    tabTo(QStringLiteral("button 'Tasks: 1'"));
-    press(Qt::Key_Return);
+    ASSERT_TRUE(tabTo(QStringLiteral("button 'Add to queue'")));
+    ASSERT_TRUE(press(Qt::Key_Space));
+    ASSERT_TRUE(tabTo(QStringLiteral("button 'Tasks: 1'")));
+    ASSERT_TRUE(press(Qt::Key_Return));
     const QStringList panel { QStringLiteral("list 'Queue'"),
         QStringLiteral("button 'Remove 2026wk12_korv.xlsx from the queue'") };
     EXPECT_TRUE(panel.contains(focused())) << focused().toStdString();
     QSet<QString> visited { focused() };
     for (int i = 0; i < 3; ++i) {
-        press(Qt::Key_Tab);
+        ASSERT_TRUE(press(Qt::Key_Tab));
         EXPECT_TRUE(panel.contains(focused())) << focused().toStdString();
         visited.insert(focused());
     }
-    press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(press(Qt::Key_Tab, Qt::ShiftModifier));
     EXPECT_TRUE(panel.contains(focused())) << focused().toStdString();
     EXPECT_TRUE(visited.contains(panel.first()));
-    press(Qt::Key_Escape);
+    ASSERT_TRUE(press(Qt::Key_Escape));
     EXPECT_EQ(focused(), QStringLiteral("button 'Tasks: 1'"));
 }
 
@@ -217,8 +226,8 @@ TEST_F(KeyboardWindow, EscapeClosesTheAboutBoxAndTheFocusComesBack)
 {
     const QString about =
         QStringLiteral("button 'About KORV - briefing omzetten naar VYR briefing'");
-    tabTo(about);
-    press(Qt::Key_Return);
+    ASSERT_TRUE(tabTo(about));
+    ASSERT_TRUE(press(Qt::Key_Return));
     QDialog *dialog = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (auto *d = qobject_cast<QDialog *>(top); d && d->isVisible()) {
@@ -230,7 +239,7 @@ TEST_F(KeyboardWindow, EscapeClosesTheAboutBoxAndTheFocusComesBack)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return focused() == about; })) << focused().toStdString();
     EXPECT_EQ(qvFocusRingWidget(), qvEffectiveFocusWidget());
-    press(Qt::Key_Tab);
+    ASSERT_TRUE(press(Qt::Key_Tab));
     EXPECT_EQ(focused(), QStringLiteral("button 'This application on the package server'"));
 }
 
@@ -238,9 +247,9 @@ TEST_F(KeyboardWindow, EscapeClosesTheAboutBoxAndTheFocusComesBack)
 // Escape closes it with the focus back on the picker, and keys pick a language.
 TEST_F(KeyboardWindow, TheLanguageListIsInTheTreeAndWorksByKeys)
 {
-    tabTo(QStringLiteral("combo 'English'"));
+    ASSERT_TRUE(tabTo(QStringLiteral("combo 'English'")));
     QWidget *picker = qvEffectiveFocusWidget();
-    press(Qt::Key_Return);
+    ASSERT_TRUE(press(Qt::Key_Return));
     QAccessibleInterface *combo = QAccessible::queryAccessibleInterface(picker);
     ASSERT_NE(combo, nullptr);
     EXPECT_TRUE(combo->state().expanded);
@@ -265,13 +274,13 @@ TEST_F(KeyboardWindow, TheLanguageListIsInTheTreeAndWorksByKeys)
     EXPECT_EQ(focused(), QStringLiteral("combo 'English'"));
 
     // Picked with the keys, the other language takes over and the focus stays on the picker.
-    press(Qt::Key_Return);
+    ASSERT_TRUE(press(Qt::Key_Return));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     drainAll();
     ASSERT_TRUE(test::waitUntil([&] { return focused() == QStringLiteral("combo 'Nederlands'"); }))
         << focused().toStdString();
-    press(Qt::Key_Tab);
+    ASSERT_TRUE(press(Qt::Key_Tab));
     EXPECT_EQ(focused(), QStringLiteral("button 'Donkere modus'"));
 }
 
@@ -279,14 +288,14 @@ TEST_F(KeyboardWindow, TheLanguageListIsInTheTreeAndWorksByKeys)
 // does; Escape closes it and the focus is back on the feedback button.
 TEST_F(KeyboardWindow, TheFeedbackOverlayByKeyboardWithNamedTools)
 {
-    tabTo(QStringLiteral("button 'Feedback'"));
-    press(Qt::Key_Return);
+    ASSERT_TRUE(tabTo(QStringLiteral("button 'Feedback'")));
+    ASSERT_TRUE(press(Qt::Key_Return));
     auto *overlay = m_window->findChild<FeedbackOverlay *>();
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return overlay->feedbackWidget()->animationValue() >= 1; }));
     QStringList tools;
     for (int i = 0; i < 14; ++i) {
-        press(Qt::Key_Tab);
+        ASSERT_TRUE(press(Qt::Key_Tab));
         if (!tools.contains(focused())) {
             tools << focused();
         }
@@ -297,7 +306,7 @@ TEST_F(KeyboardWindow, TheFeedbackOverlayByKeyboardWithNamedTools)
         EXPECT_TRUE(tools.contains(QLatin1String(name))) << name << "\n"
                                                          << tools.join(u'\n').toStdString();
     }
-    press(Qt::Key_Escape);
+    ASSERT_TRUE(press(Qt::Key_Escape));
     ASSERT_TRUE(test::waitUntil([&] { return overlay->feedbackWidget()->animationValue() <= 0; }));
     EXPECT_FALSE(overlay->controller().visible());
     EXPECT_EQ(focused(), QStringLiteral("button 'Feedback'"));
