@@ -274,6 +274,63 @@ TEST_F(Shell, TheTaskBarThroughARunAnAbortAndAFailure)
         << summary.join(" | ").toStdString();
 }
 
+// A bar control that goes while it has the keyboard hands it on to one that can be seen: Add
+// turned disabled to Start, Start to the log and then to Abort once it shows, Abort once pressed
+// back to the log; the ring goes along only when the keyboard had brought it.
+TEST_F(Shell, TheKeyboardStandsOnAShownControlThroughARun)
+{
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get(), test::kReadyWaitMs));
+    const auto keyboardOn = [](QWidget *widget) {
+        return qvEffectiveFocusWidget() == widget && qvFocusRingWidget() == widget
+            && widget->isVisible();
+    };
+    QVLogViewer *log = m_panel->logViewer();
+    chooseFile(QStringLiteral("quiet1.xlsx"));
+    m_panel->refresh();
+    m_panel->addButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_panel->addButton(), Qt::Key_Return);
+    drainAll();
+    EXPECT_TRUE(keyboardOn(m_panel->startButton()));
+    addTask(QStringLiteral("abort2.xlsx"));
+    ASSERT_TRUE(keyboardOn(m_panel->startButton()));
+
+    QTest::keyClick(m_panel->startButton(), Qt::Key_Return);
+    drainAll();
+    EXPECT_TRUE(m_panel->startButton()->isHidden());
+    EXPECT_TRUE(keyboardOn(log) || keyboardOn(m_panel->abortButton()));
+    ASSERT_TRUE(waitUntil([&] { return m_page->controller().model().abortPort().has_value(); }));
+    drainAll();
+    // Asserted: the job waits for the abort that this press sends.
+    ASSERT_TRUE(keyboardOn(m_panel->abortButton()));
+    QTest::keyClick(m_panel->abortButton(), Qt::Key_Return);
+    drainAll();
+    EXPECT_FALSE(m_panel->abortButton()->hasAction());
+    EXPECT_TRUE(keyboardOn(log));
+    // The aborted pass leaves no task, so neither Start nor the queue button: the log keeps it.
+    ASSERT_TRUE(
+        waitUntil([&] { return !busy().isBusy() && !m_page->controller().isPassActive(); }));
+    drainAll();
+    EXPECT_TRUE(keyboardOn(log));
+
+    // Pressed with the keyboard while the mouse had put the focus there: no ring comes. Once
+    // the pass is over the keyboard is back on Start.
+    addTask(QStringLiteral("hold3.xlsx"));
+    auto release = qScopeGuard([] { test::releaseHold(); });
+    m_panel->startButton()->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(qvFocusRingWidget(), nullptr);
+    QTest::keyClick(m_panel->startButton(), Qt::Key_Space);
+    drainAll();
+    EXPECT_EQ(qvEffectiveFocusWidget(), log);
+    EXPECT_EQ(qvFocusRingWidget(), nullptr);
+    release.dismiss();
+    test::releaseHold();
+    ASSERT_TRUE(waitUntil([&] { return !m_page->controller().isPassActive(); }));
+    drainAll();
+    EXPECT_EQ(qvEffectiveFocusWidget(), m_panel->startButton());
+    EXPECT_EQ(qvFocusRingWidget(), nullptr);
+}
+
 TEST_F(Shell, TheQueueListSelectsRemovesAndReordersByDrag)
 {
     for (const char *name : { "a.xlsx", "b.xlsx", "c.xlsx" }) {

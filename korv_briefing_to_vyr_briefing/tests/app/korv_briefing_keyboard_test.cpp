@@ -179,11 +179,23 @@ TEST_F(KeyboardWindow, TheWholeJobWithKeysOnly)
     ASSERT_TRUE(tabTo(QStringLiteral("button 'Start processing'")));
     const auto *controller = &m_window->app()->runnerPage()->controller();
     ASSERT_TRUE(press(Qt::Key_Enter));
+    // Start goes with its press: while the job runs the keyboard stands on the log (this job
+    // offers its abort only once it has converted), which can be seen and wears the ring.
+    ASSERT_TRUE(controller->isPassActive());
+    EXPECT_EQ(focused(), QStringLiteral("list 'Log'"));
+    EXPECT_TRUE(qvEffectiveFocusWidget()->isVisible());
+    EXPECT_EQ(qvFocusRingWidget(), qvEffectiveFocusWidget());
     ASSERT_TRUE(test::waitUntil(
         [&] {
             return !controller->isPassActive() && QVLogViewerStore::instance().items().size() >= 2;
         },
         briefing_window::kOfficePassWaitMs));
+    // After the pass the keyboard is back on Start, and Tab goes on from there.
+    drainAll();
+    EXPECT_EQ(focused(), QStringLiteral("button 'Start processing'"));
+    EXPECT_EQ(qvFocusRingWidget(), qvEffectiveFocusWidget());
+    ASSERT_TRUE(press(Qt::Key_Tab));
+    EXPECT_EQ(focused(), QStringLiteral("button 'Tasks: 1'"));
     QStringList lines;
     for (const QVLogInfo &entry : QVLogViewerStore::instance().items()) {
         lines << entry.message();

@@ -239,6 +239,7 @@ WorkerRunnerController::WorkerRunnerController(Setup setup)
 WorkerRunnerController::~WorkerRunnerController()
 {
     m_model.dispose();
+    m_passChanges.dispose();
     for (auto &subscription : m_subscriptions) {
         subscription.cancel();
     }
@@ -327,6 +328,7 @@ void WorkerRunnerController::queueProcess(FormParametersProvider &form, QueuePro
     case Pass::Idle:
         m_target = Target { &form, &queue };
         m_pass = Pass::BetweenTasks;
+        m_passChanges.notifyListeners();
         step();
         return;
     case Pass::WritingLog:
@@ -439,6 +441,7 @@ void WorkerRunnerController::endPass(bool failed)
 void WorkerRunnerController::passEnded(bool failed)
 {
     m_pass = Pass::Idle;
+    m_passChanges.notifyListeners();
     if (m_passEndedHandler) {
         m_passEndedHandler(failed);
     }

@@ -1,6 +1,7 @@
 #include <pkg_colors/qv_color_extension.h>
 #include <pkg_core/qv_microtask_queue.h>
 #include <pkg_simple_runner/worker_runner_view.h>
+#include <pkg_themes/qv_keyboard_access.h>
 #include <pkg_themes/qv_readable_colors.h>
 #include <pkg_themes/qv_theme_scope.h>
 #include <pkg_widgets/qv_filled_button.h>
@@ -30,6 +31,13 @@ constexpr int kBarSpacing = 20;
 constexpr int kPanelMargin = 20;
 
 using ColorExtension::withOpacity;
+
+// Whether the keyboard can stand on `widget` now.
+bool takesKeyboard(const QWidget *widget)
+{
+    return widget && widget->isVisible() && widget->isEnabled()
+        && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
 
 } // namespace
 
@@ -90,6 +98,7 @@ WorkerRunnerView::WorkerRunnerView(
     listen(*m_models.busy);
     listen(*m_models.valid);
     listen(m_controller.model());
+    listen(m_controller.passChanges());
     if (m_models.language) {
         listen(*m_models.language);
     }
@@ -145,6 +154,19 @@ void WorkerRunnerView::scheduleRefresh()
 
 void WorkerRunnerView::refresh()
 {
+    // Taken before the bar changes: a control that goes from it must hand the keyboard on.
+    // The window's own focus: it counts also while another window has the keyboard.
+    const QPointer<QWidget> hadFocus = window()->focusWidget();
+    const bool hadInBar = hadFocus && m_bar->isAncestorOf(hadFocus);
+    const bool ringed = hadFocus && qvFocusRingWidget() == hadFocus;
+    if (m_focusParked && hadFocus != m_focusParked) {
+        // The user has taken the keyboard elsewhere: from now on it stays where they put it.
+        m_focusParked = nullptr;
+        m_focusReturn = nullptr;
+    }
+    // Still where this panel put it (the control may go with this very refresh).
+    const bool parked = m_focusParked;
+
     const bool busy = m_models.busy->isBusy();
     const auto &queue = *m_models.queue;
     const auto &model = m_controller.model();
@@ -197,7 +219,71 @@ void WorkerRunnerView::refresh()
     }
 
     m_log->setLimit(busy ? 100 : std::numeric_limits<double>::infinity());
+    settleFocus(hadFocus, hadInBar, ringed, parked);
     update();
+}
+
+void WorkerRunnerView::settleFocus(QWidget *had, bool hadInBar, bool ringed, bool parked)
+{
+    const bool running = m_models.busy->isBusy() || m_controller.isPassActive();
+    if (hadInBar && !takesKeyboard(had)) {
+        // Start goes with its own press, Abort once pressed (it may be gone altogether): no
+        // control would be left with the keyboard, and the next Tab would start from nowhere
+        // the user can see.
+        if (!parked) {
+            m_focusReturn = had;
+        }
+        moveFocus(running ? focusWhileRunning() : focusAfterPass(), ringed);
+        if (!running) {
+            m_focusParked = nullptr;
+            m_focusReturn = nullptr;
+        }
+        return;
+    }
+    if (!parked) {
+        return;
+    }
+    // Put here by this panel and not moved since: it follows the run, and goes back at its end.
+    QWidget *target = running ? focusWhileRunning() : focusAfterPass();
+    if (target != had) {
+        moveFocus(target, ringed);
+    }
+    if (!running) {
+        m_focusParked = nullptr;
+        m_focusReturn = nullptr;
+    }
+}
+
+QWidget *WorkerRunnerView::focusWhileRunning() const
+{
+    return takesKeyboard(m_abort) ? static_cast<QWidget *>(m_abort) : m_log;
+}
+
+QWidget *WorkerRunnerView::focusAfterPass() const
+{
+    for (QWidget *candidate :
+        { m_focusReturn.data(), static_cast<QWidget *>(m_start), static_cast<QWidget *>(m_add) }) {
+        if (takesKeyboard(candidate)) {
+            return candidate;
+        }
+    }
+    return m_log;
+}
+
+void WorkerRunnerView::moveFocus(QWidget *target, bool ringed)
+{
+    if (!target) {
+        return;
+    }
+    target->setFocus(Qt::OtherFocusReason);
+    // The ring goes along (also into a window that is not active now); a mouse user's focus
+    // moves unmarked, as the click left it.
+    if (ringed) {
+        qvMarkKeyboardFocus(target);
+    } else if (qvFocusRingWidget() == target) {
+        qvMarkKeyboardFocus(nullptr);
+    }
+    m_focusParked = target;
 }
 
 void WorkerRunnerView::openQueueList()

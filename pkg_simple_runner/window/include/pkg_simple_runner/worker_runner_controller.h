@@ -12,6 +12,7 @@
 #include <pkg_simple_runner/worker.h>
 #include <pkg_simple_runner/worker_failure.h>
 #include <pkg_simple_runner/worker_runner_model.h>
+#include <pkg_state_management/qv_change_notifier.h>
 
 #include <QPointer>
 #include <QString>
@@ -75,6 +76,9 @@ public:
     // Called when a pass over the queue ends: after its summary (false), or after the failure
     // that stopped it (true).
     void setPassEndedHandler(std::function<void(bool failed)> handler);
+
+    // Tells its listeners when a pass over the queue begins and when it has ended.
+    QVChangeNotifier &passChanges() { return m_passChanges; }
 
     // "Add to queue".
     void queueAdd(FormParametersProvider &form, QueueProvider &queue);
@@ -146,6 +150,7 @@ private:
     WorkerRunnerModel m_model;
     std::function<void(const QString &)> m_toastHandler;
     std::function<void(bool)> m_passEndedHandler;
+    QVChangeNotifier m_passChanges;
     std::vector<EventBus::Subscription> m_subscriptions;
     // The context of what the controller schedules on the event loop (the ports' grace timers,
     // the end of a pass): it goes with the controller, and so does all of that.

@@ -79,6 +79,10 @@ private:
         std::function<void()> onPressed, bool disabled);
     void replaceButton(QPointer<QVFilledButton> &slot, int index, bool disabled,
         std::function<QString()> label, QColor color, std::function<void()> onPressed);
+    void settleFocus(QWidget *had, bool hadInBar, bool ringed, bool parked);
+    QWidget *focusWhileRunning() const;
+    QWidget *focusAfterPass() const;
+    void moveFocus(QWidget *target, bool ringed);
 
     WorkerRunnerController &m_controller;
     Models m_models;
@@ -97,6 +101,11 @@ private:
     QPointer<QWidget> m_queueAnchor;
     QPointer<QVFilledButton> m_add;
     QPointer<QueueListView> m_queueList;
+    // Where this panel put the keyboard when the control that had it went from the bar, and
+    // the control to give it back to once the pass is over; both forgotten as soon as the user
+    // takes the keyboard elsewhere.
+    QPointer<QWidget> m_focusParked;
+    QPointer<QWidget> m_focusReturn;
 };
 
 } // namespace qv
