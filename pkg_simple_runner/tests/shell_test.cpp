@@ -388,6 +388,10 @@ TEST_F(Shell, TheQueueListSelectsRemovesAndReordersByDrag)
     QTest::keyClick(list, Qt::Key_Delete);
     drainAll();
     EXPECT_EQ(names(), (QStringList { "a.xlsx", "c.xlsx" }));
+    // The next row takes the removed one's place under the keyboard.
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentIndex().row(), 0);
     queue().add(std::make_shared<QueueItemProvider>([&] {
         auto form = m_form->copy();
         form->setFile(m_dir.file(QStringLiteral("b.xlsx")));

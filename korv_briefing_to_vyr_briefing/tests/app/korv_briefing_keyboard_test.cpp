@@ -5,6 +5,7 @@
 #include <pkg_core_ui/qv_log_viewer_store.h>
 #include <pkg_simple_runner/worker_runner_view.h>
 #include <pkg_themes/qv_keyboard_access.h>
+#include <pkg_widgets/qv_modal.h>
 #include <test_support/qv_qstring_printer.h>
 #include <test_support/qv_test_support.h>
 #include <test_support/qv_workbook_writer.h>
@@ -114,9 +115,9 @@ protected:
     }
 
     // A one-row variable briefing, its path.
-    QString writeBriefing()
+    QString writeBriefing(const QString &name = QStringLiteral("2026wk12_korv.xlsx"))
     {
-        const QString briefing = m_dir.file(QStringLiteral("variable/2026wk12_korv.xlsx"));
+        const QString briefing = m_dir.file(QStringLiteral("variable/") + name);
         QDir().mkpath(QFileInfo(briefing).absolutePath());
         test::writeWorkbook(QFile::encodeName(briefing).toStdString(),
             { { "Nr", "Merk", "Artikel", "Tekst", "Van", "Voor", "Actie 1", "Actie 2", "Gift",
@@ -230,6 +231,46 @@ TEST_F(KeyboardWindow, TheQueueListKeepsTheFocusUntilEscapeReturnsIt)
     EXPECT_TRUE(visited.contains(panel.first()));
     ASSERT_TRUE(press(Qt::Key_Escape));
     EXPECT_EQ(focused(), QStringLiteral("button 'Tasks: 1'"));
+}
+
+// Delete on a row of the queue list leaves the keyboard on the row that took its place, so that
+// the arrows go on from there; the last task's removal closes the list and leaves the keyboard
+// on a control that can be seen.
+TEST_F(KeyboardWindow, DeleteInTheQueueListLeavesTheKeyboardOnTheNextRow)
+{
+    for (const char *name : { "2026wk12_korv.xlsx", "2026wk13_korv.xlsx", "2026wk14_korv.xlsx" }) {
+        m_dialog->answers.enqueue(writeBriefing(QString::fromLatin1(name)));
+        ASSERT_TRUE(tabTo(QStringLiteral("field 'Select korv briefing file'")));
+        ASSERT_TRUE(press(Qt::Key_Return));
+        ASSERT_TRUE(tabTo(QStringLiteral("button 'Add to queue'")));
+        ASSERT_TRUE(press(Qt::Key_Space));
+    }
+    ASSERT_TRUE(tabTo(QStringLiteral("button 'Tasks: 3'")));
+    ASSERT_TRUE(press(Qt::Key_Return));
+    QueueListView *list = m_window->app()->runnerPage()->runPanel()->queueList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(focused(), QStringLiteral("list 'Queue'"));
+    const auto current = [&] { return list->currentIndex().data().toString(); };
+    ASSERT_TRUE(press(Qt::Key_Down));
+    ASSERT_EQ(current(), QStringLiteral("2026wk13_korv.xlsx"));
+
+    ASSERT_TRUE(press(Qt::Key_Delete));
+    EXPECT_EQ(current(), QStringLiteral("2026wk14_korv.xlsx"));
+    EXPECT_EQ(qvFocusRingWidget(), list);
+    ASSERT_TRUE(press(Qt::Key_Up));
+    EXPECT_EQ(current(), QStringLiteral("2026wk12_korv.xlsx"));
+    ASSERT_TRUE(press(Qt::Key_Delete));
+    EXPECT_EQ(current(), QStringLiteral("2026wk14_korv.xlsx"));
+
+    ASSERT_TRUE(press(Qt::Key_Delete));
+    EXPECT_FALSE(pkg_widgets::modalEntry(WorkerRunnerView::kQueueListTag));
+    // The form is empty, so Add to queue takes no focus: the log has it.
+    EXPECT_EQ(focused(), QStringLiteral("list 'Log'"));
+    EXPECT_TRUE(qvEffectiveFocusWidget()->isVisible());
+    EXPECT_EQ(qvFocusRingWidget(), qvEffectiveFocusWidget());
+    ASSERT_TRUE(press(Qt::Key_Tab));
+    EXPECT_EQ(
+        focused(), QStringLiteral("button 'About KORV - briefing omzetten naar VYR briefing'"));
 }
 
 // The about box opened from the keyboard closes on Escape, and the keyboard goes on from the

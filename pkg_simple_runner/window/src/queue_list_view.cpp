@@ -540,7 +540,14 @@ void QueueListView::selectRowLater(int row)
 void QueueListView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete && currentIndex().isValid()) {
-        removeRow(currentIndex().row());
+        const int row = currentIndex().row();
+        removeRow(row);
+        // The rows were made anew: the keyboard goes on from the row that took the removed
+        // one's place, or from the new last row.
+        const int rows = m_model->rowCount();
+        if (rows > 0) {
+            setCurrentIndex(m_model->index(std::min(row, rows - 1)));
+        }
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)

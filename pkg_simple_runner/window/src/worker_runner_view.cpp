@@ -297,9 +297,22 @@ void WorkerRunnerView::openQueueList()
              form->fromJson(json);
              form->notifyListeners();
          },
-            [queue](FormParametersProvider &) {
-                if (queue->isEmpty()) {
-                    pkg_widgets::removeAllModals();
+            [queue, view = QPointer<WorkerRunnerView>(this)](FormParametersProvider &) {
+                if (!queue->isEmpty()) {
+                    return;
+                }
+                // The queue button that opened the list goes with the last task: the keyboard
+                // goes on from the bar, not from the list that is closing.
+                QWidget *had = qvEffectiveFocusWidget();
+                const bool inList = view && view->m_queueList && had
+                    && (had == view->m_queueList || view->m_queueList->isAncestorOf(had));
+                const bool ringed = inList && qvFocusRingWidget() == had;
+                pkg_widgets::removeAllModals();
+                if (inList) {
+                    view->moveFocus(takesKeyboard(view->m_add) ? static_cast<QWidget *>(view->m_add)
+                                                               : view->m_log,
+                        ringed);
+                    view->m_focusParked = nullptr;
                 }
             },
             [view = QPointer<WorkerRunnerView>(this)]() -> std::shared_ptr<const SimpleRunnerText> {
