@@ -20,7 +20,9 @@
 #include <pkg_widgets/qv_filled_button.h>
 #include <pkg_widgets/qv_log_viewer.h>
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -231,6 +233,18 @@ void registerRunnerPages()
             QWidget *box = queueList(parent, context);
             auto *list = box->findChild<QueueListView *>();
             list->setCurrentIndex(list->model()->index(2, 0));
+            qvShowFocusRing(list);
+            return box;
+        } });
+    // Delete on the third row: the box shrinks to the three rows left, and the ring stands on
+    // the row that took the removed one's place.
+    gallery::addPage({ QStringLiteral("queue_list-after_delete"), QSize(),
+        [](QWidget *parent, const gallery::Context &context) {
+            QWidget *box = queueList(parent, context);
+            auto *list = box->findChild<QueueListView *>();
+            list->setCurrentIndex(list->model()->index(2, 0));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QCoreApplication::sendEvent(list, &press);
             qvShowFocusRing(list);
             return box;
         } });

@@ -388,8 +388,11 @@ TEST_F(Shell, TheQueueListSelectsRemovesAndReordersByDrag)
     QTest::keyClick(list, Qt::Key_Delete);
     drainAll();
     EXPECT_EQ(names(), (QStringList { "a.xlsx", "c.xlsx" }));
-    // The next row takes the removed one's place under the keyboard.
+    // The next row takes the removed one's place under the keyboard, and the list shrinks to
+    // its rows with its corner where it was.
     EXPECT_EQ(list->currentIndex().row(), 1);
+    EXPECT_EQ(list->height(), 2 * QueueListView::kRowHeight);
+    EXPECT_EQ(list->mapTo(list->window(), list->rect().bottomRight()), listCorner);
     QTest::keyClick(list, Qt::Key_Up);
     EXPECT_EQ(list->currentIndex().row(), 0);
     queue().add(std::make_shared<QueueItemProvider>([&] {
@@ -410,6 +413,29 @@ TEST_F(Shell, TheQueueListSelectsRemovesAndReordersByDrag)
     drainAll();
     EXPECT_TRUE(queue().isEmpty());
     EXPECT_FALSE(pkg_widgets::modalEntry(WorkerRunnerView::kQueueListTag));
+}
+
+// The list is as high as ten rows at most; it scrolls beyond that, and shrinks only once fewer
+// than ten tasks are left.
+TEST_F(Shell, TheQueueListIsAsHighAsItsRowsUpToTen)
+{
+    for (int i = 1; i <= 12; ++i) {
+        addTask(QStringLiteral("quiet%1.xlsx").arg(i));
+    }
+    m_panel->queueButton()->click();
+    drainAll();
+    QueueListView *list = m_panel->queueList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->height(), 420);
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+    list->removeRow(0);
+    list->removeRow(0);
+    drainAll();
+    EXPECT_EQ(list->height(), 420);
+    list->removeRow(0);
+    drainAll();
+    EXPECT_EQ(list->height(), 9 * QueueListView::kRowHeight);
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
 }
 
 // Where a point of a widget of the application shows in the window: the application is

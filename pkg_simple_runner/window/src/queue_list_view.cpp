@@ -416,9 +416,9 @@ class QueueListBox : public QWidget
 {
 public:
     QueueListBox(QueueListView *list, int rows)
+        : m_list(list)
     {
         const int m = QueueListView::kShadowMargin;
-        setFixedSize(QueueListView::kWidth + 2 * m, rows * QueueListView::kRowHeight + 2 * m);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(m, m, m, m);
         list->setParent(this);
@@ -428,12 +428,11 @@ public:
         list->setAttribute(Qt::WA_TranslucentBackground);
         list->viewport()->setAttribute(Qt::WA_TranslucentBackground);
         layout->addWidget(list);
-        // The rows keep to the box's rounded corners.
-        QPainterPath corners;
-        corners.addRoundedRect(
-            QRectF(0, 0, QueueListView::kWidth, rows * QueueListView::kRowHeight), kRadius,
-            kRadius);
-        list->setMask(QRegion(corners.toFillPolygon().toPolygon()));
+        fitRows(rows);
+        // As tasks go, the box follows the rows that are left (never above ten of them).
+        connect(list->queueModel(), &QAbstractItemModel::modelReset, this, [this] {
+            fitRows(std::min(m_list->queueModel()->rowCount(), QueueListView::kMaxRows));
+        });
     }
 
     static constexpr double kRadius = 10.0 / 3;
@@ -449,6 +448,23 @@ protected:
         QVBorderDecoration::shadowRound(kRadius).paint(
             &painter, QRectF(rect()).adjusted(m, m, -m, -m));
     }
+
+private:
+    // As high as `rows` rows (at least one: the list goes with its last task).
+    void fitRows(int rows)
+    {
+        rows = std::max(rows, 1);
+        const int m = QueueListView::kShadowMargin;
+        setFixedSize(QueueListView::kWidth + 2 * m, rows * QueueListView::kRowHeight + 2 * m);
+        // The rows keep to the box's rounded corners.
+        QPainterPath corners;
+        corners.addRoundedRect(
+            QRectF(0, 0, QueueListView::kWidth, rows * QueueListView::kRowHeight), kRadius,
+            kRadius);
+        m_list->setMask(QRegion(corners.toFillPolygon().toPolygon()));
+    }
+
+    QueueListView *m_list;
 };
 
 } // namespace

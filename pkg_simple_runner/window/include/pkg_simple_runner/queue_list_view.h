@@ -89,7 +89,8 @@ public:
     static constexpr int kShadowMargin = 16;
 
     // The list's white box with rounded corners and a soft shadow, `rows` rows high, with
-    // `list` in it; the box's shadow lies in a margin of kShadowMargin around it.
+    // `list` in it; the box's shadow lies in a margin of kShadowMargin around it. As tasks are
+    // removed it follows the list's rows, up to kMaxRows of them.
     static QWidget *inBox(QueueListView *list, int rows);
 
 protected:
