@@ -8,6 +8,7 @@
 #include <test_support/qv_test_support.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
@@ -162,6 +163,18 @@ TEST_F(DarkMode, ToggleButtonShowsTheOtherModesIconAndToggles)
     QTest::keyClick(tap, Qt::Key_Space);
     test::drainAll();
     EXPECT_EQ(model->themeMode(), QVThemeMode::light);
+
+    // A screen reader's toggle switches the mode, not only the box's state.
+    tap = tapArea(toggle);
+    ASSERT_TRUE(tap);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(tap);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    test::drainAll();
+    EXPECT_EQ(model->themeMode(), QVThemeMode::dark);
+    tap = tapArea(toggle);
+    ASSERT_TRUE(tap);
+    EXPECT_TRUE(tap->isChecked());
 }
 
 TEST_F(DarkMode, SwitchingRepaintsTheWindowInPlace)

@@ -97,7 +97,9 @@ void QVDarkModeToggleButton::attach()
                 model->themeMode() == QVThemeMode::light ? QVIcons::darkMode : QVIcons::lightMode;
             auto *tap = new ToggleTapArea(icon, size, context);
             std::weak_ptr<QVDarkModeModel> weak = model;
-            QObject::connect(tap, &QAbstractButton::clicked, tap, [weak] {
+            // On every change of its state: a click, a key, and a screen reader's toggle
+            // (which changes the state without a click).
+            QObject::connect(tap, &QAbstractButton::toggled, tap, [weak] {
                 if (auto m = weak.lock()) {
                     m->toggleMode();
                 }
