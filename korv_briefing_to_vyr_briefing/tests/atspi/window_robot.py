@@ -1,25 +1,35 @@
 #!/usr/bin/python3
 """The window robot: starts the real application on this display and accessibility bus, walks
 it through every screen it can reach and, on each, toggles dark mode and the language and (in
-the full mode) presses every accessible action and clicks the centre of every visible control.
-After every step the process must still run and answer over the accessibility bus, and every
-pop-up window it opened must lie on the screen, inside the application's window.
+the full mode) presses every accessible action and clicks the centre of every visible control,
+the queue list's rows and their trash buttons included. After every step the process must still
+run, its window thread must answer a probe of the robot's own within the freeze limit, nothing may
+have reached the error hook (its lines on standard error, a crash mail at the relay), every
+pop-up window it opened must lie on the screen, inside the application's window, and so must the
+overlays drawn inside the window (the queue list, notices, toasts). After each toggle its effect
+is checked: the dark-mode switch's state and the window's background, the language of the
+controls' names.
 
-Usage: window_robot.py APPLICATION WORK_FOLDER [--mode full|toggles] [--seed N]
+Usage: window_robot.py APPLICATION WORK_FOLDER [--mode full|toggles] [--seed N] [--only RE]
+                       [--freeze-limit SECONDS]
 
-The mail relay and the package server are loopback stand-ins started here, and a stand-in
-xdg-open comes first on the PATH, so no press sends mail, opens a browser or reaches the
-network. The order of the steps is fixed; --seed fixes the order of the clicks within a screen
-when it is shuffled (the default, 0, keeps the tree's order). The step that fails is printed
-with its number, screen and control, and the tail of the application's output (a sanitizer's
-report) follows it.
+The mail relay (with a certificate of a test authority that the application is told to trust)
+and the package server are loopback stand-ins started here, and a stand-in xdg-open comes first
+on the PATH, so no press sends mail, opens a browser or reaches the network. The order of the
+screens is fixed; --seed fixes the order of the clicks within a screen (0 keeps the tree's
+order). --only visits just the screens whose names match. The step that fails is printed with
+its number, screen and control, the command that replays the run, and the tail of the
+application's output (a sanitizer's report).
 """
 import argparse
+import json
 import ctypes
 import ctypes.util
 import os
 import random
 import re
+import signal
+import struct
 import subprocess
 import sys
 import time
@@ -27,7 +37,7 @@ import traceback
 import zipfile
 
 import pyatspi
-from gi.repository import Atspi, GLib
+from gi.repository import Atspi, Gio, GLib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
@@ -50,6 +60,17 @@ INTERACTIVE = {
 }
 
 SWITCH_ROLES = ("push button", "toggle button", "check box")
+# The toolkit's own messages on standard error start with this (the run sets their pattern);
+# every other line there is a report.
+QT_MESSAGE = "[qt] "
+# Names that tell the language of the window, Dutch and English.
+NAMES_IN_BOTH = (
+    ("Donkere modus", "Dark mode"), ("Voortgangsstappen", "Progress steps"),
+    ("Logboek", "Log"), ("Deze applicatie op de pakketserver",
+                         "This application on the package server"),
+    ("Taak toevoegen", "Add to queue"), ("Start verwerking", "Start processing"),
+    ("Stop verwerking", "Abort processing"), ("Wachtrij", "Queue"),
+)  # (the feedback overlay keeps texts of its own, in the system's language)
 ESCAPE = 0xFF1B
 
 
@@ -57,7 +78,113 @@ class Failure(Exception):
     pass
 
 
+class Freeze(Failure):
+    """The window thread gave no answer within the freeze limit."""
+
+
+# How long the window thread may take to answer, in seconds; set from --freeze-limit.
+FREEZE_LIMIT = 10.0
+
+
+def timed_out(error):
+    """A call over the bus that got no answer in time (and not an object that went)."""
+    text = (error.message or "").lower()
+    return "noreply" in text or "did not receive a reply" in text or "timeout" in text \
+        or "timed out" in text
+
+
+def tolerate(error):
+    """Tree walks pass over nodes that went between asking and answering; a call that got no
+    answer is a freeze and is never passed over."""
+    if timed_out(error):
+        raise Freeze("freeze: a call over the accessibility bus got no answer within %g s (%s)"
+                     % (FREEZE_LIMIT, error.message))
+
+
+class Probe:
+    """Asks the application's window thread, on a connection of the robot's own to the
+    accessibility bus, for its root's child count: an answer it can give only from its event
+    loop, never from a cache, within the freeze limit."""
+
+    ROOT = "/org/a11y/atspi/accessible/root"
+
+    def __init__(self, pid):
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync(
+            "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+            GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+        self.bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        self.pid = pid
+        self.name = None
+
+    def _bus(self, method, arguments, reply):
+        return self.bus.call_sync(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+            arguments, GLib.VariantType(reply), Gio.DBusCallFlags.NONE, 10000, None).unpack()
+
+    def find(self):
+        """The application's name on the bus: the connection of its process that answers for
+        the accessible root. None while it has none."""
+        for name in self._bus("ListNames", None, "(as)")[0]:
+            if not name.startswith(":"):
+                continue
+            try:
+                pid = self._bus("GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)),
+                                "(u)")[0]
+                if pid == self.pid and self.ask(name, 10000) is not None:
+                    self.name = name
+                    return name
+            except GLib.GError:
+                continue
+        return None
+
+    def ask(self, name=None, limit_ms=None):
+        """Seconds the answer took; raises Freeze when none came within the limit."""
+        started = time.time()
+        try:
+            self.bus.call_sync(
+                name or self.name, self.ROOT, "org.freedesktop.DBus.Properties", "Get",
+                GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", "ChildCount")),
+                GLib.VariantType("(v)"), Gio.DBusCallFlags.NONE,
+                int(limit_ms or FREEZE_LIMIT * 1000), None)
+        except GLib.GError as error:
+            if error.matches(Gio.io_error_quark(), Gio.IOErrorEnum.TIMED_OUT) \
+                    or timed_out(error):
+                raise Freeze("freeze: the window thread gave no answer within %g s"
+                             % FREEZE_LIMIT) from None
+            raise
+        return time.time() - started
+
+
 # ----------------------------------------------------------------------------- the X server
+
+class XwdImage:
+    """A screenshot as xwd writes it (Z format, 24 or 32 bits a pixel): its pixels' colours."""
+
+    def __init__(self, path):
+        with open(path, "rb") as source:
+            data = source.read()
+        fields = struct.unpack(">25I", data[:100])
+        header_size, self.width, self.height = fields[0], fields[4], fields[5]
+        self.little = fields[7] == 0
+        self.bits = fields[11]
+        self.line = fields[12]
+        self.masks = fields[14:17]
+        colours = fields[19]
+        self.pixels = data[header_size + 12 * colours:]
+
+    def pixel(self, x, y):
+        size = self.bits // 8
+        at = y * self.line + x * size
+        value = int.from_bytes(self.pixels[at:at + size], "little" if self.little else "big")
+        colour = []
+        for mask in self.masks:
+            shift = (mask & -mask).bit_length() - 1
+            colour.append((value & mask) >> shift)
+        return tuple(colour)
+
 
 class _Attributes(ctypes.Structure):
     _fields_ = [
@@ -173,6 +300,10 @@ class Robot:
         self.helpers = []
         self.app = None
         self.app_log = os.path.join(self.work, "app.log")
+        self.app_errors = os.path.join(self.work, "app.err")
+        self.errors_read = 0
+        self.probe = None
+        self.launching = True
         self.display = None
         self.main_window = None
         self.started = time.time()
@@ -201,9 +332,16 @@ class Robot:
         for folder in ("home/Documents", "home/Downloads", "home/.config", "briefings",
                        "bin", "mail", "run"):
             os.makedirs(os.path.join(work, folder), exist_ok=True)
+        # The mail sender speaks only to a relay that proves itself over TLS: the stand-in
+        # holds a certificate for 127.0.0.1 from an authority of the run's own, which the
+        # application is told to trust, so the mail of a run (a crash mail too) reaches it.
+        certificates = make_certificates(os.path.join(work, "tls"))
+        self.mail = os.path.join(work, "mail")
+        self.mails_seen = set()
+        self.feedback_mails = 0
         relay_port = self.start_helper(
-            [os.path.join(ROOT, "pkg_simple_runner/tests/data/smtp_peer.py"),
-             os.path.join(work, "mail")],
+            [os.path.join(ROOT, "pkg_simple_runner/tests/data/smtp_peer.py"), self.mail,
+             certificates["server.pem"], certificates["server.key"]],
             lambda line: int(line) if line.isdigit() else 0)
         self.server_log = os.path.join(work, "package_server.log")
         open(self.server_log, "w").close()
@@ -217,6 +355,7 @@ class Robot:
         with open(self.env_file, "w", encoding="utf-8") as out:
             out.write("PUBLISH_TO=http://127.0.0.1:%d\n" % server_port)
             out.write("QV_MAIL_RELAY=127.0.0.1\nQV_MAIL_PORT=%d\n" % relay_port)
+            out.write("QV_MAIL_CA_FILE=%s\n" % certificates["ca.pem"])
         self.opened_log = os.path.join(work, "xdg-open.log")
         opener = os.path.join(work, "bin", "xdg-open")
         with open(opener, "w", encoding="utf-8") as out:
@@ -231,9 +370,12 @@ class Robot:
             "PUBLISH_TO": "http://127.0.0.1:%d" % server_port,
             "QV_MAIL_RELAY": "127.0.0.1",
             "QV_MAIL_PORT": str(relay_port),
+            "QV_MAIL_CA_FILE": certificates["ca.pem"],
             "QT_QPA_PLATFORM": "xcb",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
+            "QT_MESSAGE_PATTERN": QT_MESSAGE + "%{type} %{if-category}%{category}: %{endif}"
+                                  "%{message}",
         })
         self.environment.pop("BROWSER", None)
         # The briefings: one that converts (the robot's only office-suite run) and one that
@@ -251,11 +393,15 @@ class Robot:
             out.write(b"not a workbook")
 
     def launch(self):
-        self.app = subprocess.Popen([os.path.abspath(self.args.application)], cwd=os.path.join(self.work, "run"),
-                                    env=self.environment, stdout=open(self.app_log, "w"),
-                                    stderr=subprocess.STDOUT)
+        # Standard error apart: the error hook writes each report there.
+        self.app = subprocess.Popen([os.path.abspath(self.args.application)],
+                                    cwd=os.path.join(self.work, "run"), env=self.environment,
+                                    stdout=open(self.app_log, "w"),
+                                    stderr=open(self.app_errors, "w"))
         self.display = Display()
         self.until("the application on the accessibility bus", self.application, 120)
+        self.probe = Probe(self.app.pid)
+        self.until("the application's connection to the accessibility bus", self.probe.find, 60)
         self.until("the window on the display", lambda: self.display.windows(), 60)
         self.until("the runner page", lambda: self.find_any("push button", CHOOSE), 120)
         windows = self.display.windows()
@@ -300,7 +446,8 @@ class Robot:
                 children = [node.getChildAtIndex(i) for i in range(count)]
                 if is_app:
                     children = self.without_copies(children)
-            except GLib.GError:
+            except GLib.GError as error:
+                tolerate(error)
                 continue
             yield node
             stack.extend(reversed(children))
@@ -326,7 +473,8 @@ class Robot:
         for node in self.nodes(root):
             try:
                 found.append((node.getRoleName(), node.name or "", node))
-            except GLib.GError:
+            except GLib.GError as error:
+                tolerate(error)
                 continue
         return found
 
@@ -335,7 +483,8 @@ class Robot:
             state = node.getState()
             return state.contains(pyatspi.STATE_SHOWING) \
                 and not state.contains(pyatspi.STATE_DEFUNCT)
-        except GLib.GError:
+        except GLib.GError as error:
+            tolerate(error)
             return False
 
     @staticmethod
@@ -343,7 +492,10 @@ class Robot:
         try:
             box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             return (box.x, box.y, box.width, box.height)
-        except (NotImplementedError, GLib.GError):
+        except NotImplementedError:
+            return None
+        except GLib.GError as error:
+            tolerate(error)
             return None
 
     @staticmethod
@@ -351,7 +503,10 @@ class Robot:
         try:
             action = node.queryAction()
             return [action.getName(i) for i in range(action.nActions)]
-        except (NotImplementedError, GLib.GError):
+        except NotImplementedError:
+            return []
+        except GLib.GError as error:
+            tolerate(error)
             return []
 
     def find_any(self, role, names, root=None):
@@ -382,7 +537,8 @@ class Robot:
             try:
                 role = node.getRoleName()
                 name = node.name or ""
-            except GLib.GError:
+            except GLib.GError as error:
+                tolerate(error)
                 continue
             box = self.extents(node)
             if box is None or box[2] <= 0 or box[3] <= 0:
@@ -405,7 +561,15 @@ class Robot:
             self.check_running()
             try:
                 found = find()
-            except GLib.GError:
+            except GLib.GError as error:
+                if not self.launching:
+                    tolerate(error)
+                found = None
+            except Freeze:
+                # While the application starts, its tree may be slow to come: the freeze limit
+                # holds from the first step on.
+                if not self.launching:
+                    raise
                 found = None
             if found:
                 return found
@@ -414,10 +578,17 @@ class Robot:
 
     def check_running(self):
         if self.app is not None and self.app.poll() is not None:
-            raise Failure("the application ended (exit status %s)" % self.app.returncode)
+            status = self.app.returncode
+            if status < 0:
+                try:
+                    status = "%d, %s" % (status, signal.Signals(-status).name)
+                except ValueError:
+                    pass
+            raise Failure("the application ended (exit status %s)" % status)
 
     def check_answering(self):
-        """The process runs and its accessibility tree answers within the bus's time-out."""
+        """The process runs, is on the accessibility bus, and its window thread answers the
+        probe within the freeze limit."""
         self.check_running()
         try:
             app = self.application()
@@ -428,13 +599,42 @@ class Robot:
                     pass
                 self.check_running()
                 raise Failure("the application left the accessibility bus")
-            frame = app.getChildAtIndex(0)
-            frame.getState()
-            frame.name
+            self.probe.ask()
+        except Freeze:
+            self.check_running()
+            raise
         except GLib.GError as error:
             self.check_running()
+            tolerate(error)
             raise Failure("the application does not answer over the accessibility bus: %s"
                           % error.message)
+
+    def check_reports(self):
+        """Nothing reached the error hook: it writes each report to standard error (where
+        nothing else but the toolkit's own messages, marked as such, may stand) and mails it
+        to the relay as a crash mail."""
+        with open(self.app_errors, encoding="utf-8", errors="replace") as errors:
+            errors.seek(self.errors_read)
+            text = errors.read()
+        # Only whole lines: the rest of a report is on its way.
+        text = text[: text.rfind("\n") + 1]
+        self.errors_read += len(text.encode("utf-8"))
+        report = [line for line in text.splitlines() if not line.startswith(QT_MESSAGE)]
+        if report:
+            raise Failure("a failure reached the error hook; it wrote to standard error:\n  "
+                          + "\n  ".join(report[:40]))
+        for name in sorted(os.listdir(self.mail)):
+            if not name.endswith(".json") or name in self.mails_seen:
+                continue
+            self.mails_seen.add(name)
+            with open(os.path.join(self.mail, name), encoding="utf-8") as mail:
+                record = json.load(mail)
+            if any(part.get("filename") == "screenshot.png" for part in record["parts"]):
+                self.feedback_mails += 1
+                continue
+            body = next((part["text"] for part in record["parts"] if part["text"]), "")
+            raise Failure("a crash mail reached the relay (%s):\n  %s" % (
+                record["headers"].get("Subject", ""), "\n  ".join(body.splitlines()[:20])))
 
     def popups(self):
         """The viewable top-level windows other than the main window: {window: box}."""
@@ -489,22 +689,89 @@ class Robot:
 
     # --- steps
 
-    def step(self, what, action):
+    def step(self, what, action, effect=None):
+        """One step: the action, then the checks every step passes, then `effect`, the check
+        of what the action should have done."""
         self.step_number += 1
         label = "step %d [%s] %s" % (self.step_number, self.screen, what)
         print("%6.1f s  %s" % (time.time() - self.started, label), flush=True)
+        self.attempt(label, lambda: self.checked(action, effect))
+
+    def attempt(self, label, work):
+        """Runs `work`; a failure is told with `label`, and a report that reached the error
+        hook meanwhile is told first, as it is the cause of what followed."""
         try:
-            action()
-            self.settle()
-            self.check_popups()
+            work()
         except Failure as failure:
-            raise Failure("%s: %s" % (label, failure)) from None
+            raise Failure("%s: %s" % (label, self.cause(failure))) from None
         except GLib.GError as error:
+            failure = Failure(error.message)
             try:
                 self.check_running()
-            except Failure as failure:
-                raise Failure("%s: %s" % (label, failure)) from None
-            raise Failure("%s: %s" % (label, error.message)) from None
+                tolerate(error)
+            except Failure as found:
+                failure = found
+            raise Failure("%s: %s" % (label, self.cause(failure))) from None
+
+    def cause(self, failure):
+        """The report at the error hook or the application's end behind `failure`, else it."""
+        try:
+            self.check_running()
+            self.check_reports()
+        except Failure as found:
+            return found
+        return failure
+
+    def checked(self, action, effect):
+        action()
+        self.settle()
+        self.check_reports()
+        self.check_popups()
+        self.check_overlays()
+        if effect is not None:
+            effect()
+
+    def main_frame(self):
+        """The application's node for its main window (the one as large as the window)."""
+        app = self.application()
+        box = self.main_window[1]
+        for i in range(app.childCount):
+            top = app.getChildAtIndex(i)
+            if top is not None and top.getRoleName() != "dialog" and self.extents(top) == box:
+                return top
+        return None
+
+    def check_overlays(self):
+        """What the window draws over its page (the queue list, notices, toasts) lies inside
+        it: every showing node of the main window, with its place, inside the window."""
+        window = self.main_window[1]
+        frame = self.main_frame()
+        if frame is None:
+            return
+        stack = [frame]
+        while stack:
+            node = stack.pop()
+            box = self.extents(node)
+            try:
+                if not node.getState().contains(pyatspi.STATE_SHOWING):
+                    continue
+                children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+            except GLib.GError as error:
+                tolerate(error)
+                continue
+            if box is not None and box[2:] == window[2:] and box[:2] != window[:2]:
+                # The page shrunk inside the feedback overlay: its tree keeps the page's size
+                # at the shrunk page's place, so its places are not the screen's.
+                continue
+            stack.extend(child for child in children if child is not None)
+            if box is None or box[2] <= 0 or box[3] <= 0 or inside(box, window):
+                continue
+            try:
+                what = "%s '%s'" % (node.getRoleName(), node.name or "")
+            except GLib.GError as error:
+                tolerate(error)
+                continue
+            raise Failure("%s at %r lies outside the window %r" % (what, box, window))
 
     def close_popups(self):
         """Closes what the last step opened: Escape, then a closing button of a dialog."""
@@ -616,21 +883,110 @@ class Robot:
             raise Failure("no dark-mode switch")
         return switch
 
-    def toggles(self):
-        """Dark mode on by a click and off by its action; the language there and back."""
-        self.step("click the dark-mode switch",
-                  lambda: self.click(self.extents(self.dark_mode_switch())))
-        self.step("press the dark-mode switch", self.press_dark_mode)
-        overlay = self.find_any("push button", OVERLAY_MODES) is not None
-        self.step("choose the other language", lambda: self.toggle_language(overlay))
-        self.step("choose the first language again", lambda: self.toggle_language(overlay))
+    def dark_mode_on(self):
+        return self.dark_mode_switch().getState().contains(pyatspi.STATE_CHECKED)
 
-    def everything(self, skip=()):
+    def background(self):
+        """The colour most of the main window shows where no pop-up covers it, from the
+        display's own pixels: (r, g, b)."""
+        shot = os.path.join(self.work, "screen.xwd")
+        with open(shot, "wb") as out:
+            subprocess.run(["/usr/bin/xwd", "-root", "-silent"], stdout=out, check=True)
+        image = XwdImage(shot)
+        x0, y0, w, h = self.main_window[1]
+        covered = list(self.popups().values())
+        counts = {}
+        for y in range(y0 + 2, y0 + h - 2, 7):
+            for x in range(x0 + 2, x0 + w - 2, 7):
+                if any(inside((x, y, 1, 1), box) for box in covered):
+                    continue
+                colour = image.pixel(x, y)
+                counts[colour] = counts.get(colour, 0) + 1
+        return max(counts, key=counts.get) if counts else None
+
+    def dark_mode_shows(self, on):
+        """The window's background is dark with the mode on and light with it off: None when
+        it does, else what it shows."""
+        colour = self.background()
+        luminance = (0.2126 * colour[0] + 0.7152 * colour[1] + 0.0722 * colour[2]) / 255
+        return None if (luminance < 0.5) == on else "rgb%r" % (colour,)
+
+    def dark_mode_effect(self, before, flips, how):
+        """After a toggle of the dark mode: the switch's state changed when `flips` (else
+        stayed), and the window's background follows the switch (in a moment: it repaints)."""
+        def check():
+            now = self.dark_mode_on()
+            if now == before and flips:
+                raise Failure("the dark-mode %s did nothing: the switch stayed %s"
+                              % (how, "on" if now else "off"))
+            if now != before and not flips:
+                raise Failure("the dark-mode %s turned the switch %s where it should not reach"
+                              % (how, "on" if now else "off"))
+            shown = self.until_or_none(lambda: self.dark_mode_shows(now) is None and "ok", 5)
+            if shown is None:
+                raise Failure("the dark-mode switch is %s but the window's background is %s"
+                              % ("on" if now else "off", self.dark_mode_shows(now)))
+        return check
+
+    def language_effect(self):
+        """After a choice of language: the controls' names are in the language the picker
+        shows, none in the other."""
+        def wrong_names():
+            chosen = self.language()
+            if chosen is None:
+                return "no language picker"
+            which = LANGUAGES.index(chosen)  # 0 Dutch, 1 English
+            names = {nm for r, nm, n in self.listing()}
+            right = [pair[which] for pair in NAMES_IN_BOTH if pair[which] in names]
+            wrong = [pair[1 - which] for pair in NAMES_IN_BOTH if pair[1 - which] in names]
+            if wrong:
+                return "the language is %s but controls are named %r" % (chosen, wrong)
+            if not right:
+                return "the language is %s but no control is named in it" % chosen
+            return None
+
+        def check():
+            if self.until_or_none(lambda: wrong_names() is None and "ok", 5) is None:
+                raise Failure(wrong_names() or "the names changed back and forth")
+        return check
+
+    def toggles(self):
+        """Dark mode on by a click and off by its action; the language there and back. Each
+        is checked for its effect. Behind a dialog the window takes no click, so there the
+        click must change nothing; in the feedback overlay the page is scaled and a click at
+        the tree's place may land elsewhere, so there the switch need only agree with the
+        window."""
+        overlay = self.find_any("push button", OVERLAY_MODES) is not None
+        if overlay:
+            effect = self.dark_mode_agrees("switch's click")
+        else:
+            effect = self.dark_mode_effect(self.dark_mode_on(), self.top_dialog() is None,
+                                           "switch's click")
+        self.step("click the dark-mode switch",
+                  lambda: self.click(self.extents(self.dark_mode_switch())), effect)
+        before = self.dark_mode_on()
+        self.step("press the dark-mode switch", self.press_dark_mode,
+                  self.dark_mode_effect(before, True, "switch's press"))
+        self.step("choose the other language", lambda: self.toggle_language(overlay),
+                  self.language_effect())
+        self.step("choose the first language again", lambda: self.toggle_language(overlay),
+                  self.language_effect())
+
+    def dark_mode_agrees(self, how):
+        def check():
+            now = self.dark_mode_on()
+            if self.until_or_none(lambda: self.dark_mode_shows(now) is None and "ok", 5) is None:
+                raise Failure("after the %s the dark-mode switch is %s but the window's "
+                              "background is %s" % (how, "on" if now else "off",
+                                                    self.dark_mode_shows(now)))
+        return check
+
+    def everything(self, skip=(), within=None):
         """Presses every action and clicks every control of the screen, closing what opens
         and coming back to the screen after each; `skip` names controls left alone here.
         While a dialog is open, only its controls: the window behind it takes no input."""
         dialog = self.top_dialog()
-        listed = self.controls(dialog)
+        listed = self.controls(within() if within is not None else dialog)
         if self.args.seed:
             self.random.shuffle(listed)
 
@@ -674,14 +1030,23 @@ class Robot:
 
     def reach(self):
         self.keep = set()
-        self.enter()
+        self.attempt("step %d [%s] on the way to the screen" % (self.step_number, self.screen),
+                     self.enter)
         self.keep = set(self.settle())
 
     # --- the screens
 
-    def visit(self, name, enter, holds, skip=(), presses=True, during=None):
+    def wanted(self, name):
+        return not self.args.only or re.search(self.args.only, name) is not None
+
+    def visit(self, name, enter, holds, skip=(), presses=True, during=None, toggles=True,
+              within=None):
         """Reaches the screen, toggles there and presses everything. `during` tells whether
-        the screen's condition (a run) still holds: it must at the start of the toggles."""
+        the screen's condition (a run) still holds: it must at the start of the toggles.
+        Without `toggles` the screen is one of the full mode only; `within` gives the node
+        whose controls alone are pressed."""
+        if not self.wanted(name) or not toggles and self.mode != "full":
+            return
         self.screen = name
         self.enter = enter
         self.holds = holds
@@ -690,13 +1055,38 @@ class Robot:
             raise Failure("step %d [%s]: the screen is not there" % (self.step_number, name))
         if during is not None and not during():
             raise Failure("step %d [%s]: it ended before the toggles" % (self.step_number, name))
-        self.toggles()
+        if toggles:
+            self.toggles()
         if during is not None:
             print("  (after the toggles the %s screen %s)" % (
                 name, "still holds" if during() else "has ended"), flush=True)
         if self.mode == "full" and presses:
-            self.everything(skip)
+            self.everything(skip, within)
         self.screens_done.append(name)
+
+
+def make_certificates(folder):
+    """A certificate authority and a relay certificate it signed for 127.0.0.1, as the mail
+    tests make them: {file name: path}."""
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "server.ext"), "w", encoding="utf-8") as out:
+        out.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+                  "extendedKeyUsage=serverAuth\n")
+    key = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    for arguments in (
+            ["req", "-x509"] + key + ["-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+                                      "-subj", "/CN=Robot mail CA", "-addext",
+                                      "basicConstraints=critical,CA:TRUE", "-addext",
+                                      "keyUsage=critical,keyCertSign,cRLSign"],
+            ["req"] + key + ["-keyout", "server.key", "-out", "server.csr", "-subj",
+                             "/CN=127.0.0.1"],
+            ["x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+             "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext"]):
+        done = subprocess.run(["/usr/bin/openssl"] + arguments, cwd=folder,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        if done.returncode != 0:
+            raise Failure("openssl %s failed: %s" % (arguments[0], done.stderr.strip()))
+    return {name: os.path.join(folder, name) for name in ("ca.pem", "server.pem", "server.key")}
 
 
 def write_workbook(path, rows, numbers=()):
@@ -790,6 +1180,7 @@ LICENCE_PAGE = re.compile(r"^Licen")
 OVERLAY_MODES = ("Navigate", "Draw", "Navigeren", "Tekenen")
 OVERLAY_CLOSE = re.compile(r"close|sluit", re.IGNORECASE)
 QUEUED = re.compile(r"^(Taken|Tasks): (\d+)$")
+QUEUE_LIST = ("Wachtrij", "Queue")
 SHEET = re.compile(r"wrong|mis", re.IGNORECASE)
 
 
@@ -961,6 +1352,70 @@ class Screens:
     def queued_two_holds(self):
         return self.idle_holds() and self.queued() == 2 and self.pressable(START)
 
+    # --- the queue list, which the window draws over its page
+
+    def queue_list_node(self):
+        return self.r.find_any("list", QUEUE_LIST)
+
+    def queue_rows(self):
+        """The queue list's rows, each [row, its trash button]."""
+        found = self.queue_list_node()
+        if found is None:
+            return []
+        rows = []
+        for role, name, node in self.r.listing(found):
+            if role == "list item":
+                rows.append([node])
+            elif role == "push button" and rows:
+                rows[-1].append(node)
+        return rows
+
+    def close_queue_list(self):
+        """Escape while the list has the keyboard, else a tap on the barrier beside it."""
+        if self.queue_list_node() is None:
+            return
+        self.r.key(ESCAPE)
+        if self.r.until_or_none(lambda: self.queue_list_node() is None, 3):
+            return
+        x, y, w, h = self.r.main_window[1]
+        self.r.click((x, y + h // 2, 10, 10))
+        self.r.until("the queue list to close", lambda: self.queue_list_node() is None, 10)
+
+    def open_queue_list(self):
+        self.press(QUEUED, "the queue button")
+        self.r.until("the queue list's rows", lambda: len(self.queue_rows()) == self.queued(),
+                     10)
+
+    def empty_queue(self):
+        """Removes every task with the trash button of the first row."""
+        for _ in range(20):
+            count = self.queued()
+            if count == 0:
+                return
+            if self.queue_list_node() is None:
+                self.open_queue_list()
+            row = self.queue_rows()[0]
+            if len(row) < 2:
+                raise Failure("the queue list's first row has no trash button")
+            self.r.do_action(row[1], "Press")
+            self.r.until("a task out of the queue", lambda: self.queued() < count, 10)
+        raise Failure("the queue does not empty")
+
+    def queue_list(self):
+        """The queue list open over the two queued briefings."""
+        self.home()
+        self.close_queue_list()
+        if self.queued() != 2 or not self.pressable(START):
+            self.empty_queue()
+            self.close_queue_list()
+            self.queued_two()
+        self.open_queue_list()
+
+    def queue_list_holds(self):
+        rows = self.queue_rows()
+        return (len(rows) == 2 and all(len(row) == 2 for row in rows) and self.queued() == 2
+                and not self.r.popups())
+
     def wait_for_pass_end(self, lines_before):
         self.r.until("the pass to end", lambda: not self.busy() and self.pressable(START)
                      and self.log_lines() != lines_before, 300)
@@ -994,6 +1449,16 @@ def walk(robot):
 
     r.visit("two queued", s.queued_two, s.queued_two_holds, skip=START)
 
+    # The queue list's rows and their trash buttons, there only once the list is open; a
+    # click beside the list would close it, so only its own controls, and no toggles.
+    r.visit("queue list open", s.queue_list, s.queue_list_holds, toggles=False,
+            within=s.queue_list_node)
+    if r.wanted("queue list open"):
+        s.close_queue_list()
+
+    if not r.wanted("busy"):
+        return
+
     # The run: the good briefing is the robot's one office-suite conversion. The screen is
     # entered once; its presses stop when the pass ends.
     lines_before = s.log_lines()
@@ -1016,25 +1481,37 @@ def walk(robot):
 
 
 def main():
+    global FREEZE_LIMIT
     parser = argparse.ArgumentParser()
     parser.add_argument("application")
     parser.add_argument("work")
     parser.add_argument("--mode", choices=("full", "toggles"), default="full")
     parser.add_argument("--seed", type=int, default=0)
+    parser.add_argument("--only", default="",
+                        help="visit only the screens whose names match this expression")
+    parser.add_argument("--freeze-limit", type=float, default=FREEZE_LIMIT,
+                        help="seconds the window thread may take to answer")
     args = parser.parse_args()
-    # A call over the bus that gets no answer within this fails the step.
-    Atspi.set_timeout(15000, 60000)
+    FREEZE_LIMIT = args.freeze_limit
+    # Every call over the bus that gets no answer within the limit is a freeze, from the
+    # start: no grace for a starting application (the robot waits for its tree to come).
+    Atspi.set_timeout(int(FREEZE_LIMIT * 1000), 0)
     robot = Robot(args)
     status = 0
     try:
         robot.prepare()
         robot.launch()
+        robot.launching = False
         walk(robot)
-        mails = [n for n in os.listdir(os.path.join(args.work, "mail")) if n.endswith(".json")]
-        print("ok: %d steps on %d screens in %.0f s (%s mode); mails at the loopback relay: %d;"
-              " requests at the package server stand-in: %d; xdg-open calls: %d"
+        # A crash mail is sent from a thread of the sender's: give the last one its time.
+        robot.until_or_none(lambda: False, 3)
+        robot.attempt("after the last step", robot.check_reports)
+        print("ok: %d steps on %d screens in %.0f s (%s mode, seed %d); feedback mails at the "
+              "loopback relay: %d, crash mails: 0; requests at the package server stand-in: "
+              "%d; xdg-open calls: %d"
               % (robot.step_number, len(robot.screens_done), time.time() - robot.started,
-                 args.mode, len(mails), sum(1 for _ in open(robot.server_log)),
+                 args.mode, args.seed, robot.feedback_mails,
+                 sum(1 for _ in open(robot.server_log)),
                  sum(1 for _ in open(robot.opened_log)) if os.path.exists(robot.opened_log)
                  else 0))
     except Failure as failure:
@@ -1051,10 +1528,15 @@ def main():
         status = 1
     finally:
         robot.stop()
-        if status and os.path.exists(robot.app_log):
-            with open(robot.app_log, encoding="utf-8", errors="replace") as log:
-                tail = log.readlines()[-80:]
-            print("---- the application's output (last lines)\n" + "".join(tail))
+        if status:
+            for title, path in (("output", robot.app_log), ("standard error", robot.app_errors)):
+                if os.path.exists(path):
+                    with open(path, encoding="utf-8", errors="replace") as log:
+                        tail = log.readlines()[-80:]
+                    print("---- the application's %s (last lines)\n%s" % (title, "".join(tail)))
+            print("---- to replay this run: /bin/bash %s %s %s --seed %d%s" % (
+                os.path.join(HERE, "run_window_robot.sh"), os.path.abspath(args.application),
+                args.mode, args.seed, " --only '%s'" % args.only if args.only else ""))
     return status
 
 
