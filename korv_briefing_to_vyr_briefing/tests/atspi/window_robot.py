@@ -591,6 +591,9 @@ class Robot:
         probe within the freeze limit."""
         self.check_running()
         try:
+            # The probe first: a window thread that does not answer drops off the registry's
+            # list too, and that is a freeze, not an application that left.
+            self.probe.ask()
             app = self.application()
             if app is None:
                 try:
@@ -599,7 +602,6 @@ class Robot:
                     pass
                 self.check_running()
                 raise Failure("the application left the accessibility bus")
-            self.probe.ask()
         except Freeze:
             self.check_running()
             raise
@@ -743,11 +745,23 @@ class Robot:
 
     def check_overlays(self):
         """What the window draws over its page (the queue list, notices, toasts) lies inside
-        it: every showing node of the main window, with its place, inside the window."""
+        it: every showing node of the main window, with its place, inside the window, once
+        what slides in (the feedback sheet, a toast) has come to rest."""
+        deadline = time.time() + 3
+        while True:
+            outside = self.outside_window()
+            if outside is None:
+                return
+            if time.time() > deadline:
+                raise Failure(outside)
+            time.sleep(0.2)
+
+    def outside_window(self):
+        """The first showing node of the main window that lies outside it, told; or None."""
         window = self.main_window[1]
         frame = self.main_frame()
         if frame is None:
-            return
+            return None
         stack = [frame]
         while stack:
             node = stack.pop()
@@ -763,6 +777,10 @@ class Robot:
                 # The page shrunk inside the feedback overlay: its tree keeps the page's size
                 # at the shrunk page's place, so its places are not the screen's.
                 continue
+            if box is not None and box[1] >= window[1] + window[3] and self.parked_sheet(node):
+                # The feedback overlay parks its closed note sheet below the window, whence
+                # it slides in.
+                continue
             stack.extend(child for child in children if child is not None)
             if box is None or box[2] <= 0 or box[3] <= 0 or inside(box, window):
                 continue
@@ -771,7 +789,12 @@ class Robot:
             except GLib.GError as error:
                 tolerate(error)
                 continue
-            raise Failure("%s at %r lies outside the window %r" % (what, box, window))
+            return "%s at %r lies outside the window %r" % (what, box, window)
+        return None
+
+    def parked_sheet(self, node):
+        return self.find_any("push button", OVERLAY_MODES) is not None \
+            and self.find_any("text", SHEET, node) is not None
 
     def close_popups(self):
         """Closes what the last step opened: Escape, then a closing button of a dialog."""
