@@ -596,6 +596,8 @@ class Robot:
             self.probe.ask()
             app = self.application()
             if app is None:
+                # Its name, asked while the window thread hangs, comes back empty.
+                self.probe.ask()
                 try:
                     self.app.wait(10)
                 except subprocess.TimeoutExpired:
@@ -634,7 +636,7 @@ class Robot:
             if any(part.get("filename") == "screenshot.png" for part in record["parts"]):
                 self.feedback_mails += 1
                 continue
-            body = next((part["text"] for part in record["parts"] if part["text"]), "")
+            body = next((part["text"] for part in record["parts"] if part.get("text")), "")
             raise Failure("a crash mail reached the relay (%s):\n  %s" % (
                 record["headers"].get("Subject", ""), "\n  ".join(body.splitlines()[:20])))
 
@@ -789,6 +791,10 @@ class Robot:
             except GLib.GError as error:
                 tolerate(error)
                 continue
+            # What it shows tells which overlay it is (a notice's text, a list's rows).
+            shown = [nm for r, nm, n in self.listing(node)[1:] if nm][:3]
+            if shown:
+                what += " showing %s" % ", ".join("'%s'" % nm for nm in shown)
             return "%s at %r lies outside the window %r" % (what, box, window)
         return None
 
@@ -932,7 +938,9 @@ class Robot:
         it does, else what it shows."""
         colour = self.background()
         luminance = (0.2126 * colour[0] + 0.7152 * colour[1] + 0.0722 * colour[2]) / 255
-        return None if (luminance < 0.5) == on else "rgb%r" % (colour,)
+        if (luminance < 0.5) == on:
+            return None
+        return "rgb%r, a %s one" % (colour, "dark" if luminance < 0.5 else "light")
 
     def dark_mode_effect(self, before, flips, how):
         """After a toggle of the dark mode: the switch's state changed when `flips` (else
@@ -947,8 +955,9 @@ class Robot:
                               % (how, "on" if now else "off"))
             shown = self.until_or_none(lambda: self.dark_mode_shows(now) is None and "ok", 5)
             if shown is None:
-                raise Failure("the dark-mode switch is %s but the window's background is %s"
-                              % ("on" if now else "off", self.dark_mode_shows(now)))
+                raise Failure("the dark-mode %s changed nothing in the window: the switch is %s "
+                              "but the window's background is %s"
+                              % (how, "on" if now else "off", self.dark_mode_shows(now)))
         return check
 
     def language_effect(self):
