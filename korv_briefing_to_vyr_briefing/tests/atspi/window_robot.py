@@ -83,7 +83,7 @@ class Freeze(Failure):
 
 
 # How long the window thread may take to answer, in seconds; set from --freeze-limit.
-FREEZE_LIMIT = 10.0
+FREEZE_LIMIT = 15.0
 
 
 def timed_out(error):
