@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStringList>
 #include <QVBoxLayout>
 
 // Resources of a static library are registered by hand; this must sit outside any namespace.
@@ -82,32 +83,54 @@ QList<QVLicenseRegistry::Entry> &registered()
     return list;
 }
 
-// The licences of what the kit ships, read from its resources.
+// The licences of what the kit ships and of the libraries the program links, read from its
+// resources. A library's entry is its package's copyright file, followed, for Qt, by the texts
+// of the GNU licences under which it is used, which the copyright file only points at.
 const QList<QVLicenseRegistry::Entry> &kitLicenses()
 {
     static const QList<QVLicenseRegistry::Entry> list = [] {
         initLicenseResources();
+        const QStringList qtLicences = { QStringLiteral("LGPL-3.txt"),
+            QStringLiteral("GPL-3.txt") };
         const struct
         {
-            const char *package;
-            const char *file;
-        } files[] = {
-            { "Roboto Mono", "LICENSE-RobotoMono.txt" },
-            { "Material Icons", "MaterialIcons-Apache-2.0.txt" },
-            { "Material Design Icons", "MaterialCommunityIcons-LICENSE.txt" },
-            { "Font Awesome", "FontAwesome-README-OFL-1.1-MIT.md" },
-            { "Foundation Icons", "Foundation-package-MIT.json" },
-            { "Evil Icons", "EvilIcons-MIT.txt" },
-            { "Lucide", "lucide-ISC.txt" },
-            { "react-native-vector-icons", "react-native-vector-icons-MIT.txt" },
-            { "Flags", "COPYING.flags" },
+            QString package;
+            QStringList files;
+        } packages[] = {
+            { QStringLiteral("Roboto Mono"), { QStringLiteral("LICENSE-RobotoMono.txt") } },
+            { QStringLiteral("Material Icons"),
+                { QStringLiteral("MaterialIcons-Apache-2.0.txt") } },
+            { QStringLiteral("Material Design Icons"),
+                { QStringLiteral("MaterialCommunityIcons-LICENSE.txt") } },
+            { QStringLiteral("Font Awesome"),
+                { QStringLiteral("FontAwesome-README-OFL-1.1-MIT.md") } },
+            { QStringLiteral("Foundation Icons"),
+                { QStringLiteral("Foundation-package-MIT.json") } },
+            { QStringLiteral("Evil Icons"), { QStringLiteral("EvilIcons-MIT.txt") } },
+            { QStringLiteral("Lucide"), { QStringLiteral("lucide-ISC.txt") } },
+            { QStringLiteral("react-native-vector-icons"),
+                { QStringLiteral("react-native-vector-icons-MIT.txt") } },
+            { QStringLiteral("Flags"), { QStringLiteral("COPYING.flags") } },
+            { QStringLiteral("Qt 6"),
+                QStringList { QStringLiteral("Qt6-Base-copyright.txt") } + qtLicences },
+            { QStringLiteral("Qt 6 SVG"),
+                QStringList { QStringLiteral("Qt6-Svg-copyright.txt") } + qtLicences },
+            { QStringLiteral("curl"), { QStringLiteral("curl-copyright.txt") } },
+            { QStringLiteral("libzip"), { QStringLiteral("libzip-copyright.txt") } },
+            { QStringLiteral("pugixml"), { QStringLiteral("pugixml-copyright.txt") } },
+            { QStringLiteral("zlib"), { QStringLiteral("zlib-copyright.txt") } },
         };
         QList<QVLicenseRegistry::Entry> entries;
-        for (const auto &f : files) {
-            QFile file(QStringLiteral(":/pkg_widgets/licenses/") + QString::fromLatin1(f.file));
-            if (file.open(QIODevice::ReadOnly)) {
-                entries.append(
-                    { QString::fromLatin1(f.package), QString::fromUtf8(file.readAll()) });
+        for (const auto &p : packages) {
+            QStringList texts;
+            for (const QString &name : p.files) {
+                QFile file(QStringLiteral(":/pkg_widgets/licenses/") + name);
+                if (file.open(QIODevice::ReadOnly)) {
+                    texts << QString::fromUtf8(file.readAll());
+                }
+            }
+            if (texts.size() == p.files.size()) {
+                entries.append({ p.package, texts.join(QStringLiteral("\n\n")) });
             }
         }
         return entries;

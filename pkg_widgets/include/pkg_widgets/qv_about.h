@@ -32,7 +32,8 @@ private:
     bool m_asIcon = false;
 };
 
-// The licence texts the about box lists: the vendored fonts', icons' and flags' licences, and
+// The licence texts the about box lists: the vendored fonts', icons' and flags' licences, those
+// of the libraries the application links (Qt, curl, libzip, pugixml, zlib), and
 // whatever the application registers at start-up.
 class QVLicenseRegistry
 {
