@@ -9,6 +9,7 @@
 #include <pkg_widgets/qv_tooltip.h>
 
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,11 +126,19 @@ QWidget *aboutDialog(QWidget *parent, bool provided)
     return dialog;
 }
 
-QWidget *licensePage(QWidget *parent)
+// The licence page, with the entry of `package` chosen when one is given.
+QWidget *licensePage(QWidget *parent, const QString &package = QString())
 {
     auto *page = new qv::QVLicensePage(kTitle, parent);
     page->setWindowFlags(Qt::Widget);
     page->setAutoFillBackground(true);
+    if (!package.isEmpty()) {
+        auto *packages = page->findChild<QListWidget *>();
+        const QList<QListWidgetItem *> found = packages->findItems(package, Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            packages->setCurrentItem(found.first());
+        }
+    }
     return page;
 }
 
@@ -192,6 +201,10 @@ void registerFooterPages()
         [](QWidget *parent, const Context &) { return aboutDialog(parent, false); } });
     qv::gallery::addPage({ QStringLiteral("about-licenses"), QSize(760, 520),
         [](QWidget *parent, const Context &) { return licensePage(parent); } });
+    qv::gallery::addPage({ QStringLiteral("about-licenses_qt"), QSize(760, 520),
+        [](QWidget *parent, const Context &) {
+            return licensePage(parent, QStringLiteral("Qt 6"));
+        } });
     qv::gallery::addPage({ QStringLiteral("single_file_selector"), QSize(640, 230),
         [](QWidget *parent, const Context &context) { return selectors(parent, context); } });
     qv::gallery::addPage({ QStringLiteral("failed_application"), QSize(1000, 420),
