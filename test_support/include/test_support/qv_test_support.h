@@ -18,7 +18,8 @@ inline constexpr int kReadyWaitMs = 60000;
 // For waiting on another thread or a process, never as a fixed sleep.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = kReadyWaitMs);
 
-// A fresh temporary folder for one test; removed when the object goes.
+// A fresh temporary folder for one test; removed when the object goes. It stands in a folder of
+// the test program's own in the system's temporary folder, which goes when the program ends.
 class TempDir
 {
 public:
