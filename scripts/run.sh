@@ -3,7 +3,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" "$root/build"
+# The application alone: the tests, benchmarks and gallery are built by the test command.
+QV_BUILD_TARGETS=korv_briefing_to_vyr_briefing bash "$root/scripts/build.sh" "$root/build"
 app="$root/build/korv_briefing_to_vyr_briefing/korv_briefing_to_vyr_briefing"
 # The application starts from the user's documents and downloads folders, which a desktop
 # session makes; a fresh machine's account may not have them yet. They are the ones the desktop's
