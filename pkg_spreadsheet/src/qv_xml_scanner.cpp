@@ -134,6 +134,16 @@ void XmlScanner::refuseLongNode() const
 // Reads more bytes; false at the end of the source. Grows the buffer so that a node of any
 // length is found in a number of reads logarithmic in its length. The buffer is never cleared:
 // only the bytes read into it touch its memory, so a small part touches little of it.
+void XmlScanner::skipByteOrderMark()
+{
+    // XML allows a UTF-8 document to begin with the byte-order mark, and some writers put it
+    // there; it is not text before the root element.
+    while (available() < 3 && fill()) { }
+    if (available() >= 3 && std::memcmp(m_data + m_pos, "\xEF\xBB\xBF", 3) == 0) {
+        m_pos += 3;
+    }
+}
+
 bool XmlScanner::fill()
 {
     if (m_eof) {
@@ -316,6 +326,10 @@ std::optional<std::string_view> XmlScanner::findAttribute(
 
 XmlScanner::Event XmlScanner::next()
 {
+    if (!m_started) {
+        m_started = true;
+        skipByteOrderMark();
+    }
     if (m_pendingEnd) {
         m_pendingEnd = false;
         m_endName.assign(topName());

@@ -155,6 +155,7 @@ private:
     };
 
     bool fill();
+    void skipByteOrderMark();
     std::size_t readChunk();
     void resizeBuffer(std::size_t size);
     [[noreturn]] void refuseLongNode() const;
@@ -203,6 +204,7 @@ private:
 
     std::string m_names; // open element names, back to back
     std::vector<std::size_t> m_nameStarts;
+    bool m_started = false; // next() was called
     bool m_rootSeen = false;
     bool m_pendingEnd = false;
     std::size_t m_depth = 0;

@@ -3,6 +3,7 @@
 // bytes. These tests hold the paths to one answer for the same input.
 
 #include "qv_workbook_test_support.h"
+#include "qv_zip_archive_p.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,56 @@ TEST(ReadingPaths, CellsReadAlikeAlongEveryPath)
         EXPECT_EQ(read(leaf(data)), message);
         EXPECT_EQ(read(nodeByNode(sheetRow(1, all) + sheetRow(2, marked(fault)))), message);
     }
+}
+
+} // namespace
+
+namespace {
+
+// XML allows a UTF-8 document to begin with the byte-order mark: a part that begins with it reads
+// as the same part without it, whichever path reads the part (relationships, workbook and styles
+// whole, worksheets, shared strings and the ods content streamed).
+TEST(ReadingPaths, PartsBeginningWithAByteOrderMarkReadAsWithout)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    auto withMark = [&](std::vector<qv::test::ZipEntry> entries, const std::string &path) {
+        for (qv::test::ZipEntry &entry : entries) {
+            if (path == "*" ? entry.path != "mimetype" : entry.path == path) {
+                entry.content.insert(0, bom);
+            }
+        }
+        return qv::test::makeZip(entries);
+    };
+    const auto xlsx = qv::test::xlsxEntries(
+        { { "S", sheetRow(1, "<c r=\"A1\" t=\"s\" s=\"1\"><v>0</v></c><c r=\"B1\"><v>7</v></c>"),
+            {} } },
+        "<si><t>one</t></si>",
+        "<fills count=\"1\"><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/>"
+        "</patternFill></fill></fills><cellXfs><xf/><xf fillId=\"0\"/></cellXfs>");
+    const std::string xlsxSheet = readFirstSheet(qv::test::makeZip(xlsx));
+    ASSERT_EQ(xlsxSheet, "one\t7\n");
+    for (const char *path : { "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+             "xl/sharedStrings.xml", "xl/styles.xml", "xl/worksheets/sheet1.xml", "*" }) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(readFirstSheet(withMark(xlsx, path)), xlsxSheet);
+    }
+
+    const std::string ods = makeOds({},
+        "<table:table table:name=\"T\"><table:table-row><table:table-cell><text:p>one</text:p>"
+        "</table:table-cell></table:table-row></table:table>");
+    ASSERT_EQ(readFirstSheet(ods, "book.ods"), "one\n");
+    std::vector<qv::test::ZipEntry> odsEntries = {
+        { "mimetype", "application/vnd.oasis.opendocument.spreadsheet", true },
+        { "content.xml", *qv::ZipArchive(ods).read("content.xml") },
+    };
+    EXPECT_EQ(readFirstSheet(withMark(odsEntries, "content.xml"), "book.ods"), "one\n");
+
+    // At the very beginning only, and once: anywhere else it is text outside the root element.
+    odsEntries[1].content.insert(0, bom + bom);
+    EXPECT_NE(readFirstSheet(qv::test::makeZip(odsEntries), "book.ods")
+                  .find("The part 'content.xml' is not well-formed XML: text before the root "
+                        "element (at byte 3)"),
+        std::string::npos);
 }
 
 } // namespace
