@@ -1,4 +1,6 @@
 #include "qv_csv_p.h"
+#include "qv_text_p.h"
+#include "qv_zip_archive_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet_error.h>
 
@@ -31,6 +33,27 @@ bool atLineEnd(std::string_view text, std::size_t pos)
     return pos == text.size() || lineTerminatorAt(text, pos) > 0;
 }
 
+// Column letters of the column counted from 1 (1 is A, 27 is AA).
+std::string csvColumnLetters(std::size_t column)
+{
+    std::string letters;
+    for (; column > 0; column = (column - 1) / 26) {
+        letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
+    }
+    return letters;
+}
+
+// Refuses a cell longer than any cell of a workbook may be.
+void boundCsvCell(std::string_view text, std::size_t column, std::size_t rowNumber)
+{
+    if (text::longerThan(text, limits::kMaxCellTextCharacters)) {
+        throw CsvCellRefused("The text of the cell '" + csvColumnLetters(column)
+            + std::to_string(rowNumber) + "' is longer than "
+            + std::to_string(limits::kMaxCellTextCharacters)
+            + " characters; it is refused as unsafe");
+    }
+}
+
 } // namespace
 
 const CSV &CSV::comma()
@@ -51,15 +74,25 @@ const CSV &CSV::tab()
     return csv;
 }
 
-std::vector<CSV::Row> CSV::parseLines(const std::vector<std::string> &lines) const
+std::vector<CSV::Row> CSV::parseLines(const std::vector<std::string> &lines, bool lastTry) const
 {
     std::vector<Row> rows;
     std::optional<std::string> pending;
+    bool boundCells = lastTry;
+    auto add = [&](Row &&row) {
+        rows.push_back(std::move(row));
+        if (!boundCells && rows.size() == 1 && rows.front().size() != 1) {
+            boundCells = true;
+            for (std::size_t c = 0; c < rows.front().size(); ++c) {
+                boundCsvCell(rows.front()[c], c + 1, 1);
+            }
+        }
+    };
     for (const std::string &line : lines) {
         if (!pending) {
-            std::optional<Row> row = parseIncompleteRow(line);
+            std::optional<Row> row = parseIncompleteRow(line, rows.size() + 1, boundCells);
             if (row) {
-                rows.push_back(std::move(*row));
+                add(std::move(*row));
             } else if (!m_multiLine) {
                 throw SpreadsheetError("Invalid row!");
             } else {
@@ -68,9 +101,9 @@ std::vector<CSV::Row> CSV::parseLines(const std::vector<std::string> &lines) con
         } else {
             *pending += "\r\n";
             *pending += line;
-            std::optional<Row> row = parseIncompleteRow(*pending);
+            std::optional<Row> row = parseIncompleteRow(*pending, rows.size() + 1, boundCells);
             if (row) {
-                rows.push_back(std::move(*row));
+                add(std::move(*row));
                 pending.reset();
             }
         }
@@ -86,11 +119,18 @@ std::vector<CSV::Row> CSV::parseLines(const std::vector<std::string> &lines) con
 //   unquoted field      ([^DS]+)(?:S|$)            multi-line
 //   quoted field        D((?:D{2}|[^D])*)D(?:S|$)   multi-line
 // with greedy matching and backtracking worked out by hand.
-std::optional<CSV::Row> CSV::parseIncompleteRow(std::string_view text) const
+std::optional<CSV::Row> CSV::parseIncompleteRow(
+    std::string_view text, std::size_t rowNumber, bool boundCells) const
 {
     const char s = m_separator;
     const char d = m_textDelimiter;
     Row cells;
+    const auto addCsvCell = [&](Row &row, std::string_view cell, std::size_t number) {
+        if (boundCells) {
+            boundCsvCell(cell, row.size() + 1, number);
+        }
+        row.emplace_back(cell);
+    };
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char first = text[pos];
@@ -106,12 +146,12 @@ std::optional<CSV::Row> CSV::parseIncompleteRow(std::string_view text) const
                 ++end;
             }
             if (end == text.size()) {
-                cells.emplace_back(text.substr(pos));
+                addCsvCell(cells, text.substr(pos), rowNumber);
                 pos = end;
                 continue;
             }
             if (text[end] == s) {
-                cells.emplace_back(text.substr(pos, end - pos));
+                addCsvCell(cells, text.substr(pos, end - pos), rowNumber);
                 pos = end + 1;
                 continue;
             }
@@ -127,7 +167,7 @@ std::optional<CSV::Row> CSV::parseIncompleteRow(std::string_view text) const
             if (cut == std::string_view::npos) {
                 throw SpreadsheetError("Invalid row!");
             }
-            cells.emplace_back(text.substr(pos, cut - pos));
+            addCsvCell(cells, text.substr(pos, cut - pos), rowNumber);
             pos = cut;
             continue;
         }
@@ -158,7 +198,7 @@ std::optional<CSV::Row> CSV::parseIncompleteRow(std::string_view text) const
         if (match == std::string_view::npos) {
             return std::nullopt;
         }
-        cells.emplace_back(text.substr(pos + 1, match - pos - 1));
+        addCsvCell(cells, text.substr(pos + 1, match - pos - 1), rowNumber);
         pos = matchEnd;
     }
     return cells;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pkg_spreadsheet/qv_spreadsheet_error.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,17 +27,30 @@ public:
     static const CSV &tab(); // tab, U+001B, single-line
 
     // The rows of the lines, in order. Throws SpreadsheetError "Invalid row!" or
-    // "incomplete or invalid last row".
-    std::vector<Row> parseLines(const std::vector<std::string> &lines) const;
+    // "incomplete or invalid last row", and CsvCellRefused for a cell longer than a workbook's
+    // cell may be.
+    // lastTry: the rows are kept whatever their first row holds. Otherwise a result whose first
+    // row is one cell gives way to another try, and a cell is refused only once the first row
+    // shows that the result is kept.
+    std::vector<Row> parseLines(const std::vector<std::string> &lines, bool lastTry = true) const;
 
     // The cells of one row, or nullopt when a quoted field is still open (the row is
-    // incomplete). Throws SpreadsheetError "Invalid row!".
-    std::optional<Row> parseIncompleteRow(std::string_view text) const;
+    // incomplete). Throws SpreadsheetError "Invalid row!", and with boundCells CsvCellRefused
+    // naming the row rowNumber.
+    std::optional<Row> parseIncompleteRow(
+        std::string_view text, std::size_t rowNumber = 1, bool boundCells = true) const;
 
 private:
     char m_separator;
     char m_textDelimiter;
     bool m_multiLine;
+};
+
+// A cell of delimited text beyond the cell bound of the workbooks: refused as unsafe.
+class CsvCellRefused : public SpreadsheetError
+{
+public:
+    using SpreadsheetError::SpreadsheetError;
 };
 
 // Splits text into lines at "\n", "\r" and "\r\n"; nothing after a final terminator is a line.

@@ -964,6 +964,11 @@ private:
         if (text::longerThan(m_rowTexts.from(run.textStart), limits::kMaxCellTextCharacters)) {
             refuseLongText(run.offset);
         }
+        // The open rows' texts count once they are written out; a row of many long cells is
+        // refused as they come, before the row is held whole.
+        if (m_decoder.textCharged() + m_rowTexts.size() > limits::kMaxSheetTextBytes) {
+            refuseText(cellName(run.offset, m_tables.back().name));
+        }
     }
 
     bool readsStyles() const { return m_pass != Pass::Tables; }
@@ -1379,6 +1384,8 @@ private:
             m_decoder.chargeCells(copies * length, rowName);
             const CellStyle *lastStyle = nullptr;
             std::uint32_t lastEntry = 0;
+            // The text of the row as it stands once, counted before any of it is written out.
+            std::uint64_t rowTextBytes = 0;
             for (std::size_t i = 0; i < row.kept; ++i) {
                 const Run &run = row.runs[i];
                 if (run.count <= 0) {
@@ -1388,12 +1395,17 @@ private:
                 if (!run.text) {
                     cells.addEmpty(count);
                 } else {
-                    const std::string_view shown = m_rowTexts.view(run.textStart, run.textSize);
-                    for (std::size_t k = 0; k < count; ++k) {
-                        if (run.plain) {
+                    const std::string_view text = m_rowTexts.view(run.textStart, run.textSize);
+                    const std::string_view shown =
+                        run.plain ? text : sheetCellText(text, m_shownScratch);
+                    const std::uint64_t bytes = shown.size() * static_cast<std::uint64_t>(count);
+                    m_decoder.chargeText(bytes, [&] { return cellName(run.offset, open.name); });
+                    rowTextBytes += bytes;
+                    if (shown.empty()) {
+                        cells.addEmpty(count);
+                    } else {
+                        for (std::size_t k = 0; k < count; ++k) {
                             cells.addPlainText(shown);
-                        } else {
-                            cells.addText(shown);
                         }
                     }
                 }
@@ -1403,6 +1415,7 @@ private:
                 }
                 cells.addStyle(lastEntry, count);
             }
+            m_decoder.chargeText(rowTextBytes * (copies - 1), rowName);
             cells.endRow();
             cells.repeatLastRow(static_cast<std::size_t>(copies - 1));
             open.rowsWritten += copies;
@@ -1437,6 +1450,7 @@ private:
     // integers.
     TextBuffer m_rowTexts;
     std::string m_countTexts;
+    std::string m_shownScratch;
 
     std::string m_lastStyleName;
     const CellStyle *m_lastStyle = nullptr;

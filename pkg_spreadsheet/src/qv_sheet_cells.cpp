@@ -145,17 +145,17 @@ void SheetCells::addEmpty(std::size_t count)
     m_refs.fill(count, 0);
 }
 
-void SheetCells::addText(std::string_view text)
+std::size_t SheetCells::addText(std::string_view text)
 {
     const std::string_view shown = sheetCellText(text, m_scratch);
     if (shown.empty()) {
         m_refs.push_back(0);
-        return;
+        return 0;
     }
-    addPlainText(shown);
+    return addPlainText(shown);
 }
 
-void SheetCells::addPlainText(std::string_view text)
+std::size_t SheetCells::addPlainText(std::string_view text)
 {
     const std::uint64_t offset = m_local.size() - m_rowLocalBase.back();
     if (offset + 1 >= kSharedBit) {
@@ -174,6 +174,7 @@ void SheetCells::addPlainText(std::string_view text)
     copyBytes(out, text.data(), text.size());
     m_local.commit(static_cast<std::size_t>(out - start) + text.size());
     m_refs.push_back(static_cast<std::uint32_t>(offset + 1));
+    return text.size();
 }
 
 void SheetCells::addShared(std::uint32_t index)

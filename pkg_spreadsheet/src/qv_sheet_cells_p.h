@@ -129,10 +129,11 @@ public:
     void setSharedTexts(std::shared_ptr<const TextPool> shared) { m_shared = std::move(shared); }
 
     void addEmpty(std::size_t count);
-    void addText(std::string_view text);
+    // Both return the bytes of the text as the cell holds it.
+    std::size_t addText(std::string_view text);
     // A text that the conversion leaves as it is (a number's, a date's): not empty, without
     // tabs or line breaks, nothing to trim at either end.
-    void addPlainText(std::string_view text);
+    std::size_t addPlainText(std::string_view text);
     // A shared text's cell. The shared texts may still be growing (on another thread) while
     // cells are added: addShared() does not look at them, and dropEmptySharedRefs() must follow
     // once they are complete.

@@ -1,6 +1,7 @@
 #include "qv_csv_p.h"
 #include "qv_spreadsheet_decoder_p.h"
 #include "qv_text_p.h"
+#include "qv_zip_archive_p.h"
 
 #include <pkg_spreadsheet/qv_spreadsheet.h>
 
@@ -42,6 +43,16 @@ std::string readAllBytes(const std::filesystem::path &file)
         throw SpreadsheetError("Cannot read file '" + file.string() + "': " + std::strerror(errno));
     }
     return bytes;
+}
+
+// The message of a refusal, naming the file unless it already does.
+std::string namingFile(const std::filesystem::path &file, const std::string &message)
+{
+    const std::string named = "'" + file.string() + "'";
+    if (message.find(named) != std::string::npos) {
+        return message;
+    }
+    return "Cannot read the workbook " + named + ": " + message;
 }
 
 } // namespace
@@ -107,7 +118,16 @@ void Spreadsheet::putSheet(const std::string &name, Sheet sheet)
 
 void Spreadsheet::_parseWithSpreadsheetDecoder(const std::filesystem::path &file)
 {
-    std::unique_ptr<SpreadsheetDecoder> decoder = SpreadsheetDecoder::decodeFile(file);
+    std::unique_ptr<SpreadsheetDecoder> decoder;
+    try {
+        decoder = SpreadsheetDecoder::decodeFile(file);
+    } catch (const UnsupportedOperationError &) {
+        throw;
+    } catch (const SpreadsheetError &error) {
+        // The decoders name the part, sheet and cell; the log of a run names the input nowhere
+        // else, so the file is named here, once for every refusal.
+        throw SpreadsheetError(namingFile(file, error.what()));
+    }
     // Every table is converted before any sheet is stored, so that a failure leaves the
     // spreadsheet as it was.
     std::vector<std::pair<std::string, Sheet>> sheets;
@@ -122,32 +142,57 @@ void Spreadsheet::_parseWithSpreadsheetDecoder(const std::filesystem::path &file
 
 void Spreadsheet::_parseWithCsv(const std::filesystem::path &file)
 {
-    const std::string bytes = readAllBytes(file);
+    // The text of delimited text is about the file's bytes, bounded as a workbook's cells are.
+    const auto refuseLarge = [&file] {
+        throw SpreadsheetError("The file '" + file.string() + "' holds more than "
+            + std::to_string(limits::kMaxSheetTextBytes >> 20)
+            + " MB of text; it is refused as unsafe");
+    };
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
+    if (!sizeError && size > limits::kMaxSheetTextBytes) {
+        refuseLarge();
+    }
     std::vector<std::string> lines;
-    if (text::isValidUtf8(bytes)) {
-        std::string_view content(bytes);
-        if (content.size() >= 3 && content.substr(0, 3) == "\xEF\xBB\xBF") {
-            content.remove_prefix(3);
+    {
+        std::string bytes = readAllBytes(file);
+        if (text::isValidUtf8(bytes)) {
+            std::string_view content(bytes);
+            if (content.size() >= 3 && content.substr(0, 3) == "\xEF\xBB\xBF") {
+                content.remove_prefix(3);
+            }
+            if (content.size() > limits::kMaxSheetTextBytes) {
+                refuseLarge();
+            }
+            lines = splitLines(content);
+        } else {
+            bytes = text::latin1ToUtf8(bytes);
+            if (bytes.size() > limits::kMaxSheetTextBytes) {
+                refuseLarge();
+            }
+            lines = splitLines(bytes);
         }
-        lines = splitLines(content);
-    } else {
-        lines = splitLines(text::latin1ToUtf8(bytes));
     }
 
     std::vector<CSV::Row> rows;
-    if (text::toLowerAscii(text::fileExtension(file.string())) == "tsv") {
-        rows = CSV::tab().parseLines(lines);
-    } else {
-        auto needsAnotherTry = [](const std::vector<CSV::Row> &result) {
-            return result.empty() || result.front().size() == 1;
-        };
-        rows = CSV::comma().parseLines(lines);
-        if (needsAnotherTry(rows)) {
-            rows = CSV::semicolon().parseLines(lines);
+    try {
+        if (text::toLowerAscii(text::fileExtension(file.string())) == "tsv") {
+            rows = CSV::tab().parseLines(lines);
+        } else {
+            auto needsAnotherTry = [](const std::vector<CSV::Row> &result) {
+                return result.empty() || result.front().size() == 1;
+            };
+            rows = CSV::comma().parseLines(lines, false);
             if (needsAnotherTry(rows)) {
-                rows = CSV::tab().parseLines(lines);
+                rows = CSV::semicolon().parseLines(lines, false);
+                if (needsAnotherTry(rows)) {
+                    rows = CSV::tab().parseLines(lines);
+                }
             }
         }
+    } catch (const CsvCellRefused &error) {
+        throw SpreadsheetError(
+            "Cannot read the file '" + file.string() + "': " + std::string(error.what()));
     }
 
     std::vector<Sheet::StyleRow> style;

@@ -123,12 +123,20 @@ void SpreadsheetDecoder::resetTables()
     _tables = OrderedMap<SpreadsheetTable>();
     m_cellsWritten = 0;
     m_gridCells = 0;
+    m_textBytes = 0;
 }
 
 void SpreadsheetDecoder::refuseCells(const std::string &where)
 {
     throw SpreadsheetError("The workbook writes out more than " + std::to_string(limits::kMaxCells)
         + " cells (reached at " + where + "); it is refused as unsafe");
+}
+
+void SpreadsheetDecoder::refuseText(const std::string &where)
+{
+    throw SpreadsheetError("The workbook's cells hold more than "
+        + std::to_string(limits::kMaxSheetTextBytes >> 20) + " MB of text (reached at " + where
+        + "); it is refused as unsafe");
 }
 
 void SpreadsheetDecoder::_normalizeTable(SpreadsheetTable &table, const std::string &name)

@@ -103,12 +103,27 @@ protected:
 
     [[noreturn]] static void refuseCells(const std::string &where);
 
+    // Counts text about to be written out (bytes, as the sheet shows them) against the bound of
+    // the workbook's text; where() as for chargeCells().
+    template <typename Where> void chargeText(std::uint64_t bytes, const Where &where)
+    {
+        m_textBytes += bytes;
+        if (m_textBytes > limits::kMaxSheetTextBytes) {
+            refuseText(where());
+        }
+    }
+
+    [[noreturn]] static void refuseText(const std::string &where);
+
+    std::uint64_t textCharged() const { return m_textBytes; }
+
     std::unique_ptr<ZipArchive> _archive;
     OrderedMap<SpreadsheetTable> _tables;
 
 private:
     std::uint64_t m_cellsWritten = 0;
     std::uint64_t m_gridCells = 0;
+    std::uint64_t m_textBytes = 0;
 };
 
 // The text of a value as the sheet shows it.

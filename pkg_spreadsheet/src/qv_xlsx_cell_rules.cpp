@@ -233,16 +233,17 @@ void XlsxDecoder::TableReader::addValue(const CellFields &cell)
                 + " shared strings)");
         }
         m_cells.addShared(static_cast<std::uint32_t>(*index));
+        m_decoder.chargeSharedText(static_cast<std::uint32_t>(*index), where);
     } else if (kind == 'b') {
         m_cells.addPlainText(requireValue(cell) == "1" ? "true" : "false");
     } else if (kind == 'e' || (cell.type && *cell.type == "str")) {
-        m_cells.addText(requireValue(cell));
+        m_decoder.chargeText(m_cells.addText(requireValue(cell)), where);
     } else if (cell.type && *cell.type == "inlineStr") {
         if (!cell.inlineText) {
             throw SpreadsheetError("The inline string cell '" + std::string(*cell.reference)
                 + "' of " + m_where + " has no text (t)");
         }
-        m_cells.addText(*cell.inlineText);
+        m_decoder.chargeText(m_cells.addText(*cell.inlineText), where);
     } else {
         addNumber(cell, requireValue(cell), styleIndex);
     }
@@ -289,7 +290,7 @@ void XlsxDecoder::TableReader::addNumber(
         break;
     }
     case NumberDisplay::Text:
-        m_cells.addText(raw);
+        m_decoder.chargeText(m_cells.addText(raw), where);
         break;
     case NumberDisplay::Date:
         m_cells.addPlainText(xlsx::dateText(raw, where, m_dateEpochUtc));

@@ -73,12 +73,21 @@ XlsxDecoder::XlsxDecoder(std::unique_ptr<ZipArchive> archive)
     if (m_sharedStringsLoad) {
         m_sharedStringsLoad->finish();
     }
+    chargePendingSharedText("the shared strings the sheets show");
     for (auto &entry : _tables) {
         entry.second.cells->dropEmptySharedRefs();
     }
 }
 
 XlsxDecoder::~XlsxDecoder() = default;
+
+void XlsxDecoder::chargePendingSharedText(const std::string &where)
+{
+    for (const std::uint32_t index : m_pendingSharedTexts) {
+        chargeText((*_sharedStrings)[index].size(), [&] { return where; });
+    }
+    m_pendingSharedTexts.clear();
+}
 
 void XlsxDecoder::_parseRelations()
 {

@@ -5,6 +5,7 @@
 #include "qv_xlsx_worksheet_scan_p.h"
 #include "qv_xml_document_p.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -49,6 +50,12 @@ private:
 
     NumberDisplay numberDisplay(std::int64_t styleIndex) const;
 
+    // Counts the text of a cell that shows the shared string index (known to be read). While the
+    // strings still load, their pool may grow on the loading thread: such cells are counted once
+    // it has ended.
+    template <typename Where> void chargeSharedText(std::uint32_t index, const Where &where);
+    void chargePendingSharedText(const std::string &where);
+
     std::vector<std::int64_t> _numFormats;
     std::map<std::int64_t, std::string> _customNumFormats;
     std::shared_ptr<TextPool> _sharedStrings = std::make_shared<TextPool>();
@@ -60,6 +67,8 @@ private:
     std::optional<std::string> _sharedStringsTarget;
     // The number display of each cell format, parallel to _numFormats.
     std::vector<NumberDisplay> m_displays;
+    // Shared strings that cells showed while the strings were still loading, to be counted.
+    std::vector<std::uint32_t> m_pendingSharedTexts;
     // The shared strings being read on a thread of their own while the worksheets decode; last,
     // so that its thread ends before the members it fills go.
     std::unique_ptr<SharedStringsLoad> m_sharedStringsLoad;
@@ -80,6 +89,7 @@ public:
             std::exception_ptr error;
             try {
                 decoder._parseSharedStrings(*m_archive, m_path, this);
+                m_complete.store(true, std::memory_order_release);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -122,6 +132,9 @@ public:
         return m_ready;
     }
 
+    // Whether every string is read and the pool no longer changes.
+    bool complete() const { return m_complete.load(std::memory_order_acquire); }
+
     // Waits for the end of the strings; throws their fault if they failed.
     void finish()
     {
@@ -141,6 +154,7 @@ private:
     std::size_t m_ready = 0;
     bool m_waiting = false;
     bool m_done = false;
+    std::atomic<bool> m_complete = false;
     std::exception_ptr m_error;
     std::thread m_thread; // last: it starts once the rest is in place
 };
@@ -178,6 +192,19 @@ private:
     // Shared strings known to be read (all of them unless they are still loading).
     std::uint64_t m_sharedStringsRead;
 };
+
+template <typename Where>
+void XlsxDecoder::chargeSharedText(std::uint32_t index, const Where &where)
+{
+    if (m_sharedStringsLoad && !m_sharedStringsLoad->complete()) {
+        m_pendingSharedTexts.push_back(index);
+        return;
+    }
+    if (!m_pendingSharedTexts.empty()) {
+        chargePendingSharedText(where());
+    }
+    chargeText((*_sharedStrings)[index].size(), where);
+}
 
 namespace xlsx {
 

@@ -45,6 +45,12 @@ inline constexpr std::uint64_t kMaxCells = 30'000'000;
 // Entries of a shared-strings table: no workbook can use more texts than it may write out cells,
 // and an empty entry of five bytes would otherwise cost its table far more than its bytes.
 inline constexpr std::uint64_t kMaxSharedStrings = kMaxCells;
+// Bytes of text that the cells of one workbook's sheets (or one delimited-text file) show
+// together, each cell counted every time it stands: a shared string at each of its references, a
+// repeated cell or row at each repeat. A few bytes of XML can otherwise stand for gigabytes of
+// cells, and everything made of a sheet (its rows, a row's report, the import files) is made of
+// that text. The largest briefing the job is measured on (500,000 rows) shows about 90 MB.
+inline constexpr std::uint64_t kMaxSheetTextBytes = 256ULL << 20;
 // Compressed size of the shared-strings part from which it is read on a thread of its own, while
 // the worksheets decode.
 inline constexpr std::uint64_t kSharedStringsThreadCompressedBytes = 128ULL << 10;

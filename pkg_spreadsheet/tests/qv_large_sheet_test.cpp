@@ -178,7 +178,8 @@ TEST(XlsxDecoder, ReadsLargeSharedStringsWhileTheSheetDecodes)
         + std::to_string(count) + "</v></c></row>"
         + sheetData.substr(sheetData.find("<row r=\"3\""));
     EXPECT_EQ(readFirstSheet(makeXlsx({ { "Data", pastEnd, {} } }, strings)),
-        "ERROR: The shared string index '" + std::to_string(count)
+        "ERROR: Cannot read the workbook '<folder>/book.xlsx': The shared string index '"
+            + std::to_string(count)
             + "' of the cell 'C2' of the sheet 'Data' ('xl/worksheets/sheet1.xml') is out of range "
               "("
             + std::to_string(count) + " shared strings)");

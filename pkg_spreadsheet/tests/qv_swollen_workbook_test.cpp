@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using qv::test::readFirstSheet;
@@ -100,8 +103,8 @@ TEST(SwollenWorkbooks, RefusesMoreSharedStringsThanAWorkbookMayHaveCells)
         { std::string("<sst xmlns=\"") + qv::test::kMainNs + "\">", ' ',
             entry.size() * (qv::limits::kMaxSharedStrings + 1), "</sst>", entry });
     EXPECT_EQ(readFirstSheet(book),
-        "ERROR: The part 'xl/sharedStrings.xml' holds more than 30000000 shared strings; it is "
-        "refused as unsafe");
+        "ERROR: Cannot read the workbook '<folder>/book.xlsx': The part 'xl/sharedStrings.xml' "
+        "holds more than 30000000 shared strings; it is refused as unsafe");
 }
 
 TEST(SwollenWorkbooks, RefusesACellTextBeyondAMillionCharacters)
@@ -183,6 +186,176 @@ TEST(SwollenWorkbooks, RefusesAPartReadWholeWithTooManyNodes)
     EXPECT_NE(readFirstSheet(styles).find(
                   "The part 'xl/styles.xml' holds more than 2000000 XML nodes; it is refused"),
         std::string::npos);
+}
+
+// A few bytes of XML can stand for gigabytes of cells: a shared string at each of its references, a
+// repeated cell or row at each repeat, a line break shown as a five-byte marker. The text the
+// cells show is bounded as a whole, counted as the cells are written out.
+TEST(SwollenWorkbooks, RefusesCellsShowingMoreTextThanTheBound)
+{
+    constexpr std::uint64_t kBound = qv::limits::kMaxSheetTextBytes;
+    constexpr std::uint64_t kCell = qv::limits::kMaxCellTextCharacters;
+    static_assert(kBound == 268'435'456);
+    const std::string longest(kCell, 'x');
+    // The bound to the byte: 268 cells of the longest text and one of the rest.
+    const std::string rest(kBound - 268 * kCell, 'y');
+    const std::string sharedStrings =
+        "<si><t>" + longest + "</t></si><si><t>" + rest + "</t></si><si><t>" + rest + "y</t></si>";
+    auto sharedCells = [](int count, int index) {
+        std::string cells;
+        for (int i = 0; i < count; ++i) {
+            cells += "<c r=\"A1\" t=\"s\"><v>" + std::to_string(index) + "</v></c>";
+        }
+        return cells;
+    };
+    // One row of every cell, or a row each.
+    auto xlsxInOneRow = [&](int last) {
+        return qv::test::makeXlsx(
+            { { "S", "<row r=\"1\">" + sharedCells(268, 0) + sharedCells(1, last) + "</row>",
+                {} } },
+            sharedStrings);
+    };
+    auto xlsxRowByRow = [&](int last) {
+        std::string rows;
+        for (int r = 1; r <= 268; ++r) {
+            rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"B" + std::to_string(r)
+                + "\" t=\"s\"><v>0</v></c></row>";
+        }
+        rows +=
+            "<row r=\"269\"><c r=\"B269\" t=\"s\"><v>" + std::to_string(last) + "</v></c></row>";
+        return qv::test::makeXlsx({ { "S", rows, {} } }, sharedStrings);
+    };
+    // An ods cell repeated across a row, or a row repeated down a table.
+    auto odsCell = [](const std::string &text, const std::string &repeat) {
+        return "<table:table-cell" + repeat + "><text:p>" + text + "</text:p></table:table-cell>";
+    };
+    auto odsRepeatedCells = [&](const std::string &last) {
+        return qv::test::makeOds({},
+            "<table:table table:name=\"T\"><table:table-row>"
+                + odsCell(longest, " table:number-columns-repeated=\"268\"") + odsCell(last, "")
+                + "</table:table-row></table:table>");
+    };
+    auto odsRepeatedRows = [&](const std::string &last) {
+        return qv::test::makeOds({},
+            "<table:table table:name=\"T\"><table:table-row table:number-rows-repeated=\"268\">"
+                + odsCell(longest, "") + "</table:table-row><table:table-row>" + odsCell(last, "")
+                + "</table:table-row></table:table>");
+    };
+    // Inline strings of line breaks, each shown as "&hrt;": 55 cells of a million of them.
+    std::string breaks;
+    for (int i = 0; i < 55; ++i) {
+        breaks += "<c r=\"A1\" t=\"inlineStr\"><is><t>x" + std::string(kCell - 2, '\n')
+            + "x</t></is></c>";
+    }
+    const std::string inlineBreaks =
+        qv::test::makeXlsx({ { "S", "<row r=\"1\">" + breaks + "</row>", {} } });
+
+    const std::string refused = "ERROR: Cannot read the workbook '<folder>/book.xlsx': The "
+                                "workbook's cells hold more than 256 MB of text (reached at ";
+
+    static const struct
+    {
+        const char *name;
+        std::string book;
+        std::size_t rows; // when read: the sheet's size
+        std::size_t columns;
+        std::string error; // when refused: where the bound was reached
+    } cases[] = {
+        { "a shared string in one row, at the bound", xlsxInOneRow(1), 1, 269, {} },
+        { "a shared string in one row, a byte over", xlsxInOneRow(2), 0, 0,
+            "the cell 'A1' of the sheet 'S' ('xl/worksheets/sheet1.xml'))" },
+        { "a shared string in every row, at the bound", xlsxRowByRow(1), 269, 2, {} },
+        { "a shared string in every row, a byte over", xlsxRowByRow(2), 0, 0,
+            "the cell 'B269' of the sheet 'S'" },
+        { "an ods cell repeated along its row, at the bound", odsRepeatedCells(rest), 1, 269, {} },
+        { "an ods cell repeated along its row, a byte over", odsRepeatedCells(rest + "y"), 0, 0,
+            "a cell of the table 'T' (at byte " },
+        { "an ods row repeated, at the bound", odsRepeatedRows(rest), 269, 1, {} },
+        { "an ods row repeated, a byte over", odsRepeatedRows(rest + "y"), 0, 0,
+            "a cell of the table 'T' (at byte " },
+        { "inline strings of line breaks", inlineBreaks, 0, 0, "the cell 'A1' of the sheet 'S'" },
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::test::TempFolder folder;
+        qv::Spreadsheet spreadsheet(folder.write("book.xlsx", c.book));
+        std::string result;
+        try {
+            spreadsheet.readSync();
+        } catch (const std::exception &error) {
+            result = std::string("ERROR: ") + error.what();
+            result.replace(
+                result.find(folder.path().string()), folder.path().string().size(), "<folder>");
+        }
+        if (c.error.empty()) {
+            // Read: its size only, as its text is the bound's.
+            EXPECT_EQ(result, "");
+            EXPECT_EQ(spreadsheet.getFirstSheet().data.size(), c.rows);
+            EXPECT_EQ(spreadsheet.getFirstSheet().getColumnCount(), c.columns);
+        } else {
+            EXPECT_EQ(result.rfind(refused + c.error, 0), 0u) << result.substr(0, 300);
+        }
+    }
+}
+
+// Delimited text has the cell bound of the workbooks, and the bound of their text in its size.
+TEST(SwollenWorkbooks, RefusesDelimitedTextBeyondTheBounds)
+{
+    qv::test::TempFolder folder;
+    const std::string limit(qv::limits::kMaxCellTextCharacters, 'x');
+    auto read = [&](const std::string &name, const std::string &bytes) {
+        try {
+            qv::Spreadsheet spreadsheet(folder.write(name, bytes));
+            spreadsheet.readSync();
+            return std::to_string(spreadsheet.getFirstSheet().data.size()) + " rows";
+        } catch (const std::exception &error) {
+            return std::string(error.what());
+        }
+    };
+    const std::string named = "Cannot read the file '" + folder.path().string() + "/";
+    const std::string over = " is longer than 1000000 characters; it is refused as unsafe";
+
+    static const struct
+    {
+        const char *name;
+        std::string file;
+        std::string bytes;
+        std::string outcome;
+    } cases[] = {
+        { "a cell at the bound", "a.csv", "a,b\n1," + limit + "\n", "2 rows" },
+        { "an unquoted cell over it", "a.csv", "a,b\n1," + limit + "x\n",
+            named + "a.csv': The text of the cell 'B2'" + over },
+        { "a quoted cell over it", "a.csv", "a,b\n1,\"" + limit + "x\"\n",
+            named + "a.csv': The text of the cell 'B2'" + over },
+        { "a quoted cell over lines", "a.csv", "a,b\n\"" + limit + "\nx\",1\n",
+            named + "a.csv': The text of the cell 'A2'" + over },
+        // The comma try sees "1;" and the cell as one cell, and gives way to the semicolon try.
+        { "a semicolon-separated cell at it", "a.csv", "a;b\n1;" + limit + "\n", "2 rows" },
+        { "a semicolon-separated cell over it", "a.csv", "a;b\n1;" + limit + "x\n",
+            named + "a.csv': The text of the cell 'B2'" + over },
+        { "a tab-separated cell over it", "a.tsv", "a\tb\n" + limit + "x\t1\n",
+            named + "a.tsv': The text of the cell 'A2'" + over },
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(c.file, c.bytes), c.outcome);
+    }
+
+    // A file larger than the bound is refused before it is read (a sparse file: nothing written).
+    const auto large = folder.path() / "large.csv";
+    std::ofstream(large) << "a,b\n";
+    std::filesystem::resize_file(large, qv::limits::kMaxSheetTextBytes + 1);
+    qv::Spreadsheet spreadsheet(large);
+    try {
+        spreadsheet.readSync();
+        ADD_FAILURE() << "read";
+    } catch (const qv::SpreadsheetError &error) {
+        EXPECT_EQ(std::string(error.what()),
+            "The file '" + large.string()
+                + "' holds more than 256 MB of text; it is refused as unsafe");
+    }
 }
 
 } // namespace

@@ -110,7 +110,8 @@ inline std::string makeSwollenZip(
     });
 }
 
-// The first sheet of the workbook as text, or "ERROR: " and the message.
+// The first sheet of the workbook as text, or "ERROR: " and the message, in which the file's
+// private folder reads "<folder>" (so that the messages of two reads compare equal).
 inline std::string readFirstSheet(
     const std::string &bytes, const std::string &fileName = "book.xlsx")
 {
@@ -120,7 +121,13 @@ inline std::string readFirstSheet(
         spreadsheet.readSync();
         return spreadsheet.getFirstSheet().toString();
     } catch (const std::exception &error) {
-        return std::string("ERROR: ") + error.what();
+        std::string message = std::string("ERROR: ") + error.what();
+        const std::string path = folder.path().string();
+        for (std::size_t at = message.find(path); at != std::string::npos;
+             at = message.find(path, at)) {
+            message.replace(at, path.size(), "<folder>");
+        }
+        return message;
     }
 }
 

@@ -408,8 +408,10 @@ TEST(XlsxDecoder, RefusesAWorksheetThatDeclaresAnotherSize)
     for (const std::uint32_t size : { 0u, 10u, 0xFFFFFFF0u }) {
         SCOPED_TRACE(size);
         const std::string text = readFirstSheet(declaring(size));
-        EXPECT_EQ(
-            text.rfind("ERROR: Cannot inflate 'xl/worksheets/sheet1.xml' of the archive: ", 0), 0u)
+        EXPECT_EQ(text.rfind("ERROR: Cannot read the workbook '<folder>/book.xlsx': Cannot inflate "
+                             "'xl/worksheets/sheet1.xml' of the archive: ",
+                      0),
+            0u)
             << text;
     }
 }
