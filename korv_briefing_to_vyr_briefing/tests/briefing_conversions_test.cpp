@@ -326,6 +326,46 @@ TEST(VariableBriefing, BadCountEndsTheConversionNamingRowAndCell)
     }
 }
 
+// A count cell may hold a million characters: the error quotes the first 200 and "…".
+TEST(VariableBriefing, BadCountQuotesTheStartOfALongCell)
+{
+    const std::string accents = [] {
+        std::string text;
+        for (int i = 0; i < 199; ++i) {
+            text += "\xC3\xA9";
+        }
+        return text;
+    }();
+
+    static const struct
+    {
+        std::string cell;
+        QString quoted;
+    } cases[] = {
+        { std::string(200, 'x'), QString(200, QLatin1Char('x')) },
+        { std::string(201, 'x'), QString(200, QLatin1Char('x')) + QChar(0x2026) },
+        { std::string(1'000'000, 'x'), QString(200, QLatin1Char('x')) + QChar(0x2026) },
+        // Characters, not bytes: a character of two bytes and one of four stay whole.
+        { accents + "\xF0\x9F\x98\x80" + "tail",
+            QString(199, QChar(0xE9)) + QString::fromUtf8("\xF0\x9F\x98\x80") + QChar(0x2026) },
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cell.size());
+        const BriefingRows rows { header(14),
+            { "", "a", "", "", "", "", "", "", "", "", "", c.cell, "1", "0" } };
+        Recorder recorder;
+        try {
+            convertVariableBriefing(QStringLiteral("/in/a_korv.xlsx"), rows, recorder.reporter());
+            FAIL() << "expected a number-format error";
+        } catch (const FormatException &error) {
+            EXPECT_EQ(error.message(),
+                QStringLiteral("Row 2, cell L2 (column 12): the count '") + c.quoted
+                    + QStringLiteral("' is not a whole number."));
+        }
+    }
+}
+
 TEST(VariableBriefing, TooFewCellsEndTheConversionAtTheFirstDataRow)
 {
     const BriefingRows rows { header(12), { "", "a", "", "", "", "", "", "", "", "", "", "1" } };

@@ -320,6 +320,50 @@ TEST_F(BriefingJob, FailingRowEndsTheRunWithoutWritingOrRegistering)
             QStringLiteral("wk13_aspkorv_ZPT_SPECS.tsv") }));
 }
 
+// A small workbook whose cells show more text than the reader's bound (a shared string of a
+// million characters in 300 cells of a valid briefing): refused as it is read, naming the file,
+// before any row is converted or any file written.
+TEST_F(BriefingJob, AmplifiedWorkbookIsRefusedNamingTheFile)
+{
+    const QString input = m_dir.file(QStringLiteral("wk14_korv.xlsx"));
+    std::string header = "<row r=\"1\">";
+    for (int c = 0; c < 14; ++c) {
+        header += "<c r=\"" + test::columnLetters(static_cast<std::size_t>(c))
+            + "1\" t=\"inlineStr\"><is><t>Kop</t></is></c>";
+    }
+    std::string rows = header + "</row>";
+    for (int r = 2; r <= 301; ++r) {
+        rows += "<row r=\"" + std::to_string(r) + "\">";
+        for (int c = 0; c < 14; ++c) {
+            const std::string ref =
+                test::columnLetters(static_cast<std::size_t>(c)) + std::to_string(r);
+            rows += c == 10 ? "<c r=\"" + ref + "\" t=\"s\"><v>0</v></c>"
+                            : "<c r=\"" + ref + "\"><v>1</v></c>";
+        }
+        rows += "</row>";
+    }
+    const std::string book = test::makeXlsx(
+        { { "Blad1", rows, {} } }, "<si><t>" + std::string(1'000'000, 'w') + "</t></si>");
+    ASSERT_LT(book.size(), 100'000u);
+    QFile file(input);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(book.data(), static_cast<qint64>(book.size()));
+    file.close();
+
+    const RunResult run = runJob(input);
+    ASSERT_TRUE(run.failure);
+    const QString message = run.failure->message.value_or(QString());
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("Cannot read the workbook '") + input + QStringLiteral("': ")))
+        << run.failure->text.toStdString();
+    EXPECT_TRUE(message.contains(
+        QStringLiteral("cells hold more than 256 MB of text (reached at the cell 'K")))
+        << run.failure->text.toStdString();
+    EXPECT_TRUE(run.texts.isEmpty());
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("wk14_korv.xlsx") });
+}
+
 TEST_F(BriefingJob, UnreadableWorkbookFailsTheRun)
 {
     const QString input = m_dir.file(QStringLiteral("briefing.xls"));

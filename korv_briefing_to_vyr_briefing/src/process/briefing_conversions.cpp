@@ -329,6 +329,29 @@ private:
     std::vector<std::thread> m_threads; // last: started once everything they use is made
 };
 
+// The characters of a cell that an error quotes at most: a cell may hold a million, which help no
+// one in a log line.
+constexpr std::size_t kQuotedCellCharacters = 200;
+
+// The cell as an error quotes it: its first kQuotedCellCharacters characters (code points),
+// followed by "…" when it holds more.
+QString quotedCell(std::string_view text)
+{
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size() && characters < kQuotedCellCharacters;
+         ++characters) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+            ++end;
+        }
+    }
+    QString quoted = QString::fromUtf8(text.data(), static_cast<qsizetype>(end));
+    if (end < text.size()) {
+        quoted += QChar(0x2026);
+    }
+    return quoted;
+}
+
 } // namespace
 
 bool isStaticBriefing(const QString &inputFile)
@@ -510,8 +533,7 @@ void convertVariableBriefing(const QString &inputFile, const BriefingSheet &rows
                         .arg(r + 1)
                         .arg(briefingCellName(r, kind.countCell))
                         .arg(kind.countCell + 1)
-                        .arg(
-                            QString::fromUtf8(count.data(), static_cast<qsizetype>(count.size()))));
+                        .arg(quotedCell(count)));
             }
             if (*amount <= 0) {
                 continue;
