@@ -964,10 +964,15 @@ private:
         if (text::longerThan(m_rowTexts.from(run.textStart), limits::kMaxCellTextCharacters)) {
             refuseLongText(run.offset);
         }
-        // The open rows' texts count once they are written out; a row of many long cells is
-        // refused as they come, before the row is held whole.
+        boundRowTexts(run.offset);
+    }
+
+    // The open rows' texts count once they are written out; a row of many long cells is refused
+    // as they come, before the row is held whole.
+    void boundRowTexts(std::uint64_t offset) const
+    {
         if (m_decoder.textCharged() + m_rowTexts.size() > limits::kMaxSheetTextBytes) {
-            refuseText(cellName(run.offset, m_tables.back().name));
+            refuseText(cellName(offset, m_tables.back().name));
         }
     }
 
@@ -1182,6 +1187,7 @@ private:
             run.textStart = m_rowTexts.size();
             run.plain = appendTypedText(m_rowTexts, kind, attributes, offset, m_tables.back().name);
             run.textSize = m_rowTexts.size() - run.textStart;
+            boundRowTexts(offset);
         }
         // A cell without a repeat count, the usual one, is one cell.
         run.count = 1;

@@ -235,7 +235,8 @@ void XlsxDecoder::TableReader::addValue(const CellFields &cell)
         m_cells.addShared(static_cast<std::uint32_t>(*index));
         m_decoder.chargeSharedText(static_cast<std::uint32_t>(*index), where);
     } else if (kind == 'b') {
-        m_cells.addPlainText(requireValue(cell) == "1" ? "true" : "false");
+        m_decoder.chargeText(
+            m_cells.addPlainText(requireValue(cell) == "1" ? "true" : "false"), where);
     } else if (kind == 'e' || (cell.type && *cell.type == "str")) {
         m_decoder.chargeText(m_cells.addText(requireValue(cell)), where);
     } else if (cell.type && *cell.type == "inlineStr") {
@@ -273,7 +274,7 @@ void XlsxDecoder::TableReader::addNumber(
             throw SpreadsheetError(
                 "The value '" + std::string(raw) + "' of " + where() + " is not a number");
         }
-        m_cells.addPlainText(*shown);
+        m_decoder.chargeText(m_cells.addPlainText(*shown), where);
         break;
     }
     case NumberDisplay::WholeOrFraction: {
@@ -286,17 +287,19 @@ void XlsxDecoder::TableReader::addNumber(
         if (form.size() >= 2 && form.compare(form.size() - 2, 2, ".0") == 0) {
             form.resize(form.rfind('.'));
         }
-        m_cells.addPlainText(form);
+        m_decoder.chargeText(m_cells.addPlainText(form), where);
         break;
     }
     case NumberDisplay::Text:
         m_decoder.chargeText(m_cells.addText(raw), where);
         break;
     case NumberDisplay::Date:
-        m_cells.addPlainText(xlsx::dateText(raw, where, m_dateEpochUtc));
+        m_decoder.chargeText(
+            m_cells.addPlainText(xlsx::dateText(raw, where, m_dateEpochUtc)), where);
         break;
     case NumberDisplay::Time:
-        m_cells.addPlainText(xlsx::timeText(raw, where, m_timeEpochUtc));
+        m_decoder.chargeText(
+            m_cells.addPlainText(xlsx::timeText(raw, where, m_timeEpochUtc)), where);
         break;
     }
 }

@@ -191,9 +191,10 @@ TEST(XlsxDecoder, ReadsLargeSharedStringsWhileTheSheetDecodes)
         for (const std::string &result :
             { readFirstSheet(makeXlsx({ { "Data", data, {} } }, badStrings)),
                 decodeFirstSheet(makeXlsx({ { "Data", data, {} } }, badStrings)) }) {
-            EXPECT_EQ(
-                result.rfind("ERROR: The part 'xl/sharedStrings.xml' is not well-formed XML", 0),
-                0u)
+            // Read from a file, the message names it first.
+            EXPECT_EQ(result.rfind("ERROR: ", 0), 0u) << result;
+            EXPECT_NE(result.find("The part 'xl/sharedStrings.xml' is not well-formed XML"),
+                std::string::npos)
                 << result;
         }
     }
