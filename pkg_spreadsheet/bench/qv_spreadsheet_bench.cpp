@@ -8,6 +8,9 @@
 //                                        OTHER (an earlier build), taking turns with this one
 //   qv_spreadsheet_bench swollen [--compare OTHER]  time and peak memory to refuse workbooks
 //                                        that inflate to gigabytes or hold a huge cell text
+//   qv_spreadsheet_bench amplified [--compare OTHER]  time and peak memory to read or refuse
+//                                        small workbooks whose cells stand for gigabytes of text
+//   qv_spreadsheet_bench amplified --write DIR  writes those workbooks into DIR
 //   qv_spreadsheet_bench generate N OUT  writes a generated workbook of N rows (ods when OUT
 //                                        ends in .ods)
 //   qv_spreadsheet_bench dump FILE       every sheet of FILE: its name, its cells, and each cell's
@@ -671,6 +674,168 @@ int swollenBenchmark(const std::vector<Reader> &readers)
     return 0;
 }
 
+// Workbooks of a few kilobytes whose cells stand for far more text than their bytes: a long text
+// repeated by an ods repeat count, a long shared string referenced in many cells, inline strings
+// just under the cell bound, a delimited-text file with one huge cell; and briefings just under
+// the bound of the text, which are read and converted. Named as variable briefings, so that the
+// job's tool (korv_briefing_figures amplified) runs the job on the same files.
+struct AmplifiedCase
+{
+    const char *name;
+    std::string file;
+    std::function<void(const std::string &path)> write;
+};
+
+std::vector<AmplifiedCase> amplifiedCases()
+{
+    constexpr std::size_t kLong = 999'999; // characters of the long text, under the cell bound
+    const std::string longText(kLong, 'w');
+    auto save = [](const std::string &path, const std::string &bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    // A briefing's header row of 14 columns.
+    auto xlsxHeader = [] {
+        std::string row = "<row r=\"1\">";
+        for (int c = 0; c < 14; ++c) {
+            row += "<c r=\"" + columnName(c) + "1\" t=\"inlineStr\"><is><t>Kop " + std::to_string(c)
+                + "</t></is></c>";
+        }
+        return row + "</row>";
+    };
+    // Data rows of a briefing whose period cell (K) shows the long shared string, counts 1.
+    auto briefingRows = [&](long rows) {
+        std::string data = xlsxHeader();
+        for (long r = 2; r <= rows + 1; ++r) {
+            const std::string n = std::to_string(r);
+            data += "<row r=\"" + n + "\">";
+            for (int c = 0; c < 14; ++c) {
+                data += c == 10 ? "<c r=\"K" + n + "\" t=\"s\"><v>0</v></c>"
+                                : "<c r=\"" + columnName(c) + n + "\"><v>1</v></c>";
+            }
+            data += "</row>";
+        }
+        return qv::test::makeXlsx({ { "Blad1", data, {} } }, "<si><t>" + longText + "</t></si>");
+    };
+    // One data row of a briefing with the long shared string in `count` cells (the period cell and
+    // cells beyond the briefing's columns).
+    auto sharedInOneRow = [&](int count) {
+        std::string row = "<row r=\"2\">";
+        for (int c = 0; c < 14 || c < count + 13; ++c) {
+            const std::string ref = columnName(c) + "2";
+            row += c == 10 || c >= 14 ? "<c r=\"" + ref + "\" t=\"s\"><v>0</v></c>"
+                                      : "<c r=\"" + ref + "\"><v>1</v></c>";
+        }
+        return qv::test::makeXlsx(
+            { { "Blad1", xlsxHeader() + row + "</row>", {} } }, "<si><t>" + longText + "</t></si>");
+    };
+    auto odsTable = [](const std::string &rows) {
+        return qv::test::makeOds(
+            {}, "<table:table table:name=\"Blad1\">" + rows + "</table:table>");
+    };
+    const std::string odsCellOpen = "<table:table-cell office:value-type=\"string\"><text:p>";
+    const std::string odsCellClose = "</text:p></table:table-cell>";
+
+    return {
+        { "ods, a 1 MB cell repeated 5,000 times along a row", "01_ods_cells_korv.ods",
+            [=](const std::string &path) {
+                save(path,
+                    odsTable("<table:table-row><table:table-cell "
+                             "table:number-columns-repeated=\"5000\"><text:p>"
+                        + longText + odsCellClose + "</table:table-row>"));
+            } },
+        { "ods, a row of a 1 MB cell repeated 5,000 times", "02_ods_rows_korv.ods",
+            [=](const std::string &path) {
+                save(path,
+                    odsTable("<table:table-row table:number-rows-repeated=\"5000\">" + odsCellOpen
+                        + longText + odsCellClose + "</table:table-row>"));
+            } },
+        { "xlsx, a 1 MB shared string 300 times in a row", "03_shared_300_korv.xlsx",
+            [=](const std::string &path) { save(path, sharedInOneRow(300)); } },
+        { "xlsx, a 1 MB shared string 2,000 times in a row", "04_shared_2000_korv.xlsx",
+            [=](const std::string &path) { save(path, sharedInOneRow(2000)); } },
+        { "xlsx briefing, a 1 MB shared string in 2,000 rows", "05_rows_2000_korv.xlsx",
+            [=](const std::string &path) { save(path, briefingRows(2000)); } },
+        { "xlsx, 1,000 inline cells of 999,999 characters", "06_inline_1000_korv.xlsx",
+            [=](const std::string &path) {
+                const std::string cell =
+                    "<c r=\"A1\" t=\"inlineStr\"><is><t>" + longText + "</t></is></c>";
+                auto entries = qv::test::xlsxEntries({ { "Blad1", "", {} } });
+                std::erase_if(entries, [](const qv::test::ZipEntry &entry) {
+                    return entry.path == "xl/worksheets/sheet1.xml";
+                });
+                save(path,
+                    qv::test::makeSwollenZip(entries, "xl/worksheets/sheet1.xml",
+                        { std::string("<?xml version=\"1.0\"?>\n<worksheet xmlns=\"")
+                                + qv::test::kMainNs + "\"><sheetData><row r=\"1\">",
+                            ' ', 1000 * cell.size(), "</row></sheetData></worksheet>", cell }));
+            } },
+        { "csv, one cell of 300 MB", "07_cell_300mb_korv.csv",
+            [=](const std::string &path) {
+                std::ofstream out(path, std::ios::binary);
+                out << "Nr,Merk\n1,";
+                const std::string piece(1 << 20, 'w');
+                for (int i = 0; i < 300; ++i) {
+                    out << piece;
+                }
+                out << "\n";
+            } },
+        { "xlsx briefing, a 1 MB shared string in 250 rows (read)", "08_rows_250_korv.xlsx",
+            [=](const std::string &path) { save(path, briefingRows(250)); } },
+        { "xlsx, a 1 MB shared string 255 times in a row (read)", "09_shared_255_korv.xlsx",
+            [=](const std::string &path) { save(path, sharedInOneRow(255)); } },
+    };
+}
+
+// amplified: each case read once by each reader in a child process: its time, peak memory and
+// outcome. amplified --write DIR: the files only, written into DIR, one name a line on stdout.
+int amplifiedBenchmark(const std::vector<Reader> &readers, const std::string &writeTo)
+{
+    const bool measure = writeTo.empty();
+    const std::filesystem::path folder = measure ? std::filesystem::temp_directory_path()
+            / ("qv_spreadsheet_bench_" + std::to_string(getpid()))
+                                                 : std::filesystem::path(writeTo);
+    std::filesystem::create_directories(folder);
+    if (measure) {
+        std::printf("%-56s %-7s %8s | %8s %8s | %-60s | %s\n", "workbook", "reader", "file KB",
+            "time s", "peak MB", "outcome", "load 1/5/15 min");
+    }
+    for (const AmplifiedCase &c : amplifiedCases()) {
+        const std::string file = (folder / c.file).string();
+        c.write(file);
+        if (!measure) {
+            std::printf("%s\t%s\n", c.file.c_str(), c.name);
+            continue;
+        }
+        malloc_trim(0);
+        for (const Reader &reader : readers) {
+            ReaderRun run;
+            std::string error;
+            const bool read = measureReader(file, run, reader.executable, &error);
+            std::string outcome = read ? "read" : error;
+            while (!outcome.empty() && (outcome.back() == '\n' || outcome.back() == ' ')) {
+                outcome.pop_back();
+            }
+            // The error names the file first: its reason is what tells the cases apart.
+            if (const std::size_t reason = outcome.find("': "); reason != std::string::npos) {
+                outcome = outcome.substr(reason + 3);
+            }
+            if (outcome.size() > 60) {
+                outcome = outcome.substr(0, 57) + "...";
+            }
+            std::printf("%-56s %-7s %8.1f | %8.2f %8.1f | %-60s | %s\n", c.name,
+                reader.label.c_str(), static_cast<double>(std::filesystem::file_size(file)) / 1e3,
+                run.process, static_cast<double>(run.peakKb) / 1024.0, outcome.c_str(),
+                loadAverage().c_str());
+            std::fflush(stdout);
+        }
+        std::filesystem::remove(file);
+    }
+    if (measure) {
+        std::filesystem::remove_all(folder);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -688,8 +853,12 @@ int main(int argc, char **argv)
     if (args.size() == 2 && args[0] == "dump") {
         return dumpCommand(args[1]);
     }
+    if (args.size() == 3 && args[0] == "amplified" && args[1] == "--write") {
+        return amplifiedBenchmark({}, args[2]);
+    }
     bool ods = false;
     bool swollen = false;
+    bool amplified = false;
     std::vector<Reader> readers = { { {}, "after" } };
     std::vector<long> sizes;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -697,6 +866,8 @@ int main(int argc, char **argv)
             ods = true;
         } else if (args[i] == "swollen") {
             swollen = true;
+        } else if (args[i] == "amplified") {
+            amplified = true;
         } else if (args[i] == "--compare" && i + 1 < args.size()) {
             readers.insert(readers.begin(), { args[++i], "before" });
         } else {
@@ -713,6 +884,9 @@ int main(int argc, char **argv)
     }
     if (swollen) {
         return swollenBenchmark(readers);
+    }
+    if (amplified) {
+        return amplifiedBenchmark(readers, {});
     }
     if (sizes.empty()) {
         sizes = { 1000, 50000, 500000 };
