@@ -321,7 +321,7 @@ TEST_F(BriefingJob, FailingRowEndsTheRunWithoutWritingOrRegistering)
 }
 
 // A small workbook whose cells show more text than the reader's bound (a shared string of a
-// million characters in 300 cells of a valid briefing): refused as it is read, naming the file,
+// million characters in 150 cells of a valid briefing): refused as it is read, naming the file,
 // before any row is converted or any file written.
 TEST_F(BriefingJob, AmplifiedWorkbookIsRefusedNamingTheFile)
 {
@@ -332,7 +332,7 @@ TEST_F(BriefingJob, AmplifiedWorkbookIsRefusedNamingTheFile)
             + "1\" t=\"inlineStr\"><is><t>Kop</t></is></c>";
     }
     std::string rows = header + "</row>";
-    for (int r = 2; r <= 301; ++r) {
+    for (int r = 2; r <= 151; ++r) {
         rows += "<row r=\"" + std::to_string(r) + "\">";
         for (int c = 0; c < 14; ++c) {
             const std::string ref =
@@ -357,7 +357,7 @@ TEST_F(BriefingJob, AmplifiedWorkbookIsRefusedNamingTheFile)
         QStringLiteral("Cannot read the workbook '") + input + QStringLiteral("': ")))
         << run.failure->text.toStdString();
     EXPECT_TRUE(message.contains(
-        QStringLiteral("cells hold more than 256 MB of text (reached at the cell 'K")))
+        QStringLiteral("cells hold more than 128 MB of text (reached at the cell 'K")))
         << run.failure->text.toStdString();
     EXPECT_TRUE(run.texts.isEmpty());
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),

@@ -49,8 +49,10 @@ inline constexpr std::uint64_t kMaxSharedStrings = kMaxCells;
 // together, each cell counted every time it stands: a shared string at each of its references, a
 // repeated cell or row at each repeat. A few bytes of XML can otherwise stand for gigabytes of
 // cells, and everything made of a sheet (its rows, a row's report, the import files) is made of
-// that text. The largest briefing the job is measured on (500,000 rows) shows about 90 MB.
-inline constexpr std::uint64_t kMaxSheetTextBytes = 256ULL << 20;
+// that text. A large briefing (50,000 rows) shows about 9 MB, the largest the job is measured on
+// (500,000 rows) 90 MB; the job's cost grows with the text of a row (its report), so that the
+// bound is what keeps a briefing of one huge row within seconds and half a gigabyte.
+inline constexpr std::uint64_t kMaxSheetTextBytes = 128ULL << 20;
 // Compressed size of the shared-strings part from which it is read on a thread of its own, while
 // the worksheets decode.
 inline constexpr std::uint64_t kSharedStringsThreadCompressedBytes = 128ULL << 10;

@@ -195,10 +195,10 @@ TEST(SwollenWorkbooks, RefusesCellsShowingMoreTextThanTheBound)
 {
     constexpr std::uint64_t kBound = qv::limits::kMaxSheetTextBytes;
     constexpr std::uint64_t kCell = qv::limits::kMaxCellTextCharacters;
-    static_assert(kBound == 268'435'456);
+    static_assert(kBound == 134'217'728);
     const std::string longest(kCell, 'x');
-    // The bound to the byte: 268 cells of the longest text and one of the rest.
-    const std::string rest(kBound - 268 * kCell, 'y');
+    // The bound to the byte: 134 cells of the longest text and one of the rest.
+    const std::string rest(kBound - 134 * kCell, 'y');
     const std::string sharedStrings =
         "<si><t>" + longest + "</t></si><si><t>" + rest + "</t></si><si><t>" + rest + "y</t></si>";
     auto sharedCells = [](int count, int index) {
@@ -211,18 +211,18 @@ TEST(SwollenWorkbooks, RefusesCellsShowingMoreTextThanTheBound)
     // One row of every cell, or a row each.
     auto xlsxInOneRow = [&](int last) {
         return qv::test::makeXlsx(
-            { { "S", "<row r=\"1\">" + sharedCells(268, 0) + sharedCells(1, last) + "</row>",
+            { { "S", "<row r=\"1\">" + sharedCells(134, 0) + sharedCells(1, last) + "</row>",
                 {} } },
             sharedStrings);
     };
     auto xlsxRowByRow = [&](int last) {
         std::string rows;
-        for (int r = 1; r <= 268; ++r) {
+        for (int r = 1; r <= 134; ++r) {
             rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"B" + std::to_string(r)
                 + "\" t=\"s\"><v>0</v></c></row>";
         }
         rows +=
-            "<row r=\"269\"><c r=\"B269\" t=\"s\"><v>" + std::to_string(last) + "</v></c></row>";
+            "<row r=\"135\"><c r=\"B135\" t=\"s\"><v>" + std::to_string(last) + "</v></c></row>";
         return qv::test::makeXlsx({ { "S", rows, {} } }, sharedStrings);
     };
     // An ods cell repeated across a row, or a row repeated down a table.
@@ -232,18 +232,18 @@ TEST(SwollenWorkbooks, RefusesCellsShowingMoreTextThanTheBound)
     auto odsRepeatedCells = [&](const std::string &last) {
         return qv::test::makeOds({},
             "<table:table table:name=\"T\"><table:table-row>"
-                + odsCell(longest, " table:number-columns-repeated=\"268\"") + odsCell(last, "")
+                + odsCell(longest, " table:number-columns-repeated=\"134\"") + odsCell(last, "")
                 + "</table:table-row></table:table>");
     };
     auto odsRepeatedRows = [&](const std::string &last) {
         return qv::test::makeOds({},
-            "<table:table table:name=\"T\"><table:table-row table:number-rows-repeated=\"268\">"
+            "<table:table table:name=\"T\"><table:table-row table:number-rows-repeated=\"134\">"
                 + odsCell(longest, "") + "</table:table-row><table:table-row>" + odsCell(last, "")
                 + "</table:table-row></table:table>");
     };
-    // Inline strings of line breaks, each shown as "&hrt;": 55 cells of a million of them.
+    // Inline strings of line breaks, each shown as "&hrt;": 28 cells of a million of them.
     std::string breaks;
-    for (int i = 0; i < 55; ++i) {
+    for (int i = 0; i < 28; ++i) {
         breaks += "<c r=\"A1\" t=\"inlineStr\"><is><t>x" + std::string(kCell - 2, '\n')
             + "x</t></is></c>";
     }
@@ -251,7 +251,7 @@ TEST(SwollenWorkbooks, RefusesCellsShowingMoreTextThanTheBound)
         qv::test::makeXlsx({ { "S", "<row r=\"1\">" + breaks + "</row>", {} } });
 
     const std::string refused = "ERROR: Cannot read the workbook '<folder>/book.xlsx': The "
-                                "workbook's cells hold more than 256 MB of text (reached at ";
+                                "workbook's cells hold more than 128 MB of text (reached at ";
 
     static const struct
     {
@@ -261,16 +261,16 @@ TEST(SwollenWorkbooks, RefusesCellsShowingMoreTextThanTheBound)
         std::size_t columns;
         std::string error; // when refused: where the bound was reached
     } cases[] = {
-        { "a shared string in one row, at the bound", xlsxInOneRow(1), 1, 269, {} },
+        { "a shared string in one row, at the bound", xlsxInOneRow(1), 1, 135, {} },
         { "a shared string in one row, a byte over", xlsxInOneRow(2), 0, 0,
             "the cell 'A1' of the sheet 'S' ('xl/worksheets/sheet1.xml'))" },
-        { "a shared string in every row, at the bound", xlsxRowByRow(1), 269, 2, {} },
+        { "a shared string in every row, at the bound", xlsxRowByRow(1), 135, 2, {} },
         { "a shared string in every row, a byte over", xlsxRowByRow(2), 0, 0,
-            "the cell 'B269' of the sheet 'S'" },
-        { "an ods cell repeated along its row, at the bound", odsRepeatedCells(rest), 1, 269, {} },
+            "the cell 'B135' of the sheet 'S'" },
+        { "an ods cell repeated along its row, at the bound", odsRepeatedCells(rest), 1, 135, {} },
         { "an ods cell repeated along its row, a byte over", odsRepeatedCells(rest + "y"), 0, 0,
             "a cell of the table 'T' (at byte " },
-        { "an ods row repeated, at the bound", odsRepeatedRows(rest), 269, 1, {} },
+        { "an ods row repeated, at the bound", odsRepeatedRows(rest), 135, 1, {} },
         { "an ods row repeated, a byte over", odsRepeatedRows(rest + "y"), 0, 0,
             "a cell of the table 'T' (at byte " },
         { "inline strings of line breaks", inlineBreaks, 0, 0, "the cell 'A1' of the sheet 'S'" },
@@ -354,7 +354,7 @@ TEST(SwollenWorkbooks, RefusesDelimitedTextBeyondTheBounds)
     } catch (const qv::SpreadsheetError &error) {
         EXPECT_EQ(std::string(error.what()),
             "The file '" + large.string()
-                + "' holds more than 256 MB of text; it is refused as unsafe");
+                + "' holds more than 128 MB of text; it is refused as unsafe");
     }
 }
 
