@@ -5,6 +5,9 @@
 //                                         and measures each (figures on stdout)
 //   korv_briefing_figures ROWS...         the same for the given row counts
 //   korv_briefing_figures generate N OUT  writes a variable briefing of N data rows
+//   korv_briefing_figures amplified       the reader's small workbooks that stand for gigabytes
+//                                         of text: time, peak memory and outcome of the reader
+//                                         tool and of the run tool on each
 //
 // Each measurement runs, in fresh processes taking turns, the reader tool beside this one
 // (qv_spreadsheet_bench FILE: the first sheet read and written out as text) and the run tool
@@ -220,6 +223,127 @@ int measure(const std::vector<long> &sizes)
     return 0;
 }
 
+// What one tool did with one file: its time, peak memory, exit and last words on standard error.
+struct ToolRun
+{
+    double life = 0;
+    long peakKb = 0;
+    bool ok = false;
+    std::string said;
+};
+
+// Runs program on the file, its standard output to /dev/null; what it says on standard error is
+// kept, whatever it ends with.
+ToolRun runTool(const std::filesystem::path &program, const std::string &file)
+{
+    int errors[2];
+    if (pipe(errors) != 0) {
+        throw std::runtime_error("cannot make a pipe");
+    }
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(errors[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(errors[1], STDERR_FILENO) < 0) {
+            _exit(1);
+        }
+        execl(program.c_str(), program.filename().c_str(), file.c_str(),
+            static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(errors[1]);
+    std::string text;
+    char piece[4096];
+    for (ssize_t got; (got = read(errors[0], piece, sizeof piece)) > 0;) {
+        // The first words are enough; an error quoting a cell could be long.
+        if (text.size() < 4096) {
+            text.append(piece, static_cast<std::size_t>(got));
+        }
+    }
+    close(errors[0]);
+    int status = 0;
+    rusage usage {};
+    wait4(child, &status, 0, &usage);
+    ToolRun run;
+    run.life = std::chrono::duration<double>(Clock::now() - start).count();
+    run.peakKb = usage.ru_maxrss;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    run.said = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+    return run;
+}
+
+// The outcome in a few words: "read"/"converted", or the reason of the refusal after the file's
+// name.
+std::string outcomeOf(const ToolRun &run, const char *success)
+{
+    if (run.ok) {
+        return success;
+    }
+    std::string outcome = run.said;
+    if (const std::size_t reason = outcome.find("': "); reason != std::string::npos) {
+        outcome = outcome.substr(reason + 3);
+    }
+    return outcome.size() > 52 ? outcome.substr(0, 49) + "..." : outcome;
+}
+
+// The reader's small workbooks whose cells stand for gigabytes of text (qv_spreadsheet_bench
+// amplified --write), each read by the reader tool and run through by the job's run tool in a
+// process of its own: time, peak memory, outcome and the import files the job left.
+int amplified()
+{
+    const std::filesystem::path reader = sibling("../pkg_spreadsheet/qv_spreadsheet_bench");
+    const std::filesystem::path job = sibling("korv_briefing_run");
+    const auto folder = std::filesystem::temp_directory_path()
+        / ("korv_briefing_amplified_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string command = "\"" + reader.string() + "\" amplified --write \"" + folder.string()
+        + "\" > \"" + (folder / "cases.txt").string() + "\"";
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("cannot write the workbooks");
+    }
+    std::printf("%-56s %8s | %6s %7s %-28s | %6s %7s %8s %-52s | %s\n", "workbook", "file KB",
+        "read s", "peak MB", "reader", "job s", "peak MB", "files MB", "job", "load");
+    FILE *list = std::fopen((folder / "cases.txt").c_str(), "r");
+    if (!list) {
+        throw std::runtime_error("no list of the workbooks");
+    }
+    char line[512];
+    while (std::fgets(line, sizeof line, list)) {
+        std::string entry(line);
+        entry.erase(entry.find_last_not_of('\n') + 1);
+        const std::size_t tab = entry.find('\t');
+        const std::string name = entry.substr(0, tab);
+        const std::string description = entry.substr(tab + 1);
+        const std::string file = (folder / name).string();
+        const ToolRun read = runTool(reader, file);
+        const ToolRun run = runTool(job, file);
+        // The import files the job left beside the input (a refused input leaves none).
+        std::uintmax_t written = 0;
+        for (const auto &item : std::filesystem::directory_iterator(folder)) {
+            const std::string other = item.path().filename().string();
+            if (other.ends_with(".tsv")) {
+                written += item.file_size();
+                std::filesystem::remove(item.path());
+            }
+        }
+        std::printf("%-56s %8.1f | %6.2f %7.1f %-28s | %6.2f %7.1f %8.1f %-52s | %4.1f\n",
+            description.c_str(), static_cast<double>(std::filesystem::file_size(file)) / 1e3,
+            read.life, static_cast<double>(read.peakKb) / 1024.0,
+            outcomeOf(read, "read").substr(0, 28).c_str(), run.life,
+            static_cast<double>(run.peakKb) / 1024.0, static_cast<double>(written) / 1e6,
+            outcomeOf(run, "converted").c_str(), loadAverage());
+        std::fflush(stdout);
+        std::filesystem::remove(file);
+    }
+    std::fclose(list);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -229,6 +353,9 @@ int main(int argc, char **argv)
         if (args.size() == 3 && args[0] == "generate") {
             generate(std::stol(args[1]), args[2]);
             return 0;
+        }
+        if (args.size() == 1 && args[0] == "amplified") {
+            return amplified();
         }
         std::vector<long> sizes;
         for (const std::string &arg : args) {

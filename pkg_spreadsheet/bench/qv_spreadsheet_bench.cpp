@@ -703,7 +703,8 @@ std::vector<AmplifiedCase> amplifiedCases()
         return row + "</row>";
     };
     // Data rows of a briefing whose period cell (K) shows the long shared string, counts 1.
-    auto briefingRows = [&](long rows) {
+    // The helpers are copied into the cases, which outlive this function: all by value.
+    auto briefingRows = [=](long rows) {
         std::string data = xlsxHeader();
         for (long r = 2; r <= rows + 1; ++r) {
             const std::string n = std::to_string(r);
@@ -718,7 +719,7 @@ std::vector<AmplifiedCase> amplifiedCases()
     };
     // One data row of a briefing with the long shared string in `count` cells (the period cell and
     // cells beyond the briefing's columns).
-    auto sharedInOneRow = [&](int count) {
+    auto sharedInOneRow = [=](int count) {
         std::string row = "<row r=\"2\">";
         for (int c = 0; c < 14 || c < count + 13; ++c) {
             const std::string ref = columnName(c) + "2";
@@ -779,10 +780,10 @@ std::vector<AmplifiedCase> amplifiedCases()
                 }
                 out << "\n";
             } },
-        { "xlsx briefing, a 1 MB shared string in 250 rows (read)", "08_rows_250_korv.xlsx",
-            [=](const std::string &path) { save(path, briefingRows(250)); } },
-        { "xlsx, a 1 MB shared string 255 times in a row (read)", "09_shared_255_korv.xlsx",
-            [=](const std::string &path) { save(path, sharedInOneRow(255)); } },
+        { "xlsx briefing, a 1 MB shared string in 130 rows (read)", "08_rows_130_korv.xlsx",
+            [=](const std::string &path) { save(path, briefingRows(130)); } },
+        { "xlsx, a 1 MB shared string 130 times in a row (read)", "09_shared_130_korv.xlsx",
+            [=](const std::string &path) { save(path, sharedInOneRow(130)); } },
     };
 }
 
