@@ -215,7 +215,7 @@ TEST(SwollenWorkbooks, RefusesCellsShowingMoreTextThanTheBound)
                 {} } },
             sharedStrings);
     };
-    auto xlsxRowByRow = [&](int last) {
+    auto xlsxRowByRow = [&](int last, const std::string &strings) {
         std::string rows;
         for (int r = 1; r <= 134; ++r) {
             rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"B" + std::to_string(r)
@@ -223,8 +223,18 @@ TEST(SwollenWorkbooks, RefusesCellsShowingMoreTextThanTheBound)
         }
         rows +=
             "<row r=\"135\"><c r=\"B135\" t=\"s\"><v>" + std::to_string(last) + "</v></c></row>";
-        return qv::test::makeXlsx({ { "S", rows, {} } }, sharedStrings);
+        return qv::test::makeXlsx({ { "S", rows, {} } }, strings);
     };
+    // The same texts of letters that hardly compress: the strings' part is then large enough to
+    // be read on a thread of its own while the sheet decodes, its cells counted once it is read.
+    std::string scrambled = longest;
+    std::uint32_t seed = 12345;
+    for (char &c : scrambled) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>('a' + (seed >> 16) % 26);
+    }
+    const std::string threadedStrings = "<si><t>" + scrambled + "</t></si><si><t>" + rest
+        + "</t></si><si><t>" + rest + "y</t></si>";
     // An ods cell repeated across a row, or a row repeated down a table.
     auto odsCell = [](const std::string &text, const std::string &repeat) {
         return "<table:table-cell" + repeat + "><text:p>" + text + "</text:p></table:table-cell>";
@@ -264,9 +274,14 @@ TEST(SwollenWorkbooks, RefusesCellsShowingMoreTextThanTheBound)
         { "a shared string in one row, at the bound", xlsxInOneRow(1), 1, 135, {} },
         { "a shared string in one row, a byte over", xlsxInOneRow(2), 0, 0,
             "the cell 'A1' of the sheet 'S' ('xl/worksheets/sheet1.xml'))" },
-        { "a shared string in every row, at the bound", xlsxRowByRow(1), 135, 2, {} },
-        { "a shared string in every row, a byte over", xlsxRowByRow(2), 0, 0,
+        { "a shared string in every row, at the bound", xlsxRowByRow(1, sharedStrings), 135, 2,
+            {} },
+        { "a shared string in every row, a byte over", xlsxRowByRow(2, sharedStrings), 0, 0,
             "the cell 'B135' of the sheet 'S'" },
+        { "strings read on their own thread, at the bound", xlsxRowByRow(1, threadedStrings), 135,
+            2, {} },
+        { "strings read on their own thread, a byte over", xlsxRowByRow(2, threadedStrings), 0, 0,
+            "the " },
         { "an ods cell repeated along its row, at the bound", odsRepeatedCells(rest), 1, 135, {} },
         { "an ods cell repeated along its row, a byte over", odsRepeatedCells(rest + "y"), 0, 0,
             "a cell of the table 'T' (at byte " },
@@ -276,6 +291,8 @@ TEST(SwollenWorkbooks, RefusesCellsShowingMoreTextThanTheBound)
         { "inline strings of line breaks", inlineBreaks, 0, 0, "the cell 'A1' of the sheet 'S'" },
     };
 
+    ASSERT_GE(qv::ZipArchive(cases[5].book).compressedSize("xl/sharedStrings.xml").value_or(0),
+        qv::limits::kSharedStringsThreadCompressedBytes);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         qv::test::TempFolder folder;
