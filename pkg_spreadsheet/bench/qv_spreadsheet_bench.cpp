@@ -659,6 +659,10 @@ int swollenBenchmark(const std::vector<Reader> &readers)
             while (!outcome.empty() && (outcome.back() == '\n' || outcome.back() == ' ')) {
                 outcome.pop_back();
             }
+            // The error names the file first: its reason is what tells the cases apart.
+            if (const std::size_t reason = outcome.find("': "); reason != std::string::npos) {
+                outcome = outcome.substr(reason + 3);
+            }
             if (outcome.size() > 60) {
                 outcome = outcome.substr(0, 57) + "...";
             }
