@@ -784,6 +784,15 @@ std::vector<AmplifiedCase> amplifiedCases()
                 }
                 out << "\n";
             } },
+        { "csv, a quoted field left open over 2,000,000 lines", "10_open_field_korv.csv",
+            [=](const std::string &path) {
+                std::ofstream out(path, std::ios::binary);
+                out << "Nr,Merk\n1,\"w";
+                for (int i = 0; i < 2'000'000; ++i) {
+                    out << "\nw\"\"";
+                }
+                out << "\n";
+            } },
         { "xlsx briefing, a 1 MB shared string in 130 rows (read)", "08_rows_130_korv.xlsx",
             [=](const std::string &path) { save(path, briefingRows(130)); } },
         { "xlsx, a 1 MB shared string 130 times in a row (read)", "09_shared_130_korv.xlsx",

@@ -88,9 +88,10 @@ std::vector<CSV::Row> CSV::parseLines(const std::vector<std::string> &lines, boo
             }
         }
     };
+    OpenRow open;
     for (const std::string &line : lines) {
         if (!pending) {
-            std::optional<Row> row = parseIncompleteRow(line, rows.size() + 1, boundCells);
+            std::optional<Row> row = parseIncompleteRow(line, rows.size() + 1, boundCells, &open);
             if (row) {
                 add(std::move(*row));
             } else if (!m_multiLine) {
@@ -101,11 +102,17 @@ std::vector<CSV::Row> CSV::parseLines(const std::vector<std::string> &lines, boo
         } else {
             *pending += "\r\n";
             *pending += line;
-            std::optional<Row> row = parseIncompleteRow(*pending, rows.size() + 1, boundCells);
+            std::optional<Row> row =
+                parseIncompleteRow(*pending, rows.size() + 1, boundCells, &open);
             if (row) {
                 add(std::move(*row));
                 pending.reset();
             }
+        }
+        // A quoted field closed by a lone delimiter that neither a separator nor a line end
+        // follows stays open whatever lines come after it: the file ends with this error.
+        if (pending && !open.resumable) {
+            break;
         }
     }
     if (pending) {
@@ -120,18 +127,27 @@ std::vector<CSV::Row> CSV::parseLines(const std::vector<std::string> &lines, boo
 //   quoted field        D((?:D{2}|[^D])*)D(?:S|$)   multi-line
 // with greedy matching and backtracking worked out by hand.
 std::optional<CSV::Row> CSV::parseIncompleteRow(
-    std::string_view text, std::size_t rowNumber, bool boundCells) const
+    std::string_view text, std::size_t rowNumber, bool boundCells, OpenRow *open) const
 {
     const char s = m_separator;
     const char d = m_textDelimiter;
     Row cells;
+    std::size_t pos = 0;
+    std::size_t resumeAt = 0;
+    if (open && open->resumable) {
+        cells = std::move(open->cells);
+        pos = open->fieldStart;
+        resumeAt = open->scanned;
+    }
+    if (open) {
+        *open = OpenRow {};
+    }
     const auto addCsvCell = [&](Row &row, std::string_view cell, std::size_t number) {
         if (boundCells) {
             boundCsvCell(cell, row.size() + 1, number);
         }
         row.emplace_back(cell);
     };
-    std::size_t pos = 0;
     while (pos < text.size()) {
         const char first = text[pos];
         if (first == s) {
@@ -174,7 +190,10 @@ std::optional<CSV::Row> CSV::parseIncompleteRow(
         // Quoted field: closing candidates are the delimiters met while the body is still a run
         // of non-delimiters and doubled delimiters; the longest body whose closing delimiter is
         // followed by S or a line end wins.
-        std::size_t i = pos + 1;
+        // A field read up to the end of a shorter text held no closing candidate there, and
+        // what was read stays as it was: go on where that reading stopped.
+        std::size_t i = resumeAt > pos ? resumeAt : pos + 1;
+        resumeAt = 0;
         std::size_t match = std::string_view::npos;
         std::size_t matchEnd = 0;
         while (i < text.size()) {
@@ -196,6 +215,12 @@ std::optional<CSV::Row> CSV::parseIncompleteRow(
             }
         }
         if (match == std::string_view::npos) {
+            if (open && i >= text.size()) {
+                open->cells = std::move(cells);
+                open->fieldStart = pos;
+                open->scanned = text.size();
+                open->resumable = true;
+            }
             return std::nullopt;
         }
         addCsvCell(cells, text.substr(pos + 1, match - pos - 1), rowNumber);

@@ -34,11 +34,25 @@ public:
     // shows that the result is kept.
     std::vector<Row> parseLines(const std::vector<std::string> &lines, bool lastTry = true) const;
 
+    // Where an incomplete row stopped: the cells before its open quoted field, where that field
+    // starts and how far its body has been read. A row that goes on over more lines is read on
+    // from there, so a long open field costs its length once, not once for every line.
+    struct OpenRow
+    {
+        Row cells;
+        std::size_t fieldStart = 0;
+        std::size_t scanned = 0;
+        bool resumable = false;
+    };
+
     // The cells of one row, or nullopt when a quoted field is still open (the row is
     // incomplete). Throws SpreadsheetError "Invalid row!", and with boundCells CsvCellRefused
     // naming the row rowNumber.
-    std::optional<Row> parseIncompleteRow(
-        std::string_view text, std::size_t rowNumber = 1, bool boundCells = true) const;
+    // open: where an earlier call with the front of this text stopped, and where this call
+    // stops when it gives nullopt (resumable stays false when no text added could complete
+    // the row).
+    std::optional<Row> parseIncompleteRow(std::string_view text, std::size_t rowNumber = 1,
+        bool boundCells = true, OpenRow *open = nullptr) const;
 
 private:
     char m_separator;
