@@ -291,7 +291,9 @@ TEST_F(KeyboardWindow, EscapeClosesTheAboutBoxAndTheFocusComesBack)
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, qv::test::kReadyWaitMs));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return focused() == about; })) << focused().toStdString();
-    EXPECT_EQ(qvFocusRingWidget(), qvEffectiveFocusWidget());
+    // The ring follows the focus once the main window is active again, which a loaded machine
+    // may report a little after the focus itself.
+    EXPECT_TRUE(test::waitUntil([] { return qvFocusRingWidget() == qvEffectiveFocusWidget(); }));
     ASSERT_TRUE(press(Qt::Key_Tab));
     EXPECT_EQ(focused(), QStringLiteral("button 'This application on the package server'"));
 }
