@@ -119,6 +119,7 @@ const QList<QVLicenseRegistry::Entry> &kitLicenses()
             { QStringLiteral("libzip"), { QStringLiteral("libzip-copyright.txt") } },
             { QStringLiteral("pugixml"), { QStringLiteral("pugixml-copyright.txt") } },
             { QStringLiteral("zlib"), { QStringLiteral("zlib-copyright.txt") } },
+            { QStringLiteral("yaml-cpp"), { QStringLiteral("yaml-cpp-copyright.txt") } },
         };
         QList<QVLicenseRegistry::Entry> entries;
         for (const auto &p : packages) {

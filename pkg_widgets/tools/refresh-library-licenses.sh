@@ -19,6 +19,7 @@ libraries=(
   "libzip-copyright.txt libzip.so.4"
   "pugixml-copyright.txt libpugixml.so.1"
   "zlib-copyright.txt libz.so.1"
+  "yaml-cpp-copyright.txt libyaml-cpp.so.0.7"
 )
 
 mkdir -p "$dest"

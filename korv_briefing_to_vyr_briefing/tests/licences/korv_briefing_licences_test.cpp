@@ -12,7 +12,9 @@ namespace qv {
 namespace {
 
 // The libraries a user's system brings with the compiler's runtime: the C and C++ runtimes and
-// the dynamic loader, which the program needs to run at all and which it does not ship.
+// the dynamic loader, which the program needs to run at all and which it does not ship; and what
+// a sanitizer build or a linker that keeps every named library adds (the sanitizers' runtimes,
+// the system's OpenGL dispatch).
 const QStringList kPlatformLibraries = {
     QStringLiteral("libc"),
     QStringLiteral("libm"),
@@ -20,6 +22,11 @@ const QStringList kPlatformLibraries = {
     QStringLiteral("libgcc_s"),
     QStringLiteral("ld-linux-x86-64"),
     QStringLiteral("ld-linux-aarch64"),
+    QStringLiteral("libasan"),
+    QStringLiteral("libubsan"),
+    QStringLiteral("libtsan"),
+    QStringLiteral("libGLX"),
+    QStringLiteral("libOpenGL"),
 };
 
 // Which licence entry stands for a library, by the library's name (its soname up to ".so"), and
@@ -47,6 +54,7 @@ const LicensedLibrary kLicensedLibraries[] = {
     { "libzip", "libzip", { QStringLiteral("libzip") } },
     { "libpugixml", "pugixml", { QStringLiteral("Upstream-Name: pugixml") } },
     { "libz", "zlib", { QStringLiteral("Upstream-Name: zlib") } },
+    { "libyaml-cpp", "yaml-cpp", { QStringLiteral("Upstream-Name: yaml-cpp") } },
 };
 
 // The NEEDED entries of the built application's dynamic section: the libraries it links
