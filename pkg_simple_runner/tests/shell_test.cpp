@@ -776,6 +776,22 @@ QStringList keptFeedbackFiles()
         .entryList({ QStringLiteral("feedback-*") }, QDir::Files, QDir::Name);
 }
 
+// A start of the shell whose mail goes to `relay`, with its timers held by `timers`.
+ShellWindow *startWithMailRelay(
+    const QString &title, const QTcpServer &relay, QVManualTimerSource &timers)
+{
+    SimpleRunnerOptions options;
+    options.title = title;
+    options.feedbackData = { QStringLiteral("no-reply@maker.test"),
+        QStringLiteral("desk@maker.test"), {} };
+    MailSettings mail;
+    mail.host = QStringLiteral("127.0.0.1");
+    mail.port = relay.serverPort();
+    options.mailSettings = mail;
+    options.timerSource = &timers;
+    return simpleRunner<TestForm>(std::make_shared<TestForm>(), options);
+}
+
 // Opens the feedback overlay from the page's button and types `note` into its field; returns
 // the submit button.
 QPushButton *typeFeedback(SimpleRunnerPage &page, FeedbackOverlay &overlay, const QString &note)
@@ -853,18 +869,9 @@ TEST_F(Shell, FeedbackSubmittedAsTheWindowClosesIsKeptAndTheNextStartSendsIt)
     // goes to it, and stays until a relay has taken it.
     QTcpServer relay;
     ASSERT_TRUE(relay.listen(QHostAddress::LocalHost));
-    SimpleRunnerOptions options;
-    options.title = QStringLiteral("TEST - next start");
-    options.feedbackData = { QStringLiteral("no-reply@maker.test"),
-        QStringLiteral("desk@maker.test"), {} };
-    MailSettings mail;
-    mail.host = QStringLiteral("127.0.0.1");
-    mail.port = relay.serverPort();
-    options.mailSettings = mail;
     QVManualTimerSource timers;
-    options.timerSource = &timers;
     std::unique_ptr<ShellWindow> next(
-        simpleRunner<TestForm>(std::make_shared<TestForm>(), options));
+        startWithMailRelay(QStringLiteral("TEST - next start"), relay, timers));
     EXPECT_TRUE(waitUntil([&] { return relay.hasPendingConnections(); }));
     EXPECT_EQ(keptFeedbackFiles(), files);
     next.reset();
@@ -913,18 +920,9 @@ TEST(ShellStart, FeedbackKeptByAnEarlierRunIsSentAtStart)
     // A relay that takes the connection and says nothing.
     QTcpServer relay;
     ASSERT_TRUE(relay.listen(QHostAddress::LocalHost));
-    SimpleRunnerOptions options;
-    options.title = QStringLiteral("TEST - kept feedback");
-    options.feedbackData = { QStringLiteral("no-reply@maker.test"),
-        QStringLiteral("desk@maker.test"), {} };
-    MailSettings mail;
-    mail.host = QStringLiteral("127.0.0.1");
-    mail.port = relay.serverPort();
-    options.mailSettings = mail;
     QVManualTimerSource timers;
-    options.timerSource = &timers;
     std::unique_ptr<ShellWindow> window(
-        simpleRunner<TestForm>(std::make_shared<TestForm>(), options));
+        startWithMailRelay(QStringLiteral("TEST - kept feedback"), relay, timers));
     EXPECT_TRUE(waitUntil([&] { return relay.hasPendingConnections(); }));
     EXPECT_TRUE(QFile::exists(note));
     window.reset();
