@@ -574,6 +574,35 @@ int benchmark(const std::vector<long> &sizes, bool ods, const std::vector<Reader
     return result;
 }
 
+// Reads file once by each reader in a child process and prints a line each: the file's size in
+// sizeUnit bytes, the time, the peak memory and the outcome (the reason of a refusal after the
+// file's name, which tells the cases apart).
+void printReaderRuns(const char *name, int nameWidth, const std::string &file, double sizeUnit,
+    const std::vector<Reader> &readers)
+{
+    malloc_trim(0);
+    for (const Reader &reader : readers) {
+        ReaderRun run;
+        std::string error;
+        const bool read = measureReader(file, run, reader.executable, &error);
+        std::string outcome = read ? "read" : error;
+        while (!outcome.empty() && (outcome.back() == '\n' || outcome.back() == ' ')) {
+            outcome.pop_back();
+        }
+        if (const std::size_t reason = outcome.find("': "); reason != std::string::npos) {
+            outcome = outcome.substr(reason + 3);
+        }
+        if (outcome.size() > 60) {
+            outcome = outcome.substr(0, 57) + "...";
+        }
+        std::printf("%-*s %-7s %8.1f | %8.2f %8.1f | %-60s | %s\n", nameWidth, name,
+            reader.label.c_str(), static_cast<double>(std::filesystem::file_size(file)) / sizeUnit,
+            run.process, static_cast<double>(run.peakKb) / 1024.0, outcome.c_str(),
+            loadAverage().c_str());
+        std::fflush(stdout);
+    }
+}
+
 // Workbooks that inflate to gigabytes or hold one huge text, each read once by each reader in a
 // child process: the time to the end (a refusal, or the sheet written), the peak memory and the
 // first words of the error.
@@ -650,28 +679,7 @@ int swollenBenchmark(const std::vector<Reader> &readers)
             const std::string bytes = c.make();
             std::ofstream(file, std::ios::binary) << bytes;
         }
-        malloc_trim(0);
-        for (const Reader &reader : readers) {
-            ReaderRun run;
-            std::string error;
-            const bool read = measureReader(file, run, reader.executable, &error);
-            std::string outcome = read ? "read" : error;
-            while (!outcome.empty() && (outcome.back() == '\n' || outcome.back() == ' ')) {
-                outcome.pop_back();
-            }
-            // The error names the file first: its reason is what tells the cases apart.
-            if (const std::size_t reason = outcome.find("': "); reason != std::string::npos) {
-                outcome = outcome.substr(reason + 3);
-            }
-            if (outcome.size() > 60) {
-                outcome = outcome.substr(0, 57) + "...";
-            }
-            std::printf("%-44s %-7s %8.1f | %8.2f %8.1f | %-60s | %s\n", c.name,
-                reader.label.c_str(), static_cast<double>(std::filesystem::file_size(file)) / 1e6,
-                run.process, static_cast<double>(run.peakKb) / 1024.0, outcome.c_str(),
-                loadAverage().c_str());
-            std::fflush(stdout);
-        }
+        printReaderRuns(c.name, 44, file, 1e6, readers);
         std::filesystem::remove(file);
     }
     std::filesystem::remove_all(folder);
@@ -820,28 +828,7 @@ int amplifiedBenchmark(const std::vector<Reader> &readers, const std::string &wr
             std::printf("%s\t%s\n", c.file.c_str(), c.name);
             continue;
         }
-        malloc_trim(0);
-        for (const Reader &reader : readers) {
-            ReaderRun run;
-            std::string error;
-            const bool read = measureReader(file, run, reader.executable, &error);
-            std::string outcome = read ? "read" : error;
-            while (!outcome.empty() && (outcome.back() == '\n' || outcome.back() == ' ')) {
-                outcome.pop_back();
-            }
-            // The error names the file first: its reason is what tells the cases apart.
-            if (const std::size_t reason = outcome.find("': "); reason != std::string::npos) {
-                outcome = outcome.substr(reason + 3);
-            }
-            if (outcome.size() > 60) {
-                outcome = outcome.substr(0, 57) + "...";
-            }
-            std::printf("%-56s %-7s %8.1f | %8.2f %8.1f | %-60s | %s\n", c.name,
-                reader.label.c_str(), static_cast<double>(std::filesystem::file_size(file)) / 1e3,
-                run.process, static_cast<double>(run.peakKb) / 1024.0, outcome.c_str(),
-                loadAverage().c_str());
-            std::fflush(stdout);
-        }
+        printReaderRuns(c.name, 56, file, 1e3, readers);
         std::filesystem::remove(file);
     }
     if (measure) {
