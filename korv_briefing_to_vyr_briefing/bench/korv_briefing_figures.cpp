@@ -56,10 +56,17 @@ std::filesystem::path sibling(const std::string &relative)
     return std::filesystem::canonical("/proc/self/exe").parent_path() / relative;
 }
 
-// Runs program with the file, its standard output to /dev/null; its standard error is read for
-// the time it reports: the number after `marker`, in `unit` seconds.
-ChildRun runChild(const std::filesystem::path &program, const std::string &file,
-    const std::string &marker, double unit)
+// One run of a program on a file, its standard output to /dev/null: what it said on standard
+// error (the first `keep` bytes), its exit status and its resource use.
+struct Spawned
+{
+    std::string said;
+    int status = 0;
+    rusage usage {};
+    double life = 0; // fork to exit
+};
+
+Spawned spawnOn(const std::filesystem::path &program, const std::string &file, std::size_t keep)
 {
     int errors[2];
     if (pipe(errors) != 0) {
@@ -78,22 +85,34 @@ ChildRun runChild(const std::filesystem::path &program, const std::string &file,
         _exit(127);
     }
     close(errors[1]);
-    std::string text;
-    char piece[256];
+    Spawned run;
+    char piece[4096];
     for (ssize_t got; (got = read(errors[0], piece, sizeof piece)) > 0;) {
-        text.append(piece, static_cast<std::size_t>(got));
+        if (run.said.size() < keep) {
+            run.said.append(piece, static_cast<std::size_t>(got));
+        }
     }
     close(errors[0]);
-    int status = 0;
-    rusage usage {};
-    wait4(child, &status, 0, &usage);
-    ChildRun run;
+    wait4(child, &run.status, 0, &run.usage);
     run.life = std::chrono::duration<double>(Clock::now() - start).count();
+    return run;
+}
+
+// Runs program with the file; its standard error is read for the time it reports: the number
+// after `marker`, in `unit` seconds.
+ChildRun runChild(const std::filesystem::path &program, const std::string &file,
+    const std::string &marker, double unit)
+{
+    const Spawned spawned = spawnOn(program, file, std::string::npos);
+    const rusage &usage = spawned.usage;
+    ChildRun run;
+    run.life = spawned.life;
     run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.peakKb = usage.ru_maxrss;
+    const std::string &text = spawned.said;
     const std::size_t at = text.find(marker);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) {
+    if (!WIFEXITED(spawned.status) || WEXITSTATUS(spawned.status) != 0 || at == std::string::npos) {
         throw std::runtime_error(program.filename().string() + " failed: " + text);
     }
     run.own = std::strtod(text.c_str() + at + marker.size(), nullptr) * unit;
@@ -232,43 +251,16 @@ struct ToolRun
     std::string said;
 };
 
-// Runs program on the file, its standard output to /dev/null; what it says on standard error is
-// kept, whatever it ends with.
+// Runs program on the file; what it says on standard error is kept, whatever it ends with.
 ToolRun runTool(const std::filesystem::path &program, const std::string &file)
 {
-    int errors[2];
-    if (pipe(errors) != 0) {
-        throw std::runtime_error("cannot make a pipe");
-    }
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        close(errors[0]);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(errors[1], STDERR_FILENO) < 0) {
-            _exit(1);
-        }
-        execl(program.c_str(), program.filename().c_str(), file.c_str(),
-            static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(errors[1]);
-    std::string text;
-    char piece[4096];
-    for (ssize_t got; (got = read(errors[0], piece, sizeof piece)) > 0;) {
-        // The first words are enough; an error quoting a cell could be long.
-        if (text.size() < 4096) {
-            text.append(piece, static_cast<std::size_t>(got));
-        }
-    }
-    close(errors[0]);
-    int status = 0;
-    rusage usage {};
-    wait4(child, &status, 0, &usage);
+    // The first words are enough; an error quoting a cell could be long.
+    Spawned spawned = spawnOn(program, file, 4096);
     ToolRun run;
-    run.life = std::chrono::duration<double>(Clock::now() - start).count();
-    run.peakKb = usage.ru_maxrss;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.life = spawned.life;
+    run.peakKb = spawned.usage.ru_maxrss;
+    run.ok = WIFEXITED(spawned.status) && WEXITSTATUS(spawned.status) == 0;
+    std::string &text = spawned.said;
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
         text.pop_back();
     }
