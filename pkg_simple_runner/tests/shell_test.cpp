@@ -562,6 +562,14 @@ TEST_F(Shell, ADragScrollsTheLogAndKeepsItsMeaningElsewhere)
     drainAll();
 }
 
+// Whether the held job has said so from the worker thread: it is there, waiting for its release.
+bool jobIsHeld()
+{
+    const QList<QVLogInfo> &log = QVLogViewerStore::instance().items();
+    return std::any_of(log.begin(), log.end(),
+        [](const QVLogInfo &entry) { return entry.message() == QLatin1String("held"); });
+}
+
 // Every interface below `root`, depth first.
 void collectAccessible(QAccessibleInterface *root, QList<QAccessibleInterface *> &into)
 {
@@ -669,12 +677,8 @@ TEST_F(Shell, ClosingTheWindowDuringARunAbortsAndDoesNotWaitForTheJob)
     m_panel->startButton()->click();
     // The job must be on the worker thread, held, before the window closes: the pass counts
     // as running from the moment it hands the job over.
-    ASSERT_TRUE(waitUntil([&] {
-        const QList<QVLogInfo> &log = QVLogViewerStore::instance().items();
-        return m_page->controller().isRunning() && busy().isBusy()
-            && std::any_of(log.begin(), log.end(),
-                [](const QVLogInfo &entry) { return entry.message() == QLatin1String("held"); });
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_page->controller().isRunning() && busy().isBusy() && jobIsHeld(); }));
     m_window->close();
     // The pass is aborted: nothing more is started, and the worker is not waited for.
     EXPECT_TRUE(queue().isEmpty());
@@ -693,12 +697,7 @@ TEST_F(Shell, ATerminatingSignalClosesTheWindowAsItsCloseButtonDoes)
     addTask(QStringLiteral("quiet.xlsx"));
     QVLogViewerStore::instance().actions().clear();
     m_panel->startButton()->click();
-    ASSERT_TRUE(waitUntil([&] {
-        const QList<QVLogInfo> &log = QVLogViewerStore::instance().items();
-        return m_page->controller().isRunning()
-            && std::any_of(log.begin(), log.end(),
-                [](const QVLogInfo &entry) { return entry.message() == QLatin1String("held"); });
-    }));
+    ASSERT_TRUE(waitUntil([&] { return m_page->controller().isRunning() && jobIsHeld(); }));
     ASSERT_EQ(::raise(SIGTERM), 0);
     EXPECT_TRUE(waitUntil([&] { return !m_window->isVisible(); }));
     EXPECT_TRUE(queue().isEmpty());
